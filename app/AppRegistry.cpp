@@ -1,0 +1,7 @@
+#include "app/AppRegistry.h"
+
+namespace korvel {
+
+void RegisterApplicationWindows() {}
+
+} // namespace korvel
