@@ -1,8 +1,14 @@
 #pragma once
 
+#include "platform/xml/XmlNode.h"
+
 #include <QString>
+#include <memory>
 
 namespace korvel {
+
+// The program's name under which the per-user settings are kept.
+QString SettingsAppName();
 
 // The start-up procedure. Gives true when the program goes on running in the
 // event handlers of its windows.
@@ -14,5 +20,10 @@ QString fnFindFirstLocale();
 QString fnFindTemplateFile(const QString& folder);
 bool fnCheckTemplateRevision(QString& message);
 bool fnIsDocFileName(const QString& path);
+
+// True only for an object reference that refers to no object.
+template <typename T> bool fnIsNothing(const std::shared_ptr<T>& value) { return !value; }
+template <typename T> bool fnIsNothing(T* value) { return value == nullptr; }
+inline bool fnIsNothing(const xml::Node& node) { return node.isNull(); }
 
 } // namespace korvel

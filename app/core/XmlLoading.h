@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/xml/XmlDocument.h"
+
+#include <QString>
+
+namespace korvel {
+
+// Loads the file at path into a new xmlDoc (the previous one is dropped even
+// when the load fails); a failure shows the parser's report.
+bool fnLoadXMLDocument(const QString& path);
+// Loads KorvelAppInfo.xml of the program folder into xmlAppInfo; silent.
+bool fnLoadAppInfo();
+// Loads the server manifest from an address into xmlServerManifest; silent.
+bool fnLoadServerManifest(const QString& address);
+// Loads a local update manifest into doc and sets sUpdateURL from its root's URL;
+// a failed load shows the parser's report. A manifest without URL raises an Error.
+bool fnLoadLocalManifest(const QString& path, xml::Document& doc);
+// True when the node is absent.
+bool fnIsNodeNothing(const xml::Node& node);
+
+// The parser's report of a failed load, as one text.
+QString ParseErrorReport(const xml::ParseError& error);
+// A new document with validation on and asynchronous loading off.
+xml::Document NewValidatingDocument();
+
+} // namespace korvel
