@@ -4,6 +4,7 @@
 #include "app/core/UpdateCheck.h"
 #include "app/core/XmlLoading.h"
 #include "platform/common/AppPath.h"
+#include "platform/common/Error.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/EndProgram.h"
 #include "platform/settings/Settings.h"
