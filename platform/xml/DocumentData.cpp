@@ -1,0 +1,148 @@
+#include "platform/xml/DocumentData.h"
+
+#include "platform/xml/XmlLibrary.h"
+
+#include <libxml/valid.h>
+
+namespace korvel::xml {
+
+QString fromXml(const xmlChar* text) {
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+std::string toXml(const QString& text) { return text.toUtf8().toStdString(); }
+
+QString nodeContent(xmlNodePtr node) {
+    xmlChar* content = xmlNodeGetContent(node);
+    QString result = fromXml(content);
+    xmlFree(content);
+    return result;
+}
+
+namespace {
+
+template <typename Visit> void walkElements(xmlNodePtr top, Visit visit) {
+    if (!top)
+        return;
+    // Iterative, so that deep documents cannot exhaust the stack.
+    xmlNodePtr node = top;
+    while (node) {
+        if (node->type == XML_ELEMENT_NODE)
+            visit(node);
+        if (node->children && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE)) {
+            node = node->children;
+            continue;
+        }
+        while (node && node != top && !node->next)
+            node = node->parent;
+        if (!node || node == top)
+            break;
+        node = node->next;
+    }
+}
+
+std::string attrValue(xmlAttrPtr attr) {
+    xmlChar* v = xmlNodeListGetString(attr->doc, attr->children, 1);
+    std::string s = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+} // namespace
+
+DocumentData::DocumentData() {
+    EnsureLibraryInitialised();
+    doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+}
+
+DocumentData::~DocumentData() {
+    freeDetached();
+    xmlFreeDoc(doc);
+}
+
+void DocumentData::freeDetached() {
+    // Only the tops of detached trees are freed; everything that was inserted
+    // somewhere since goes with the tree that holds it. Detached nodes share the
+    // document's dictionary, so they go before the document.
+    std::unordered_set<xmlNodePtr> tops;
+    for (auto* n : m_detached)
+        if (n->parent == nullptr)
+            tops.insert(n);
+    for (auto* n : tops) {
+        if (n->type == XML_ATTRIBUTE_NODE)
+            xmlFreeProp(reinterpret_cast<xmlAttrPtr>(n));
+        else
+            xmlFreeNode(n);
+    }
+    m_detached.clear();
+}
+
+void DocumentData::adopt(xmlDocPtr newDoc) {
+    freeDetached();
+    xmlFreeDoc(doc);
+    doc = newDoc;
+    rebuildIndex();
+}
+
+void DocumentData::keepDetached(xmlNodePtr node) {
+    if (node)
+        m_detached.push_back(node);
+}
+
+bool DocumentData::isInTree(xmlNodePtr node) const {
+    for (xmlNodePtr n = node; n; n = n->parent)
+        if (n == reinterpret_cast<xmlNodePtr>(doc))
+            return true;
+    return false;
+}
+
+void DocumentData::indexElement(xmlNodePtr element) {
+    for (xmlAttrPtr a = element->properties; a; a = a->next)
+        if (xmlIsID(doc, element, a))
+            m_ids.emplace(attrValue(a), element);
+}
+
+void DocumentData::unindexElement(xmlNodePtr element) {
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        if (!xmlIsID(doc, element, a))
+            continue;
+        auto it = m_ids.find(attrValue(a));
+        if (it != m_ids.end() && it->second == element)
+            m_ids.erase(it);
+    }
+}
+
+void DocumentData::rebuildIndex() {
+    m_ids.clear();
+    walkElements(reinterpret_cast<xmlNodePtr>(doc), [this](xmlNodePtr e) { indexElement(e); });
+}
+
+void DocumentData::indexSubtree(xmlNodePtr node) {
+    if (node && isInTree(node))
+        walkElements(node, [this](xmlNodePtr e) { indexElement(e); });
+}
+
+void DocumentData::unindexSubtree(xmlNodePtr node) {
+    if (node && isInTree(node))
+        walkElements(node, [this](xmlNodePtr e) { unindexElement(e); });
+}
+
+void DocumentData::attributeChanged(xmlAttrPtr attr, const std::string* oldValue) {
+    xmlNodePtr element = attr->parent;
+    if (!element || !isInTree(element))
+        return;
+    if (oldValue) {
+        auto it = m_ids.find(*oldValue);
+        if (it != m_ids.end() && it->second == element)
+            m_ids.erase(it);
+    }
+    if (xmlIsID(doc, element, attr))
+        m_ids[attrValue(attr)] = element;
+}
+
+xmlNodePtr DocumentData::lookupID(const std::string& id) const {
+    auto it = m_ids.find(id);
+    return it == m_ids.end() ? nullptr : it->second;
+}
+
+} // namespace korvel::xml

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/xml/XmlDocument.h"
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace korvel::xml {
+
+// The shared state behind Document and Node: the libxml2 tree, the index of ID
+// attributes, and the nodes that are not (or no longer) part of the tree.
+//
+// libxml2 keeps an ID table of its own, but not for every change the system
+// makes (a copied element whose ID is changed before it is inserted, for one),
+// so lookups go through this index, which is kept right on every insert,
+// remove and attribute change of a node in the tree.
+class DocumentData {
+public:
+    DocumentData();
+    ~DocumentData();
+    DocumentData(const DocumentData&) = delete;
+    DocumentData& operator=(const DocumentData&) = delete;
+
+    xmlDocPtr doc = nullptr;
+    bool validateOnParse = true;
+    bool async = true;
+    int transferTimeoutMs = 30000;
+    ParseError parseError;
+
+    // Replaces the tree (after a load); frees the old one and everything detached.
+    void adopt(xmlDocPtr newDoc);
+
+    // Nodes that have no parent: created, cloned or removed. They are freed with
+    // the document, so handles to them stay valid as long as it lives.
+    void keepDetached(xmlNodePtr node);
+
+    bool isInTree(xmlNodePtr node) const;
+    void indexSubtree(xmlNodePtr node);
+    void unindexSubtree(xmlNodePtr node);
+    // An attribute of an element in the tree changed from oldValue.
+    void attributeChanged(xmlAttrPtr attr, const std::string* oldValue);
+    xmlNodePtr lookupID(const std::string& id) const;
+
+private:
+    void rebuildIndex();
+    void freeDetached();
+    void indexElement(xmlNodePtr element);
+    void unindexElement(xmlNodePtr element);
+
+    std::unordered_map<std::string, xmlNodePtr> m_ids;
+    std::vector<xmlNodePtr> m_detached;
+};
+
+// Helpers shared by the two halves of the layer.
+QString fromXml(const xmlChar* text);
+std::string toXml(const QString& text);
+QString nodeContent(xmlNodePtr node);
+
+} // namespace korvel::xml

@@ -1,0 +1,467 @@
+#include "platform/xml/XmlNode.h"
+
+#include "platform/common/Error.h"
+#include "platform/xml/DocumentData.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QStringList>
+
+#include <libxml/valid.h>
+
+namespace korvel::xml {
+namespace {
+
+const xmlChar* x(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+[[noreturn]] void fail(long number, const QString& text, const char* where) {
+    throw Error(number, text, QString::fromLatin1(where));
+}
+
+bool isContainer(xmlNodePtr n) {
+    return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE ||
+           n->type == XML_DOCUMENT_FRAG_NODE;
+}
+
+QString qualifiedName(xmlNodePtr n) {
+    QString local = fromXml(n->name);
+    if (n->ns && n->ns->prefix)
+        return fromXml(n->ns->prefix) + QLatin1Char(':') + local;
+    return local;
+}
+
+xmlAttrPtr findAttribute(xmlNodePtr element, const QString& name) {
+    if (!element || element->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (xmlAttrPtr a = element->properties; a; a = a->next)
+        if (qualifiedName(reinterpret_cast<xmlNodePtr>(a)) == name)
+            return a;
+    return nullptr;
+}
+
+std::string valueOf(xmlAttrPtr attr) {
+    xmlChar* v = xmlNodeListGetString(attr->doc, attr->children, 1);
+    std::string s = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+// Replaces an attribute's value with plain text (no entity references are read
+// from it, unlike libxml2's content setters).
+void setAttrText(xmlAttrPtr attr, const std::string& value) {
+    xmlFreeNodeList(attr->children);
+    attr->children = nullptr;
+    attr->last = nullptr;
+    xmlNodePtr text = xmlNewDocText(attr->doc, x(value));
+    if (text) {
+        text->parent = reinterpret_cast<xmlNodePtr>(attr);
+        attr->children = attr->last = text;
+    }
+}
+
+// Links without libxml2's merging of neighbouring texts, which would free nodes
+// that callers still hold.
+void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before) {
+    child->parent = parent;
+    if (before) {
+        child->next = before;
+        child->prev = before->prev;
+        if (before->prev)
+            before->prev->next = child;
+        else
+            parent->children = child;
+        before->prev = child;
+    } else {
+        child->next = nullptr;
+        child->prev = parent->last;
+        if (parent->last)
+            parent->last->next = child;
+        else
+            parent->children = child;
+        parent->last = child;
+    }
+}
+
+} // namespace
+
+Node::Node(std::shared_ptr<DocumentData> doc, _xmlNode* node) : m_doc(std::move(doc)), m_node(node) {}
+
+void Node::require() const {
+    if (!m_node)
+        fail(errors::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"), "IXMLDOMNode");
+}
+
+long Node::nodeType() const {
+    require();
+    switch (m_node->type) {
+    case XML_DTD_NODE:
+        return NODE_DOCUMENT_TYPE;
+    case XML_HTML_DOCUMENT_NODE:
+        return NODE_DOCUMENT;
+    default:
+        return static_cast<long>(m_node->type);
+    }
+}
+
+QString Node::nodeName() const {
+    require();
+    switch (m_node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+        return qualifiedName(m_node);
+    case XML_TEXT_NODE:
+        return QStringLiteral("#text");
+    case XML_CDATA_SECTION_NODE:
+        return QStringLiteral("#cdata-section");
+    case XML_COMMENT_NODE:
+        return QStringLiteral("#comment");
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+        return QStringLiteral("#document");
+    case XML_DOCUMENT_FRAG_NODE:
+        return QStringLiteral("#document-fragment");
+    default:
+        return fromXml(m_node->name);
+    }
+}
+
+QString Node::text() const {
+    require();
+    return nodeContent(m_node);
+}
+
+void Node::setText(const QString& value) {
+    require();
+    const std::string v = toXml(value);
+    if (m_node->type == XML_ATTRIBUTE_NODE) {
+        auto* attr = reinterpret_cast<xmlAttrPtr>(m_node);
+        const std::string old = valueOf(attr);
+        if (attr->parent && attr->atype == XML_ATTRIBUTE_ID)
+            xmlRemoveID(attr->doc, attr);
+        setAttrText(attr, v);
+        if (attr->parent && xmlIsID(attr->doc, attr->parent, attr))
+            xmlAddID(nullptr, attr->doc, x(v), attr);
+        m_doc->attributeChanged(attr, &old);
+        return;
+    }
+    if (!isContainer(m_node)) {
+        xmlNodeSetContent(m_node, nullptr);
+        xmlNodeAddContent(m_node, x(v));
+        return;
+    }
+    // The old content may still be held by callers: it is detached, not freed.
+    xmlNodePtr child = m_node->children;
+    while (child) {
+        xmlNodePtr next = child->next;
+        if (child->type != XML_DTD_NODE) {
+            m_doc->unindexSubtree(child);
+            xmlUnlinkNode(child);
+            m_doc->keepDetached(child);
+        }
+        child = next;
+    }
+    if (!v.empty())
+        linkChild(m_node, xmlNewDocText(m_node->doc, x(v)), nullptr);
+}
+
+Node Node::parentNode() const {
+    require();
+    return m_node->parent ? Node(m_doc, m_node->parent) : Node();
+}
+
+Node Node::firstChild() const {
+    require();
+    if (m_node->type == XML_ATTRIBUTE_NODE)
+        return {};
+    return m_node->children ? Node(m_doc, m_node->children) : Node();
+}
+
+Node Node::lastChild() const {
+    require();
+    if (m_node->type == XML_ATTRIBUTE_NODE)
+        return {};
+    return m_node->last ? Node(m_doc, m_node->last) : Node();
+}
+
+Node Node::nextSibling() const {
+    require();
+    if (m_node->type == XML_ATTRIBUTE_NODE)
+        return {};
+    return m_node->next ? Node(m_doc, m_node->next) : Node();
+}
+
+Node Node::previousSibling() const {
+    require();
+    if (m_node->type == XML_ATTRIBUTE_NODE)
+        return {};
+    return m_node->prev ? Node(m_doc, m_node->prev) : Node();
+}
+
+bool Node::hasChildNodes() const {
+    require();
+    return m_node->type != XML_ATTRIBUTE_NODE && m_node->children != nullptr;
+}
+
+NodeList Node::childNodes() const {
+    require();
+    std::vector<Node> nodes;
+    if (m_node->type != XML_ATTRIBUTE_NODE)
+        for (xmlNodePtr c = m_node->children; c; c = c->next)
+            nodes.push_back(Node(m_doc, c));
+    return NodeList(std::move(nodes));
+}
+
+Document Node::ownerDocument() const {
+    require();
+    return Document(m_doc);
+}
+
+NodeList Node::attributes() const {
+    require();
+    std::vector<Node> nodes;
+    if (m_node->type == XML_ELEMENT_NODE)
+        for (xmlAttrPtr a = m_node->properties; a; a = a->next)
+            nodes.push_back(Node(m_doc, reinterpret_cast<xmlNodePtr>(a)));
+    return NodeList(std::move(nodes));
+}
+
+std::optional<QString> Node::getAttribute(const QString& name) const {
+    require();
+    xmlAttrPtr a = findAttribute(m_node, name);
+    if (!a)
+        return std::nullopt;
+    return QString::fromStdString(valueOf(a));
+}
+
+QString Node::attributeText(const QString& name) const {
+    auto value = getAttribute(name);
+    if (!value)
+        fail(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), "IXMLDOMElement.getAttribute");
+    return *value;
+}
+
+bool Node::hasAttribute(const QString& name) const {
+    require();
+    return findAttribute(m_node, name) != nullptr;
+}
+
+void Node::setAttribute(const QString& name, const QString& value) {
+    require();
+    if (m_node->type != XML_ELEMENT_NODE)
+        fail(errors::InvalidProcedureCall, QStringLiteral("Only elements have attributes."), "IXMLDOMElement.setAttribute");
+    const std::string v = toXml(value);
+    if (xmlAttrPtr existing = findAttribute(m_node, name)) {
+        Node(m_doc, reinterpret_cast<xmlNodePtr>(existing)).setText(value);
+        return;
+    }
+    const std::string n = toXml(name);
+    if (xmlValidateQName(x(n), 0) != 0)
+        fail(errors::InvalidProcedureCall, QStringLiteral("This name may not contain the '%1' character.").arg(name),
+             "IXMLDOMElement.setAttribute");
+    // xmlNewProp stores the value as plain text and registers a declared ID.
+    xmlAttrPtr attr = xmlNewProp(m_node, x(n), x(v));
+    if (!attr)
+        fail(errors::InvalidProcedureCall, QStringLiteral("The attribute could not be set."), "IXMLDOMElement.setAttribute");
+    m_doc->attributeChanged(attr, nullptr);
+}
+
+void Node::setAttribute(const QString& name, long long value) { setAttribute(name, QString::number(value)); }
+
+void Node::setAttribute(const QString& name, bool value) {
+    setAttribute(name, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+Node Node::getAttributeNode(const QString& name) const {
+    require();
+    xmlAttrPtr a = findAttribute(m_node, name);
+    return a ? Node(m_doc, reinterpret_cast<xmlNodePtr>(a)) : Node();
+}
+
+Node Node::setAttributeNode(const Node& attribute) {
+    require();
+    attribute.require();
+    if (m_node->type != XML_ELEMENT_NODE || attribute.m_node->type != XML_ATTRIBUTE_NODE)
+        fail(errors::InvalidProcedureCall, QStringLiteral("Only an attribute can be set on an element."),
+             "IXMLDOMElement.setAttributeNode");
+    if (attribute.m_doc != m_doc)
+        fail(errors::InvalidProcedureCall, QStringLiteral("The attribute belongs to another document."),
+             "IXMLDOMElement.setAttributeNode");
+    auto* attr = reinterpret_cast<xmlAttrPtr>(attribute.m_node);
+    if (attr->parent == m_node)
+        return attribute;
+    if (attr->parent)
+        fail(errors::InvalidProcedureCall, QStringLiteral("The attribute is in use by another element."),
+             "IXMLDOMElement.setAttributeNode");
+
+    Node replaced;
+    xmlAttrPtr old = findAttribute(m_node, qualifiedName(attribute.m_node));
+    if (old) {
+        const std::string oldValue = valueOf(old);
+        if (old->atype == XML_ATTRIBUTE_ID)
+            xmlRemoveID(m_doc->doc, old);
+        // Put the new attribute where the old one stood, so the order stays.
+        attr->prev = old->prev;
+        attr->next = old->next;
+        if (old->prev)
+            old->prev->next = attr;
+        else
+            m_node->properties = attr;
+        if (old->next)
+            old->next->prev = attr;
+        old->parent = nullptr;
+        old->prev = old->next = nullptr;
+        attr->parent = m_node;
+        m_doc->keepDetached(reinterpret_cast<xmlNodePtr>(old));
+        m_doc->attributeChanged(attr, &oldValue);
+        replaced = Node(m_doc, reinterpret_cast<xmlNodePtr>(old));
+    } else {
+        attr->parent = m_node;
+        attr->next = nullptr;
+        attr->prev = nullptr;
+        if (!m_node->properties) {
+            m_node->properties = attr;
+        } else {
+            xmlAttrPtr last = m_node->properties;
+            while (last->next)
+                last = last->next;
+            last->next = attr;
+            attr->prev = last;
+        }
+        m_doc->attributeChanged(attr, nullptr);
+    }
+    if (xmlIsID(m_doc->doc, m_node, attr)) {
+        const std::string v = valueOf(attr);
+        xmlAddID(nullptr, m_doc->doc, x(v), attr);
+    }
+    return replaced;
+}
+
+Node Node::selectSingleNode(const QString& path) const {
+    require();
+    const QStringList steps = path.split(QLatin1Char('/'));
+    // Depth-first in document order: the first element that matches the whole path.
+    std::vector<std::pair<xmlNodePtr, int>> stack{{m_node, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth == steps.size())
+            return Node(m_doc, node);
+        if (node->type == XML_ATTRIBUTE_NODE)
+            continue;
+        const QString& step = steps[depth];
+        std::vector<xmlNodePtr> matches;
+        for (xmlNodePtr c = node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step)
+                matches.push_back(c);
+        for (auto it = matches.rbegin(); it != matches.rend(); ++it)
+            stack.emplace_back(*it, depth + 1);
+    }
+    return {};
+}
+
+NodeList Node::selectNodes(const QString& path) const {
+    require();
+    const QStringList steps = path.split(QLatin1Char('/'));
+    std::vector<xmlNodePtr> current{m_node};
+    for (const QString& step : steps) {
+        std::vector<xmlNodePtr> next;
+        for (xmlNodePtr node : current) {
+            if (node->type == XML_ATTRIBUTE_NODE)
+                continue;
+            for (xmlNodePtr c = node->children; c; c = c->next)
+                if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step)
+                    next.push_back(c);
+        }
+        current = std::move(next);
+    }
+    std::vector<Node> nodes;
+    nodes.reserve(current.size());
+    for (xmlNodePtr n : current)
+        nodes.push_back(Node(m_doc, n));
+    return NodeList(std::move(nodes));
+}
+
+Node Node::insertBefore(const Node& newChild, const Node& refChild) {
+    require();
+    newChild.require();
+    if (newChild.m_doc != m_doc)
+        fail(errors::InvalidProcedureCall, QStringLiteral("The node belongs to another document."), "IXMLDOMNode.insertBefore");
+    xmlNodePtr child = newChild.m_node;
+    if (!isContainer(m_node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE)
+        fail(errors::InvalidProcedureCall, QStringLiteral("This operation cannot be performed with a node of this type."),
+             "IXMLDOMNode.insertBefore");
+    for (xmlNodePtr n = m_node; n; n = n->parent)
+        if (n == child)
+            fail(errors::InvalidProcedureCall, QStringLiteral("A node cannot be inserted into itself or its descendants."),
+                 "IXMLDOMNode.insertBefore");
+    xmlNodePtr before = refChild.m_node;
+    if (before && before->parent != m_node)
+        fail(errors::InvalidProcedureCall, QStringLiteral("The reference node is not a child of this node."),
+             "IXMLDOMNode.insertBefore");
+    if (before == child)
+        return newChild;
+    if (m_node->type == XML_DOCUMENT_NODE && child->type == XML_ELEMENT_NODE) {
+        xmlNodePtr root = xmlDocGetRootElement(m_doc->doc);
+        if (root && root != child)
+            fail(errors::InvalidProcedureCall, QStringLiteral("Only one top level element is allowed in an XML document."),
+                 "IXMLDOMNode.insertBefore");
+    }
+    if (child->parent) {
+        m_doc->unindexSubtree(child);
+        xmlUnlinkNode(child);
+    }
+    child->doc = m_node->doc;
+    linkChild(m_node, child, before);
+    m_doc->indexSubtree(child);
+    return newChild;
+}
+
+Node Node::appendChild(const Node& newChild) { return insertBefore(newChild, Node()); }
+
+Node Node::removeChild(const Node& oldChild) {
+    require();
+    oldChild.require();
+    xmlNodePtr child = oldChild.m_node;
+    if (child->parent != m_node || child->type == XML_ATTRIBUTE_NODE)
+        fail(errors::InvalidProcedureCall, QStringLiteral("The node to be removed is not a child of this node."),
+             "IXMLDOMNode.removeChild");
+    m_doc->unindexSubtree(child);
+    xmlUnlinkNode(child);
+    m_doc->keepDetached(child);
+    return oldChild;
+}
+
+Node Node::cloneNode(bool deep) const {
+    require();
+    xmlNodePtr copy = nullptr;
+    if (m_node->type == XML_ATTRIBUTE_NODE) {
+        copy = reinterpret_cast<xmlNodePtr>(xmlCopyProp(nullptr, reinterpret_cast<xmlAttrPtr>(m_node)));
+    } else if (m_node->type == XML_DOCUMENT_NODE) {
+        fail(errors::InvalidProcedureCall, QStringLiteral("A document is copied by loading its text."), "IXMLDOMNode.cloneNode");
+    } else {
+        // 2 copies an element with its attributes but without its children.
+        copy = xmlDocCopyNode(m_node, m_doc->doc, deep ? 1 : 2);
+    }
+    if (!copy)
+        fail(errors::InvalidProcedureCall, QStringLiteral("The node could not be copied."), "IXMLDOMNode.cloneNode");
+    m_doc->keepDetached(copy);
+    return Node(m_doc, copy);
+}
+
+QString Node::xml() const {
+    require();
+    if (m_node->type == XML_DOCUMENT_NODE)
+        return Document(m_doc).xml();
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, m_doc->doc, m_node, 0, 0);
+    QString result = fromXml(xmlBufferContent(buffer));
+    xmlBufferFree(buffer);
+    return result;
+}
+
+Node NodeList::item(long index) const {
+    if (index < 0 || index >= length())
+        return {};
+    return m_nodes[static_cast<std::size_t>(index)];
+}
+
+} // namespace korvel::xml

@@ -1,0 +1,335 @@
+#include "platform/common/Error.h"
+#include "platform/xml/XmlDocument.h"
+
+#include "TinyHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using korvel::xml::Document;
+using korvel::xml::Node;
+
+namespace {
+
+const char* kSpec = R"(<?xml version="1.0"?>
+<!DOCTYPE Spec [
+<!ELEMENT Spec (DocumentProperties, DocumentBody)>
+<!ELEMENT DocumentProperties (Name, Revision)>
+<!ELEMENT Name (#PCDATA)>
+<!ELEMENT Revision (#PCDATA)>
+<!ELEMENT DocumentBody (Paragraph*)>
+<!ELEMENT Paragraph (Text, Help?)>
+<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED>
+<!ELEMENT Text (#PCDATA)>
+<!ELEMENT Help (#PCDATA)>
+]>
+<Spec>
+  <DocumentProperties>
+    <Name>Fire alarm</Name>
+    <Revision>2026-01</Revision>
+  </DocumentProperties>
+  <DocumentBody>
+    <Paragraph Level="1" ID="P1" Selected="1"><Text>General</Text></Paragraph>
+    <Paragraph Level="2" ID="P2" Selected="0">
+      <Text>Scope [A] [B]</Text>
+      <Help>Pick one</Help>
+    </Paragraph>
+  </DocumentBody>
+</Spec>
+)";
+
+class XmlTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& content) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    Document loaded(const QByteArray& content) {
+        Document doc = Document::New();
+        EXPECT_TRUE(doc.load(write(QStringLiteral("doc.xml"), content))) << doc.parseError().reason.toStdString();
+        return doc;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(XmlTest, NavigatesAValidDocumentWithoutWhitespaceNodes) {
+    Document doc = loaded(kSpec);
+    Node body = doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+    ASSERT_FALSE(body.isNull());
+    ASSERT_EQ(body.childNodes().length(), 2);
+    for (const Node& child : doc.documentElement().childNodes())
+        EXPECT_EQ(child.nodeType(), korvel::xml::NODE_ELEMENT);
+
+    Node p2 = body.lastChild();
+    EXPECT_EQ(p2.childNodes().length(), 2) << "blank text between Text and Help must not be a node";
+    EXPECT_EQ(p2.previousSibling(), body.firstChild());
+    EXPECT_EQ(p2.parentNode(), body);
+    // Attributes by position, in the order of the file.
+    EXPECT_EQ(p2.attributes().item(0).nodeName(), "Level");
+    EXPECT_EQ(p2.attributes().item(1).text(), "P2");
+    EXPECT_TRUE(p2.attributes().item(3).isNull());
+    EXPECT_EQ(p2.getAttribute(QStringLiteral("Selected")).value(), "0");
+    EXPECT_FALSE(p2.getAttribute(QStringLiteral("Edited")).has_value());
+    EXPECT_THROW(p2.attributeText(QStringLiteral("Edited")), korvel::Error);
+
+    EXPECT_EQ(doc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Revision")).text(), "2026-01");
+    EXPECT_EQ(doc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")).length(), 2);
+    EXPECT_TRUE(doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Nothing")).isNull());
+    EXPECT_EQ(p2.text(), "Scope [A] [B]Pick one");
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), p2);
+    EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P9")).isNull());
+}
+
+TEST_F(XmlTest, TwoStepPathFindsTheFirstMatchInDocumentOrder) {
+    Document doc = loaded("<r><a/><a><b>first</b></a><a><b>second</b></a></r>");
+    EXPECT_EQ(doc.documentElement().selectSingleNode(QStringLiteral("a/b")).text(), "first");
+    EXPECT_EQ(doc.documentElement().selectNodes(QStringLiteral("a/b")).length(), 2);
+}
+
+TEST_F(XmlTest, AbsentNodeRaisesObjectNotSet) {
+    Node none;
+    try {
+        none.nodeType();
+        FAIL();
+    } catch (const korvel::Error& e) {
+        EXPECT_EQ(e.Number(), korvel::errors::ObjectNotSet);
+    }
+}
+
+TEST_F(XmlTest, FailedLoadsReportTheParserAndLeaveAnEmptyDocument) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        long line;
+        const char* srcText;
+    };
+    const Case cases[] = {
+        {"not well formed", "<r>\n  <a>\n</r>\n", 3, "</r>"},
+        {"breaks its DTD", "<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]>\n<r>\n<b/>\n</r>", 0, nullptr},
+        {"duplicate ID", "<!DOCTYPE r [<!ELEMENT r (a*)><!ELEMENT a EMPTY><!ATTLIST a ID ID #REQUIRED>]>\n"
+                         "<r><a ID=\"x\"/><a ID=\"x\"/></r>", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("bad.xml"), c.content);
+        Document doc = Document::New();
+        EXPECT_FALSE(doc.load(path));
+        const auto& e = doc.parseError();
+        EXPECT_NE(e.errorCode, 0);
+        EXPECT_FALSE(e.reason.trimmed().isEmpty());
+        EXPECT_TRUE(e.reason.endsWith("\r\n"));
+        EXPECT_EQ(e.url, path);
+        if (c.line) {
+            EXPECT_EQ(e.line, c.line);
+            EXPECT_EQ(e.srcText, c.srcText);
+            EXPECT_GT(e.linepos, 0);
+            EXPECT_EQ(e.filepos, c.content.indexOf(c.srcText) + e.linepos - 1);
+        }
+        EXPECT_TRUE(doc.documentElement().isNull());
+    }
+}
+
+TEST_F(XmlTest, MissingFileFails) {
+    Document doc = Document::New();
+    EXPECT_FALSE(doc.load(dir.filePath(QStringLiteral("none.xml"))));
+    EXPECT_FALSE(doc.parseError().reason.trimmed().isEmpty());
+}
+
+TEST_F(XmlTest, ValidationIsOptionalAndADocumentWithoutDtdIsCheckedForFormOnly) {
+    const QByteArray invalid = "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r><b/></r>";
+    Document doc = Document::New();
+    doc.setValidateOnParse(false);
+    EXPECT_TRUE(doc.load(write(QStringLiteral("i.xml"), invalid)));
+    Document plain = loaded("<r><b/></r>");
+    EXPECT_EQ(plain.documentElement().firstChild().nodeName(), "b");
+}
+
+TEST_F(XmlTest, NeverReadsExternalEntitiesOrSubsets) {
+    write(QStringLiteral("secret.txt"), "TOPSECRET");
+    write(QStringLiteral("ext.dtd"), "<!ELEMENT r (#PCDATA)>");
+    const QString secretUrl = QUrl::fromLocalFile(dir.filePath(QStringLiteral("secret.txt"))).toString();
+    const QByteArray attempts[] = {
+        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"" + secretUrl.toUtf8() + "\">]><r>&x;</r>",
+        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"secret.txt\">]><r>&x;</r>",
+        "<!DOCTYPE r SYSTEM \"ext.dtd\"><r>text</r>",
+        "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r>text</r>",
+    };
+    for (const auto& content : attempts) {
+        SCOPED_TRACE(content.toStdString());
+        Document doc = Document::New();
+        EXPECT_FALSE(doc.load(write(QStringLiteral("xxe.xml"), content)));
+        EXPECT_FALSE(doc.xml().contains(QStringLiteral("TOPSECRET")));
+        EXPECT_FALSE(doc.parseError().reason.trimmed().isEmpty());
+    }
+}
+
+TEST_F(XmlTest, EntityExpansionIsBounded) {
+    QByteArray dtd = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY a0 \"lollollollollollollollollollol\">";
+    for (int i = 1; i < 12; ++i)
+        dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" +
+               QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    dtd += "]><r>&a11;</r>";
+    Document doc = Document::New();
+    EXPECT_FALSE(doc.load(write(QStringLiteral("laughs.xml"), dtd)));
+}
+
+class IdIndexTest : public XmlTest {
+protected:
+    void SetUp() override {
+        doc = loaded(kSpec);
+        body = doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+    }
+    Document doc;
+    Node body;
+};
+
+TEST_F(IdIndexTest, CreatedElementIsFoundOnceInserted) {
+    Node p = doc.createElement(QStringLiteral("Paragraph"));
+    p.setAttribute(QStringLiteral("ID"), QStringLiteral("P7"));
+    EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P7")).isNull()) << "not in the document yet";
+    body.appendChild(p);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P7")), p);
+}
+
+TEST_F(IdIndexTest, CopyWithChangedIdIsFoundAndTheOriginalKeepsItsId) {
+    Node original = doc.nodeFromID(QStringLiteral("P1"));
+    Node copy = original.cloneNode(true);
+    copy.setAttribute(QStringLiteral("ID"), QStringLiteral("P3"));
+    body.insertBefore(copy, original.nextSibling());
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P3")), copy);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")), original);
+    EXPECT_EQ(body.childNodes().item(1), copy);
+
+    // Changed again once inserted.
+    copy.setAttribute(QStringLiteral("ID"), QStringLiteral("P4"));
+    EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P3")).isNull());
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P4")), copy);
+}
+
+TEST_F(IdIndexTest, CopyInsertedBeforeItsIdChangesDoesNotStealTheOriginal) {
+    Node original = doc.nodeFromID(QStringLiteral("P2"));
+    Node copy = original.cloneNode(true);
+    body.appendChild(copy);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), original);
+    copy.getAttributeNode(QStringLiteral("ID")).setText(QStringLiteral("P5"));
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P5")), copy);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), original);
+}
+
+TEST_F(IdIndexTest, RemovedElementsAndReplacedContentAreNotFound) {
+    Node p2 = doc.nodeFromID(QStringLiteral("P2"));
+    EXPECT_EQ(body.removeChild(p2), p2);
+    EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P2")).isNull());
+    EXPECT_EQ(p2.text(), "Scope [A] [B]Pick one") << "a removed node stays usable";
+    body.appendChild(p2);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), p2);
+
+    body.setText(QStringLiteral("gone"));
+    EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P1")).isNull());
+    EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P2")).isNull());
+}
+
+TEST_F(IdIndexTest, AttributeNodesCreatedAndAttached) {
+    Node p = doc.createElement(QStringLiteral("Paragraph"));
+    Node id = doc.createAttribute(QStringLiteral("ID"));
+    id.setText(QStringLiteral("P8"));
+    EXPECT_TRUE(p.setAttributeNode(id).isNull());
+    Node edited = doc.createAttribute(QStringLiteral("Edited"));
+    edited.setText(QStringLiteral("False"));
+    p.setAttributeNode(edited);
+    body.appendChild(p);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P8")), p);
+    EXPECT_EQ(p.attributes().item(1).nodeName(), "Edited");
+
+    Node other = doc.createAttribute(QStringLiteral("ID"));
+    other.setText(QStringLiteral("P9"));
+    EXPECT_EQ(p.setAttributeNode(other), id);
+    EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P8")).isNull());
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P9")), p);
+    EXPECT_EQ(p.attributes().item(0).text(), "P9") << "the replacement keeps the position";
+}
+
+TEST_F(XmlTest, TextIsStoredLiterally) {
+    Document doc = loaded("<r><t>old</t></r>");
+    Node t = doc.documentElement().firstChild();
+    t.setText(QStringLiteral("a &amp; <b> & \"c\""));
+    t.setAttribute(QStringLiteral("v"), QStringLiteral("&lt;x"));
+    t.setAttribute(QStringLiteral("n"), 42);
+    t.setAttribute(QStringLiteral("b"), false);
+    Document again = Document::New();
+    ASSERT_TRUE(again.loadXML(doc.xml()));
+    Node t2 = again.documentElement().firstChild();
+    EXPECT_EQ(t2.text(), "a &amp; <b> & \"c\"");
+    EXPECT_EQ(t2.attributeText(QStringLiteral("v")), "&lt;x");
+    EXPECT_EQ(t2.attributeText(QStringLiteral("n")), "42");
+    EXPECT_EQ(t2.attributeText(QStringLiteral("b")), "False");
+}
+
+TEST_F(XmlTest, ElementBuildingAndStructureRules) {
+    Document doc = Document::New();
+    Node root = doc.createElement(QStringLiteral("root"));
+    doc.appendChild(root);
+    EXPECT_EQ(doc.documentElement(), root);
+    EXPECT_THROW(doc.appendChild(doc.createElement(QStringLiteral("second"))), korvel::Error);
+    Node a = doc.createNode(korvel::xml::NODE_ELEMENT, QStringLiteral("a"));
+    root.appendChild(a);
+    EXPECT_THROW(a.appendChild(root), korvel::Error) << "an ancestor cannot move below itself";
+    EXPECT_THROW(root.removeChild(doc.createElement(QStringLiteral("x"))), korvel::Error);
+    EXPECT_THROW(doc.createElement(QStringLiteral("bad name")), korvel::Error);
+    Node shallow = root.cloneNode(false);
+    EXPECT_FALSE(shallow.hasChildNodes());
+    EXPECT_TRUE(root.cloneNode(true).hasChildNodes());
+}
+
+TEST_F(XmlTest, SaveWritesTheWholeDocumentAndKeepsDeclaredIds) {
+    Document doc = loaded(kSpec);
+    Node body = doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+    Node p = doc.nodeFromID(QStringLiteral("P1")).cloneNode(true);
+    p.setAttribute(QStringLiteral("ID"), QStringLiteral("P3"));
+    body.appendChild(p);
+    const QString path = dir.filePath(QStringLiteral("saved.kv3Doc"));
+    doc.save(path);
+    Document again = Document::New();
+    ASSERT_TRUE(again.load(path)) << again.parseError().reason.toStdString();
+    EXPECT_FALSE(again.nodeFromID(QStringLiteral("P3")).isNull());
+    EXPECT_EQ(again.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")).length(), 3);
+}
+
+TEST_F(XmlTest, FailedSaveRaisesAndWritesNothing) {
+    Document doc = loaded("<new/>");
+    // A folder in the way and a missing folder: neither can take the file.
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QDir().mkpath(folder + QStringLiteral("/inside"));
+    EXPECT_THROW(doc.save(folder), korvel::Error);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
+    EXPECT_THROW(doc.save(dir.filePath(QStringLiteral("missing/sub/x.xml"))), korvel::Error);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "only doc.xml: no temporary file left";
+}
+
+TEST_F(XmlTest, LoadsFromAnHttpAddressWithinItsTimeLimit) {
+    korvel::test::TinyHttpServer server;
+    server.serve(QStringLiteral("/manifest.xml"), "<m URL=\"x\"><g><e ID=\"a\"/></g></m>");
+    server.silence(QStringLiteral("/slow.xml"));
+
+    Document doc = Document::New();
+    ASSERT_TRUE(doc.load(server.url(QStringLiteral("/manifest.xml"))));
+    EXPECT_EQ(doc.documentElement().attributeText(QStringLiteral("URL")), "x");
+
+    Document missing = Document::New();
+    EXPECT_FALSE(missing.load(server.url(QStringLiteral("/none.xml"))));
+    EXPECT_EQ(missing.parseError().url, server.url(QStringLiteral("/none.xml")));
+
+    Document slow = Document::New();
+    slow.setTransferTimeout(300);
+    EXPECT_FALSE(slow.load(server.url(QStringLiteral("/slow.xml"))));
+    EXPECT_FALSE(slow.parseError().reason.trimmed().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QTcpServer>
+
+namespace korvel::test {
+
+// A one-thread HTTP server on 127.0.0.1 for tests: answers GET requests for
+// the paths it was given, 404 for the rest, and never answers the paths marked
+// silent (to test time limits). It serves while the test's event loop runs.
+class TinyHttpServer : public QObject {
+public:
+    TinyHttpServer();
+    void serve(const QString& path, const QByteArray& body, int status = 200);
+    void silence(const QString& path);
+    QString url(const QString& path) const;
+    int requestCount() const { return m_requests; }
+
+private:
+    void onConnection();
+    QTcpServer m_server;
+    QMap<QString, QPair<int, QByteArray>> m_routes;
+    QList<QString> m_silent;
+    int m_requests = 0;
+};
+
+} // namespace korvel::test
