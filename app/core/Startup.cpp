@@ -1,5 +1,6 @@
 #include "app/core/Startup.h"
 
+#include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/UpdateCheck.h"
 #include "app/core/XmlLoading.h"
@@ -134,8 +135,8 @@ bool Main() {
     sImagesPath = appPath + sLocaleSubPath + QStringLiteral("/Images");
     sLocalePath = appPath + sLocaleSubPath;
 
-    // 5. The master numbering formats.
-    // (master formats: read here once they exist)
+    // 5. The master numbering formats; InitializeFormats has shown its message when it fails.
+    if (oMasterFormats = std::make_shared<KorvelMasterFormats>(); !oMasterFormats->InitializeFormats()) EndProgram();
 
     // 6. The splash window.
     // (splash window: shown here once it exists)
