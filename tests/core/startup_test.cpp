@@ -18,13 +18,18 @@ using test::WriteFile;
 
 class StartupTest : public ProgramFolderTest {
 protected:
-    QString storedLocale() { return GetSetting(QStringLiteral("KorvelV3"), QStringLiteral("Options"), QStringLiteral("Locale")); }
+    QString storedLocale() {
+        return GetSetting(QStringLiteral("KorvelV3"), QStringLiteral("Options"),
+                          QStringLiteral("Locale"));
+    }
     void storeLocale(const QString& name) {
-        SaveSetting(QStringLiteral("KorvelV3"), QStringLiteral("Options"), QStringLiteral("Locale"), name);
+        SaveSetting(QStringLiteral("KorvelV3"), QStringLiteral("Options"), QStringLiteral("Locale"),
+                    name);
     }
     void makeOnlyLocale(const QString& folder) {
         QDir(path(QStringLiteral("Locales"))).removeRecursively();
-        WriteFile(path(QStringLiteral("Locales/") + folder + QStringLiteral("/KorvelTest.xml")), "<r/>");
+        WriteFile(path(QStringLiteral("Locales/") + folder + QStringLiteral("/KorvelTest.xml")),
+                  "<r/>");
     }
 };
 
@@ -32,7 +37,8 @@ TEST_F(StartupTest, TemplateFileMatchesTheProductWordInAnyCase) {
     const QString folder = path(QStringLiteral("Locales/MIXED"));
     WriteFile(folder + QStringLiteral("/Navigation.xml"), "<r/>");
     WriteFile(folder + QStringLiteral("/FX2000.xml"), "<r/>");
-    EXPECT_TRUE(fnFindTemplateFile(folder).isEmpty()) << "XML files without the product word are no template";
+    EXPECT_TRUE(fnFindTemplateFile(folder).isEmpty())
+        << "XML files without the product word are no template";
     EXPECT_FALSE(fnLocaleHasTemplate(QStringLiteral("MIXED")));
     WriteFile(folder + QStringLiteral("/KORVELmixed.XML"), "<r/>");
     EXPECT_EQ(fnFindTemplateFile(folder), folder + QStringLiteral("/KORVELmixed.XML"));
@@ -66,8 +72,8 @@ TEST_F(StartupTest, DocFileNames) {
     const struct {
         const char* path;
         bool expected;
-    } cases[] = {{"/x/spec.kv3Doc", true}, {"kv3Doc", true},      {"/x/spec.KV3DOC", false},
-                 {"/x/spec.kv3Doc ", false}, {"", false},          {"/x/spec.xml", false}};
+    } cases[] = {{"/x/spec.kv3Doc", true},   {"kv3Doc", true}, {"/x/spec.KV3DOC", false},
+                 {"/x/spec.kv3Doc ", false}, {"", false},      {"/x/spec.xml", false}};
     for (const auto& c : cases)
         EXPECT_EQ(fnIsDocFileName(QString::fromUtf8(c.path)), c.expected) << c.path;
 }
@@ -79,29 +85,35 @@ protected:
         ASSERT_TRUE(fnLoadAppInfo());
     }
     void panel(const QByteArray& revision) {
-        WriteFile(path(QStringLiteral("panel.xml")),
-                  "<Doc><DocumentProperties><Revision>" + revision + "</Revision></DocumentProperties></Doc>");
+        WriteFile(path(QStringLiteral("panel.xml")), "<Doc><DocumentProperties><Revision>" +
+                                                         revision +
+                                                         "</Revision></DocumentProperties></Doc>");
         ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("panel.xml"))));
     }
     QString message;
 };
 
 TEST_F(RevisionTest, TheFirstChildListingTheVersionDecides) {
-    appInfo("<A TemplateFormatRevisionDate=\"R1\">3.1.1</A><A TemplateFormatRevisionDate=\"R2\">3.1.1</A>");
+    appInfo("<A TemplateFormatRevisionDate=\"R1\">3.1.1</A><A "
+            "TemplateFormatRevisionDate=\"R2\">3.1.1</A>");
     panel("R1");
     EXPECT_TRUE(fnCheckTemplateRevision(message));
     panel("R2");
     EXPECT_FALSE(fnCheckTemplateRevision(message));
-    EXPECT_EQ(message, QStringLiteral("The template revision R2 is not compatible with the version of this "
-                                      "application 3.1.1. Please update your locale template from the website."));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("The template revision R2 is not compatible with the version of this "
+                       "application 3.1.1. Please update your locale template from the website."));
 }
 
 TEST_F(RevisionTest, VersionTextHasNoLeadingZerosAndComparesExactly) {
-    appInfo("<A TemplateFormatRevisionDate=\"R1\">3.01.0001</A><A TemplateFormatRevisionDate=\"R1\">3.1.1 </A>");
+    appInfo("<A TemplateFormatRevisionDate=\"R1\">3.01.0001</A><A "
+            "TemplateFormatRevisionDate=\"R1\">3.1.1 </A>");
     panel("R1");
     EXPECT_FALSE(fnCheckTemplateRevision(message));
-    EXPECT_EQ(message, QStringLiteral("Korvel Application Information was not found. Please contact ") +
-                           SupportContactAddress + QStringLiteral("."));
+    EXPECT_EQ(message,
+              QStringLiteral("Korvel Application Information was not found. Please contact ") +
+                  SupportContactAddress + QStringLiteral("."));
 }
 
 TEST_F(RevisionTest, MalformedInformationPassesToTheCaller) {
@@ -129,8 +141,10 @@ TEST_F(StartupTest, NoLocaleOffersTheUpdateUtilityAndEnds) {
         answers = {answer};
         EXPECT_THROW(Main(), ProgramEnded);
         ASSERT_GE(shown.size(), 1u);
-        EXPECT_EQ(shown[0].prompt, QStringLiteral("No Locale templates are installed. Please allow Nimbrel to run now. "
-                                                  "Then download and install at least one locale template package."));
+        EXPECT_EQ(
+            shown[0].prompt,
+            QStringLiteral("No Locale templates are installed. Please allow Nimbrel to run now. "
+                           "Then download and install at least one locale template package."));
         EXPECT_EQ(shown[0].title, QStringLiteral("Locale template required to continue"));
         EXPECT_EQ(shown[0].style, vbOKCancel);
     }
@@ -147,7 +161,8 @@ TEST_F(StartupTest, MissingOrBrokenAppInfoEndsWithItsOwnMessage) {
         EXPECT_THROW(Main(), ProgramEnded);
         ASSERT_EQ(shown.size(), 1u) << "no parser report for the application information";
         EXPECT_EQ(shown[0].prompt,
-                  QStringLiteral("Application folder is missing KorvelAppInfo.xml file. Unable to continue."));
+                  QStringLiteral(
+                      "Application folder is missing KorvelAppInfo.xml file. Unable to continue."));
         EXPECT_EQ(shown[0].style, vbOKOnly);
     }
 }
@@ -166,7 +181,8 @@ TEST_F(StartupTest, SetsTheConstantsAndTheLocalePaths) {
     EXPECT_EQ(sLocaleSubPath, QStringLiteral("/Locales/VARDEN_UK"));
     EXPECT_EQ(sLocalePath, appPath() + QStringLiteral("/Locales/VARDEN_UK"));
     EXPECT_EQ(sImagesPath, appPath() + QStringLiteral("/Locales/VARDEN_UK/Images"));
-    EXPECT_EQ(sLocaleTemplatePath, appPath() + QStringLiteral("/Locales/VARDEN_UK/KorvelVardenUK.xml"));
+    EXPECT_EQ(sLocaleTemplatePath,
+              appPath() + QStringLiteral("/Locales/VARDEN_UK/KorvelVardenUK.xml"));
     EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_EQ(sWizardStep, QStringLiteral("N1"));

@@ -22,11 +22,12 @@ TEST(ParseErrorReport, ConcatenatesTheFieldsExactly) {
     e.filepos = 41;
     e.srcText = QStringLiteral("  </b>");
     e.url = QStringLiteral("/tmp/x.xml");
-    EXPECT_EQ(ParseErrorReport(e),
-              QStringLiteral("Your XML Document failed to loaddue the following error.\r\n"
-                             "Error #: -1072896659: End tag 'b' does not match the start tag 'a'.\r\n"
-                             "Line #: 3\r\nLine Position: 7\r\nPosition In File: 41\r\n"
-                             "Source Text:   </b>\r\nDocument URL: /tmp/x.xml"));
+    EXPECT_EQ(
+        ParseErrorReport(e),
+        QStringLiteral("Your XML Document failed to loaddue the following error.\r\n"
+                       "Error #: -1072896659: End tag 'b' does not match the start tag 'a'.\r\n"
+                       "Line #: 3\r\nLine Position: 7\r\nPosition In File: 41\r\n"
+                       "Source Text:   </b>\r\nDocument URL: /tmp/x.xml"));
 }
 
 class XmlLoadingTest : public ProgramFolderTest {};
@@ -44,7 +45,8 @@ TEST_F(XmlLoadingTest, CurrentDocumentLoadShowsTheParserReportAndIsEmptyAfterAFa
     EXPECT_EQ(shown[0].icon(), vbExclamation);
     EXPECT_EQ(shown[0].buttons(), vbOKOnly);
     EXPECT_EQ(shown[0].title, QStringLiteral("KorvelV3"));
-    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("Your XML Document failed to loaddue the following error.\r\nError #: ")));
+    EXPECT_TRUE(shown[0].prompt.startsWith(
+        QStringLiteral("Your XML Document failed to loaddue the following error.\r\nError #: ")));
     EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("Line #: 3\r\n")));
     EXPECT_TRUE(shown[0].prompt.endsWith(QStringLiteral("Document URL: ") + bad));
     EXPECT_FALSE(xmlDoc == previous);
@@ -83,7 +85,8 @@ TEST_F(XmlLoadingTest, LocalManifestSetsTheUpdateAddress) {
 
 TEST_F(XmlLoadingTest, ServerManifestLoadIsSilent) {
     test::TinyHttpServer server;
-    server.serve(QStringLiteral("/ok.xml"), "<Manifest><Group><Entry ID=\"a\" Version=\"1\"/></Group></Manifest>");
+    server.serve(QStringLiteral("/ok.xml"),
+                 "<Manifest><Group><Entry ID=\"a\" Version=\"1\"/></Group></Manifest>");
     server.serve(QStringLiteral("/bad.xml"), "<Manifest>");
     EXPECT_TRUE(fnLoadServerManifest(server.url(QStringLiteral("/ok.xml"))));
     EXPECT_FALSE(fnLoadServerManifest(server.url(QStringLiteral("/bad.xml"))));
@@ -93,11 +96,13 @@ TEST_F(XmlLoadingTest, ServerManifestLoadIsSilent) {
 }
 
 TEST_F(XmlLoadingTest, EverySampleFileLoadsWithValidation) {
-    for (const QString& rel : {QStringLiteral("KorvelAppInfo.xml"), QStringLiteral("NimbrelLocal.xml"),
-                               QStringLiteral("Locales/USA/KorvelUSA.xml"), QStringLiteral("Locales/USA/Navigation.xml"),
-                               QStringLiteral("Locales/USA/FX2000.xml"), QStringLiteral("Locales/USA/FX4000.xml"),
-                               QStringLiteral("Locales/USA/NC100.xml"), QStringLiteral("Locales/VARDEN_UK/KorvelVardenUK.xml"),
-                               QStringLiteral("Locales/VARDEN_UK/FX2000.xml")}) {
+    for (const QString& rel :
+         {QStringLiteral("KorvelAppInfo.xml"), QStringLiteral("NimbrelLocal.xml"),
+          QStringLiteral("Locales/USA/KorvelUSA.xml"), QStringLiteral("Locales/USA/Navigation.xml"),
+          QStringLiteral("Locales/USA/FX2000.xml"), QStringLiteral("Locales/USA/FX4000.xml"),
+          QStringLiteral("Locales/USA/NC100.xml"),
+          QStringLiteral("Locales/VARDEN_UK/KorvelVardenUK.xml"),
+          QStringLiteral("Locales/VARDEN_UK/FX2000.xml")}) {
         SCOPED_TRACE(rel.toStdString());
         EXPECT_TRUE(fnLoadXMLDocument(path(rel)));
     }

@@ -19,7 +19,8 @@ QString SampleProgramFolder() {
 
 void CopyTree(const QString& from, const QString& to) {
     QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QString target = to + it.filePath().mid(from.size());
@@ -45,8 +46,7 @@ void ProgramFolderTest::SetUp() {
     SetSettingsFolder(m_settings.path());
     SetMsgBoxResponder([this](const MsgBoxCall& call) {
         shown.push_back(call);
-        if (answers.empty())
-            return static_cast<int>(vbOK);
+        if (answers.empty()) return static_cast<int>(vbOK);
         const int a = answers.front();
         answers.erase(answers.begin());
         return a;
