@@ -1,3 +1,4 @@
+#include "ControlsTestSupport.h"
 #include "platform/common/Picture.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
@@ -16,12 +17,7 @@ using korvel::FlexGrid;
 using korvel::Picture;
 using korvel::Twips;
 
-// Readable failure output for texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+using korvel::testing::ErrorNumberOf;
 
 namespace {
 
@@ -62,15 +58,6 @@ Picture SolidPicture(const QColor& colour, int w = 10, int h = 10) {
     QPixmap pixmap(w, h);
     pixmap.fill(colour);
     return Picture::FromPixmap(pixmap);
-}
-
-long ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const korvel::Error& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 } // namespace
