@@ -2,6 +2,7 @@
 
 #include "app/core/FormHelpers.h"
 #include "app/core/ModuleState.h"
+#include "app/core/Paragraph.h"
 #include "app/editor/EditorPictures.h"
 #include "app/editor/SplitterBar.h"
 #include "platform/common/AppPath.h"

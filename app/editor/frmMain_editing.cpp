@@ -3,6 +3,7 @@
 #include "app/editor/frmMain.h"
 
 #include "app/core/FormHelpers.h"
+#include "app/editor/SplitterBar.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
@@ -10,6 +11,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/controls/ImageList.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 

@@ -6,6 +6,7 @@
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageList.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 

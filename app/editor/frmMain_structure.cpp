@@ -7,6 +7,7 @@
 #include "platform/common/Error.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/controls/ImageList.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 

@@ -2,6 +2,9 @@
 // keeping their pictures, colours and numbers up to date.
 #include "app/editor/frmMain.h"
 
+#include "app/editor/SplitterBar.h"
+#include "platform/controls/ImageList.h"
+
 #include "app/core/Inclusion.h"
 #include "app/editor/EditorPictures.h"
 #include "platform/common/AppPath.h"
