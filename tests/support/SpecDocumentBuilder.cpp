@@ -11,7 +11,7 @@ QString SpecDocumentText(const std::vector<TestParagraph>& paragraphs, const QSt
     QString body;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         const auto& p = paragraphs[i];
-        const QString id = QStringLiteral("P%1").arg(i + 1);
+        const QString id = p.id.isEmpty() ? QStringLiteral("P%1").arg(i + 1) : p.id;
         const QString text = p.text.isEmpty() ? QStringLiteral("Paragraph %1").arg(i + 1) : p.text;
         body +=
             QStringLiteral(
@@ -61,8 +61,9 @@ std::shared_ptr<Paragraph> NewRootParagraph() {
     return root;
 }
 
-bool LoadSpecDocument(const QString& text) {
+bool LoadSpecDocument(const QString& text, bool validate) {
     xmlDoc = xml::Document::New();
+    xmlDoc.setValidateOnParse(validate);
     const bool loaded = xmlDoc.loadXML(text);
     NewRootParagraph();
     return loaded;

@@ -4,7 +4,13 @@
 
 #include <QString>
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable texts in the failure messages of these tests.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace korvel::test {
 
@@ -14,6 +20,7 @@ struct TestParagraph {
     QString selected = QStringLiteral("1");
     QString text = {};                    // "Paragraph <n>" when empty
     QString edited = QStringLiteral("-"); // "-": no Edited attribute
+    QString id = {};                      // "P<n>" when empty
 };
 
 // The text of a specification document with the paragraphs, declaring ID as
@@ -25,8 +32,8 @@ std::vector<TestParagraph> LevelsOnly(const std::vector<int>& levels);
 
 // Loads the document into xmlDoc, empties colParagraphs and puts a fresh root
 // "P0" into it (oRootParagraph), as the editor's load does. Gives false when the
-// text does not load.
-bool LoadSpecDocument(const QString& text);
+// text does not load. Without validation, documents the builder must refuse load too.
+bool LoadSpecDocument(const QString& text, bool validate = false);
 std::shared_ptr<Paragraph> NewRootParagraph();
 
 // The first paragraph element of DocumentBody in xmlDoc (absent when none).
