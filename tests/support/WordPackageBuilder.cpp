@@ -1,6 +1,8 @@
 #include "WordPackageBuilder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@ QString styleId(std::size_t index) {
 
 void WriteZipPackage(const QString& path,
                      const std::vector<std::pair<QString, QByteArray>>& parts) {
+    QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
     int err = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
