@@ -41,4 +41,9 @@ void KorvelMasterFormats::GetStyleFormatListByName(QStringList& list) const {
         list.append(entry.first);
 }
 
+bool fnCreateMasterFormats() {
+    oMasterFormats = std::make_shared<KorvelMasterFormats>();
+    return oMasterFormats->InitializeFormats();
+}
+
 } // namespace korvel

@@ -44,4 +44,8 @@ private:
     QString m_template;
 };
 
+// Creates oMasterFormats for the current locale and reads its formats; gives
+// InitializeFormats' result.
+bool fnCreateMasterFormats();
+
 } // namespace korvel

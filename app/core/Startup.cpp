@@ -142,8 +142,8 @@ bool Main() {
     sImagesPath = appPath + sLocaleSubPath + QStringLiteral("/Images");
     sLocalePath = appPath + sLocaleSubPath;
 
-    // 5. The master numbering formats; InitializeFormats has shown its message when it fails.
-    if (oMasterFormats = std::make_shared<KorvelMasterFormats>(); !oMasterFormats->InitializeFormats()) EndProgram();
+    // 5. The master numbering formats; a failed read has shown its message.
+    if (!fnCreateMasterFormats()) EndProgram();
 
     // 6. The splash window.
     // (splash window: shown here once it exists)
