@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QEventLoopLocker>
 #include <QPointer>
 
 namespace korvel {
@@ -19,12 +20,14 @@ Form::~Form() {
         m_loaded = false;
         FormRegistry::Unloaded(this);
     }
+    m_keepAlive.reset();
     leaveModalLoop();
 }
 
 bool Form::Load() {
     if (m_loaded) return true;
     m_loaded = true;
+    m_keepAlive = std::make_unique<QEventLoopLocker>();
     FormRegistry::Loaded(this);
     QPointer<Form> self(this);
     Form_Load();
@@ -36,14 +39,12 @@ void Form::Show(int mode) {
     if (!Load() || !self) return;
     if (mode != vbModal) {
         show();
-        raise();
         activateWindow();
         return;
     }
     if (m_modalLoop) return;
     setWindowModality(Qt::ApplicationModal);
     show();
-    raise();
     activateWindow();
     if (!isVisible() || !m_loaded) {
         setWindowModality(Qt::NonModal);
@@ -81,6 +82,7 @@ bool Form::Unload() {
     leaveModalLoop();
     FormRegistry::Unloaded(this);
     deleteLater();
+    m_keepAlive.reset();
     return true;
 }
 
