@@ -210,3 +210,24 @@ TEST_F(FormsTest, TheMainLoopEndsOnceTheLastLoadedWindowIsUnloaded) {
 
 } // namespace
 } // namespace korvel
+
+namespace korvel {
+namespace {
+
+TEST_F(FormsTest, ShowingActivatesTheWindowAndShowingModallyAVisibleWindowWorks) {
+    auto* first = FormRegistry::Load<TestForm>(QStringLiteral("frmFirst"));
+    first->Show();
+    QCoreApplication::processEvents();
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "frmFirst:Activate"), g_events.end());
+
+    QTimer::singleShot(0, first, [first] {
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_TRUE(first->isModal());
+        first->Hide();
+    });
+    first->Show(vbModal);
+    EXPECT_FALSE(first->isVisible());
+}
+
+} // namespace
+} // namespace korvel
