@@ -210,7 +210,8 @@ TEST_F(UpdateCheckTest, TheUpdateUtilityIsStartedWithTheProgramNameAndTheManifes
 
 TEST_F(UpdateCheckTest, AMissingUpdateUtilityShowsItsMessage) {
     test::ShellRecorder::Guard shell;
-    QDir(app.path()).mkdir("nimbrel.d");
+    // A folder of that name is no program.
+    ASSERT_TRUE(QDir(app.path()).mkdir("nimbrel"));
     EXPECT_FALSE(fnRunUpdateUtility());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].prompt, "Unable to Find Nimbrel Utility!");
