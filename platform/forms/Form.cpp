@@ -11,8 +11,6 @@ namespace korvel {
 
 Form::Form(const QString& name, QWidget* parent) : QMainWindow(parent), m_name(name) {
     setObjectName(name);
-    // A window with an owner stays a window of its own, above that owner.
-    if (parent) setWindowFlag(Qt::Window, true);
 }
 
 Form::~Form() {
@@ -43,6 +41,8 @@ void Form::Show(int mode) {
         return;
     }
     if (m_modalLoop) return;
+    // Modality takes effect only when the window is shown anew.
+    if (isVisible()) hide();
     setWindowModality(Qt::ApplicationModal);
     show();
     activateWindow();

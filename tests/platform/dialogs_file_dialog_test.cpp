@@ -20,17 +20,17 @@ protected:
 };
 
 TEST_F(FileDialogTest, ResponderSeesTheSettingsAndTheChoiceBecomesTheFileName) {
-    answer(QStringLiteral("/docs/a spec.kv3Doc"));
+    answer(QStringLiteral("/docs/a panel.kv3Doc"));
     FileDialog dlg;
     dlg.DialogTitle = QStringLiteral("Open");
     dlg.Filter = QStringLiteral("Korvel Document Files (*.kv3Doc)|*.kv3Doc");
     dlg.InitDir = QStringLiteral("/app/documents");
     dlg.CancelError = true;
-    EXPECT_EQ(dlg.ShowOpen(), "/docs/a spec.kv3Doc");
-    EXPECT_EQ(dlg.FileName, "/docs/a spec.kv3Doc");
+    EXPECT_EQ(dlg.ShowOpen(), "/docs/a panel.kv3Doc");
+    EXPECT_EQ(dlg.FileName, "/docs/a panel.kv3Doc");
 
     dlg.DialogTitle = QStringLiteral("Save As");
-    EXPECT_EQ(dlg.ShowSave(), "/docs/a spec.kv3Doc");
+    EXPECT_EQ(dlg.ShowSave(), "/docs/a panel.kv3Doc");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].kind, FileDialogCall::Open);
     EXPECT_EQ(calls[0].title, "Open");
@@ -38,7 +38,7 @@ TEST_F(FileDialogTest, ResponderSeesTheSettingsAndTheChoiceBecomesTheFileName) {
     EXPECT_EQ(calls[0].initDir, "/app/documents");
     EXPECT_EQ(calls[1].kind, FileDialogCall::Save);
     EXPECT_EQ(calls[1].title, "Save As");
-    EXPECT_EQ(calls[1].fileName, "/docs/a spec.kv3Doc") << "the dialog starts with the last name";
+    EXPECT_EQ(calls[1].fileName, "/docs/a panel.kv3Doc") << "the dialog starts with the last name";
 }
 
 TEST_F(FileDialogTest, CancelRaisesTheCancelErrorOnlyWhenAskedTo) {

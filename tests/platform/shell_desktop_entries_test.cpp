@@ -74,13 +74,13 @@ TEST(DesktopEntryExec, TheTargetIsAlwaysOneArgument) {
 TEST(DesktopEntryFile, ReadsApplicationEntriesOnly) {
     QTemporaryDir tmp;
     writeText(tmp.filePath("a.desktop"),
-              "# comment\n[Desktop Entry]\nType=Application\nName=Spec\\sViewer\n"
+              "# comment\n[Desktop Entry]\nType=Application\nName=Sheet\\sViewer\n"
               "Exec=view %f\nMimeType=application/pdf;text/plain;\nNoDisplay=true\n"
               "[Desktop Action New]\nName=Other\nExec=other\n");
     writeText(tmp.filePath("b.desktop"), "[Desktop Entry]\nType=Link\nName=Web\nURL=http://x\n");
     const auto a = DesktopEntry::Read(tmp.filePath("a.desktop"), "a.desktop");
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->Name, "Spec Viewer");
+    EXPECT_EQ(a->Name, "Sheet Viewer");
     EXPECT_EQ(a->Exec, "view %f");
     EXPECT_EQ(a->MimeTypes, (QStringList{"application/pdf", "text/plain"}));
     EXPECT_TRUE(a->NoDisplay);
