@@ -4,14 +4,13 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QEventLoopLocker>
 #include <QPointer>
 
 namespace korvel {
 
 Form::Form(const QString& name, QWidget* parent) : QMainWindow(parent), m_name(name) {
     setObjectName(name);
-    // A window with an owner stays a window of its own, above that owner.
-    if (parent) setWindowFlag(Qt::Window, true);
 }
 
 Form::~Form() {
@@ -19,12 +18,14 @@ Form::~Form() {
         m_loaded = false;
         FormRegistry::Unloaded(this);
     }
+    m_keepAlive.reset();
     leaveModalLoop();
 }
 
 bool Form::Load() {
     if (m_loaded) return true;
     m_loaded = true;
+    m_keepAlive = std::make_unique<QEventLoopLocker>();
     FormRegistry::Loaded(this);
     QPointer<Form> self(this);
     Form_Load();
@@ -36,14 +37,14 @@ void Form::Show(int mode) {
     if (!Load() || !self) return;
     if (mode != vbModal) {
         show();
-        raise();
         activateWindow();
         return;
     }
     if (m_modalLoop) return;
+    // Modality takes effect only when the window is shown anew.
+    if (isVisible()) hide();
     setWindowModality(Qt::ApplicationModal);
     show();
-    raise();
     activateWindow();
     if (!isVisible() || !m_loaded) {
         setWindowModality(Qt::NonModal);
@@ -81,6 +82,7 @@ bool Form::Unload() {
     leaveModalLoop();
     FormRegistry::Unloaded(this);
     deleteLater();
+    m_keepAlive.reset();
     return true;
 }
 

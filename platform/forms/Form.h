@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QEventLoopLocker>
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QEventLoop;
 
@@ -64,6 +66,9 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     QEventLoop* m_modalLoop = nullptr;
+    // A loaded window keeps the program running, hidden or not; once the last
+    // one is unloaded the main event loop ends.
+    std::unique_ptr<QEventLoopLocker> m_keepAlive;
 };
 
 } // namespace korvel

@@ -2,9 +2,7 @@
 
 #include "platform/forms/Form.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThread>
 #include <algorithm>
 #include <map>
 
@@ -63,10 +61,6 @@ void FormRegistry::Loaded(Form* form) {
 void FormRegistry::Unloaded(Form* form) {
     auto& open = registry().open;
     open.erase(std::remove(open.begin(), open.end(), form), open.end());
-    // With no window left the program has nothing more to do; outside a running
-    // event loop (before the main loop starts) there is nothing to leave.
-    if (open.empty() && QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(0);
 }
 
 void FormRegistry::Reset() {
@@ -75,6 +69,7 @@ void FormRegistry::Reset() {
     r.open.clear();
     for (Form* form : open) {
         form->m_loaded = false;
+        form->m_keepAlive.reset();
         form->hide();
         delete form;
     }

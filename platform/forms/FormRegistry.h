@@ -31,7 +31,9 @@ public:
         return dynamic_cast<T*>(Find(name));
     }
 
-    // Every loaded window in load order, the first loaded at index 0.
+    // Every loaded window in load order, the first loaded at index 0. The list
+    // changes with every load and unload: whoever unloads while walking it walks
+    // a copy.
     static const std::vector<Form*>& OpenForms();
 
     // Back to the start of a run (tests): every window leaves the list without

@@ -20,11 +20,12 @@ bool DesktopLauncher::OpenUrl(const QUrl& url) {
 
 bool DesktopLauncher::OpenWith(const QString& target, const QString& mimeType, QWidget* owner) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    // The choice is the user's own; the caller goes on meanwhile, as it would
-    // after starting the desktop's open-with program.
+    // The choice is the user's own and blocks nothing: the caller goes on
+    // meanwhile, as it would after starting the desktop's open-with program.
     auto* dialog = new OpenWithDialog(target, MimeAssociations().ApplicationsFor(mimeType), owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    dialog->show();
+    dialog->activateWindow();
     return true;
 }
 

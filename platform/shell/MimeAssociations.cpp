@@ -50,12 +50,20 @@ MimeAssociations::MimeAssociations()
                                                      QStringLiteral("/usr/share")})) {}
 
 MimeAssociations::MimeAssociations(QStringList configDirs, QStringList dataDirs) {
+    // The running desktop's own lists come before the common one of each folder.
+    QStringList listNames;
+    for (const QString& desktop :
+         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        listNames << QLatin1Char('/') + desktop.toLower() + QStringLiteral("-mimeapps.list");
+    listNames << QStringLiteral("/mimeapps.list");
     for (const QString& dir : configDirs)
-        m_listFiles << dir + QStringLiteral("/mimeapps.list");
+        for (const QString& name : listNames)
+            m_listFiles << dir + name;
     QStringList appDirs;
     for (const QString& dir : dataDirs) {
         appDirs << dir + QStringLiteral("/applications");
-        m_listFiles << dir + QStringLiteral("/applications/mimeapps.list");
+        for (const QString& name : listNames)
+            m_listFiles << dir + QStringLiteral("/applications") + name;
     }
     // An entry of a more important folder hides one of the same id further down.
     QSet<QString> seen;
