@@ -52,8 +52,7 @@ std::vector<void (*)()>& resets() {
 
 void RegisterStateReset(void (*reset)()) {
     for (auto* r : resets())
-        if (r == reset)
-            return;
+        if (r == reset) return;
     resets().push_back(reset);
 }
 

@@ -14,11 +14,15 @@
 
 namespace korvel {
 
-QString SettingsAppName() { return AppExeName(); }
+QString SettingsAppName() {
+    return AppExeName();
+}
 
 namespace {
 
-QString localesRoot() { return AppPath() + QStringLiteral("/Locales"); }
+QString localesRoot() {
+    return AppPath() + QStringLiteral("/Locales");
+}
 
 void setConstants() {
     sVersionText = QStringLiteral("Version ") + VersionText();
@@ -34,8 +38,7 @@ void setConstants() {
 
 QString fnFindTemplateFile(const QString& folder) {
     QDir dir(folder);
-    if (!dir.exists())
-        return {};
+    if (!dir.exists()) return {};
     // The file system's own order: no sorting.
     const auto names = dir.entryList({QStringLiteral("Korvel*.xml")},
                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
@@ -50,13 +53,13 @@ QString fnFindTemplateFile(const QString& folder) {
 
 QString fnFindFirstLocale() {
     QDir root(localesRoot());
-    if (!root.exists())
-        return {};
+    if (!root.exists()) return {};
     const auto folders = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const auto& name : folders) {
         if (!fnFindTemplateFile(root.filePath(name)).isEmpty()) {
             const QString upper = name.toUpper();
-            SaveSetting(SettingsAppName(), QStringLiteral("Options"), QStringLiteral("Locale"), upper);
+            SaveSetting(SettingsAppName(), QStringLiteral("Options"), QStringLiteral("Locale"),
+                        upper);
             return upper;
         }
     }
@@ -70,25 +73,26 @@ bool fnLocaleHasTemplate(const QString& localeName) {
 QString fnGetLocale() {
     const QString stored =
         GetSetting(SettingsAppName(), QStringLiteral("Options"), QStringLiteral("Locale"));
-    if (!stored.isEmpty() && fnLocaleHasTemplate(stored))
-        return stored;
+    if (!stored.isEmpty() && fnLocaleHasTemplate(stored)) return stored;
     return fnFindFirstLocale();
 }
 
 bool fnCheckTemplateRevision(QString& message) {
     const QString version = VersionText();
-    const QString revision =
-        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Revision")).text();
+    const QString revision = xmlDoc.documentElement()
+                                 .selectSingleNode(QStringLiteral("DocumentProperties/Revision"))
+                                 .text();
     for (const auto& child : xmlAppInfo.documentElement().childNodes()) {
         if (child.nodeType() != xml::NODE_ELEMENT)
-            throw Error(errors::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("fnCheckTemplateRevision"));
+            throw Error(errors::TypeMismatch, QStringLiteral("Type mismatch"),
+                        QStringLiteral("fnCheckTemplateRevision"));
         const QString accepted = child.attributeText(QStringLiteral("TemplateFormatRevisionDate"));
         if (child.text() == version) {
-            if (revision == accepted)
-                return true;
+            if (revision == accepted) return true;
             message = QStringLiteral("The template revision ") + revision +
                       QStringLiteral(" is not compatible with the version of this application ") +
-                      version + QStringLiteral(". Please update your locale template from the website.");
+                      version +
+                      QStringLiteral(". Please update your locale template from the website.");
             return false;
         }
     }
@@ -98,7 +102,8 @@ bool fnCheckTemplateRevision(QString& message) {
 }
 
 bool fnIsDocFileName(const QString& path) {
-    return !path.isEmpty() && path.endsWith(sDocExtension, Qt::CaseSensitive) && !sDocExtension.isEmpty();
+    return !path.isEmpty() && path.endsWith(sDocExtension, Qt::CaseSensitive) &&
+           !sDocExtension.isEmpty();
 }
 
 bool Main() {
@@ -109,10 +114,11 @@ bool Main() {
     // 2. The locale.
     const QString locale = fnGetLocale();
     if (locale.isEmpty()) {
-        const int answer = MsgBox(
-            QStringLiteral("No Locale templates are installed. Please allow Nimbrel to run now. Then "
-                           "download and install at least one locale template package."),
-            vbOKCancel, QStringLiteral("Locale template required to continue"));
+        const int answer =
+            MsgBox(QStringLiteral(
+                       "No Locale templates are installed. Please allow Nimbrel to run now. Then "
+                       "download and install at least one locale template package."),
+                   vbOKCancel, QStringLiteral("Locale template required to continue"));
         if (answer == vbOK) {
             fnIsUpdateAvailable();
             fnRunUpdateUtility();
@@ -122,7 +128,8 @@ bool Main() {
 
     // 3. The application-information file.
     if (!fnLoadAppInfo()) {
-        MsgBox(QStringLiteral("Application folder is missing KorvelAppInfo.xml file. Unable to continue."),
+        MsgBox(QStringLiteral(
+                   "Application folder is missing KorvelAppInfo.xml file. Unable to continue."),
                vbOKOnly);
         EndProgram();
     }
@@ -147,8 +154,7 @@ bool Main() {
     const bool loaded = fnLoadXMLDocument(sXMLFilePath);
 
     // 8. The start window, or the end.
-    if (!loaded)
-        EndProgram();
+    if (!loaded) EndProgram();
     // (start window and guide: shown here once they exist)
     sWizardStep = QStringLiteral("N1");
     return false;

@@ -22,8 +22,14 @@ bool fnCheckTemplateRevision(QString& message);
 bool fnIsDocFileName(const QString& path);
 
 // True only for an object reference that refers to no object.
-template <typename T> bool fnIsNothing(const std::shared_ptr<T>& value) { return !value; }
-template <typename T> bool fnIsNothing(T* value) { return value == nullptr; }
-inline bool fnIsNothing(const xml::Node& node) { return node.isNull(); }
+template <typename T> bool fnIsNothing(const std::shared_ptr<T>& value) {
+    return !value;
+}
+template <typename T> bool fnIsNothing(T* value) {
+    return value == nullptr;
+}
+inline bool fnIsNothing(const xml::Node& node) {
+    return node.isNull();
+}
 
 } // namespace korvel

@@ -3,7 +3,11 @@
 namespace korvel {
 
 // Placeholders until the update check lands.
-bool fnIsUpdateAvailable() { return false; }
-bool fnRunUpdateUtility() { return false; }
+bool fnIsUpdateAvailable() {
+    return false;
+}
+bool fnRunUpdateUtility() {
+    return false;
+}
 
 } // namespace korvel

@@ -18,21 +18,25 @@ xml::Document NewValidatingDocument() {
 
 QString ParseErrorReport(const xml::ParseError& e) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Your XML Document failed to load") + QStringLiteral("due the following error.") + crlf +
-           QStringLiteral("Error #: ") + QString::number(e.errorCode) + QStringLiteral(": ") + e.reason +
-           QStringLiteral("Line #: ") + QString::number(e.line) + crlf + QStringLiteral("Line Position: ") +
-           QString::number(e.linepos) + crlf + QStringLiteral("Position In File: ") + QString::number(e.filepos) +
-           crlf + QStringLiteral("Source Text: ") + e.srcText + crlf + QStringLiteral("Document URL: ") + e.url;
+    return QStringLiteral("Your XML Document failed to load") +
+           QStringLiteral("due the following error.") + crlf + QStringLiteral("Error #: ") +
+           QString::number(e.errorCode) + QStringLiteral(": ") + e.reason +
+           QStringLiteral("Line #: ") + QString::number(e.line) + crlf +
+           QStringLiteral("Line Position: ") + QString::number(e.linepos) + crlf +
+           QStringLiteral("Position In File: ") + QString::number(e.filepos) + crlf +
+           QStringLiteral("Source Text: ") + e.srcText + crlf + QStringLiteral("Document URL: ") +
+           e.url;
 }
 
 namespace {
-void showReport(const xml::Document& doc) { MsgBox(ParseErrorReport(doc.parseError()), vbOKOnly | vbExclamation); }
+void showReport(const xml::Document& doc) {
+    MsgBox(ParseErrorReport(doc.parseError()), vbOKOnly | vbExclamation);
+}
 } // namespace
 
 bool fnLoadXMLDocument(const QString& path) {
     xmlDoc = NewValidatingDocument();
-    if (xmlDoc.load(path))
-        return true;
+    if (xmlDoc.load(path)) return true;
     showReport(xmlDoc);
     return false;
 }
@@ -40,8 +44,7 @@ bool fnLoadXMLDocument(const QString& path) {
 bool fnLoadAppInfo() {
     try {
         const QString path = AppPath() + QStringLiteral("/KorvelAppInfo.xml");
-        if (!QFileInfo::exists(path))
-            return false;
+        if (!QFileInfo::exists(path)) return false;
         xmlAppInfo = NewValidatingDocument();
         return xmlAppInfo.load(path);
     } catch (const std::exception&) {
@@ -51,8 +54,7 @@ bool fnLoadAppInfo() {
 
 bool fnLoadServerManifest(const QString& address) {
     xmlServerManifest = NewValidatingDocument();
-    if (xmlServerManifest.load(address))
-        return true;
+    if (xmlServerManifest.load(address)) return true;
     // The report is built and dropped: the server side stays silent.
     (void)ParseErrorReport(xmlServerManifest.parseError());
     return false;
@@ -66,7 +68,8 @@ bool fnLoadLocalManifest(const QString& path, xml::Document& doc) {
     }
     const auto url = doc.documentElement().getAttribute(QStringLiteral("URL"));
     if (!url)
-        throw Error(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), QStringLiteral("fnLoadLocalManifest"));
+        throw Error(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"),
+                    QStringLiteral("fnLoadLocalManifest"));
     sUpdateURL = *url;
     return true;
 }

@@ -11,24 +11,28 @@ QString g_exeName;
 } // namespace
 
 QString AppPath() {
-    if (!g_appPath.isEmpty())
-        return g_appPath;
+    if (!g_appPath.isEmpty()) return g_appPath;
     if (QCoreApplication::instance())
         return QDir::cleanPath(QCoreApplication::applicationDirPath());
     return QDir::currentPath();
 }
 
-void SetAppPath(const QString& folder) { g_appPath = QDir::cleanPath(folder); }
-void ResetAppPath() { g_appPath.clear(); }
+void SetAppPath(const QString& folder) {
+    g_appPath = QDir::cleanPath(folder);
+}
+void ResetAppPath() {
+    g_appPath.clear();
+}
 
 QString AppExeName() {
-    if (!g_exeName.isEmpty())
-        return g_exeName;
+    if (!g_exeName.isEmpty()) return g_exeName;
     if (QCoreApplication::instance())
         return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return QStringLiteral("KorvelV3");
 }
 
-void SetAppExeName(const QString& name) { g_exeName = name; }
+void SetAppExeName(const QString& name) {
+    g_exeName = name;
+}
 
 } // namespace korvel

@@ -7,8 +7,7 @@ Error::Error(long number, QString description, QString source)
       m_what(m_description.toStdString()) {}
 
 QString DescribeError(const std::exception& e) {
-    if (auto* err = dynamic_cast<const Error*>(&e))
-        return err->Description();
+    if (auto* err = dynamic_cast<const Error*>(&e)) return err->Description();
     return QString::fromLocal8Bit(e.what());
 }
 

@@ -17,11 +17,12 @@ QString keyOf(const QString& section, const QString& key) {
 }
 } // namespace
 
-void SetSettingsFolder(const QString& folder) { g_folder = folder; }
+void SetSettingsFolder(const QString& folder) {
+    g_folder = folder;
+}
 
 QString SettingsFolder() {
-    if (!g_folder.isEmpty())
-        return g_folder;
+    if (!g_folder.isEmpty()) return g_folder;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Korvel");
 }

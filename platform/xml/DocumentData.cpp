@@ -10,7 +10,9 @@ QString fromXml(const xmlChar* text) {
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
-std::string toXml(const QString& text) { return text.toUtf8().toStdString(); }
+std::string toXml(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
 QString nodeContent(xmlNodePtr node) {
     xmlChar* content = xmlNodeGetContent(node);
@@ -22,21 +24,18 @@ QString nodeContent(xmlNodePtr node) {
 namespace {
 
 template <typename Visit> void walkElements(xmlNodePtr top, Visit visit) {
-    if (!top)
-        return;
+    if (!top) return;
     // Iterative, so that deep documents cannot exhaust the stack.
     xmlNodePtr node = top;
     while (node) {
-        if (node->type == XML_ELEMENT_NODE)
-            visit(node);
+        if (node->type == XML_ELEMENT_NODE) visit(node);
         if (node->children && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE)) {
             node = node->children;
             continue;
         }
         while (node && node != top && !node->next)
             node = node->parent;
-        if (!node || node == top)
-            break;
+        if (!node || node == top) break;
         node = node->next;
     }
 }
@@ -66,8 +65,7 @@ void DocumentData::freeDetached() {
     // document's dictionary, so they go before the document.
     std::unordered_set<xmlNodePtr> tops;
     for (auto* n : m_detached)
-        if (n->parent == nullptr)
-            tops.insert(n);
+        if (n->parent == nullptr) tops.insert(n);
     for (auto* n : tops) {
         if (n->type == XML_ATTRIBUTE_NODE)
             xmlFreeProp(reinterpret_cast<xmlAttrPtr>(n));
@@ -85,30 +83,25 @@ void DocumentData::adopt(xmlDocPtr newDoc) {
 }
 
 void DocumentData::keepDetached(xmlNodePtr node) {
-    if (node)
-        m_detached.push_back(node);
+    if (node) m_detached.push_back(node);
 }
 
 bool DocumentData::isInTree(xmlNodePtr node) const {
     for (xmlNodePtr n = node; n; n = n->parent)
-        if (n == reinterpret_cast<xmlNodePtr>(doc))
-            return true;
+        if (n == reinterpret_cast<xmlNodePtr>(doc)) return true;
     return false;
 }
 
 void DocumentData::indexElement(xmlNodePtr element) {
     for (xmlAttrPtr a = element->properties; a; a = a->next)
-        if (xmlIsID(doc, element, a))
-            m_ids.emplace(attrValue(a), element);
+        if (xmlIsID(doc, element, a)) m_ids.emplace(attrValue(a), element);
 }
 
 void DocumentData::unindexElement(xmlNodePtr element) {
     for (xmlAttrPtr a = element->properties; a; a = a->next) {
-        if (!xmlIsID(doc, element, a))
-            continue;
+        if (!xmlIsID(doc, element, a)) continue;
         auto it = m_ids.find(attrValue(a));
-        if (it != m_ids.end() && it->second == element)
-            m_ids.erase(it);
+        if (it != m_ids.end() && it->second == element) m_ids.erase(it);
     }
 }
 
@@ -118,26 +111,21 @@ void DocumentData::rebuildIndex() {
 }
 
 void DocumentData::indexSubtree(xmlNodePtr node) {
-    if (node && isInTree(node))
-        walkElements(node, [this](xmlNodePtr e) { indexElement(e); });
+    if (node && isInTree(node)) walkElements(node, [this](xmlNodePtr e) { indexElement(e); });
 }
 
 void DocumentData::unindexSubtree(xmlNodePtr node) {
-    if (node && isInTree(node))
-        walkElements(node, [this](xmlNodePtr e) { unindexElement(e); });
+    if (node && isInTree(node)) walkElements(node, [this](xmlNodePtr e) { unindexElement(e); });
 }
 
 void DocumentData::attributeChanged(xmlAttrPtr attr, const std::string* oldValue) {
     xmlNodePtr element = attr->parent;
-    if (!element || !isInTree(element))
-        return;
+    if (!element || !isInTree(element)) return;
     if (oldValue) {
         auto it = m_ids.find(*oldValue);
-        if (it != m_ids.end() && it->second == element)
-            m_ids.erase(it);
+        if (it != m_ids.end() && it->second == element) m_ids.erase(it);
     }
-    if (xmlIsID(doc, element, attr))
-        m_ids[attrValue(attr)] = element;
+    if (xmlIsID(doc, element, attr)) m_ids[attrValue(attr)] = element;
 }
 
 xmlNodePtr DocumentData::lookupID(const std::string& id) const {

@@ -30,8 +30,7 @@ void dropBlankTexts(xmlNodePtr top) {
         stack.pop_back();
         bool hasElementChild = false;
         for (xmlNodePtr c = node->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE)
-                hasElementChild = true;
+            if (c->type == XML_ELEMENT_NODE) hasElementChild = true;
         xmlNodePtr c = node->children;
         while (c) {
             xmlNodePtr next = c->next;
@@ -48,29 +47,27 @@ void dropBlankTexts(xmlNodePtr top) {
 
 QString lineOf(const QByteArray& bytes, long line, long& lineStart) {
     lineStart = 0;
-    if (line <= 0)
-        return {};
+    if (line <= 0) return {};
     long current = 1;
     qsizetype pos = 0;
     while (current < line) {
         const qsizetype nl = bytes.indexOf('\n', pos);
-        if (nl < 0)
-            return {};
+        if (nl < 0) return {};
         pos = nl + 1;
         ++current;
     }
     qsizetype end = bytes.indexOf('\n', pos);
-    if (end < 0)
-        end = bytes.size();
+    if (end < 0) end = bytes.size();
     lineStart = static_cast<long>(pos);
     QByteArray text = bytes.mid(pos, end - pos);
-    if (text.endsWith('\r'))
-        text.chop(1);
+    if (text.endsWith('\r')) text.chop(1);
     return QString::fromUtf8(text);
 }
 
 // Parser reasons end with a line break, as the reports that show them expect.
-QString asReason(const QString& message) { return message.trimmed() + QStringLiteral("\r\n"); }
+QString asReason(const QString& message) {
+    return message.trimmed() + QStringLiteral("\r\n");
+}
 
 ParseError errorFrom(const CollectedError& e, const QByteArray& bytes, const QString& url) {
     ParseError pe;
@@ -92,21 +89,36 @@ bool isHttpAddress(const QString& source) {
 
 } // namespace
 
-Document Document::New() { return Document(std::make_shared<DocumentData>()); }
+Document Document::New() {
+    return Document(std::make_shared<DocumentData>());
+}
 
 DocumentData& Document::data() const {
     if (!m_data)
-        throw Error(errors::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
+        throw Error(errors::ObjectNotSet,
+                    QStringLiteral("Object variable or With block variable not set"),
                     QStringLiteral("DOMDocument"));
     return *m_data;
 }
 
-bool Document::validateOnParse() const { return data().validateOnParse; }
-void Document::setValidateOnParse(bool on) { data().validateOnParse = on; }
-bool Document::async() const { return data().async; }
-void Document::setAsync(bool on) { data().async = on; }
-void Document::setTransferTimeout(int milliseconds) { data().transferTimeoutMs = milliseconds; }
-const ParseError& Document::parseError() const { return data().parseError; }
+bool Document::validateOnParse() const {
+    return data().validateOnParse;
+}
+void Document::setValidateOnParse(bool on) {
+    data().validateOnParse = on;
+}
+bool Document::async() const {
+    return data().async;
+}
+void Document::setAsync(bool on) {
+    data().async = on;
+}
+void Document::setTransferTimeout(int milliseconds) {
+    data().transferTimeoutMs = milliseconds;
+}
+const ParseError& Document::parseError() const {
+    return data().parseError;
+}
 
 namespace {
 
@@ -123,25 +135,22 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url) {
         return false;
     }
     int options = kParseOptions;
-    if (d.validateOnParse)
-        options |= XML_PARSE_DTDVALID;
+    if (d.validateOnParse) options |= XML_PARSE_DTDVALID;
     const QByteArray urlBytes = url.toUtf8();
-    xmlDocPtr parsed = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()),
-                                         urlBytes.isEmpty() ? nullptr : urlBytes.constData(), nullptr,
-                                         options);
+    xmlDocPtr parsed =
+        xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()),
+                          urlBytes.isEmpty() ? nullptr : urlBytes.constData(), nullptr, options);
     const bool hasDtd = parsed && (parsed->intSubset || parsed->extSubset);
     const CollectedError* first = nullptr;
     for (const auto& e : collector.errors()) {
-        if (e.level < XML_ERR_ERROR)
-            continue;
+        if (e.level < XML_ERR_ERROR) continue;
         // A document without a type declaration is checked for well-formedness only.
-        if (!hasDtd && e.code == XML_DTD_NO_DTD)
-            continue;
+        if (!hasDtd && e.code == XML_DTD_NO_DTD) continue;
         first = &e;
         break;
     }
-    const bool failed = !parsed || !ctxt->wellFormed || first ||
-                        (d.validateOnParse && hasDtd && !ctxt->valid);
+    const bool failed =
+        !parsed || !ctxt->wellFormed || first || (d.validateOnParse && hasDtd && !ctxt->valid);
     xmlFreeParserCtxt(ctxt);
     if (failed) {
         if (first) {
@@ -151,8 +160,7 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url) {
             d.parseError.reason = asReason(QStringLiteral("The document could not be parsed."));
             d.parseError.url = url;
         }
-        if (parsed)
-            xmlFreeDoc(parsed);
+        if (parsed) xmlFreeDoc(parsed);
         d.adopt(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
         return false;
     }
@@ -172,7 +180,8 @@ bool fail(DocumentData& d, long code, const QString& reason, const QString& url)
 
 bool fetch(DocumentData& d, const QString& address, QByteArray& body) {
     if (!QCoreApplication::instance())
-        return fail(d, XML_IO_NETWORK_ATTEMPT, QStringLiteral("No network access is available."), address);
+        return fail(d, XML_IO_NETWORK_ATTEMPT, QStringLiteral("No network access is available."),
+                    address);
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(d.transferTimeoutMs);
@@ -208,8 +217,7 @@ bool Document::load(const QString& source) {
     DocumentData& d = data();
     QByteArray bytes;
     if (isHttpAddress(source)) {
-        if (!fetch(d, source, bytes))
-            return false;
+        if (!fetch(d, source, bytes)) return false;
         return parseInto(d, bytes, source);
     }
     QString path = source;
@@ -217,9 +225,11 @@ bool Document::load(const QString& source) {
         path = QUrl(source).toLocalFile();
     QFile file(path);
     if (!file.exists())
-        return fail(d, XML_IO_ENOENT, QStringLiteral("The system cannot find the file specified."), source);
+        return fail(d, XML_IO_ENOENT, QStringLiteral("The system cannot find the file specified."),
+                    source);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(d, XML_IO_EACCES, QStringLiteral("The file cannot be read: ") + file.errorString(), source);
+        return fail(d, XML_IO_EACCES,
+                    QStringLiteral("The file cannot be read: ") + file.errorString(), source);
     bytes = file.readAll();
     return parseInto(d, bytes, source);
 }
@@ -254,8 +264,9 @@ void Document::save(const QString& path) const {
     if (!ok || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        throw Error(75, QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why +
-                            QStringLiteral(")"),
+        throw Error(75,
+                    QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why +
+                        QStringLiteral(")"),
                     QStringLiteral("DOMDocument.save"));
     }
 }
@@ -270,7 +281,9 @@ QString Document::xml() const {
     return result;
 }
 
-Node Document::asNode() const { return Node(m_data, reinterpret_cast<xmlNodePtr>(data().doc)); }
+Node Document::asNode() const {
+    return Node(m_data, reinterpret_cast<xmlNodePtr>(data().doc));
+}
 
 Node Document::documentElement() const {
     xmlNodePtr root = xmlDocGetRootElement(data().doc);
@@ -295,7 +308,8 @@ void requireName(const QString& name) {
 Node Document::createElement(const QString& tagName) {
     requireName(tagName);
     DocumentData& d = data();
-    xmlNodePtr node = xmlNewDocNode(d.doc, nullptr, reinterpret_cast<const xmlChar*>(toXml(tagName).c_str()), nullptr);
+    xmlNodePtr node = xmlNewDocNode(
+        d.doc, nullptr, reinterpret_cast<const xmlChar*>(toXml(tagName).c_str()), nullptr);
     d.keepDetached(node);
     return Node(m_data, node);
 }
@@ -303,7 +317,8 @@ Node Document::createElement(const QString& tagName) {
 Node Document::createAttribute(const QString& name) {
     requireName(name);
     DocumentData& d = data();
-    xmlAttrPtr attr = xmlNewDocProp(d.doc, reinterpret_cast<const xmlChar*>(toXml(name).c_str()), nullptr);
+    xmlAttrPtr attr =
+        xmlNewDocProp(d.doc, reinterpret_cast<const xmlChar*>(toXml(name).c_str()), nullptr);
     auto* node = reinterpret_cast<xmlNodePtr>(attr);
     d.keepDetached(node);
     return Node(m_data, node);
@@ -328,11 +343,13 @@ Node Document::createNode(long type, const QString& name, const QString& namespa
             const qsizetype colon = name.indexOf(QLatin1Char(':'));
             const std::string prefix = colon > 0 ? toXml(name.left(colon)) : std::string();
             const std::string uri = toXml(namespaceURI);
-            xmlNsPtr ns = xmlNewNs(e.raw(), reinterpret_cast<const xmlChar*>(uri.c_str()),
-                                   prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
+            xmlNsPtr ns = xmlNewNs(
+                e.raw(), reinterpret_cast<const xmlChar*>(uri.c_str()),
+                prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
             xmlSetNs(e.raw(), ns);
             if (colon > 0)
-                xmlNodeSetName(e.raw(), reinterpret_cast<const xmlChar*>(toXml(name.mid(colon + 1)).c_str()));
+                xmlNodeSetName(
+                    e.raw(), reinterpret_cast<const xmlChar*>(toXml(name.mid(colon + 1)).c_str()));
         }
         return e;
     }
@@ -351,7 +368,8 @@ Node Document::createNode(long type, const QString& name, const QString& namespa
         node = xmlNewDocPI(d.doc, xn, nullptr);
         break;
     default:
-        throw Error(errors::InvalidProcedureCall, QStringLiteral("This node type cannot be created."),
+        throw Error(errors::InvalidProcedureCall,
+                    QStringLiteral("This node type cannot be created."),
                     QStringLiteral("DOMDocument.createNode"));
     }
     d.keepDetached(node);

@@ -14,8 +14,7 @@ thread_local ErrorCollector* t_collector = nullptr;
 void dropGenericError(void*, const char*, ...) {}
 
 void structuredError(void*, xmlErrorPtr error) {
-    if (!error || !t_collector)
-        return;
+    if (!error || !t_collector) return;
     CollectedError e;
     e.code = error->code;
     e.level = error->level;
@@ -36,7 +35,8 @@ xmlParserInputPtr refuseExternalEntity(const char* url, const char*, xmlParserCt
             e.line = ctxt->input->line;
             e.column = ctxt->input->col;
         }
-        e.message = QStringLiteral("The document refers to the external entity \"%1\", which is not loaded.")
+        e.message = QStringLiteral(
+                        "The document refers to the external entity \"%1\", which is not loaded.")
                         .arg(QString::fromUtf8(url ? url : ""));
         t_collector->add(std::move(e));
     }
@@ -54,9 +54,13 @@ ErrorCollector::ErrorCollector() : m_previous(t_collector) {
     t_collector = this;
 }
 
-ErrorCollector::~ErrorCollector() { t_collector = m_previous; }
+ErrorCollector::~ErrorCollector() {
+    t_collector = m_previous;
+}
 
-ErrorCollector* ErrorCollector::current() { return t_collector; }
+ErrorCollector* ErrorCollector::current() {
+    return t_collector;
+}
 
 void EnsureLibraryInitialised() {
     static const bool initialised = [] {

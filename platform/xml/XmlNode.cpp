@@ -11,7 +11,9 @@
 namespace korvel::xml {
 namespace {
 
-const xmlChar* x(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+const xmlChar* x(const std::string& s) {
+    return reinterpret_cast<const xmlChar*>(s.c_str());
+}
 
 [[noreturn]] void fail(long number, const QString& text, const char* where) {
     throw Error(number, text, QString::fromLatin1(where));
@@ -24,17 +26,14 @@ bool isContainer(xmlNodePtr n) {
 
 QString qualifiedName(xmlNodePtr n) {
     QString local = fromXml(n->name);
-    if (n->ns && n->ns->prefix)
-        return fromXml(n->ns->prefix) + QLatin1Char(':') + local;
+    if (n->ns && n->ns->prefix) return fromXml(n->ns->prefix) + QLatin1Char(':') + local;
     return local;
 }
 
 xmlAttrPtr findAttribute(xmlNodePtr element, const QString& name) {
-    if (!element || element->type != XML_ELEMENT_NODE)
-        return nullptr;
+    if (!element || element->type != XML_ELEMENT_NODE) return nullptr;
     for (xmlAttrPtr a = element->properties; a; a = a->next)
-        if (qualifiedName(reinterpret_cast<xmlNodePtr>(a)) == name)
-            return a;
+        if (qualifiedName(reinterpret_cast<xmlNodePtr>(a)) == name) return a;
     return nullptr;
 }
 
@@ -83,11 +82,13 @@ void linkChild(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before) {
 
 } // namespace
 
-Node::Node(std::shared_ptr<DocumentData> doc, _xmlNode* node) : m_doc(std::move(doc)), m_node(node) {}
+Node::Node(std::shared_ptr<DocumentData> doc, _xmlNode* node)
+    : m_doc(std::move(doc)), m_node(node) {}
 
 void Node::require() const {
     if (!m_node)
-        fail(errors::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"), "IXMLDOMNode");
+        fail(errors::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
+             "IXMLDOMNode");
 }
 
 long Node::nodeType() const {
@@ -135,8 +136,7 @@ void Node::setText(const QString& value) {
     if (m_node->type == XML_ATTRIBUTE_NODE) {
         auto* attr = reinterpret_cast<xmlAttrPtr>(m_node);
         const std::string old = valueOf(attr);
-        if (attr->parent && attr->atype == XML_ATTRIBUTE_ID)
-            xmlRemoveID(attr->doc, attr);
+        if (attr->parent && attr->atype == XML_ATTRIBUTE_ID) xmlRemoveID(attr->doc, attr);
         setAttrText(attr, v);
         if (attr->parent && xmlIsID(attr->doc, attr->parent, attr))
             xmlAddID(nullptr, attr->doc, x(v), attr);
@@ -159,8 +159,7 @@ void Node::setText(const QString& value) {
         }
         child = next;
     }
-    if (!v.empty())
-        linkChild(m_node, xmlNewDocText(m_node->doc, x(v)), nullptr);
+    if (!v.empty()) linkChild(m_node, xmlNewDocText(m_node->doc, x(v)), nullptr);
 }
 
 Node Node::parentNode() const {
@@ -170,29 +169,25 @@ Node Node::parentNode() const {
 
 Node Node::firstChild() const {
     require();
-    if (m_node->type == XML_ATTRIBUTE_NODE)
-        return {};
+    if (m_node->type == XML_ATTRIBUTE_NODE) return {};
     return m_node->children ? Node(m_doc, m_node->children) : Node();
 }
 
 Node Node::lastChild() const {
     require();
-    if (m_node->type == XML_ATTRIBUTE_NODE)
-        return {};
+    if (m_node->type == XML_ATTRIBUTE_NODE) return {};
     return m_node->last ? Node(m_doc, m_node->last) : Node();
 }
 
 Node Node::nextSibling() const {
     require();
-    if (m_node->type == XML_ATTRIBUTE_NODE)
-        return {};
+    if (m_node->type == XML_ATTRIBUTE_NODE) return {};
     return m_node->next ? Node(m_doc, m_node->next) : Node();
 }
 
 Node Node::previousSibling() const {
     require();
-    if (m_node->type == XML_ATTRIBUTE_NODE)
-        return {};
+    if (m_node->type == XML_ATTRIBUTE_NODE) return {};
     return m_node->prev ? Node(m_doc, m_node->prev) : Node();
 }
 
@@ -227,15 +222,15 @@ NodeList Node::attributes() const {
 std::optional<QString> Node::getAttribute(const QString& name) const {
     require();
     xmlAttrPtr a = findAttribute(m_node, name);
-    if (!a)
-        return std::nullopt;
+    if (!a) return std::nullopt;
     return QString::fromStdString(valueOf(a));
 }
 
 QString Node::attributeText(const QString& name) const {
     auto value = getAttribute(name);
     if (!value)
-        fail(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), "IXMLDOMElement.getAttribute");
+        fail(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"),
+             "IXMLDOMElement.getAttribute");
     return *value;
 }
 
@@ -247,7 +242,8 @@ bool Node::hasAttribute(const QString& name) const {
 void Node::setAttribute(const QString& name, const QString& value) {
     require();
     if (m_node->type != XML_ELEMENT_NODE)
-        fail(errors::InvalidProcedureCall, QStringLiteral("Only elements have attributes."), "IXMLDOMElement.setAttribute");
+        fail(errors::InvalidProcedureCall, QStringLiteral("Only elements have attributes."),
+             "IXMLDOMElement.setAttribute");
     const std::string v = toXml(value);
     if (xmlAttrPtr existing = findAttribute(m_node, name)) {
         Node(m_doc, reinterpret_cast<xmlNodePtr>(existing)).setText(value);
@@ -255,16 +251,20 @@ void Node::setAttribute(const QString& name, const QString& value) {
     }
     const std::string n = toXml(name);
     if (xmlValidateQName(x(n), 0) != 0)
-        fail(errors::InvalidProcedureCall, QStringLiteral("This name may not contain the '%1' character.").arg(name),
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("This name may not contain the '%1' character.").arg(name),
              "IXMLDOMElement.setAttribute");
     // xmlNewProp stores the value as plain text and registers a declared ID.
     xmlAttrPtr attr = xmlNewProp(m_node, x(n), x(v));
     if (!attr)
-        fail(errors::InvalidProcedureCall, QStringLiteral("The attribute could not be set."), "IXMLDOMElement.setAttribute");
+        fail(errors::InvalidProcedureCall, QStringLiteral("The attribute could not be set."),
+             "IXMLDOMElement.setAttribute");
     m_doc->attributeChanged(attr, nullptr);
 }
 
-void Node::setAttribute(const QString& name, long long value) { setAttribute(name, QString::number(value)); }
+void Node::setAttribute(const QString& name, long long value) {
+    setAttribute(name, QString::number(value));
+}
 
 void Node::setAttribute(const QString& name, bool value) {
     setAttribute(name, value ? QStringLiteral("True") : QStringLiteral("False"));
@@ -280,24 +280,25 @@ Node Node::setAttributeNode(const Node& attribute) {
     require();
     attribute.require();
     if (m_node->type != XML_ELEMENT_NODE || attribute.m_node->type != XML_ATTRIBUTE_NODE)
-        fail(errors::InvalidProcedureCall, QStringLiteral("Only an attribute can be set on an element."),
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("Only an attribute can be set on an element."),
              "IXMLDOMElement.setAttributeNode");
     if (attribute.m_doc != m_doc)
-        fail(errors::InvalidProcedureCall, QStringLiteral("The attribute belongs to another document."),
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("The attribute belongs to another document."),
              "IXMLDOMElement.setAttributeNode");
     auto* attr = reinterpret_cast<xmlAttrPtr>(attribute.m_node);
-    if (attr->parent == m_node)
-        return attribute;
+    if (attr->parent == m_node) return attribute;
     if (attr->parent)
-        fail(errors::InvalidProcedureCall, QStringLiteral("The attribute is in use by another element."),
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("The attribute is in use by another element."),
              "IXMLDOMElement.setAttributeNode");
 
     Node replaced;
     xmlAttrPtr old = findAttribute(m_node, qualifiedName(attribute.m_node));
     if (old) {
         const std::string oldValue = valueOf(old);
-        if (old->atype == XML_ATTRIBUTE_ID)
-            xmlRemoveID(m_doc->doc, old);
+        if (old->atype == XML_ATTRIBUTE_ID) xmlRemoveID(m_doc->doc, old);
         // Put the new attribute where the old one stood, so the order stays.
         attr->prev = old->prev;
         attr->next = old->next;
@@ -305,8 +306,7 @@ Node Node::setAttributeNode(const Node& attribute) {
             old->prev->next = attr;
         else
             m_node->properties = attr;
-        if (old->next)
-            old->next->prev = attr;
+        if (old->next) old->next->prev = attr;
         old->parent = nullptr;
         old->prev = old->next = nullptr;
         attr->parent = m_node;
@@ -343,15 +343,12 @@ Node Node::selectSingleNode(const QString& path) const {
     while (!stack.empty()) {
         auto [node, depth] = stack.back();
         stack.pop_back();
-        if (depth == steps.size())
-            return Node(m_doc, node);
-        if (node->type == XML_ATTRIBUTE_NODE)
-            continue;
+        if (depth == steps.size()) return Node(m_doc, node);
+        if (node->type == XML_ATTRIBUTE_NODE) continue;
         const QString& step = steps[depth];
         std::vector<xmlNodePtr> matches;
         for (xmlNodePtr c = node->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step)
-                matches.push_back(c);
+            if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step) matches.push_back(c);
         for (auto it = matches.rbegin(); it != matches.rend(); ++it)
             stack.emplace_back(*it, depth + 1);
     }
@@ -365,11 +362,9 @@ NodeList Node::selectNodes(const QString& path) const {
     for (const QString& step : steps) {
         std::vector<xmlNodePtr> next;
         for (xmlNodePtr node : current) {
-            if (node->type == XML_ATTRIBUTE_NODE)
-                continue;
+            if (node->type == XML_ATTRIBUTE_NODE) continue;
             for (xmlNodePtr c = node->children; c; c = c->next)
-                if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step)
-                    next.push_back(c);
+                if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step) next.push_back(c);
         }
         current = std::move(next);
     }
@@ -384,25 +379,30 @@ Node Node::insertBefore(const Node& newChild, const Node& refChild) {
     require();
     newChild.require();
     if (newChild.m_doc != m_doc)
-        fail(errors::InvalidProcedureCall, QStringLiteral("The node belongs to another document."), "IXMLDOMNode.insertBefore");
+        fail(errors::InvalidProcedureCall, QStringLiteral("The node belongs to another document."),
+             "IXMLDOMNode.insertBefore");
     xmlNodePtr child = newChild.m_node;
-    if (!isContainer(m_node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE)
-        fail(errors::InvalidProcedureCall, QStringLiteral("This operation cannot be performed with a node of this type."),
+    if (!isContainer(m_node) || child->type == XML_ATTRIBUTE_NODE ||
+        child->type == XML_DOCUMENT_NODE)
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("This operation cannot be performed with a node of this type."),
              "IXMLDOMNode.insertBefore");
     for (xmlNodePtr n = m_node; n; n = n->parent)
         if (n == child)
-            fail(errors::InvalidProcedureCall, QStringLiteral("A node cannot be inserted into itself or its descendants."),
+            fail(errors::InvalidProcedureCall,
+                 QStringLiteral("A node cannot be inserted into itself or its descendants."),
                  "IXMLDOMNode.insertBefore");
     xmlNodePtr before = refChild.m_node;
     if (before && before->parent != m_node)
-        fail(errors::InvalidProcedureCall, QStringLiteral("The reference node is not a child of this node."),
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("The reference node is not a child of this node."),
              "IXMLDOMNode.insertBefore");
-    if (before == child)
-        return newChild;
+    if (before == child) return newChild;
     if (m_node->type == XML_DOCUMENT_NODE && child->type == XML_ELEMENT_NODE) {
         xmlNodePtr root = xmlDocGetRootElement(m_doc->doc);
         if (root && root != child)
-            fail(errors::InvalidProcedureCall, QStringLiteral("Only one top level element is allowed in an XML document."),
+            fail(errors::InvalidProcedureCall,
+                 QStringLiteral("Only one top level element is allowed in an XML document."),
                  "IXMLDOMNode.insertBefore");
     }
     if (child->parent) {
@@ -415,14 +415,17 @@ Node Node::insertBefore(const Node& newChild, const Node& refChild) {
     return newChild;
 }
 
-Node Node::appendChild(const Node& newChild) { return insertBefore(newChild, Node()); }
+Node Node::appendChild(const Node& newChild) {
+    return insertBefore(newChild, Node());
+}
 
 Node Node::removeChild(const Node& oldChild) {
     require();
     oldChild.require();
     xmlNodePtr child = oldChild.m_node;
     if (child->parent != m_node || child->type == XML_ATTRIBUTE_NODE)
-        fail(errors::InvalidProcedureCall, QStringLiteral("The node to be removed is not a child of this node."),
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("The node to be removed is not a child of this node."),
              "IXMLDOMNode.removeChild");
     m_doc->unindexSubtree(child);
     xmlUnlinkNode(child);
@@ -434,23 +437,25 @@ Node Node::cloneNode(bool deep) const {
     require();
     xmlNodePtr copy = nullptr;
     if (m_node->type == XML_ATTRIBUTE_NODE) {
-        copy = reinterpret_cast<xmlNodePtr>(xmlCopyProp(nullptr, reinterpret_cast<xmlAttrPtr>(m_node)));
+        copy = reinterpret_cast<xmlNodePtr>(
+            xmlCopyProp(nullptr, reinterpret_cast<xmlAttrPtr>(m_node)));
     } else if (m_node->type == XML_DOCUMENT_NODE) {
-        fail(errors::InvalidProcedureCall, QStringLiteral("A document is copied by loading its text."), "IXMLDOMNode.cloneNode");
+        fail(errors::InvalidProcedureCall,
+             QStringLiteral("A document is copied by loading its text."), "IXMLDOMNode.cloneNode");
     } else {
         // 2 copies an element with its attributes but without its children.
         copy = xmlDocCopyNode(m_node, m_doc->doc, deep ? 1 : 2);
     }
     if (!copy)
-        fail(errors::InvalidProcedureCall, QStringLiteral("The node could not be copied."), "IXMLDOMNode.cloneNode");
+        fail(errors::InvalidProcedureCall, QStringLiteral("The node could not be copied."),
+             "IXMLDOMNode.cloneNode");
     m_doc->keepDetached(copy);
     return Node(m_doc, copy);
 }
 
 QString Node::xml() const {
     require();
-    if (m_node->type == XML_DOCUMENT_NODE)
-        return Document(m_doc).xml();
+    if (m_node->type == XML_DOCUMENT_NODE) return Document(m_doc).xml();
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlNodeDump(buffer, m_doc->doc, m_node, 0, 0);
     QString result = fromXml(xmlBufferContent(buffer));
@@ -459,8 +464,7 @@ QString Node::xml() const {
 }
 
 Node NodeList::item(long index) const {
-    if (index < 0 || index >= length())
-        return {};
+    if (index < 0 || index >= length()) return {};
     return m_nodes[static_cast<std::size_t>(index)];
 }
 

@@ -68,9 +68,13 @@ public:
     QString attributeText(const QString& name) const;
     bool hasAttribute(const QString& name) const;
     void setAttribute(const QString& name, const QString& value);
-    void setAttribute(const QString& name, const char* value) { setAttribute(name, QString::fromUtf8(value)); }
+    void setAttribute(const QString& name, const char* value) {
+        setAttribute(name, QString::fromUtf8(value));
+    }
     void setAttribute(const QString& name, long long value);
-    void setAttribute(const QString& name, int value) { setAttribute(name, static_cast<long long>(value)); }
+    void setAttribute(const QString& name, int value) {
+        setAttribute(name, static_cast<long long>(value));
+    }
     void setAttribute(const QString& name, bool value);
     Node getAttributeNode(const QString& name) const;
     // Attaches an attribute node made by createAttribute; gives the attribute it

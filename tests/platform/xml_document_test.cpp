@@ -53,7 +53,8 @@ protected:
     }
     Document loaded(const QByteArray& content) {
         Document doc = Document::New();
-        EXPECT_TRUE(doc.load(write(QStringLiteral("doc.xml"), content))) << doc.parseError().reason.toStdString();
+        EXPECT_TRUE(doc.load(write(QStringLiteral("doc.xml"), content)))
+            << doc.parseError().reason.toStdString();
         return doc;
     }
     QTemporaryDir dir;
@@ -79,9 +80,14 @@ TEST_F(XmlTest, NavigatesAValidDocumentWithoutWhitespaceNodes) {
     EXPECT_FALSE(p2.getAttribute(QStringLiteral("Edited")).has_value());
     EXPECT_THROW(p2.attributeText(QStringLiteral("Edited")), korvel::Error);
 
-    EXPECT_EQ(doc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Revision")).text(), "2026-01");
-    EXPECT_EQ(doc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")).length(), 2);
-    EXPECT_TRUE(doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Nothing")).isNull());
+    EXPECT_EQ(doc.documentElement()
+                  .selectSingleNode(QStringLiteral("DocumentProperties/Revision"))
+                  .text(),
+              "2026-01");
+    EXPECT_EQ(doc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")).length(),
+              2);
+    EXPECT_TRUE(
+        doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Nothing")).isNull());
     EXPECT_EQ(p2.text(), "Scope [A] [B]Pick one");
     EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), p2);
     EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P9")).isNull());
@@ -112,9 +118,12 @@ TEST_F(XmlTest, FailedLoadsReportTheParserAndLeaveAnEmptyDocument) {
     };
     const Case cases[] = {
         {"not well formed", "<r>\n  <a>\n</r>\n", 3, "</r>"},
-        {"breaks its DTD", "<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]>\n<r>\n<b/>\n</r>", 0, nullptr},
-        {"duplicate ID", "<!DOCTYPE r [<!ELEMENT r (a*)><!ELEMENT a EMPTY><!ATTLIST a ID ID #REQUIRED>]>\n"
-                         "<r><a ID=\"x\"/><a ID=\"x\"/></r>", 0, nullptr},
+        {"breaks its DTD", "<!DOCTYPE r [<!ELEMENT r (a)><!ELEMENT a EMPTY>]>\n<r>\n<b/>\n</r>", 0,
+         nullptr},
+        {"duplicate ID",
+         "<!DOCTYPE r [<!ELEMENT r (a*)><!ELEMENT a EMPTY><!ATTLIST a ID ID #REQUIRED>]>\n"
+         "<r><a ID=\"x\"/><a ID=\"x\"/></r>",
+         0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +163,11 @@ TEST_F(XmlTest, ValidationIsOptionalAndADocumentWithoutDtdIsCheckedForFormOnly) 
 TEST_F(XmlTest, NeverReadsExternalEntitiesOrSubsets) {
     write(QStringLiteral("secret.txt"), "TOPSECRET");
     write(QStringLiteral("ext.dtd"), "<!ELEMENT r (#PCDATA)>");
-    const QString secretUrl = QUrl::fromLocalFile(dir.filePath(QStringLiteral("secret.txt"))).toString();
+    const QString secretUrl =
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("secret.txt"))).toString();
     const QByteArray attempts[] = {
-        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"" + secretUrl.toUtf8() + "\">]><r>&x;</r>",
+        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"" + secretUrl.toUtf8() +
+            "\">]><r>&x;</r>",
         "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"secret.txt\">]><r>&x;</r>",
         "<!DOCTYPE r SYSTEM \"ext.dtd\"><r>text</r>",
         "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r>text</r>",
@@ -171,7 +182,8 @@ TEST_F(XmlTest, NeverReadsExternalEntitiesOrSubsets) {
 }
 
 TEST_F(XmlTest, EntityExpansionIsBounded) {
-    QByteArray dtd = "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY a0 \"lollollollollollollollollollol\">";
+    QByteArray dtd =
+        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY a0 \"lollollollollollollollollollol\">";
     for (int i = 1; i < 12; ++i)
         dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" +
                QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
@@ -299,7 +311,8 @@ TEST_F(XmlTest, SaveWritesTheWholeDocumentAndKeepsDeclaredIds) {
     Document again = Document::New();
     ASSERT_TRUE(again.load(path)) << again.parseError().reason.toStdString();
     EXPECT_FALSE(again.nodeFromID(QStringLiteral("P3")).isNull());
-    EXPECT_EQ(again.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")).length(), 3);
+    EXPECT_EQ(
+        again.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")).length(), 3);
 }
 
 TEST_F(XmlTest, FailedSaveRaisesAndWritesNothing) {
@@ -310,7 +323,8 @@ TEST_F(XmlTest, FailedSaveRaisesAndWritesNothing) {
     EXPECT_THROW(doc.save(folder), korvel::Error);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
     EXPECT_THROW(doc.save(dir.filePath(QStringLiteral("missing/sub/x.xml"))), korvel::Error);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "only doc.xml: no temporary file left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1)
+        << "only doc.xml: no temporary file left";
 }
 
 TEST_F(XmlTest, LoadsFromAnHttpAddressWithinItsTimeLimit) {

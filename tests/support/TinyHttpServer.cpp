@@ -13,7 +13,9 @@ void TinyHttpServer::serve(const QString& path, const QByteArray& body, int stat
     m_routes[path] = {status, body};
 }
 
-void TinyHttpServer::silence(const QString& path) { m_silent.push_back(path); }
+void TinyHttpServer::silence(const QString& path) {
+    m_silent.push_back(path);
+}
 
 QString TinyHttpServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
@@ -24,18 +26,17 @@ void TinyHttpServer::onConnection() {
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             buffer->append(socket->readAll());
-            if (!buffer->contains("\r\n\r\n"))
-                return;
+            if (!buffer->contains("\r\n\r\n")) return;
             ++m_requests;
             const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
             const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
-            if (m_silent.contains(path))
-                return;
+            if (m_silent.contains(path)) return;
             const auto route = m_routes.value(path, {404, QByteArray("not found")});
-            QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.first) +
-                               (route.first == 200 ? " OK" : " Not Found") +
-                               "\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                               QByteArray::number(route.second.size()) + "\r\n\r\n" + route.second;
+            QByteArray reply =
+                "HTTP/1.1 " + QByteArray::number(route.first) +
+                (route.first == 200 ? " OK" : " Not Found") +
+                "\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
+                QByteArray::number(route.second.size()) + "\r\n\r\n" + route.second;
             socket->write(reply);
             socket->disconnectFromHost();
         });

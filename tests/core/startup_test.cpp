@@ -1,0 +1,192 @@
+#include "app/core/ModuleState.h"
+#include "app/core/Startup.h"
+#include "app/core/XmlLoading.h"
+#include "platform/common/Error.h"
+#include "platform/forms/EndProgram.h"
+#include "platform/settings/Settings.h"
+
+#include "ProgramFolderFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace korvel {
+namespace {
+
+using test::ProgramFolderTest;
+using test::WriteFile;
+
+class StartupTest : public ProgramFolderTest {
+protected:
+    QString storedLocale() {
+        return GetSetting(QStringLiteral("KorvelV3"), QStringLiteral("Options"),
+                          QStringLiteral("Locale"));
+    }
+    void storeLocale(const QString& name) {
+        SaveSetting(QStringLiteral("KorvelV3"), QStringLiteral("Options"), QStringLiteral("Locale"),
+                    name);
+    }
+    void makeOnlyLocale(const QString& folder) {
+        QDir(path(QStringLiteral("Locales"))).removeRecursively();
+        WriteFile(path(QStringLiteral("Locales/") + folder + QStringLiteral("/KorvelTest.xml")),
+                  "<r/>");
+    }
+};
+
+TEST_F(StartupTest, TemplateFileMatchesTheProductWordInAnyCase) {
+    const QString folder = path(QStringLiteral("Locales/MIXED"));
+    WriteFile(folder + QStringLiteral("/Navigation.xml"), "<r/>");
+    WriteFile(folder + QStringLiteral("/FX2000.xml"), "<r/>");
+    EXPECT_TRUE(fnFindTemplateFile(folder).isEmpty())
+        << "XML files without the product word are no template";
+    EXPECT_FALSE(fnLocaleHasTemplate(QStringLiteral("MIXED")));
+    WriteFile(folder + QStringLiteral("/KORVELmixed.XML"), "<r/>");
+    EXPECT_EQ(fnFindTemplateFile(folder), folder + QStringLiteral("/KORVELmixed.XML"));
+    EXPECT_TRUE(fnLocaleHasTemplate(QStringLiteral("MIXED")));
+    EXPECT_TRUE(fnFindTemplateFile(path(QStringLiteral("Locales/NONE"))).isEmpty());
+}
+
+TEST_F(StartupTest, StoredLocaleIsUsedAsStored) {
+    makeOnlyLocale(QStringLiteral("Usa"));
+    storeLocale(QStringLiteral("Usa"));
+    EXPECT_EQ(fnGetLocale(), QStringLiteral("Usa"));
+    EXPECT_EQ(storedLocale(), QStringLiteral("Usa"));
+}
+
+TEST_F(StartupTest, AStoredLocaleWithoutTemplateIsReplacedByTheFirstFoundInUpperCase) {
+    makeOnlyLocale(QStringLiteral("Benelux"));
+    QDir().mkpath(path(QStringLiteral("Locales/EMPTY")));
+    storeLocale(QStringLiteral("EMPTY"));
+    EXPECT_EQ(fnGetLocale(), QStringLiteral("BENELUX"));
+    EXPECT_EQ(storedLocale(), QStringLiteral("BENELUX"));
+}
+
+TEST_F(StartupTest, NoLocaleFolderGivesNothing) {
+    QDir(path(QStringLiteral("Locales"))).removeRecursively();
+    EXPECT_TRUE(fnGetLocale().isEmpty());
+    EXPECT_TRUE(storedLocale().isEmpty());
+}
+
+TEST_F(StartupTest, DocFileNames) {
+    sDocExtension = QStringLiteral("kv3Doc");
+    const struct {
+        const char* path;
+        bool expected;
+    } cases[] = {{"/x/spec.kv3Doc", true},   {"kv3Doc", true}, {"/x/spec.KV3DOC", false},
+                 {"/x/spec.kv3Doc ", false}, {"", false},      {"/x/spec.xml", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fnIsDocFileName(QString::fromUtf8(c.path)), c.expected) << c.path;
+}
+
+class RevisionTest : public StartupTest {
+protected:
+    void appInfo(const QByteArray& children) {
+        WriteFile(path(QStringLiteral("KorvelAppInfo.xml")), "<Info>" + children + "</Info>");
+        ASSERT_TRUE(fnLoadAppInfo());
+    }
+    void panel(const QByteArray& revision) {
+        WriteFile(path(QStringLiteral("panel.xml")), "<Doc><DocumentProperties><Revision>" +
+                                                         revision +
+                                                         "</Revision></DocumentProperties></Doc>");
+        ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("panel.xml"))));
+    }
+    QString message;
+};
+
+TEST_F(RevisionTest, TheFirstChildListingTheVersionDecides) {
+    appInfo("<A TemplateFormatRevisionDate=\"R1\">3.1.1</A><A "
+            "TemplateFormatRevisionDate=\"R2\">3.1.1</A>");
+    panel("R1");
+    EXPECT_TRUE(fnCheckTemplateRevision(message));
+    panel("R2");
+    EXPECT_FALSE(fnCheckTemplateRevision(message));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("The template revision R2 is not compatible with the version of this "
+                       "application 3.1.1. Please update your locale template from the website."));
+}
+
+TEST_F(RevisionTest, VersionTextHasNoLeadingZerosAndComparesExactly) {
+    appInfo("<A TemplateFormatRevisionDate=\"R1\">3.01.0001</A><A "
+            "TemplateFormatRevisionDate=\"R1\">3.1.1 </A>");
+    panel("R1");
+    EXPECT_FALSE(fnCheckTemplateRevision(message));
+    EXPECT_EQ(message,
+              QStringLiteral("Korvel Application Information was not found. Please contact ") +
+                  SupportContactAddress + QStringLiteral("."));
+}
+
+TEST_F(RevisionTest, MalformedInformationPassesToTheCaller) {
+    appInfo("<A>3.1.1</A>");
+    panel("R1");
+    EXPECT_THROW(fnCheckTemplateRevision(message), Error);
+    appInfo("<A TemplateFormatRevisionDate=\"R1\">3.1.1</A>");
+    WriteFile(path(QStringLiteral("panel.xml")), "<Doc><DocumentProperties/></Doc>");
+    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("panel.xml"))));
+    EXPECT_THROW(fnCheckTemplateRevision(message), Error);
+}
+
+TEST_F(RevisionTest, SampleTemplatesAreAccepted) {
+    ASSERT_TRUE(fnLoadAppInfo());
+    for (const char* rel : {"Locales/USA/FX2000.xml", "Locales/VARDEN_UK/NC100.xml"}) {
+        ASSERT_TRUE(fnLoadXMLDocument(path(QString::fromUtf8(rel))));
+        EXPECT_TRUE(fnCheckTemplateRevision(message)) << message.toStdString();
+    }
+}
+
+TEST_F(StartupTest, NoLocaleOffersTheUpdateUtilityAndEnds) {
+    QDir(path(QStringLiteral("Locales"))).removeRecursively();
+    for (int answer : {static_cast<int>(vbOK), static_cast<int>(vbCancel)}) {
+        shown.clear();
+        answers = {answer};
+        EXPECT_THROW(Main(), ProgramEnded);
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(
+            shown[0].prompt,
+            QStringLiteral("No Locale templates are installed. Please allow Nimbrel to run now. "
+                           "Then download and install at least one locale template package."));
+        EXPECT_EQ(shown[0].title, QStringLiteral("Locale template required to continue"));
+        EXPECT_EQ(shown[0].style, vbOKCancel);
+    }
+}
+
+TEST_F(StartupTest, MissingOrBrokenAppInfoEndsWithItsOwnMessage) {
+    for (const QByteArray& content : {QByteArray(), QByteArray("<KorvelAppInfo>"),
+                                      QByteArray("<!DOCTYPE r [<!ELEMENT r EMPTY>]><r><x/></r>")}) {
+        shown.clear();
+        if (content.isEmpty())
+            QFile::remove(path(QStringLiteral("KorvelAppInfo.xml")));
+        else
+            WriteFile(path(QStringLiteral("KorvelAppInfo.xml")), content);
+        EXPECT_THROW(Main(), ProgramEnded);
+        ASSERT_EQ(shown.size(), 1u) << "no parser report for the application information";
+        EXPECT_EQ(shown[0].prompt,
+                  QStringLiteral(
+                      "Application folder is missing KorvelAppInfo.xml file. Unable to continue."));
+        EXPECT_EQ(shown[0].style, vbOKOnly);
+    }
+}
+
+TEST_F(StartupTest, SetsTheConstantsAndTheLocalePaths) {
+    storeLocale(QStringLiteral("VARDEN_UK"));
+    try {
+        Main();
+    } catch (const ProgramEnded&) {
+    }
+    EXPECT_EQ(sVersionText, QStringLiteral("Version 3.1.1"));
+    EXPECT_EQ(sAppTitle, QStringLiteral("Korvel"));
+    EXPECT_EQ(sFileFilter, QStringLiteral("Korvel Document Files (*.kv3Doc)|*.kv3Doc"));
+    EXPECT_EQ(sDefaultFileName, QStringLiteral("untitled.kv3Doc"));
+    EXPECT_EQ(sDocExtension, QStringLiteral("kv3Doc"));
+    EXPECT_EQ(sLocaleSubPath, QStringLiteral("/Locales/VARDEN_UK"));
+    EXPECT_EQ(sLocalePath, appPath() + QStringLiteral("/Locales/VARDEN_UK"));
+    EXPECT_EQ(sImagesPath, appPath() + QStringLiteral("/Locales/VARDEN_UK/Images"));
+    EXPECT_EQ(sLocaleTemplatePath,
+              appPath() + QStringLiteral("/Locales/VARDEN_UK/KorvelVardenUK.xml"));
+    EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
+}
+
+} // namespace
+} // namespace korvel
