@@ -122,7 +122,14 @@ protected:
         const QPoint pos = event->position().toPoint();
         m_pressed = itemAt(pos);
         m_pressedOnItem = m_pressed && HitRect(m_pressed).contains(pos);
-        QTreeWidget::mousePressEvent(event);
+        // Only a press on a node's picture or text selects it; one on its
+        // expand box (left of the node) expands or collapses; the blank
+        // space right of a node and below the last one selects nothing.
+        const bool onDecoration = m_pressed && pos.x() < visualItemRect(m_pressed).left();
+        if (m_pressedOnItem || onDecoration)
+            QTreeWidget::mousePressEvent(event);
+        else
+            setFocus(Qt::MouseFocusReason);
         const QPointF twips = m_owner.ToTwips(viewport()->mapTo(&m_owner, pos));
         emit m_owner.MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers()), twips.x(),
                                twips.y());
@@ -374,6 +381,9 @@ TreeView::~TreeView() {
         node->m_tree = nullptr;
         node->m_item = nullptr;
     }
+    // The drawing widget goes first, while the maps its signals reach still exist.
+    delete m_widget;
+    m_widget = nullptr;
 }
 
 QTreeWidget* TreeView::Widget() const {

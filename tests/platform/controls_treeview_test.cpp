@@ -228,3 +228,44 @@ TEST(ControlsTreeView, ClearRemovesEveryNode) {
     EXPECT_TRUE(root->IsRemoved());
     EXPECT_NO_THROW(tree->Nodes().Add("P0", "new root"));
 }
+
+TEST(ControlsTreeView, KeysThatMoveTheSelectionRaiseNodeClickAndFocusRaisesGotFocus) {
+    QWidget window;
+    auto* tree = new TreeView(&window);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    tree->setGeometry(0, 0, 200, 200);
+    other->setGeometry(0, 210, 50, 20);
+    window.resize(220, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto root = tree->Nodes().Add("P0", "root");
+    auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "one");
+    root->setExpanded(true);
+    tree->setSelectedItem(root);
+    other->setFocus();
+    int focus = 0;
+    QObject::connect(tree, &TreeView::GotFocus, [&] { ++focus; });
+    tree->setFocus();
+    EXPECT_EQ(focus, 1);
+    TreeNodePtr clicked;
+    QObject::connect(tree, &TreeView::NodeClick, [&](const TreeNodePtr& node) { clicked = node; });
+    QTest::keyClick(tree->Widget(), Qt::Key_Down);
+    EXPECT_EQ(clicked, child);
+}
+
+TEST(ControlsTreeView, PressBesideANodeSelectsNothing) {
+    auto tree = MakeTree();
+    auto root = tree->Nodes().Add("P0", "root");
+    auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "one");
+    root->setExpanded(true);
+    tree->setSelectedItem(root);
+    QCoreApplication::processEvents();
+    QTreeWidget* widget = tree->Widget();
+    const QRect rect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    int clicks = 0;
+    QObject::connect(tree.get(), &TreeView::NodeClick, [&](const TreeNodePtr&) { ++clicks; });
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, QPoint(290, rect.center().y()));
+    EXPECT_EQ(tree->SelectedItem(), root);
+    EXPECT_EQ(clicks, 0);
+}
