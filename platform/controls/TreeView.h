@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/controls/ImageList.h"
 #include "platform/controls/TreeNode.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@ class QTreeWidgetItem;
 
 namespace korvel {
 
-class ImageList;
 class TreeView;
 
 // The Nodes collection of a TreeView: nodes in the order they were added,
