@@ -1,6 +1,7 @@
 #include "app/core/Startup.h"
 
 #include "app/core/FormHelpers.h"
+#include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/UpdateCheck.h"
 #include "app/core/XmlLoading.h"
@@ -145,8 +146,8 @@ bool Main() {
     sImagesPath = appPath + sLocaleSubPath + QStringLiteral("/Images");
     sLocalePath = appPath + sLocaleSubPath;
 
-    // 5. The master numbering formats.
-    // (master formats: read here once they exist)
+    // 5. The master numbering formats; a failed read has shown its message.
+    if (!fnCreateMasterFormats()) EndProgram();
 
     // 6. The splash window.
     Form* splash = FormRegistry::IsRegistered(QStringLiteral("frmSplash"))
