@@ -1,0 +1,117 @@
+#include "app/core/Inclusion.h"
+
+#include "app/core/ModuleState.h"
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+
+#include <limits>
+
+namespace korvel {
+
+namespace {
+
+const QString kSelected = QStringLiteral("Selected");
+
+// The leading decimal digits of the element's Level; none gives 0.
+long elementLevel(const xml::Node& element) {
+    const QString text = element.attributeText(QStringLiteral("Level"));
+    long value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        if (value > (std::numeric_limits<long>::max() - 9) / 10) break;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+xml::Node nextElement(xml::Node node) {
+    do
+        node = node.nextSibling();
+    while (!node.isNull() && node.nodeType() != xml::NODE_ELEMENT);
+    return node;
+}
+
+xml::Node previousElement(xml::Node node) {
+    do
+        node = node.previousSibling();
+    while (!node.isNull() && node.nodeType() != xml::NODE_ELEMENT);
+    return node;
+}
+
+xml::Node firstElementOf(const xml::Node& parent) {
+    xml::Node node = parent.firstChild();
+    while (!node.isNull() && node.nodeType() != xml::NODE_ELEMENT)
+        node = node.nextSibling();
+    return node;
+}
+
+xml::Node lastElementOf(const xml::Node& parent) {
+    xml::Node node = parent.lastChild();
+    while (!node.isNull() && node.nodeType() != xml::NODE_ELEMENT)
+        node = node.previousSibling();
+    return node;
+}
+
+// The element and its Paragraph take the state together, or neither does.
+void setModelAndDocument(xml::Node element, const QString& value) {
+    const auto paragraph = colParagraphs().Item(element.attributeText(QStringLiteral("ID")));
+    element.setAttribute(kSelected, value);
+    paragraph->setSelected(value);
+}
+
+} // namespace
+
+void ToggleParagraphSelection(const QString& id) {
+    try {
+        xml::Node element = xmlDoc.nodeFromID(id);
+        if (element.isNull()) return;
+        const auto paragraph = colParagraphs().Item(id);
+        bool isNumber = false;
+        const long state = element.attributeText(kSelected).trimmed().toLong(&isNumber);
+        if (!isNumber) return;
+        const QString value = state == 1 ? QStringLiteral("0") : QStringLiteral("1");
+        element.setAttribute(kSelected, value);
+        paragraph->setSelected(value);
+
+        const long level = elementLevel(element);
+        for (xml::Node next = nextElement(element); !next.isNull() && elementLevel(next) > level;
+             next = nextElement(next))
+            setModelAndDocument(next, value);
+
+        if (value != QLatin1String("1")) return;
+        // Including a paragraph includes every paragraph it sits under.
+        const xml::Node first = firstElementOf(element.parentNode());
+        long depth = level;
+        for (xml::Node back = element; back != first;) {
+            back = previousElement(back);
+            if (back.isNull()) break;
+            const long backLevel = elementLevel(back);
+            if (backLevel < depth) {
+                setModelAndDocument(back, QStringLiteral("1"));
+                depth = backLevel;
+            }
+        }
+    } catch (const std::exception&) {
+        // Quiet by design: what was set stays set.
+    }
+}
+
+void SetSubtreeSelected(const QString& id, long value) {
+    try {
+        xml::Node element = xmlDoc.nodeFromID(id);
+        if (element.isNull()) return;
+        const QString text = QString::number(value);
+        element.setAttribute(kSelected, text);
+        const long level = elementLevel(element);
+        const xml::Node last = lastElementOf(element.parentNode());
+        for (xml::Node next = element; next != last;) {
+            next = nextElement(next);
+            if (next.isNull() || elementLevel(next) <= level) break;
+            next.setAttribute(kSelected, text);
+        }
+    } catch (const std::exception&) {
+        // Quiet by design: what was set stays set.
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace korvel {
+
+class Paragraph;
+
+// The outline number shown before a paragraph, built from the selected master
+// format's number format for the paragraph's level, followed by one blank; the
+// root gets an empty text. Failures (no selected format, a level outside 1 to
+// 9, a master format without that level) pass to the caller.
+//
+// Two outlines the formats do not foresee still give a number a reader can
+// follow: a placeholder for a level that no ancestor has (the outline skips a
+// level) shows that level's first label, as a word processor numbers a
+// skipped level; an ancestor excluded by the questions shows the label of its
+// own place among its siblings, as if it were shown.
+QString fnGetParagraphNumber(const Paragraph& p);
+
+// The paragraph's place among its parent's children that are not excluded by
+// the questions, counting from 1; 1 for an excluded paragraph and on any
+// failure.
+long fnGetParagraphIndex(const Paragraph& p);
+
+} // namespace korvel

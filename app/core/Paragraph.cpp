@@ -1,0 +1,262 @@
+#include "app/core/Paragraph.h"
+
+#include "app/core/ModuleState.h"
+#include "app/core/ParagraphCollection.h"
+#include "platform/dialogs/MsgBox.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <vector>
+
+namespace korvel {
+
+namespace {
+
+const QString kRootID = QStringLiteral("P0");
+
+RemoveParagraphCallback& removeCallback() {
+    static RemoveParagraphCallback callback;
+    return callback;
+}
+
+[[noreturn]] void raiseTypeMismatch(const QString& source) {
+    throw Error(errors::TypeMismatch, QStringLiteral("Type mismatch"), source);
+}
+
+[[noreturn]] void raiseObjectNotSet(const QString& source) {
+    throw Error(errors::ObjectNotSet,
+                QStringLiteral("Object variable or With block variable not set"), source);
+}
+
+bool isAllDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// A new Paragraph from one paragraph element, parented under parentID.
+std::shared_ptr<Paragraph> paragraphFromElement(const xml::Node& element, const QString& parentID) {
+    const QString source = QStringLiteral("AddChildren");
+    auto p = std::make_shared<Paragraph>();
+    p->setID(element.attributeText(QStringLiteral("ID")));
+    p->setParentID(parentID);
+    const QString level = element.attributeText(QStringLiteral("Level"));
+    fnParagraphLevelValue(level); // a level that is no number fails here, before the map sees it
+    p->setLevel(level);
+    p->setSelected(element.attributeText(QStringLiteral("Selected")));
+    p->setEdited(fnEditedFromText(element.attributeText(QStringLiteral("Edited"))));
+    const xml::Node text = element.selectSingleNode(QStringLiteral("Text"));
+    if (text.isNull()) raiseObjectNotSet(source);
+    p->setText(text.text());
+    return p;
+}
+
+} // namespace
+
+void SetRemoveParagraphCallback(RemoveParagraphCallback callback) {
+    removeCallback() = std::move(callback);
+}
+
+bool fnEditedFromText(const QString& text) {
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+    if (!number.match(text).hasMatch()) raiseTypeMismatch(QStringLiteral("Edited"));
+    for (const QChar c : text)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9')) return true;
+    return false;
+}
+
+QString fnEditedToText(bool edited) {
+    return edited ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+long fnParagraphLevelValue(const QString& level) {
+    bool ok = false;
+    const long value = level.trimmed().toLong(&ok);
+    if (!ok) raiseTypeMismatch(QStringLiteral("Level"));
+    return value;
+}
+
+void Paragraph::setText(const QString& text) {
+    QString replaced = text;
+    replaced.replace(QLatin1Char('\t'), QLatin1Char('.'));
+    if (!m_text.isEmpty() && replaced != m_text) m_edited = true;
+    m_text = replaced;
+}
+
+void Paragraph::setID(const QString& id) {
+    const QString digits = id.mid(1);
+    if (!isAllDigits(digits)) raiseTypeMismatch(QStringLiteral("Paragraph.ID"));
+    bool ok = false;
+    const long number = digits.toLong(&ok);
+    if (!ok || number > 32767)
+        throw Error(errors::Overflow, QStringLiteral("Overflow"), QStringLiteral("Paragraph.ID"));
+    m_id = id;
+    m_number = static_cast<short>(number);
+}
+
+std::shared_ptr<Paragraph> Paragraph::Parent() const {
+    return colParagraphs().Item(m_parentID);
+}
+
+void Paragraph::AddChild(const QString& childID) {
+    m_children.Add(childID, childID);
+}
+
+void Paragraph::AddAfter(const QString& newID, const QString& existingID) {
+    if (!m_children.Exists(existingID) || m_children.Exists(newID)) {
+        MsgBox(QStringLiteral("Unable to add new paragraph"), vbOKOnly);
+        return;
+    }
+    m_children.AddAfter(newID, newID, existingID);
+}
+
+void Paragraph::InsertSibling(const QString& newID) {
+    Parent()->AddAfter(newID, m_id);
+}
+
+void Paragraph::InsertChild(const QString& newID) {
+    m_children.AddFirst(newID, newID);
+}
+
+void Paragraph::RemoveChild(const QString& childID) {
+    m_children.Remove(childID);
+}
+
+void Paragraph::AddChildren(xml::Node& element) {
+    if (element.isNull()) return;
+    auto& paragraphs = colParagraphs();
+
+    // The open ancestors, from the root down to the paragraph that receives the
+    // current run: the build walks the flat list once and climbs this list, so
+    // its depth of calls stays the same however the levels go.
+    std::vector<Paragraph*> open;
+    std::vector<std::shared_ptr<Paragraph>> keepAlive;
+    open.push_back(this);
+    for (Paragraph* p = this; p->m_id != kRootID && p->m_parentID != p->m_id;) {
+        auto parent = p->Parent();
+        if (open.size() > static_cast<std::size_t>(paragraphs.Count()))
+            break; // a damaged parent chain must not loop
+        p = parent.get();
+        open.push_back(p);
+        keepAlive.push_back(std::move(parent));
+    }
+    std::reverse(open.begin(), open.end());
+
+    const auto isRoot = [](const Paragraph* p) { return p->m_id == kRootID; };
+    xml::Node current = element;
+    while (true) {
+        if (current.nodeType() != xml::NODE_ELEMENT) {
+            element = current;
+            raiseTypeMismatch(QStringLiteral("AddChildren"));
+        }
+        if (!current.hasAttribute(QStringLiteral("Edited")))
+            current.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
+
+        Paragraph* receiver = open.back();
+        auto p = paragraphFromElement(current, receiver->m_id);
+        paragraphs.Add(p->ID(), p);
+        receiver->AddChild(p->ID());
+
+        const xml::Node next = current.nextSibling();
+        if (next.isNull()) {
+            element = next;
+            return;
+        }
+        if (next.nodeType() != xml::NODE_ELEMENT) {
+            element = next;
+            raiseTypeMismatch(QStringLiteral("AddChildren"));
+        }
+        const long ownLevel = fnParagraphLevelValue(p->Level());
+        const long nextLevel = fnParagraphLevelValue(next.attributeText(QStringLiteral("Level")));
+        current = next;
+        if (nextLevel > ownLevel) {
+            // Down by any number of levels: a child of the paragraph before.
+            open.push_back(p.get());
+        } else if (nextLevel < ownLevel) {
+            // Up: the nearest open ancestor, from the receiver's parent on,
+            // whose level is one less; when the climb ends at the root without
+            // one, the build ends here.
+            std::size_t at = open.size() >= 2 ? open.size() - 2 : 0;
+            while (fnParagraphLevelValue(open[at]->m_level) != nextLevel - 1 && !isRoot(open[at]) &&
+                   at > 0)
+                --at;
+            if (fnParagraphLevelValue(open[at]->m_level) != nextLevel - 1) {
+                element = current;
+                return;
+            }
+            open.resize(at + 1);
+        }
+    }
+}
+
+bool Paragraph::Remove(const QString& id) {
+    if (id == kRootID) return true;
+    auto& paragraphs = colParagraphs();
+
+    // The paragraph to remove, searched in outline order below this one.
+    std::shared_ptr<Paragraph> target;
+    if (id == m_id) {
+        target = paragraphs.Item(m_id);
+    } else {
+        std::vector<QString> pending;
+        const auto pushChildren = [&pending](const Paragraph& p) {
+            const auto keys = p.m_children.Keys();
+            pending.insert(pending.end(), keys.rbegin(), keys.rend());
+        };
+        pushChildren(*this);
+        while (!pending.empty()) {
+            auto p = paragraphs.Item(pending.back());
+            pending.pop_back();
+            if (p->m_id == id) {
+                target = std::move(p);
+                break;
+            }
+            pushChildren(*p);
+        }
+        if (!target) return false;
+    }
+
+    // Deepest first: every child's subtree before the paragraph itself, the
+    // children taken from a copy of the list made before the first removal.
+    struct Frame {
+        std::shared_ptr<Paragraph> paragraph;
+        std::vector<QString> children;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> frames;
+    frames.push_back({target, target->m_children.Keys()});
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        if (top.next < top.children.size()) {
+            auto child = paragraphs.Item(top.children[top.next++]);
+            auto keys = child->m_children.Keys();
+            frames.push_back({std::move(child), std::move(keys)});
+            continue;
+        }
+        auto done = std::move(top.paragraph);
+        frames.pop_back();
+        removeOne(done);
+    }
+    return true;
+}
+
+void Paragraph::removeOne(const std::shared_ptr<Paragraph>& paragraph) {
+    // Everything that can fail is looked up first, so a failure leaves this
+    // paragraph whole in the model, the document and the editor.
+    const auto parent = paragraph->Parent();
+    if (!parent->m_children.Exists(paragraph->m_id))
+        parent->RemoveChild(paragraph->m_id); // raises the missing-key error
+    const xml::Node element = xmlDoc.nodeFromID(paragraph->m_id);
+    if (element.isNull()) raiseObjectNotSet(QStringLiteral("Paragraph.Remove"));
+    xml::Node body = element.parentNode();
+
+    parent->RemoveChild(paragraph->m_id);
+    colParagraphs().Remove(paragraph->m_id);
+    body.removeChild(element);
+    if (removeCallback()) removeCallback()(*paragraph);
+}
+
+} // namespace korvel

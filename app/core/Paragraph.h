@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/core/KeyedList.h"
+#include "platform/xml/XmlNode.h"
+
+#include <QString>
+#include <any>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+// The IDs of a paragraph's children in outline order, each its own key.
+using ParagraphChildren = KeyedList<QString>;
+
+// One paragraph of the open specification. The map colParagraphs owns every
+// paragraph; Children and parentID hold IDs only, so every parent and child
+// lookup goes through the map.
+class Paragraph {
+public:
+    // The editor's tree node that shows the paragraph; empty while not shown.
+    void setTvNode(std::any node) { m_tvNode = std::move(node); }
+    const std::any& tvNode() const { return m_tvNode; }
+
+    ParagraphChildren& Children() { return m_children; }
+    const ParagraphChildren& Children() const { return m_children; }
+
+    short Number() const { return m_number; }
+
+    void setLevel(const QString& level) { m_level = level; }
+    const QString& Level() const { return m_level; }
+
+    void setEdited(bool edited) { m_edited = edited; }
+    bool Edited() const { return m_edited; }
+
+    // Tabs become full stops. A paragraph is marked edited only when it had a
+    // text and the new one differs: giving a paragraph its first text is not
+    // an edit.
+    void setText(const QString& text);
+    const QString& Text() const { return m_text; }
+
+    void setSelected(const QString& selected) { m_selected = selected; }
+    const QString& Selected() const { return m_selected; }
+
+    // "P" followed by a decimal number of at most 32767; Number becomes that
+    // number. Any other ID raises an Error and changes nothing.
+    void setID(const QString& id);
+    const QString& ID() const { return m_id; }
+
+    void setParentID(const QString& parentID) { m_parentID = parentID; }
+    const QString& parentID() const { return m_parentID; }
+
+    // The paragraph stored in colParagraphs under parentID; the root gives
+    // itself. Raises an Error when the map does not hold it.
+    std::shared_ptr<Paragraph> Parent() const;
+
+    void AddChild(const QString& childID);
+    // Inserts newID right after existingID among the children; when existingID
+    // is no child or newID already is one, shows "Unable to add new paragraph"
+    // and changes nothing.
+    void AddAfter(const QString& newID, const QString& existingID);
+    // Builds the outline below this paragraph from the flat run of paragraph
+    // elements that starts at element, adding every paragraph to
+    // colParagraphs. On return element is the element where the build
+    // stopped (absent when the run was used up). Failures pass to the caller;
+    // what was built before stays.
+    void AddChildren(xml::Node& element);
+    void InsertSibling(const QString& newID);
+    // newID becomes the first child.
+    void InsertChild(const QString& newID);
+    // An ID that is not a child raises an Error.
+    void RemoveChild(const QString& childID);
+    // Removes the paragraph id and its subtree from this paragraph's subtree:
+    // deepest first, each from its parent's children, colParagraphs, the
+    // document's body in xmlDoc and the editor. False when this subtree does
+    // not hold id; "P0" is never removed (true). Failures pass to the caller.
+    bool Remove(const QString& id);
+
+private:
+    void removeOne(const std::shared_ptr<Paragraph>& paragraph);
+
+    ParagraphChildren m_children;
+    QString m_id;
+    QString m_parentID;
+    QString m_level;
+    QString m_selected;
+    QString m_text;
+    short m_number = 0;
+    bool m_edited = false;
+    std::any m_tvNode;
+};
+
+// The editor's part of removing a paragraph: taking its tree node and grid
+// row away. The editor registers it; Remove calls it for every paragraph it
+// removes.
+using RemoveParagraphCallback = std::function<void(Paragraph&)>;
+void SetRemoveParagraphCallback(RemoveParagraphCallback callback);
+
+// The Edited flag as the documents hold it. The reader takes a decimal number
+// (0 false, any other true) or True/False in any letter case and raises an
+// Error for anything else, an empty text too; the writer writes "True" or
+// "False".
+bool fnEditedFromText(const QString& text);
+QString fnEditedToText(bool edited);
+
+// A level or other whole number as the paragraph model reads it; anything but
+// a decimal whole number raises an Error.
+long fnParagraphLevelValue(const QString& level);
+
+} // namespace korvel

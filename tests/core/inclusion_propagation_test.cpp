@@ -1,0 +1,137 @@
+#include "app/core/Inclusion.h"
+#include "app/core/ModuleState.h"
+#include "app/core/ParagraphCollection.h"
+
+#include "ProgramFolderFixture.h"
+#include "SpecDocumentBuilder.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace korvel;
+using korvel::test::TestParagraph;
+
+namespace {
+
+// Paragraphs of the given levels with the states of a "1 0 2 ..." text.
+std::vector<TestParagraph> outline(const std::vector<int>& levels, const QString& states) {
+    const QStringList s = states.split(QLatin1Char(' '));
+    std::vector<TestParagraph> result;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        result.push_back({levels[i], s.at(static_cast<qsizetype>(i))});
+    return result;
+}
+
+class InclusionTest : public test::ProgramFolderTest {
+protected:
+    void load(const std::vector<TestParagraph>& paragraphs) {
+        ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(paragraphs)));
+        xml::Node first = test::FirstBodyParagraph();
+        oRootParagraph->AddChildren(first);
+        ASSERT_EQ(colParagraphs().Count(), static_cast<long>(paragraphs.size()) + 1);
+    }
+};
+
+TEST_F(InclusionTest, ToggleSpreadsToTheSubtreeAndWhenIncludingToTheAncestors) {
+    const std::vector<int> levels{1, 2, 3, 3, 2, 1, 2};
+    struct Case {
+        const char* what;
+        QString before;
+        QString id;
+        QString after;
+    };
+    const std::vector<Case> cases{
+        {"excluding leaves parent and followers", "1 1 1 1 1 1 1", "P2", "1 0 0 0 1 1 1"},
+        {"including a level 3 includes its level 2 and 1 ancestors only", "0 0 0 0 0 0 0", "P4",
+         "1 1 0 1 0 0 0"},
+        {"the last paragraph still includes its ancestors", "0 0 0 0 0 0 0", "P7", "0 0 0 0 0 1 1"},
+        {"a subtree to the end of the body", "0 0 0 0 0 0 0", "P6", "0 0 0 0 0 1 1"},
+        {"the first paragraph has no ancestor", "0 0 0 0 0 0 0", "P1", "1 1 1 1 1 0 0"},
+        {"an excluded paragraph becomes included with all below", "0 2 2 1 0 0 0", "P2",
+         "1 1 1 1 0 0 0"},
+        {"excluded paragraphs in the subtree are overwritten", "1 1 2 2 0 1 1", "P2",
+         "1 0 0 0 0 1 1"},
+        {"an earlier paragraph of the same level is no ancestor", "0 0 0 0 0 0 0", "P5",
+         "1 0 0 0 1 0 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(outline(levels, c.before));
+        ToggleParagraphSelection(c.id);
+        EXPECT_EQ(test::DocumentStates(), c.after);
+        EXPECT_EQ(test::ModelStates(), c.after);
+    }
+
+    // The subtree runs to the end of the body below a level-2 paragraph.
+    load(outline({1, 2, 3}, QStringLiteral("0 0 0")));
+    ToggleParagraphSelection(QStringLiteral("P2"));
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("1 1 1"));
+    EXPECT_EQ(test::ModelStates(), QStringLiteral("1 1 1"));
+}
+
+TEST_F(InclusionTest, ToggleEndsQuietlyOnFailures) {
+    load(outline({1, 2, 2}, QStringLiteral("1 1 1")));
+    ToggleParagraphSelection(QStringLiteral("P9"));
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("1 1 1"));
+
+    xmlDoc.nodeFromID(QStringLiteral("P1"))
+        .setAttribute(QStringLiteral("Selected"), QStringLiteral("yes"));
+    ToggleParagraphSelection(QStringLiteral("P1"));
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("yes 1 1"));
+
+    // A paragraph of the subtree that the model lacks stops the walk there,
+    // with the document and the model agreeing on what was done.
+    xmlDoc.nodeFromID(QStringLiteral("P1"))
+        .setAttribute(QStringLiteral("Selected"), QStringLiteral("1"));
+    colParagraphs().Item(QStringLiteral("P1"))->setSelected(QStringLiteral("1"));
+    colParagraphs().Remove(QStringLiteral("P3"));
+    ToggleParagraphSelection(QStringLiteral("P1"));
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("0 0 1"));
+    EXPECT_EQ(test::ModelStates(), QStringLiteral("0 0 -"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(InclusionTest, SetSubtreeSelectedChangesTheDocumentOnly) {
+    const std::vector<int> levels{1, 2, 3, 2, 1, 2};
+    struct Case {
+        const char* what;
+        QString id;
+        long value;
+        QString after;
+    };
+    const std::vector<Case> cases{
+        {"a level-1 paragraph and everything up to the next level 1", "P1", 2, "2 2 2 2 1 1"},
+        {"a level-2 paragraph", "P2", 2, "1 2 2 1 1 1"},
+        {"the last paragraph alone", "P6", 2, "1 1 1 1 1 2"},
+        {"to the end of the body", "P5", 1, "1 1 1 1 1 1"},
+        {"an unknown ID", "P42", 2, "1 1 1 1 1 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(outline(levels, QStringLiteral("1 1 1 1 1 1")));
+        SetSubtreeSelected(c.id, c.value);
+        EXPECT_EQ(test::DocumentStates(), c.after);
+        EXPECT_EQ(test::ModelStates(), QStringLiteral("1 1 1 1 1 1"));
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(InclusionTest, TheLastParagraphIsKnownByIdentityNotByContent) {
+    // P2 and P4 have the same text and attributes but for their IDs: the walk
+    // must pass P2 and reach P4.
+    std::vector<TestParagraph> paragraphs{
+        {1, "1", "Wiring"}, {2, "1", "Same"}, {2, "1", "Other"}, {2, "1", "Same"}};
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(paragraphs)));
+    SetSubtreeSelected(QStringLiteral("P1"), 2);
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("2 2 2 2"));
+
+    // The same for the first paragraph going backwards.
+    std::vector<TestParagraph> twins{{1, "0", "Twin"}, {1, "0", "Twin"}, {2, "0", "Child"}};
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(twins)));
+    xml::Node first = test::FirstBodyParagraph();
+    oRootParagraph->AddChildren(first);
+    ToggleParagraphSelection(QStringLiteral("P3"));
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("0 1 1"));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "app/core/KorvelMasterFormats.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Numbering.h"
+#include "app/core/ParagraphCollection.h"
+#include "platform/common/Error.h"
+
+#include "ProgramFolderFixture.h"
+#include "SpecDocumentBuilder.h"
+#include "WordPackageBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvel;
+using korvel::test::TestLevel;
+using korvel::test::TestParagraph;
+using korvel::test::TestStyle;
+
+namespace {
+
+// Nine levels, the first ones given and the rest "%n." arabic.
+std::vector<TestLevel> levels(std::vector<TestLevel> first) {
+    for (int i = static_cast<int>(first.size()) + 1; i <= 9; ++i)
+        first.push_back({QStringLiteral("%%1.").arg(i), QStringLiteral("decimal")});
+    return first;
+}
+
+class NumberingTest : public test::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        test::ProgramFolderTest::SetUp();
+        sLocalePath = path(QStringLiteral("formats"));
+        test::WriteTemplatePackage(
+            sLocalePath + QStringLiteral("/korvelMASTERFormats.dot"),
+            std::vector<TestStyle>{
+                {QStringLiteral("Korvel Example"),
+                 levels({{"%1", "decimal"}, {"%1.%2.", "upperLetter"}, {"%1.%2.%3.", "decimal"}})},
+                {QStringLiteral("Korvel Dotted"),
+                 levels({{"%1.", "decimal"}, {"%2)", "lowerLetter"}})},
+                {QStringLiteral("Korvel Paren"), levels({{"(%1)", "decimal"}})},
+                {QStringLiteral("Korvel Section"), levels({{"Section %1", "decimal"}})},
+                {QStringLiteral("Korvel Roman"), levels({{"%1.", "upperRoman"}})},
+                {QStringLiteral("Korvel Letters"),
+                 levels({{"%1", "upperLetter"}, {"%1%2", "lowerLetter"}})},
+                {QStringLiteral("Korvel Plain"), levels({{"Item", "decimal"}})},
+                {QStringLiteral("Korvel Odd"), levels({{"%x%1", "decimal"}})},
+            });
+        oMasterFormats = std::make_shared<KorvelMasterFormats>();
+        ASSERT_TRUE(oMasterFormats->InitializeFormats());
+    }
+    void load(const std::vector<TestParagraph>& paragraphs) {
+        ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(paragraphs)));
+        xml::Node first = test::FirstBodyParagraph();
+        oRootParagraph->AddChildren(first);
+    }
+    QString number(const QString& format, const QString& id) {
+        oMasterFormats->setSelectedFormat(format);
+        return fnGetParagraphNumber(*colParagraphs().Item(id));
+    }
+};
+
+TEST_F(NumberingTest, TheNumbersOfTheExamples) {
+    // Three top-level paragraphs; the third has an excluded child and two shown ones.
+    load({{1}, {1}, {1}, {2, "2"}, {2}, {2, "0"}});
+    const QString example = QStringLiteral("Korvel Example");
+    EXPECT_EQ(number(example, "P6"), QStringLiteral("3.B. "))
+        << "the second shown child of the third";
+    EXPECT_EQ(number(example, "P5"), QStringLiteral("3.A. "));
+    EXPECT_EQ(number(example, "P3"), QStringLiteral("3 "));
+    EXPECT_EQ(number(QStringLiteral("Korvel Dotted"), "P1"), QStringLiteral("1. "));
+    EXPECT_EQ(number(QStringLiteral("Korvel Paren"), "P1"), QStringLiteral("(1) "));
+    EXPECT_EQ(number(QStringLiteral("Korvel Section"), "P1"), QStringLiteral("Section 1 "));
+    EXPECT_EQ(number(QStringLiteral("Korvel Roman"), "P2"), QStringLiteral(". "));
+    EXPECT_EQ(number(QStringLiteral("Korvel Plain"), "P2"), QStringLiteral("Item "));
+    EXPECT_EQ(number(QStringLiteral("Korvel Dotted"), "P6"), QStringLiteral("b) "));
+    EXPECT_EQ(number(example, "P0"), QString()) << "the root has no number";
+
+    // The excluded child counts as the first, and the shown ones have no gap.
+    EXPECT_EQ(fnGetParagraphIndex(*colParagraphs().Item("P4")), 1);
+    EXPECT_EQ(fnGetParagraphIndex(*colParagraphs().Item("P5")), 1);
+    EXPECT_EQ(fnGetParagraphIndex(*colParagraphs().Item("P6")), 2);
+    EXPECT_EQ(fnGetParagraphIndex(*oRootParagraph), 1);
+}
+
+TEST_F(NumberingTest, LetterLabelsGoOnPastZ) {
+    std::vector<TestParagraph> paragraphs(60, TestParagraph{1});
+    paragraphs.push_back({2});
+    load(paragraphs);
+    const QString letters = QStringLiteral("Korvel Letters");
+    for (const auto& [id, label] : std::vector<std::pair<QString, QString>>{{"P1", "A "},
+                                                                            {"P26", "Z "},
+                                                                            {"P27", "AA "},
+                                                                            {"P52", "AZ "},
+                                                                            {"P53", "BA "},
+                                                                            {"P61", "BHa "}})
+        EXPECT_EQ(number(letters, id), label) << id.toStdString();
+}
+
+TEST_F(NumberingTest, OutlinesTheFormatsDoNotForeseeStillGetReadableNumbers) {
+    // A level-3 paragraph right below a level-1 one: %2 has no ancestor and
+    // shows the first label of level 2.
+    load({{1}, {1}, {3}});
+    EXPECT_EQ(number(QStringLiteral("Korvel Example"), "P3"), QStringLiteral("2.A.1. "));
+
+    // An excluded ancestor shows its own place among its siblings.
+    load({{1}, {1, "2"}, {2}, {1}});
+    EXPECT_EQ(number(QStringLiteral("Korvel Example"), "P3"), QStringLiteral("2.A. "));
+    EXPECT_EQ(number(QStringLiteral("Korvel Example"), "P4"), QStringLiteral("2 "));
+    // A not-included ("0") ancestor is numbered as shown.
+    load({{1, "0"}, {1, "0"}, {2}});
+    EXPECT_EQ(number(QStringLiteral("Korvel Example"), "P3"), QStringLiteral("2.A. "));
+}
+
+TEST_F(NumberingTest, FailuresPassToTheCaller) {
+    load({{1}, {10}});
+    const auto& p1 = *colParagraphs().Item("P1");
+    oMasterFormats->setSelectedFormat(QString());
+    EXPECT_THROW(fnGetParagraphNumber(p1), Error) << "no selected format";
+    oMasterFormats->setSelectedFormat(QStringLiteral("Not a format"));
+    EXPECT_THROW(fnGetParagraphNumber(p1), Error);
+    oMasterFormats->setSelectedFormat(QStringLiteral("Korvel Example"));
+    EXPECT_THROW(fnGetParagraphNumber(*colParagraphs().Item("P2")), Error) << "level 10";
+    oMasterFormats->setSelectedFormat(QStringLiteral("Korvel Odd"));
+    EXPECT_THROW(fnGetParagraphNumber(p1), Error) << "a placeholder without level digit";
+
+    // The index never fails.
+    Paragraph orphan;
+    orphan.setID(QStringLiteral("P77"));
+    orphan.setParentID(QStringLiteral("P404"));
+    EXPECT_EQ(fnGetParagraphIndex(orphan), 1);
+    orphan.setParentID(QStringLiteral("P1"));
+    EXPECT_EQ(fnGetParagraphIndex(orphan), 1);
+}
+
+} // namespace

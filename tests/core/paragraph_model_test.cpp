@@ -1,0 +1,307 @@
+#include "app/core/ModuleState.h"
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "platform/common/Error.h"
+
+#include "ProgramFolderFixture.h"
+#include "SpecDocumentBuilder.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace korvel;
+using korvel::test::TestParagraph;
+
+namespace {
+
+class ParagraphModelTest : public test::ProgramFolderTest {
+protected:
+    void TearDown() override {
+        SetRemoveParagraphCallback(nullptr);
+        test::ProgramFolderTest::TearDown();
+    }
+    // Loads the paragraphs and builds the model from the first one.
+    void build(const std::vector<TestParagraph>& paragraphs, const QString& extra = {}) {
+        ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(paragraphs, extra)));
+        xml::Node first = test::FirstBodyParagraph();
+        oRootParagraph->AddChildren(first);
+    }
+    Paragraph& p(const QString& id) { return *colParagraphs().Item(id); }
+};
+
+TEST_F(ParagraphModelTest, TheOutlineFollowsTheLevels) {
+    struct Case {
+        std::vector<int> levels;
+        QString outline;
+    };
+    const std::vector<Case> cases{
+        {{}, ""},
+        {{1, 2, 2, 3, 1}, "P1(P2 P3(P4)) P5"},
+        // Down by two: a child of the one before; back to 2 finds no level-1
+        // paragraph on the climb from the root, so the build ends.
+        {{1, 3, 2, 1}, "P1(P2)"},
+        {{3, 1, 2}, "P1 P2(P3)"},
+        // The first paragraph sits under the root whatever its level; the climb
+        // for the last finds no level-1 paragraph and ends the build.
+        {{2, 2, 3, 4, 3, 2}, "P1 P2(P3(P4) P5)"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 1}, "P1(P2(P3(P4(P5(P6(P7(P8(P9)))))))) P10"},
+        {{1, 2, 3, 2, 3, 3, 1, 2}, "P1(P2(P3) P4(P5 P6)) P7(P8)"},
+    };
+    for (const auto& c : cases) {
+        build(test::LevelsOnly(c.levels));
+        EXPECT_EQ(test::OutlineText(*oRootParagraph), c.outline) << c.outline.toStdString();
+        // The map holds the root and what the outline shows, in body order.
+        QStringList keys;
+        for (const auto& k : colParagraphs().Keys())
+            keys << k;
+        QStringList expected{QStringLiteral("P0")};
+        for (const auto& part :
+             QString(c.outline).replace('(', ' ').replace(')', ' ').split(' ', Qt::SkipEmptyParts))
+            expected << part;
+        std::sort(expected.begin() + 1, expected.end(), [](const QString& a, const QString& b) {
+            return a.mid(1).toInt() < b.mid(1).toInt();
+        });
+        EXPECT_EQ(keys, expected) << c.outline.toStdString();
+    }
+}
+
+TEST_F(ParagraphModelTest, BuiltParagraphsCarryTheElementsValues) {
+    build({{1, "1", "Scope\tof\twork", "1"}, {2, "2", "Hidden", "FALSE"}, {2, "0", "Plain"}});
+    EXPECT_EQ(p("P1").Text(), QStringLiteral("Scope.of.work"));
+    EXPECT_TRUE(p("P1").Edited());
+    EXPECT_EQ(p("P1").Level(), QStringLiteral("1"));
+    EXPECT_EQ(p("P1").parentID(), QStringLiteral("P0"));
+    EXPECT_EQ(p("P1").Number(), 1);
+    EXPECT_EQ(p("P2").Selected(), QStringLiteral("2"));
+    EXPECT_FALSE(p("P2").Edited());
+    EXPECT_EQ(p("P3").parentID(), QStringLiteral("P1"));
+    EXPECT_EQ(p("P3").Parent().get(), &p("P1"));
+    EXPECT_EQ(oRootParagraph->Parent(), oRootParagraph);
+
+    // Elements without Edited get it in xmlDoc, the others keep theirs.
+    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P3")).getAttribute(QStringLiteral("Edited")),
+              fnEditedToText(false));
+    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P1")).getAttribute(QStringLiteral("Edited")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(xmlDoc.xml().contains(QStringLiteral("Edited=\"False\"")));
+}
+
+TEST_F(ParagraphModelTest, TheEditedReaderTakesNumbersAndTrueFalseOnly) {
+    const std::vector<std::pair<QString, bool>> accepted{
+        {"0", false},  {"1", true},    {"-1", true},   {"2", true},      {"0.0", false},
+        {"0.5", true}, {"True", true}, {"tRUE", true}, {"false", false}, {"FALSE", false}};
+    for (const auto& [text, value] : accepted)
+        EXPECT_EQ(fnEditedFromText(text), value) << text.toStdString();
+    for (const QString text : {"", " ", "yes", "1a", "T", "Truth", "0x1", "--1"}) {
+        try {
+            fnEditedFromText(text);
+            ADD_FAILURE() << "accepted '" << text.toStdString() << "'";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), errors::TypeMismatch);
+        }
+    }
+    EXPECT_TRUE(fnEditedFromText(fnEditedToText(true)));
+    EXPECT_FALSE(fnEditedFromText(fnEditedToText(false)));
+}
+
+TEST_F(ParagraphModelTest, BuildFailuresPassToTheCallerKeepingWhatWasBuilt) {
+    struct Case {
+        const char* what;
+        std::vector<TestParagraph> paragraphs;
+        QString extra;
+        long number;
+    };
+    const std::vector<Case> cases{
+        {"Edited refused", {{1}, {1, "1", "x", "perhaps"}, {1}}, {}, errors::TypeMismatch},
+        {"Edited empty", {{1}, {2, "1", "x", ""}}, {}, errors::TypeMismatch},
+        {"no Text",
+         {{1}},
+         "<Paragraph ID=\"P9\" Level=\"1\" Selected=\"1\"/>",
+         errors::ObjectNotSet},
+        {"no Level",
+         {{1}},
+         "<Paragraph ID=\"P9\" Selected=\"1\"><Text>t</Text></Paragraph>",
+         errors::InvalidUseOfNull},
+        {"Level not a number",
+         {{1}},
+         "<Paragraph ID=\"P9\" Level=\"one\" Selected=\"1\"><Text>t</Text></Paragraph>",
+         errors::TypeMismatch},
+        {"ID above 32767",
+         {{1}},
+         "<Paragraph ID=\"P32768\" Level=\"1\" Selected=\"1\"><Text>t</Text></Paragraph>",
+         errors::Overflow},
+        {"comment in the body", {{1}}, "<!-- a note -->", errors::TypeMismatch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(c.paragraphs, c.extra)));
+        xml::Node first = test::FirstBodyParagraph();
+        try {
+            oRootParagraph->AddChildren(first);
+            ADD_FAILURE() << "built";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), c.number);
+        }
+        EXPECT_TRUE(colParagraphs().Exists(QStringLiteral("P1")));
+        EXPECT_TRUE(oRootParagraph->Children().Exists(QStringLiteral("P1")));
+    }
+    // An ID already in the map.
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText({{1}, {1}})));
+    auto stray = std::make_shared<Paragraph>();
+    stray->setID(QStringLiteral("P2"));
+    colParagraphs().Add(QStringLiteral("P2"), stray);
+    xml::Node first = test::FirstBodyParagraph();
+    try {
+        oRootParagraph->AddChildren(first);
+        ADD_FAILURE() << "built over a duplicate";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), errors::KeyNotUnique);
+    }
+    EXPECT_EQ(oRootParagraph->Children().Keys(), std::vector<QString>{QStringLiteral("P1")});
+}
+
+TEST_F(ParagraphModelTest, HundredThousandParagraphsBuildAndRemoveWithoutDeepCalls) {
+    // A staircase as deep as half the document, then a saw tooth of levels 1
+    // to 9: a builder or remover that went one call deeper per level would
+    // exhaust the stack. Numbers stop at 32767, so the IDs repeat numbers with
+    // leading zeros to stay distinct.
+    const int n = 100000;
+    std::vector<TestParagraph> paragraphs;
+    paragraphs.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const int level = i < n / 2 ? i + 1 : ((i - n / 2) % 9) + 1;
+        const QString id = QStringLiteral("P") + QString(i / 30000, QLatin1Char('0')) +
+                           QString::number(i % 30000 + 1);
+        paragraphs.push_back({level, "1", "t", "0", id});
+    }
+    build(paragraphs);
+    ASSERT_EQ(colParagraphs().Count(), n + 1);
+    const QString deepest = paragraphs[n / 2 - 1].id;
+    EXPECT_EQ(p(deepest).Level(), QString::number(n / 2));
+    EXPECT_EQ(p(deepest).parentID(), paragraphs[n / 2 - 2].id);
+    EXPECT_EQ(p(paragraphs[n / 2].id).parentID(), QStringLiteral("P0"));
+    EXPECT_EQ(p(paragraphs[n / 2 + 1].id).parentID(), paragraphs[n / 2].id);
+
+    std::size_t calls = 0;
+    SetRemoveParagraphCallback([&calls](Paragraph&) { ++calls; });
+    EXPECT_TRUE(oRootParagraph->Remove(QStringLiteral("P1")));
+    EXPECT_EQ(calls, static_cast<std::size_t>(n / 2));
+    EXPECT_EQ(colParagraphs().Count(), n / 2 + 1);
+    EXPECT_TRUE(xmlDoc.nodeFromID(deepest).isNull());
+}
+
+TEST_F(ParagraphModelTest, TheTextRule) {
+    Paragraph para;
+    para.setText(QStringLiteral("First\ttext"));
+    EXPECT_EQ(para.Text(), QStringLiteral("First.text"));
+    EXPECT_FALSE(para.Edited()) << "the first text is no edit";
+    para.setText(QStringLiteral("First.text"));
+    EXPECT_FALSE(para.Edited()) << "the same text after the tab rule is no edit";
+    para.setText(QStringLiteral("First\ttext"));
+    EXPECT_FALSE(para.Edited());
+    para.setText(QStringLiteral("Changed"));
+    EXPECT_TRUE(para.Edited());
+
+    Paragraph emptied;
+    emptied.setText(QString());
+    emptied.setText(QStringLiteral("now"));
+    EXPECT_FALSE(emptied.Edited());
+}
+
+TEST_F(ParagraphModelTest, IDsGiveTheirNumberWithinSixteenBits) {
+    Paragraph para;
+    for (const auto& [id, number] : std::vector<std::pair<QString, short>>{
+             {"P0", 0}, {"P12", 12}, {"P007", 7}, {"P32767", 32767}}) {
+        para.setID(id);
+        EXPECT_EQ(para.ID(), id);
+        EXPECT_EQ(para.Number(), number);
+    }
+    for (const auto& [id, number] :
+         std::vector<std::pair<QString, long>>{{"P32768", errors::Overflow},
+                                               {"P99999999999", errors::Overflow},
+                                               {"P", errors::TypeMismatch},
+                                               {"Px1", errors::TypeMismatch},
+                                               {"P-1", errors::TypeMismatch},
+                                               {"", errors::TypeMismatch}}) {
+        try {
+            para.setID(id);
+            ADD_FAILURE() << id.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), number) << id.toStdString();
+        }
+        EXPECT_EQ(para.ID(), QStringLiteral("P32767")) << "a refused ID changes nothing";
+    }
+}
+
+TEST_F(ParagraphModelTest, ChildListOperations) {
+    build(test::LevelsOnly({1, 2, 2, 1}));
+    auto& p1 = p("P1");
+    p1.AddAfter(QStringLiteral("P10"), QStringLiteral("P2"));
+    EXPECT_EQ(p1.Children().Keys(), (std::vector<QString>{"P2", "P10", "P3"}));
+
+    // Refused: the existing ID is no child, or the new one already is.
+    p1.AddAfter(QStringLiteral("P11"), QStringLiteral("P4"));
+    p1.AddAfter(QStringLiteral("P3"), QStringLiteral("P2"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("Unable to add new paragraph"));
+    EXPECT_EQ(shown[0].style, vbOKOnly);
+    EXPECT_EQ(p1.Children().Keys(), (std::vector<QString>{"P2", "P10", "P3"}));
+
+    p("P2").InsertSibling(QStringLiteral("P12"));
+    EXPECT_EQ(p1.Children().Keys(), (std::vector<QString>{"P2", "P12", "P10", "P3"}));
+    p("P3").InsertChild(QStringLiteral("P13"));
+    EXPECT_EQ(p("P3").Children().Keys(), std::vector<QString>{"P13"});
+    p1.InsertChild(QStringLiteral("P14"));
+    EXPECT_EQ(p1.Children().Keys().front(), QStringLiteral("P14"));
+    p1.RemoveChild(QStringLiteral("P10"));
+    EXPECT_EQ(p1.Children().Keys(), (std::vector<QString>{"P14", "P2", "P12", "P3"}));
+    EXPECT_THROW(p1.RemoveChild(QStringLiteral("P10")), Error);
+    EXPECT_THROW(p1.InsertChild(QStringLiteral("P2")), Error);
+}
+
+TEST_F(ParagraphModelTest, RemoveTakesTheSubtreeDeepestFirstFromEveryPlace) {
+    build(test::LevelsOnly({1, 2, 3, 3, 2, 1, 2}));
+    std::vector<QString> removed;
+    SetRemoveParagraphCallback([&removed](Paragraph& gone) {
+        // The paragraph is out of the map when the editor hears of it, but
+        // still whole (its tree node is what the editor needs).
+        EXPECT_FALSE(colParagraphs().Exists(gone.ID()));
+        EXPECT_TRUE(gone.tvNode().has_value());
+        removed.push_back(gone.ID());
+    });
+    for (const auto& entry : colParagraphs())
+        entry.second->setTvNode(entry.first);
+
+    EXPECT_TRUE(oRootParagraph->Remove(QStringLiteral("P1")));
+    EXPECT_EQ(removed, (std::vector<QString>{"P3", "P4", "P2", "P5", "P1"}));
+    EXPECT_EQ(colParagraphs().Keys(), (std::vector<QString>{"P0", "P6", "P7"}));
+    EXPECT_EQ(oRootParagraph->Children().Keys(), std::vector<QString>{"P6"});
+    for (const QString id : {"P1", "P2", "P3", "P4", "P5"})
+        EXPECT_TRUE(xmlDoc.nodeFromID(id).isNull()) << id.toStdString();
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("1 1"));
+
+    // A paragraph deeper down is found from the root.
+    removed.clear();
+    EXPECT_TRUE(oRootParagraph->Remove(QStringLiteral("P7")));
+    EXPECT_EQ(removed, std::vector<QString>{"P7"});
+    EXPECT_TRUE(p("P6").Children().isEmpty());
+
+    // "P0" and unknown IDs change nothing.
+    removed.clear();
+    const QString before = xmlDoc.xml();
+    EXPECT_TRUE(oRootParagraph->Remove(QStringLiteral("P0")));
+    EXPECT_FALSE(oRootParagraph->Remove(QStringLiteral("P99")));
+    EXPECT_FALSE(p("P6").Remove(QStringLiteral("P0x")));
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(xmlDoc.xml(), before);
+    EXPECT_EQ(colParagraphs().Keys(), (std::vector<QString>{"P0", "P6"}));
+}
+
+TEST_F(ParagraphModelTest, ResettingTheModuleStateEmptiesTheMap) {
+    build(test::LevelsOnly({1, 2}));
+    ASSERT_EQ(colParagraphs().Count(), 3);
+    ResetModuleState();
+    EXPECT_EQ(colParagraphs().Count(), 0);
+}
+
+} // namespace
