@@ -144,6 +144,7 @@ void FlexGrid::setRows(int rows) {
         m_rows[r].cells.resize(cols);
     m_fixedRows = std::min(m_fixedRows, rows);
     m_row = std::clamp(m_row, 0, std::max(0, rows - 1));
+    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, rows - 1));
     ShapeChanged();
 }
 
@@ -160,6 +161,7 @@ void FlexGrid::setCols(int cols) {
 void FlexGrid::setFixedRows(int rows) {
     if (rows < 0 || rows > Rows()) throw InvalidValue(QStringLiteral("FixedRows %1").arg(rows));
     m_fixedRows = rows;
+    m_topRow = std::max(m_topRow, rows);
     ShapeChanged();
 }
 
@@ -188,6 +190,7 @@ void FlexGrid::RemoveItem(int index) {
     m_rows.erase(m_rows.begin() + index);
     m_fixedRows = std::min(m_fixedRows, Rows());
     m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));
+    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
     ShapeChanged();
 }
 

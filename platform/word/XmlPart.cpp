@@ -7,6 +7,7 @@
 #include <cstring>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <limits>
 
 namespace korvel::word {
 
@@ -25,6 +26,9 @@ bool nsIs(const xmlNs* ns, const char* wanted) {
 
 XmlPart XmlPart::Parse(const QByteArray& data, const QString& partName) {
     xml::EnsureLibraryInitialised();
+    if (data.size() > std::numeric_limits<int>::max())
+        throw Error(errors::CorruptFile, QStringLiteral("The part %1 is too large").arg(partName),
+                    QStringLiteral("Word.Documents"));
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Error(korvel::errors::Overflow, QStringLiteral("Out of memory"), partName);
     // No entity substitution, no DTD loading, no network; reports stay with us.
