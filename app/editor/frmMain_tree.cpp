@@ -135,11 +135,20 @@ void frmMain::InitTreeView(const QString& documentName) {
 
 void frmMain::LoadParagraphs() {
     xml::Node first = xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
-    oRootParagraph->AddChildren(first);
+    // A paragraph that breaks the model ends the build; the paragraphs built
+    // before it are still shown, then the failure is reported.
+    std::exception_ptr failure;
+    try {
+        oRootParagraph->AddChildren(first);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     fgFlexGrid->setRedraw(false);
     for (const QString& id : oRootParagraph->Children().Keys())
         fnGetParagraphNodeDetails(*colParagraphs().Item(id));
     fgFlexGrid->setRedraw(true);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void frmMain::fnGetParagraphNodeDetails(Paragraph& top) {
