@@ -1,5 +1,6 @@
 #include "app/core/Startup.h"
 
+#include "app/core/FormHelpers.h"
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/UpdateCheck.h"
@@ -8,8 +9,11 @@
 #include "platform/common/Error.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/EndProgram.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/FormRegistry.h"
 #include "platform/settings/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -146,7 +150,13 @@ bool Main() {
     if (!fnCreateMasterFormats()) EndProgram();
 
     // 6. The splash window.
-    // (splash window: shown here once it exists)
+    Form* splash = FormRegistry::IsRegistered(QStringLiteral("frmSplash"))
+                       ? FormRegistry::Load(QStringLiteral("frmSplash"))
+                       : nullptr;
+    if (splash) {
+        splash->Show();
+        QCoreApplication::processEvents();
+    }
 
     // 7. The locale template.
     lStartScreen = 1;
@@ -155,10 +165,21 @@ bool Main() {
     const bool loaded = fnLoadXMLDocument(sXMLFilePath);
 
     // 8. The start window, or the end.
-    if (!loaded) EndProgram();
-    // (start window and guide: shown here once they exist)
+    if (!loaded) {
+        if (splash)
+            splash->Unload();
+        EndProgram();
+    }
+    Form* first = FormRegistry::IsRegistered(QStringLiteral("frmFirst"))
+                      ? FormRegistry::Load(QStringLiteral("frmFirst"))
+                      : nullptr;
+    if (first)
+        first->Show();
+    if (splash)
+        splash->Unload();
     sWizardStep = QStringLiteral("N1");
-    return false;
+    ShowWizard();
+    return first != nullptr;
 }
 
 } // namespace korvel

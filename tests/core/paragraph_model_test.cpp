@@ -2,6 +2,7 @@
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "platform/common/Error.h"
+#include "platform/controls/TreeView.h"
 
 #include "ProgramFolderFixture.h"
 #include "SpecDocumentBuilder.h"
@@ -261,16 +262,18 @@ TEST_F(ParagraphModelTest, ChildListOperations) {
 
 TEST_F(ParagraphModelTest, RemoveTakesTheSubtreeDeepestFirstFromEveryPlace) {
     build(test::LevelsOnly({1, 2, 3, 3, 2, 1, 2}));
+    TreeView tree;
     std::vector<QString> removed;
     SetRemoveParagraphCallback([&removed](Paragraph& gone) {
         // The paragraph is out of the map when the editor hears of it, but
         // still whole (its tree node is what the editor needs).
         EXPECT_FALSE(colParagraphs().Exists(gone.ID()));
-        EXPECT_TRUE(gone.tvNode().has_value());
+        ASSERT_TRUE(gone.tvNode());
+        EXPECT_EQ(gone.tvNode()->Key(), gone.ID());
         removed.push_back(gone.ID());
     });
     for (const auto& entry : colParagraphs())
-        entry.second->setTvNode(entry.first);
+        entry.second->setTvNode(tree.Nodes().Add(entry.first, entry.first));
 
     EXPECT_TRUE(oRootParagraph->Remove(QStringLiteral("P1")));
     EXPECT_EQ(removed, (std::vector<QString>{"P3", "P4", "P2", "P5", "P1"}));

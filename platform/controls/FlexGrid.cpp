@@ -1,0 +1,966 @@
+#include "platform/controls/FlexGrid.h"
+
+#include "platform/common/Twips.h"
+#include "platform/controls/ControlErrors.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace korvel {
+
+struct FlexGrid::CellFormat {
+    int alignment = -1; // -1: the column's
+    int pictureAlignment = LeftTop;
+    Picture picture;
+    std::optional<OleColor> back;
+    std::optional<OleColor> fore;
+    std::optional<bool> bold;
+    double fontSize = 0.0; // 0: the grid's
+};
+
+namespace {
+
+constexpr int kDefaultColWidthTwips = 960;
+constexpr int kTextMarginX = 2;
+constexpr int kTextMarginY = 1;
+
+Error InvalidValue(const QString& what) {
+    return Error(controlerrors::InvalidPropertyValue,
+                 QStringLiteral("Invalid property value: ") + what, QStringLiteral("FlexGrid"));
+}
+
+int ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return FlexGrid::LeftButton;
+    case Qt::RightButton:
+        return FlexGrid::RightButton;
+    case Qt::MiddleButton:
+        return FlexGrid::MiddleButton;
+    default:
+        return 0;
+    }
+}
+
+int ShiftOf(Qt::KeyboardModifiers modifiers) {
+    int shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= FlexGrid::ShiftMask;
+    if (modifiers & Qt::ControlModifier) shift |= FlexGrid::CtrlMask;
+    if (modifiers & Qt::AltModifier) shift |= FlexGrid::AltMask;
+    return shift;
+}
+
+bool IsNumber(const QString& text) {
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+Qt::Alignment QtAlignment(int alignment, const QString& text) {
+    if (alignment == FlexGrid::General)
+        alignment = IsNumber(text) ? FlexGrid::RightCenter : FlexGrid::LeftCenter;
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (alignment >= 3 && alignment <= 5)
+        horizontal = Qt::AlignHCenter;
+    else if (alignment >= 6 && alignment <= 8)
+        horizontal = Qt::AlignRight;
+    const int vertical = alignment % 3;
+    return horizontal | (vertical == 0   ? Qt::AlignTop
+                         : vertical == 1 ? Qt::AlignVCenter
+                                         : Qt::AlignBottom);
+}
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+    m_rows.resize(2);
+    m_cols.resize(2);
+    for (auto& row : m_rows)
+        row.cells.resize(2);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    verticalScrollBar()->setSingleStep(1);
+    setScrollBars(ScrollBoth);
+}
+
+FlexGrid::~FlexGrid() = default;
+
+// ---- checks and lookups ---------------------------------------------------
+
+void FlexGrid::CheckRow(int row) const {
+    if (row < 0 || row >= Rows())
+        throw Error(
+            controlerrors::InvalidRowValue,
+            QStringLiteral("Invalid Row value: %1 (the grid has %2 rows)").arg(row).arg(Rows()),
+            QStringLiteral("FlexGrid"));
+}
+
+void FlexGrid::CheckCol(int col) const {
+    if (col < 0 || col >= Cols())
+        throw Error(
+            controlerrors::InvalidColValue,
+            QStringLiteral("Invalid Col value: %1 (the grid has %2 columns)").arg(col).arg(Cols()),
+            QStringLiteral("FlexGrid"));
+}
+
+void FlexGrid::CheckCurrent() const {
+    CheckRow(m_row);
+    CheckCol(m_col);
+}
+
+const FlexGrid::Cell& FlexGrid::CurrentCell() const {
+    CheckCurrent();
+    return m_rows[m_row].cells[m_col];
+}
+
+FlexGrid::CellFormat& FlexGrid::CurrentFormat() {
+    CheckCurrent();
+    auto& format = m_rows[m_row].cells[m_col].format;
+    if (!format) format = std::make_unique<CellFormat>();
+    return *format;
+}
+
+const FlexGrid::CellFormat* FlexGrid::FormatAt(int row, int col) const {
+    return m_rows[row].cells[col].format.get();
+}
+
+// ---- shape ----------------------------------------------------------------
+
+void FlexGrid::setRows(int rows) {
+    if (rows < 0) throw InvalidValue(QStringLiteral("Rows %1").arg(rows));
+    const int cols = Cols();
+    const int old = Rows();
+    m_rows.resize(rows);
+    for (int r = old; r < rows; ++r)
+        m_rows[r].cells.resize(cols);
+    m_fixedRows = std::min(m_fixedRows, rows);
+    m_row = std::clamp(m_row, 0, std::max(0, rows - 1));
+    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, rows - 1));
+    ShapeChanged();
+}
+
+void FlexGrid::setCols(int cols) {
+    if (cols < 0) throw InvalidValue(QStringLiteral("Cols %1").arg(cols));
+    m_cols.resize(cols);
+    for (auto& row : m_rows)
+        row.cells.resize(cols);
+    m_fixedCols = std::min(m_fixedCols, cols);
+    m_col = std::clamp(m_col, 0, std::max(0, cols - 1));
+    ShapeChanged();
+}
+
+void FlexGrid::setFixedRows(int rows) {
+    if (rows < 0 || rows > Rows()) throw InvalidValue(QStringLiteral("FixedRows %1").arg(rows));
+    m_fixedRows = rows;
+    m_topRow = std::max(m_topRow, rows);
+    ShapeChanged();
+}
+
+void FlexGrid::setFixedCols(int cols) {
+    if (cols < 0 || cols > Cols()) throw InvalidValue(QStringLiteral("FixedCols %1").arg(cols));
+    m_fixedCols = cols;
+    m_leftOffset = 0;
+    ShapeChanged();
+}
+
+void FlexGrid::AddItem(const QString& item, int index) {
+    if (index < 0) index = Rows();
+    if (index > Rows()) CheckRow(index);
+    RowRec row;
+    row.cells.resize(m_cols.size());
+    const auto texts = item.split(QLatin1Char('\t'));
+    const int n = std::min<int>(texts.size(), Cols());
+    for (int c = 0; c < n; ++c)
+        row.cells[c].text = texts[c];
+    m_rows.insert(m_rows.begin() + index, std::move(row));
+    ShapeChanged();
+}
+
+void FlexGrid::RemoveItem(int index) {
+    CheckRow(index);
+    m_rows.erase(m_rows.begin() + index);
+    m_fixedRows = std::min(m_fixedRows, Rows());
+    m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));
+    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
+    ShapeChanged();
+}
+
+void FlexGrid::Clear() {
+    for (auto& row : m_rows)
+        for (auto& cell : row.cells) {
+            cell.text.clear();
+            cell.format.reset();
+        }
+    ContentChanged();
+}
+
+// ---- current cell and texts -------------------------------------------------
+
+void FlexGrid::SetCurrentCell(int row, int col) {
+    if (row == m_row && col == m_col) return;
+    emit LeaveCell();
+    // The handler may have changed the grid's shape.
+    m_row = std::clamp(row, 0, std::max(0, Rows() - 1));
+    m_col = std::clamp(col, 0, std::max(0, Cols() - 1));
+    ContentChanged();
+}
+
+void FlexGrid::setRow(int row) {
+    CheckRow(row);
+    SetCurrentCell(row, m_col);
+}
+
+void FlexGrid::setCol(int col) {
+    CheckCol(col);
+    SetCurrentCell(m_row, col);
+}
+
+QString FlexGrid::Text() const {
+    return CurrentCell().text;
+}
+
+void FlexGrid::setText(const QString& text) {
+    CheckCurrent();
+    m_rows[m_row].cells[m_col].text = text;
+    ContentChanged();
+}
+
+QString FlexGrid::TextMatrix(int row, int col) const {
+    CheckRow(row);
+    CheckCol(col);
+    return m_rows[row].cells[col].text;
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
+    CheckRow(row);
+    CheckCol(col);
+    m_rows[row].cells[col].text = text;
+    ContentChanged();
+}
+
+long FlexGrid::RowData(int row) const {
+    CheckRow(row);
+    return m_rows[row].data;
+}
+
+void FlexGrid::setRowData(int row, long value) {
+    CheckRow(row);
+    m_rows[row].data = value;
+}
+
+// ---- sizes ----------------------------------------------------------------
+
+int FlexGrid::ColWidth(int col) const {
+    CheckCol(col);
+    return m_cols[col].width < 0 ? kDefaultColWidthTwips : m_cols[col].width;
+}
+
+void FlexGrid::setColWidth(int col, int twips) {
+    CheckCol(col);
+    m_cols[col].width = twips < 0 ? -1 : twips;
+    ShapeChanged();
+}
+
+int FlexGrid::DefaultRowHeightTwips() const {
+    return static_cast<int>(std::lround(Twips::FromPixelsY(fontMetrics().height() + 4)));
+}
+
+int FlexGrid::RowHeight(int row) const {
+    CheckRow(row);
+    return m_rows[row].height < 0 ? DefaultRowHeightTwips() : m_rows[row].height;
+}
+
+void FlexGrid::setRowHeight(int row, int twips) {
+    CheckRow(row);
+    m_rows[row].height = twips < 0 ? -1 : twips;
+    ShapeChanged();
+}
+
+int FlexGrid::ColAlignment(int col) const {
+    CheckCol(col);
+    return m_cols[col].alignment;
+}
+
+void FlexGrid::setColAlignment(int col, int alignment) {
+    CheckCol(col);
+    if (alignment < 0 || alignment > General)
+        throw InvalidValue(QStringLiteral("ColAlignment %1").arg(alignment));
+    m_cols[col].alignment = alignment;
+    ContentChanged();
+}
+
+void FlexGrid::setWordWrap(bool on) {
+    m_wordWrap = on;
+    ContentChanged();
+}
+
+void FlexGrid::setTopRow(int row) {
+    CheckRow(row);
+    const int top = std::clamp(row, m_fixedRows, std::max(m_fixedRows, MaxTopRow()));
+    if (top == m_topRow) return;
+    m_topRow = top;
+    ShapeChanged();
+    emit Scroll();
+}
+
+bool FlexGrid::RowIsVisible(int row) const {
+    CheckRow(row);
+    if (row < m_fixedRows) return true;
+    if (row < m_topRow) return false;
+    const int y = RowY(row);
+    if (row == m_topRow) return y < AvailableHeight();
+    return y + RowPixels(row) <= AvailableHeight();
+}
+
+void FlexGrid::setScrollBars(int setting) {
+    if (setting < ScrollNone || setting > ScrollBoth)
+        throw InvalidValue(QStringLiteral("ScrollBars %1").arg(setting));
+    m_scrollBars = setting;
+    setHorizontalScrollBarPolicy((setting & ScrollHorizontal) ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy((setting & ScrollVertical) ? Qt::ScrollBarAsNeeded
+                                                          : Qt::ScrollBarAlwaysOff);
+    ShapeChanged();
+}
+
+void FlexGrid::setRedraw(bool on) {
+    if (m_redraw == on) return;
+    m_redraw = on;
+    if (on) {
+        UpdateScrollBars();
+        viewport()->update();
+    }
+}
+
+void FlexGrid::Refresh() {
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+// ---- current cell's formatting ----------------------------------------------
+
+int FlexGrid::CellAlignment() const {
+    const auto& cell = CurrentCell();
+    if (cell.format && cell.format->alignment >= 0) return cell.format->alignment;
+    return m_cols[m_col].alignment;
+}
+
+void FlexGrid::setCellAlignment(int alignment) {
+    if (alignment < 0 || alignment > General)
+        throw InvalidValue(QStringLiteral("CellAlignment %1").arg(alignment));
+    CurrentFormat().alignment = alignment;
+    ContentChanged();
+}
+
+int FlexGrid::CellPictureAlignment() const {
+    const auto& cell = CurrentCell();
+    return cell.format ? cell.format->pictureAlignment : static_cast<int>(LeftTop);
+}
+
+void FlexGrid::setCellPictureAlignment(int alignment) {
+    if (alignment < 0 || alignment > General)
+        throw InvalidValue(QStringLiteral("CellPictureAlignment %1").arg(alignment));
+    CurrentFormat().pictureAlignment = alignment;
+    ContentChanged();
+}
+
+Picture FlexGrid::CellPicture() const {
+    const auto& cell = CurrentCell();
+    return cell.format ? cell.format->picture : Picture();
+}
+
+void FlexGrid::setCellPicture(const Picture& picture) {
+    CurrentFormat().picture = picture;
+    ContentChanged();
+}
+
+OleColor FlexGrid::CellBackColor() const {
+    const auto& cell = CurrentCell();
+    if (cell.format && cell.format->back) return *cell.format->back;
+    return (m_row < m_fixedRows || m_col < m_fixedCols) ? m_backColorFixed : m_backColor;
+}
+
+void FlexGrid::setCellBackColor(OleColor color) {
+    Colors::Check(color);
+    CurrentFormat().back = color;
+    ContentChanged();
+}
+
+OleColor FlexGrid::CellForeColor() const {
+    const auto& cell = CurrentCell();
+    if (cell.format && cell.format->fore) return *cell.format->fore;
+    return (m_row < m_fixedRows || m_col < m_fixedCols) ? m_foreColorFixed : m_foreColor;
+}
+
+void FlexGrid::setCellForeColor(OleColor color) {
+    Colors::Check(color);
+    CurrentFormat().fore = color;
+    ContentChanged();
+}
+
+bool FlexGrid::CellFontBold() const {
+    const auto& cell = CurrentCell();
+    if (cell.format && cell.format->bold) return *cell.format->bold;
+    return font().bold();
+}
+
+void FlexGrid::setCellFontBold(bool bold) {
+    CurrentFormat().bold = bold;
+    ContentChanged();
+}
+
+double FlexGrid::CellFontSize() const {
+    const auto& cell = CurrentCell();
+    if (cell.format && cell.format->fontSize > 0.0) return cell.format->fontSize;
+    return font().pointSizeF();
+}
+
+void FlexGrid::setCellFontSize(double points) {
+    if (!(points > 0.0) || points > 2048.0)
+        throw InvalidValue(QStringLiteral("CellFontSize %1").arg(points));
+    CurrentFormat().fontSize = points;
+    ContentChanged();
+}
+
+double FlexGrid::CellLeft() const {
+    CheckCurrent();
+    return Twips::FromPixelsX(ViewportOffset().x() + ColX(m_col));
+}
+
+double FlexGrid::CellTop() const {
+    CheckCurrent();
+    return Twips::FromPixelsY(ViewportOffset().y() + RowY(m_row));
+}
+
+double FlexGrid::CellWidth() const {
+    CheckCurrent();
+    return ColWidth(m_col);
+}
+
+double FlexGrid::CellHeight() const {
+    CheckCurrent();
+    return RowHeight(m_row);
+}
+
+// ---- merging --------------------------------------------------------------
+
+void FlexGrid::setMergeCells(int setting) {
+    if (setting < 0 || setting > 4)
+        throw InvalidValue(QStringLiteral("MergeCells %1").arg(setting));
+    m_mergeCells = setting;
+    ContentChanged();
+}
+
+bool FlexGrid::MergeRow(int row) const {
+    CheckRow(row);
+    return m_rows[row].merge;
+}
+
+void FlexGrid::setMergeRow(int row, bool merge) {
+    CheckRow(row);
+    m_rows[row].merge = merge;
+    ContentChanged();
+}
+
+bool FlexGrid::MergeCol(int col) const {
+    CheckCol(col);
+    return m_cols[col].merge;
+}
+
+void FlexGrid::setMergeCol(int col, bool merge) {
+    CheckCol(col);
+    m_cols[col].merge = merge;
+    ContentChanged();
+}
+
+// ---- colours and place ----------------------------------------------------
+
+void FlexGrid::setBackColor(OleColor color) {
+    Colors::Check(color);
+    m_backColor = color;
+    ContentChanged();
+}
+
+void FlexGrid::setForeColor(OleColor color) {
+    Colors::Check(color);
+    m_foreColor = color;
+    ContentChanged();
+}
+
+void FlexGrid::setBackColorFixed(OleColor color) {
+    Colors::Check(color);
+    m_backColorFixed = color;
+    ContentChanged();
+}
+
+void FlexGrid::setForeColorFixed(OleColor color) {
+    Colors::Check(color);
+    m_foreColorFixed = color;
+    ContentChanged();
+}
+
+void FlexGrid::setBackColorBkg(OleColor color) {
+    Colors::Check(color);
+    m_backColorBkg = color;
+    ContentChanged();
+}
+
+void FlexGrid::setGridColor(OleColor color) {
+    Colors::Check(color);
+    m_gridColor = color;
+    ContentChanged();
+}
+
+double FlexGrid::Left() const {
+    return Twips::Left(*this);
+}
+void FlexGrid::setLeft(double twips) {
+    Twips::SetLeft(*this, twips);
+}
+double FlexGrid::Top() const {
+    return Twips::Top(*this);
+}
+void FlexGrid::setTop(double twips) {
+    Twips::SetTop(*this, twips);
+}
+double FlexGrid::Width() const {
+    return Twips::Width(*this);
+}
+void FlexGrid::setWidth(double twips) {
+    Twips::SetWidth(*this, twips);
+}
+double FlexGrid::Height() const {
+    return Twips::Height(*this);
+}
+void FlexGrid::setHeight(double twips) {
+    Twips::SetHeight(*this, twips);
+}
+
+// ---- geometry ---------------------------------------------------------------
+
+int FlexGrid::RowPixels(int row) const {
+    return Twips::ToPixelsY(RowHeight(row));
+}
+int FlexGrid::ColPixels(int col) const {
+    return Twips::ToPixelsX(ColWidth(col));
+}
+
+int FlexGrid::FixedWidthPixels() const {
+    int width = 0;
+    for (int c = 0; c < m_fixedCols; ++c)
+        width += ColPixels(c);
+    return width;
+}
+
+int FlexGrid::FixedHeightPixels() const {
+    int height = 0;
+    for (int r = 0; r < m_fixedRows; ++r)
+        height += RowPixels(r);
+    return height;
+}
+
+// The viewport's size worked out from the grid's own, which is right even
+// while the grid is hidden and its viewport has not been laid out yet.
+int FlexGrid::AvailableWidth() const {
+    int width = contentsRect().width();
+    if (verticalScrollBar()->isVisibleTo(this)) width -= verticalScrollBar()->sizeHint().width();
+    return std::max(0, width);
+}
+
+int FlexGrid::AvailableHeight() const {
+    int height = contentsRect().height();
+    if (horizontalScrollBar()->isVisibleTo(this))
+        height -= horizontalScrollBar()->sizeHint().height();
+    return std::max(0, height);
+}
+
+int FlexGrid::MaxTopRow() const {
+    if (Rows() <= m_fixedRows) return m_fixedRows;
+    const int room = AvailableHeight() - FixedHeightPixels();
+    int used = 0;
+    int r = Rows() - 1;
+    while (r >= m_fixedRows && used + RowPixels(r) <= room) {
+        used += RowPixels(r);
+        --r;
+    }
+    return std::min(r + 1, Rows() - 1);
+}
+
+int FlexGrid::MaxLeftOffset() const {
+    int width = 0;
+    for (int c = m_fixedCols; c < Cols(); ++c)
+        width += ColPixels(c);
+    return std::max(0, width - (AvailableWidth() - FixedWidthPixels()));
+}
+
+int FlexGrid::ColX(int col) const {
+    int x = 0;
+    if (col < m_fixedCols) {
+        for (int c = 0; c < col; ++c)
+            x += ColPixels(c);
+        return x;
+    }
+    x = FixedWidthPixels() - m_leftOffset;
+    for (int c = m_fixedCols; c < col; ++c)
+        x += ColPixels(c);
+    return x;
+}
+
+int FlexGrid::RowY(int row) const {
+    int y = 0;
+    if (row < m_fixedRows) {
+        for (int r = 0; r < row; ++r)
+            y += RowPixels(r);
+        return y;
+    }
+    y = FixedHeightPixels();
+    for (int r = m_topRow; r < row; ++r)
+        y += RowPixels(r);
+    for (int r = row; r < m_topRow; ++r)
+        y -= RowPixels(r);
+    return y;
+}
+
+QPoint FlexGrid::ViewportOffset() const {
+    return contentsRect().topLeft();
+}
+
+bool FlexGrid::CellAt(const QPoint& pos, int& row, int& col) const {
+    row = -1;
+    col = -1;
+    if (pos.x() < 0 || pos.y() < 0) return false;
+    int y = 0;
+    for (int r = 0; r < m_fixedRows && row < 0; ++r) {
+        y += RowPixels(r);
+        if (pos.y() < y) row = r;
+    }
+    for (int r = m_topRow; r < Rows() && row < 0 && y <= pos.y(); ++r) {
+        y += RowPixels(r);
+        if (pos.y() < y) row = r;
+    }
+    int x = 0;
+    for (int c = 0; c < m_fixedCols && col < 0; ++c) {
+        x += ColPixels(c);
+        if (pos.x() < x) col = c;
+    }
+    x -= m_leftOffset;
+    for (int c = m_fixedCols; c < Cols() && col < 0 && x <= pos.x(); ++c) {
+        x += ColPixels(c);
+        if (pos.x() < x) col = c;
+    }
+    if (row < 0 || col < 0) {
+        row = -1;
+        col = -1;
+        return false;
+    }
+    return true;
+}
+
+void FlexGrid::ShowCell(int row, int col) {
+    if (row >= m_fixedRows) {
+        if (row < m_topRow)
+            setTopRow(row);
+        else if (!RowIsVisible(row)) {
+            // The lowest top row that still shows the whole of this row.
+            int top = row;
+            int used = RowPixels(row);
+            const int room = AvailableHeight() - FixedHeightPixels();
+            while (top - 1 >= m_fixedRows && used + RowPixels(top - 1) <= room)
+                used += RowPixels(--top);
+            setTopRow(top);
+        }
+    }
+    if (col >= m_fixedCols) {
+        const int x = ColX(col);
+        const int left = FixedWidthPixels();
+        int offset = m_leftOffset;
+        if (x < left)
+            offset -= left - x;
+        else if (x + ColPixels(col) > AvailableWidth())
+            offset += std::min(x - left, x + ColPixels(col) - AvailableWidth());
+        offset = std::clamp(offset, 0, MaxLeftOffset());
+        if (offset != m_leftOffset) {
+            m_leftOffset = offset;
+            ShapeChanged();
+            emit Scroll();
+        }
+    }
+}
+
+// ---- repaint bookkeeping ------------------------------------------------------
+
+void FlexGrid::ShapeChanged() {
+    if (!m_redraw) return;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void FlexGrid::ContentChanged() {
+    if (m_redraw) viewport()->update();
+}
+
+void FlexGrid::UpdateScrollBars() {
+    const int maxTop = MaxTopRow();
+    const int oldTop = m_topRow;
+    const int oldLeft = m_leftOffset;
+    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, maxTop));
+    m_leftOffset = std::clamp(m_leftOffset, 0, MaxLeftOffset());
+    m_syncing = true;
+    auto* vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, maxTop - m_fixedRows));
+    vertical->setPageStep(std::max(1, std::min(10, Rows() - m_fixedRows)));
+    vertical->setValue(m_topRow - m_fixedRows);
+    auto* horizontal = horizontalScrollBar();
+    horizontal->setRange(0, MaxLeftOffset());
+    horizontal->setPageStep(std::max(1, AvailableWidth() - FixedWidthPixels()));
+    horizontal->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 4));
+    horizontal->setValue(m_leftOffset);
+    m_syncing = false;
+    if (oldTop != m_topRow || oldLeft != m_leftOffset) emit Scroll();
+}
+
+void FlexGrid::scrollContentsBy(int, int) {
+    if (!m_syncing) SyncFromScrollBars();
+}
+
+void FlexGrid::SyncFromScrollBars() {
+    const int top = m_fixedRows + verticalScrollBar()->value();
+    const int left = horizontalScrollBar()->value();
+    if (top == m_topRow && left == m_leftOffset) return;
+    m_topRow = std::clamp(top, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
+    m_leftOffset = left;
+    viewport()->update();
+    emit Scroll();
+}
+
+void FlexGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_redraw) UpdateScrollBars();
+}
+
+void FlexGrid::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) ShapeChanged();
+}
+
+void FlexGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void FlexGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+// ---- painting -------------------------------------------------------------
+
+void FlexGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QRect area = viewport()->rect();
+    painter.fillRect(area, Colors::ToQColor(m_backColorBkg, palette()));
+    int y = 0;
+    for (int r = 0; r < m_fixedRows && y < area.height(); ++r) {
+        const int h = RowPixels(r);
+        PaintRow(painter, r, y, h);
+        y += h;
+    }
+    const int fixedHeight = y;
+    painter.save();
+    painter.setClipRect(
+        QRect(0, fixedHeight, area.width(), std::max(0, area.height() - fixedHeight)));
+    for (int r = m_topRow; r < Rows() && y < area.height(); ++r) {
+        const int h = RowPixels(r);
+        PaintRow(painter, r, y, h);
+        y += h;
+    }
+    painter.restore();
+}
+
+void FlexGrid::PaintRow(QPainter& painter, int row, int y, int height) {
+    if (height <= 0) return;
+    const auto& cells = m_rows[row].cells;
+    const bool merge = m_mergeCells != 0 && m_rows[row].merge;
+    const int fixedWidth = FixedWidthPixels();
+    auto paintBand = [&](int first, int last, int x, bool clipToScroll) {
+        painter.save();
+        if (clipToScroll)
+            painter.setClipRect(QRect(fixedWidth, y, viewport()->width(), height),
+                                Qt::IntersectClip);
+        int c = first;
+        while (c < last) {
+            int end = c + 1;
+            if (merge)
+                while (end < last && cells[end].text == cells[c].text)
+                    ++end;
+            int width = 0;
+            for (int k = c; k < end; ++k)
+                width += ColPixels(k);
+            if (width > 0 && x < viewport()->width() && x + width > 0)
+                PaintRange(painter, row, c, end - 1, QRect(x, y, width, height));
+            x += width;
+            c = end;
+        }
+        painter.restore();
+    };
+    paintBand(0, m_fixedCols, 0, false);
+    paintBand(m_fixedCols, Cols(), fixedWidth - m_leftOffset, true);
+}
+
+void FlexGrid::PaintRange(QPainter& painter, int row, int firstCol, int lastCol,
+                          const QRect& rect) {
+    const auto& cell = m_rows[row].cells[firstCol];
+    const CellFormat* format = cell.format.get();
+    const bool fixed = row < m_fixedRows || firstCol < m_fixedCols;
+    const QPalette& pal = palette();
+
+    OleColor back = fixed ? m_backColorFixed : m_backColor;
+    OleColor fore = fixed ? m_foreColorFixed : m_foreColor;
+    if (format && format->back) back = *format->back;
+    if (format && format->fore) fore = *format->fore;
+    if (!isEnabled() && !(format && format->fore)) fore = Colors::GrayText;
+
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.fillRect(rect, Colors::ToQColor(back, pal));
+
+    const QRect inner = rect.adjusted(0, 0, -1, -1);
+    if (format && !format->picture.IsNull()) {
+        const QPixmap& pixmap = format->picture.Pixmap();
+        if (format->pictureAlignment == General) {
+            painter.drawPixmap(inner, pixmap);
+        } else {
+            const Qt::Alignment a = QtAlignment(format->pictureAlignment, {});
+            const QRect placed = QStyle::alignedRect(Qt::LeftToRight, a, pixmap.size(), inner);
+            painter.drawPixmap(placed.topLeft(), pixmap);
+        }
+    }
+
+    if (!cell.text.isEmpty()) {
+        QFont f = font();
+        if (format && format->bold) f.setBold(*format->bold);
+        if (format && format->fontSize > 0.0) f.setPointSizeF(format->fontSize);
+        painter.setFont(f);
+        painter.setPen(Colors::ToQColor(fore, pal));
+        const int alignment =
+            (format && format->alignment >= 0) ? format->alignment : m_cols[firstCol].alignment;
+        int flags = QtAlignment(alignment, cell.text);
+        flags |= m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+        painter.drawText(inner.adjusted(kTextMarginX, kTextMarginY, -kTextMarginX, -kTextMarginY),
+                         flags, cell.text);
+    }
+
+    // Grid lines on the right and bottom edges of the cell.
+    painter.setPen(fixed ? pal.color(QPalette::Dark) : Colors::ToQColor(m_gridColor, pal));
+    painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+    painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+
+    if (hasFocus() && row == m_row && m_col >= firstCol && m_col <= lastCol) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = inner.adjusted(1, 1, -1, -1);
+        option.backgroundColor = Colors::ToQColor(back, pal);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+    painter.restore();
+}
+
+// ---- mouse and keys ---------------------------------------------------------
+
+double FlexGrid::TwipsX(const QPoint& pos) const {
+    return Twips::FromPixelsX(pos.x() + ViewportOffset().x());
+}
+
+double FlexGrid::TwipsY(const QPoint& pos) const {
+    return Twips::FromPixelsY(pos.y() + ViewportOffset().y());
+}
+
+void FlexGrid::TrackMouse(const QPoint& pos) {
+    int row = -1;
+    int col = -1;
+    CellAt(pos, row, col);
+    m_mouseRow = row;
+    m_mouseCol = col;
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    TrackMouse(pos);
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton && m_mouseRow >= m_fixedRows && m_mouseCol >= m_fixedCols)
+        SetCurrentCell(m_mouseRow, m_mouseCol);
+    // The LeaveCell handler may have moved the pointer's cell under it.
+    TrackMouse(pos);
+    emit MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers()), TwipsX(pos),
+                   TwipsY(pos));
+    event->accept();
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    TrackMouse(pos);
+    emit MouseUp(ButtonOf(event->button()), ShiftOf(event->modifiers()), TwipsX(pos), TwipsY(pos));
+    event->accept();
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* event) {
+    TrackMouse(event->position().toPoint());
+    event->accept();
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event) {
+    if (Rows() <= m_fixedRows || Cols() <= m_fixedCols) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    int row = std::max(m_row, m_fixedRows);
+    int col = std::max(m_col, m_fixedCols);
+    const int page = std::max(1, AvailableHeight() / std::max(1, RowPixels(row)));
+    switch (event->key()) {
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_Left:
+        --col;
+        break;
+    case Qt::Key_Right:
+        ++col;
+        break;
+    case Qt::Key_PageUp:
+        row -= page;
+        break;
+    case Qt::Key_PageDown:
+        row += page;
+        break;
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) row = m_fixedRows;
+        col = m_fixedCols;
+        break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) row = Rows() - 1;
+        col = Cols() - 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    row = std::clamp(row, m_fixedRows, Rows() - 1);
+    col = std::clamp(col, m_fixedCols, Cols() - 1);
+    SetCurrentCell(row, col);
+    ShowCell(m_row, m_col);
+    event->accept();
+}
+
+} // namespace korvel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/controls/ImageList.h"
+#include "platform/controls/TreeNode.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace korvel {
+
+class TreeView;
+
+// The Nodes collection of a TreeView: nodes in the order they were added,
+// addressed from 1 or by key.
+class TreeNodes {
+public:
+    // Relationship of a new node to the relative node.
+    enum Relationship { Last = 1, Next = 2, Previous = 3, Child = 4 };
+
+    // A new last top-level node.
+    TreeNodePtr Add(const QString& key = {}, const QString& text = {}, int image = 0);
+    // A new node placed relative to another: the relative's last sibling, the
+    // node after or before it, or its last child. Error 35602 for a key that
+    // the tree already has, 35603 for another relationship.
+    TreeNodePtr Add(const TreeNodePtr& relative, int relationship, const QString& key = {},
+                    const QString& text = {}, int image = 0);
+    TreeNodePtr Add(int relativeIndex, int relationship, const QString& key = {},
+                    const QString& text = {}, int image = 0);
+    TreeNodePtr Add(const QString& relativeKey, int relationship, const QString& key,
+                    const QString& text = {}, int image = 0);
+
+    // Removes the node with all its descendants; the later nodes' indexes close up.
+    void Remove(int index);
+    void Remove(const QString& key);
+    void Clear();
+
+    int Count() const;
+    // Error 35600 for an index outside 1..Count(), 35601 for an unknown key.
+    TreeNodePtr Item(int index) const;
+    TreeNodePtr Item(const QString& key) const;
+    bool Exists(const QString& key) const;
+
+private:
+    friend class TreeView;
+    explicit TreeNodes(TreeView& tree) : m_tree(tree) {}
+    TreeView& m_tree;
+};
+
+// A tree of nodes with keys, shown with lines and pictures.
+class TreeView : public QWidget {
+    Q_OBJECT
+public:
+    enum LineStyleSetting { TreeLines = 0, RootLines = 1 };
+
+    explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
+
+    TreeNodes& Nodes() { return m_nodes; }
+    const TreeNodes& Nodes() const { return m_nodes; }
+
+    // Selecting a node from code raises no NodeClick.
+    TreeNodePtr SelectedItem() const;
+    void setSelectedItem(const TreeNodePtr& node);
+    // The node whose picture or text lies at (x, y), in twips from the tree's
+    // top-left corner; none elsewhere (also left of a node, in its indentation).
+    TreeNodePtr HitTest(double x, double y) const;
+
+    korvel::ImageList* ImageList() const { return m_images; }
+    void setImageList(korvel::ImageList* images);
+    int LineStyle() const { return m_lineStyle; }
+    void setLineStyle(int style);
+    // Indentation of each level, in twips.
+    double Indentation() const;
+    void setIndentation(double twips);
+
+    double Left() const;
+    void setLeft(double twips);
+    double Top() const;
+    void setTop(double twips);
+    double Width() const;
+    void setWidth(double twips);
+    double Height() const;
+    void setHeight(double twips);
+
+    // The widget that draws the tree.
+    QTreeWidget* Widget() const;
+
+signals:
+    void NodeClick(const korvel::TreeNodePtr& node);
+    void DblClick();
+    // x and y in twips from the tree's top-left corner.
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+    void Collapse(const korvel::TreeNodePtr& node);
+    void Expand(const korvel::TreeNodePtr& node);
+    void GotFocus();
+
+private:
+    friend class TreeNodes;
+    friend class TreeNode;
+    class Widget_;
+
+    TreeNodePtr NodeOf(QTreeWidgetItem* item) const;
+    TreeNodePtr Insert(const TreeNodePtr& relative, int relationship, const QString& key,
+                       const QString& text, int image);
+    void RemoveNode(const TreeNodePtr& node);
+    void ClearNodes();
+    void CheckImage(int index) const;
+    void ApplyImage(TreeNode& node);
+    void RefreshImages();
+    void Renumber();
+    void ItemExpanded(QTreeWidgetItem* item, bool expanded);
+    QPointF ToTwips(const QPoint& widgetPos) const;
+
+    TreeNodes m_nodes;
+    Widget_* m_widget = nullptr;
+    std::vector<TreeNodePtr> m_list;
+    QHash<QString, TreeNode*> m_byKey;
+    QHash<QTreeWidgetItem*, TreeNode*> m_byItem;
+    QPointer<korvel::ImageList> m_images;
+    int m_lineStyle = TreeLines;
+};
+
+} // namespace korvel

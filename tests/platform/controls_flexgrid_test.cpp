@@ -1,0 +1,382 @@
+#include "ControlsTestSupport.h"
+#include "platform/common/Picture.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/ControlErrors.h"
+#include "platform/controls/FlexGrid.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using korvel::FlexGrid;
+using korvel::Picture;
+using korvel::Twips;
+
+using korvel::testing::ErrorNumberOf;
+
+namespace {
+
+// A shown grid of rows x cols plain cells (no fixed rows), 1000 twips wide columns and
+// 300 twips high rows, so pixel positions are easy to work out at 15 twips per pixel.
+std::unique_ptr<FlexGrid> MakeGrid(int rows, int cols, int fixedRows = 0) {
+    auto grid = std::make_unique<FlexGrid>();
+    grid->setFixedRows(0);
+    grid->setRows(rows);
+    grid->setCols(cols);
+    grid->setFixedRows(fixedRows);
+    for (int c = 0; c < cols; ++c)
+        grid->setColWidth(c, 1000);
+    for (int r = 0; r < rows; ++r)
+        grid->setRowHeight(r, 300);
+    grid->resize(400, 300);
+    grid->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    return grid;
+}
+
+// Centre of a cell in viewport pixels, from the grid's own geometry in twips.
+QPoint CellCentre(FlexGrid& grid, int row, int col) {
+    const int oldRow = grid.Row();
+    const int oldCol = grid.Col();
+    grid.setRow(row);
+    grid.setCol(col);
+    const QPoint corner = grid.viewport()->mapFrom(
+        &grid, QPoint(Twips::ToPixelsX(grid.CellLeft()), Twips::ToPixelsY(grid.CellTop())));
+    const QPoint centre = corner + QPoint(Twips::ToPixelsX(grid.CellWidth()) / 2,
+                                          Twips::ToPixelsY(grid.CellHeight()) / 2);
+    grid.setRow(oldRow);
+    grid.setCol(oldCol);
+    return centre;
+}
+
+Picture SolidPicture(const QColor& colour, int w = 10, int h = 10) {
+    QPixmap pixmap(w, h);
+    pixmap.fill(colour);
+    return Picture::FromPixmap(pixmap);
+}
+
+} // namespace
+
+TEST(ControlsFlexGrid, AddItemSplitsTabsAndInsertsAtIndex) {
+    auto grid = MakeGrid(1, 3);
+    grid->AddItem("a\tb\tc");
+    grid->AddItem("\tlabel");           // a leading tab leaves column 0 empty
+    grid->AddItem("x\ty\tz\textra", 1); // texts beyond the last column are dropped
+    ASSERT_EQ(grid->Rows(), 4);
+    EXPECT_EQ(grid->TextMatrix(1, 0), "x");
+    EXPECT_EQ(grid->TextMatrix(1, 2), "z");
+    EXPECT_EQ(grid->TextMatrix(2, 1), "b");
+    EXPECT_EQ(grid->TextMatrix(3, 0), "");
+    EXPECT_EQ(grid->TextMatrix(3, 1), "label");
+    grid->AddItem("end", grid->Rows());
+    EXPECT_EQ(grid->TextMatrix(4, 0), "end");
+    EXPECT_EQ(ErrorNumberOf([&] { grid->AddItem("too far", grid->Rows() + 1); }),
+              korvel::controlerrors::InvalidRowValue);
+}
+
+TEST(ControlsFlexGrid, RowDataAndFormattingStayWithTheirRow) {
+    auto grid = MakeGrid(1, 2);
+    const Picture tick = SolidPicture(Qt::red);
+    for (int n = 1; n <= 3; ++n) {
+        grid->AddItem(QString("row %1").arg(n));
+        grid->setRowData(n, 100 + n);
+    }
+    grid->setRow(2);
+    grid->setCol(1);
+    grid->setCellPicture(tick);
+    grid->setRowHeight(2, 777);
+
+    grid->AddItem("inserted", 1);
+    EXPECT_EQ(grid->RowData(1), 0);
+    EXPECT_EQ(grid->RowData(3), 102);
+    EXPECT_EQ(grid->TextMatrix(3, 0), "row 2");
+    EXPECT_EQ(grid->RowHeight(3), 777);
+    grid->setRow(3);
+    EXPECT_TRUE(grid->CellPicture() == tick);
+
+    grid->RemoveItem(1);
+    grid->RemoveItem(1);
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->RowData(1), 102);
+    EXPECT_EQ(grid->RowData(2), 103);
+    EXPECT_EQ(grid->TextMatrix(2, 0), "row 3");
+    EXPECT_EQ(ErrorNumberOf([&] { grid->RemoveItem(3); }), korvel::controlerrors::InvalidRowValue);
+}
+
+TEST(ControlsFlexGrid, ClearEmptiesTextsAndPicturesButKeepsRows) {
+    auto grid = MakeGrid(3, 2);
+    grid->setTextMatrix(1, 1, "text");
+    grid->setRowData(1, 42);
+    grid->setRow(1);
+    grid->setCol(1);
+    grid->setCellPicture(SolidPicture(Qt::blue));
+    grid->setCellBackColor(0x0000FF);
+    grid->Clear();
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->RowData(1), 42);
+    EXPECT_EQ(grid->Text(), "");
+    EXPECT_TRUE(grid->CellPicture().IsNull());
+    EXPECT_EQ(grid->CellBackColor(), grid->BackColor());
+}
+
+TEST(ControlsFlexGrid, CellPictureIsTheSameObjectNotACopy) {
+    auto grid = MakeGrid(2, 2);
+    const Picture select = SolidPicture(Qt::green);
+    const Picture lookalike = Picture::FromPixmap(select.Pixmap());
+    grid->setRow(1);
+    grid->setCol(0);
+    grid->setCellPicture(select);
+    EXPECT_TRUE(grid->CellPicture() == select);
+    EXPECT_FALSE(grid->CellPicture() == lookalike);
+    grid->setCol(1);
+    EXPECT_TRUE(grid->CellPicture().IsNull());
+}
+
+TEST(ControlsFlexGrid, CurrentCellPropertiesActOnTheCurrentCell) {
+    auto grid = MakeGrid(3, 3);
+    grid->setRow(2);
+    grid->setCol(1);
+    grid->setText("current");
+    grid->setCellAlignment(FlexGrid::LeftTop);
+    grid->setCellForeColor(0x808080);
+    grid->setCellFontBold(true);
+    grid->setCellFontSize(8);
+    EXPECT_EQ(grid->TextMatrix(2, 1), "current");
+    EXPECT_EQ(grid->CellAlignment(), FlexGrid::LeftTop);
+    EXPECT_EQ(grid->CellForeColor(), 0x808080u);
+    EXPECT_TRUE(grid->CellFontBold());
+    EXPECT_DOUBLE_EQ(grid->CellFontSize(), 8.0);
+    grid->setCol(2);
+    EXPECT_EQ(grid->CellForeColor(), grid->ForeColor());
+    EXPECT_EQ(grid->CellAlignment(), grid->ColAlignment(2));
+    EXPECT_EQ(ErrorNumberOf([&] { grid->setRow(3); }), korvel::controlerrors::InvalidRowValue);
+    EXPECT_EQ(ErrorNumberOf([&] { grid->setCol(-1); }), korvel::controlerrors::InvalidColValue);
+    EXPECT_EQ(ErrorNumberOf([&] { grid->setCellAlignment(12); }),
+              korvel::controlerrors::InvalidPropertyValue);
+    EXPECT_EQ(ErrorNumberOf([&] { grid->setCellBackColor(0x01000000); }),
+              korvel::controlerrors::InvalidPropertyValue);
+}
+
+TEST(ControlsFlexGrid, GeometryIsInTwips) {
+    auto grid = MakeGrid(4, 3);
+    ASSERT_DOUBLE_EQ(Twips::PerPixelX(), 15.0);
+    grid->setColWidth(0, 250);
+    grid->setColWidth(1, 2500);
+    grid->setRowHeight(1, 1000);
+    grid->setRow(2);
+    grid->setCol(2);
+    // Positions come from whole pixels: 250 twips is 17 pixels, 2500 is 167.
+    const double frameX = Twips::FromPixelsX(grid->contentsRect().left());
+    const double frameY = Twips::FromPixelsY(grid->contentsRect().top());
+    EXPECT_DOUBLE_EQ(grid->CellLeft(), frameX + (17 + 167) * 15.0);
+    EXPECT_DOUBLE_EQ(grid->CellTop(), frameY + (20 + 67) * 15.0);
+    EXPECT_DOUBLE_EQ(grid->CellWidth(), 1000.0);
+    grid->setRow(1);
+    EXPECT_DOUBLE_EQ(grid->CellHeight(), 1000.0);
+    grid->setColWidth(1, -1);
+    EXPECT_GT(grid->ColWidth(1), 0);
+}
+
+TEST(ControlsFlexGrid, ZeroWidthColumnIsHiddenButKeepsItsTexts) {
+    auto grid = MakeGrid(2, 3);
+    grid->setTextMatrix(1, 2, "Panel.xml");
+    grid->setColWidth(2, 0);
+    EXPECT_EQ(grid->TextMatrix(1, 2), "Panel.xml");
+    // A click right of column 1 is off the cells: column 2 takes no room.
+    const QPoint right = CellCentre(*grid, 1, 1) + QPoint(Twips::ToPixelsX(1000), 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, right);
+    EXPECT_EQ(grid->MouseCol(), -1);
+}
+
+TEST(ControlsFlexGrid, ClickMakesTheCellCurrentThenRaisesMouseDown) {
+    auto grid = MakeGrid(4, 3, 1);
+    const QPoint pos = CellCentre(*grid, 2, 2);
+    const QPoint rightPos = CellCentre(*grid, 3, 1);
+    const QPoint headerPos = CellCentre(*grid, 0, 1);
+    grid->setRow(1);
+    grid->setCol(0);
+    std::vector<QString> order;
+    int mouseRow = -2;
+    int mouseCol = -2;
+    int currentAtDown = -2;
+    double xAtDown = 0;
+    QObject::connect(grid.get(), &FlexGrid::LeaveCell, [&] {
+        order.push_back(QString("leave %1,%2").arg(grid->Row()).arg(grid->Col()));
+    });
+    QObject::connect(grid.get(), &FlexGrid::MouseDown, [&](int button, int, double x, double) {
+        order.push_back(QString("down %1").arg(button));
+        mouseRow = grid->MouseRow();
+        mouseCol = grid->MouseCol();
+        currentAtDown = grid->Row() * 10 + grid->Col();
+        xAtDown = x;
+    });
+    QObject::connect(grid.get(), &FlexGrid::MouseUp, [&](int button, int, double, double) {
+        order.push_back(QString("up %1").arg(button));
+    });
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, pos);
+    EXPECT_EQ(order, (std::vector<QString>{"leave 1,0", "down 1", "up 1"}));
+    EXPECT_EQ(mouseRow, 2);
+    EXPECT_EQ(mouseCol, 2);
+    EXPECT_EQ(currentAtDown, 22);
+    EXPECT_DOUBLE_EQ(xAtDown, Twips::FromPixelsX(grid->viewport()->mapTo(grid.get(), pos).x()));
+
+    // The right button reports the cell under the pointer but leaves the current cell.
+    order.clear();
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, rightPos);
+    EXPECT_EQ(order, (std::vector<QString>{"down 2", "up 2"}));
+    EXPECT_EQ(mouseRow, 3);
+    EXPECT_EQ(mouseCol, 1);
+    EXPECT_EQ(grid->Row(), 2);
+
+    // A click on the fixed header row does not make it current.
+    order.clear();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerPos);
+    EXPECT_EQ(order, (std::vector<QString>{"down 1", "up 1"}));
+    EXPECT_EQ(mouseRow, 0);
+    EXPECT_EQ(grid->Row(), 2);
+}
+
+TEST(ControlsFlexGrid, LeaveCellComesBeforeEveryMoveToAnotherCell) {
+    auto grid = MakeGrid(4, 3);
+    const QPoint target = CellCentre(*grid, 3, 2);
+    grid->setRow(1);
+    grid->setCol(2);
+    QString pendingEdit = "edited text";
+    int leaves = 0;
+    // The editor's commit: write the pending text into the cell being left.
+    QObject::connect(grid.get(), &FlexGrid::LeaveCell, [&] {
+        ++leaves;
+        if (!pendingEdit.isEmpty()) {
+            const QString text = pendingEdit;
+            pendingEdit.clear();
+            grid->setText(text);
+        }
+    });
+    grid->setRow(1); // the same cell: nothing is left
+    EXPECT_EQ(leaves, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(grid->TextMatrix(1, 2), "edited text");
+    EXPECT_EQ(grid->Row(), 3);
+    grid->setFocus();
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    EXPECT_EQ(leaves, 2);
+    EXPECT_EQ(grid->Row(), 2);
+}
+
+TEST(ControlsFlexGrid, TopRowScrollsAndRaisesScroll) {
+    auto grid = MakeGrid(40, 2, 1);
+    QSignalSpy scrolls(grid.get(), &FlexGrid::Scroll);
+    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_TRUE(grid->RowIsVisible(2));
+    EXPECT_FALSE(grid->RowIsVisible(30));
+    grid->setTopRow(25);
+    EXPECT_EQ(grid->TopRow(), 25);
+    EXPECT_EQ(scrolls.count(), 1);
+    EXPECT_TRUE(grid->RowIsVisible(25));
+    EXPECT_TRUE(grid->RowIsVisible(0)); // the fixed row stays in view
+    EXPECT_FALSE(grid->RowIsVisible(24));
+    // The top row cannot go beyond the row that shows the last rows in full.
+    grid->setTopRow(39);
+    EXPECT_LT(grid->TopRow(), 39);
+    EXPECT_TRUE(grid->RowIsVisible(39));
+    // The user's scrolling raises Scroll too.
+    grid->setTopRow(5);
+    scrolls.clear();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + 3);
+    EXPECT_EQ(grid->TopRow(), 8);
+    EXPECT_EQ(scrolls.count(), 1);
+}
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ControlsFlexGrid, RedrawOffHoldsBackRepaintsUntilOn) {
+    auto grid = MakeGrid(2, 3);
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    grid->setRedraw(false);
+    for (int n = 0; n < 200; ++n) {
+        grid->AddItem(QString("\t%1\ttext").arg(n));
+        grid->setRow(grid->Rows() - 1);
+        grid->setCol(1);
+        grid->setCellForeColor(0x808080);
+        grid->setRowHeight(grid->Rows() - 1, 600);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    grid->setRedraw(true);
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    // The scroll range caught up with the rows added while drawing was off.
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 150);
+}
+
+TEST(ControlsFlexGrid, MergedRowShowsEqualNeighboursAsOneCell) {
+    auto grid = MakeGrid(3, 4);
+    grid->setGridColor(0x000000);
+    grid->setMergeCells(2);
+    for (int c = 0; c < 4; ++c)
+        grid->setMergeCol(c, true);
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            grid->setTextMatrix(r, c, "Group"); // column 3 stays empty
+    grid->setMergeRow(1, true);
+    for (int r = 1; r <= 2; ++r) {
+        grid->setRow(r);
+        grid->setCol(0);
+        grid->setCellBackColor(0x00FF00); // green, column 0 only
+    }
+    grid->setRow(0);
+    grid->setCol(3);
+    const QImage image = grid->viewport()->grab().toImage();
+    const int lineX = Twips::ToPixelsX(1000) - 1; // the right edge of column 0
+    const int mergedY = CellCentre(*grid, 1, 0).y();
+    const int plainY = CellCentre(*grid, 2, 0).y();
+    // In the merged row the band is drawn with the first cell's colour across
+    // the merged columns, without grid lines between them.
+    EXPECT_EQ(image.pixelColor(lineX, mergedY), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(lineX + 1 + Twips::ToPixelsX(1000) / 2, mergedY), QColor(0, 255, 0));
+    // The band ends where the texts differ.
+    EXPECT_EQ(image.pixelColor(3 * Twips::ToPixelsX(1000) - 1, mergedY), QColor(0, 0, 0));
+    // The same texts in a row without MergeRow stay separate cells.
+    EXPECT_EQ(image.pixelColor(lineX, plainY), QColor(0, 0, 0));
+    EXPECT_NE(image.pixelColor(lineX + 1 + Twips::ToPixelsX(1000) / 2, plainY), QColor(0, 255, 0));
+}
+
+TEST(ControlsFlexGrid, ShapeChangesKeepTheCurrentCellValid) {
+    auto grid = MakeGrid(5, 4);
+    grid->setRow(4);
+    grid->setCol(3);
+    grid->setRows(2);
+    grid->setCols(2);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Col(), 1);
+    grid->setText("still works");
+    EXPECT_EQ(grid->TextMatrix(1, 1), "still works");
+    grid->setRows(0);
+    EXPECT_EQ(grid->Rows(), 0);
+    EXPECT_EQ(grid->FixedRows(), 0);
+    EXPECT_EQ(ErrorNumberOf([&] { (void)grid->Text(); }), korvel::controlerrors::InvalidRowValue);
+    grid->AddItem("again");
+    grid->setCol(0);
+    EXPECT_EQ(grid->Text(), "again");
+}

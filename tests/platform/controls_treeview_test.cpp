@@ -1,0 +1,271 @@
+#include "ControlsTestSupport.h"
+#include "platform/common/Picture.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/ControlErrors.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/TreeView.h"
+
+#include <QPixmap>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using korvel::TreeNodePtr;
+using korvel::TreeNodes;
+using korvel::TreeView;
+namespace errs = korvel::controlerrors;
+
+using korvel::testing::ErrorNumberOf;
+
+namespace {
+
+// Node texts in the order the tree shows them (depth first).
+QStringList TextsInDisplayOrder(const TreeView& tree) {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
+
+std::unique_ptr<TreeView> MakeTree() {
+    auto tree = std::make_unique<TreeView>();
+    tree->resize(300, 300);
+    tree->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+    return tree;
+}
+
+} // namespace
+
+TEST(ControlsTreeView, AddPlacesNodesByTheFourRelationships) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    auto root = nodes.Add("P0", "P0");
+    auto a = nodes.Add(root, TreeNodes::Child, "A", "A");
+    auto c = nodes.Add(a, TreeNodes::Last, "C", "C");
+    nodes.Add(a, TreeNodes::Next, "B", "B");
+    nodes.Add("A", TreeNodes::Previous, "first", "first");
+    nodes.Add(root, TreeNodes::Child, "last", "last");
+    nodes.Add(c, TreeNodes::Child, "C1", "C1");
+    EXPECT_EQ(TextsInDisplayOrder(*tree),
+              (QStringList{"P0", "first", "A", "B", "C", "C1", "last"}));
+    EXPECT_EQ(root->Children(), 5);
+    EXPECT_EQ(root->Child()->Key(), "first");
+    EXPECT_EQ(nodes.Item("C1")->Parent(), c);
+    EXPECT_EQ(root->Parent(), nullptr);
+    EXPECT_EQ(ErrorNumberOf([&] { nodes.Add(root, 7, "bad", "bad"); }), errs::InvalidRelationship);
+}
+
+TEST(ControlsTreeView, KeysAreUniqueAndFindNodes) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    auto root = nodes.Add("P0", "root");
+    nodes.Add(root, TreeNodes::Child, "P1", "one");
+    EXPECT_EQ(ErrorNumberOf([&] { nodes.Add(root, TreeNodes::Child, "P1", "again"); }),
+              errs::KeyNotUnique);
+    EXPECT_EQ(nodes.Count(), 2);
+    auto other = nodes.Add(root, TreeNodes::Child, "P2", "two");
+    EXPECT_EQ(ErrorNumberOf([&] { other->setKey("P1"); }), errs::KeyNotUnique);
+    // Nodes without a key do not clash.
+    nodes.Add(root, TreeNodes::Child, "", "no key");
+    nodes.Add(root, TreeNodes::Child, "", "no key either");
+    EXPECT_EQ(nodes.Item("P2"), other);
+    EXPECT_EQ(ErrorNumberOf([&] { nodes.Item("P9"); }), errs::ElementNotFound);
+    // A removed node's key can be used again.
+    nodes.Remove("P1");
+    EXPECT_NO_THROW(nodes.Add(root, TreeNodes::Child, "P1", "one again"));
+}
+
+TEST(ControlsTreeView, IndexesCountFromOneInAddingOrderAndCloseUpOnRemove) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    auto root = nodes.Add("P0", "root");
+    auto p1 = nodes.Add(root, TreeNodes::Child, "P1", "one");
+    nodes.Add(p1, TreeNodes::Child, "P11", "one.one");
+    auto p2 = nodes.Add(root, TreeNodes::Child, "P2", "two");
+    // Added before P1 in the display, but fifth in the collection.
+    auto p0a = nodes.Add(p1, TreeNodes::Previous, "P0a", "zero");
+    EXPECT_EQ(root->Index(), 1);
+    EXPECT_EQ(p2->Index(), 4);
+    EXPECT_EQ(p0a->Index(), 5);
+    EXPECT_EQ(nodes.Item(1), root);
+    EXPECT_EQ(ErrorNumberOf([&] { nodes.Item(0); }), errs::IndexOutOfBounds);
+
+    nodes.Remove(p1->Index()); // takes P11 with it
+    EXPECT_EQ(nodes.Count(), 3);
+    EXPECT_EQ(p2->Index(), 2);
+    EXPECT_EQ(p0a->Index(), 3);
+    EXPECT_FALSE(nodes.Exists("P11"));
+    EXPECT_TRUE(p1->IsRemoved());
+    EXPECT_EQ(ErrorNumberOf([&] { (void)p1->Text(); }), errs::NodeRemoved);
+}
+
+TEST(ControlsTreeView, NodePropertiesReadBackWhatWasSet) {
+    auto tree = MakeTree();
+    korvel::ImageList images;
+    for (QColor colour : {Qt::gray, Qt::black, Qt::red}) {
+        QPixmap pixmap(14, 14);
+        pixmap.fill(colour);
+        images.Add(korvel::Picture::FromPixmap(pixmap));
+    }
+    auto node = tree->Nodes().Add("P0", "root");
+    EXPECT_EQ(ErrorNumberOf([&] { node->setImage(1); }), errs::NoImageList);
+    tree->setImageList(&images);
+    node->setImage(3);
+    node->setText("1  Text");
+    node->setTag("1 ");
+    node->setBackColor(0xFFFF);
+    node->setForeColor(0x8000000B);
+    node->setBold(true);
+    EXPECT_EQ(node->Image(), 3);
+    EXPECT_EQ(node->Text(), "1  Text");
+    EXPECT_EQ(node->Tag(), "1 ");
+    EXPECT_EQ(node->BackColor(), 0xFFFFu);
+    EXPECT_EQ(node->ForeColor(), 0x8000000Bu);
+    EXPECT_TRUE(node->Bold());
+    EXPECT_EQ(ErrorNumberOf([&] { node->setImage(4); }), errs::IndexOutOfBounds);
+    tree->setIndentation(200);
+    EXPECT_NEAR(tree->Indentation(), 200, 7.5);
+}
+
+TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    QStringList events;
+    QObject::connect(tree.get(), &TreeView::Expand,
+                     [&](const TreeNodePtr& n) { events << "expand " + n->Key(); });
+    QObject::connect(tree.get(), &TreeView::Collapse,
+                     [&](const TreeNodePtr& n) { events << "collapse " + n->Key(); });
+    auto root = nodes.Add("P0", "root");
+    root->setExpanded(true); // no child nodes yet: kept, not told
+    auto child = nodes.Add(root, TreeNodes::Child, "P1", "one");
+    auto grandchild = nodes.Add(child, TreeNodes::Child, "P2", "two");
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(root->Expanded());
+    root->setExpanded(false);
+    root->setExpanded(false); // no change, no event
+    child->setExpanded(true);
+    grandchild->EnsureVisible(); // expands the root again
+    EXPECT_EQ(events, (QStringList{"collapse P0", "expand P1", "expand P0"}));
+}
+
+TEST(ControlsTreeView, SelectedItemFromCodeRaisesNoNodeClick) {
+    auto tree = MakeTree();
+    auto root = tree->Nodes().Add("P0", "root");
+    auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "one");
+    int clicks = 0;
+    QObject::connect(tree.get(), &TreeView::NodeClick, [&](const TreeNodePtr&) { ++clicks; });
+    tree->setSelectedItem(child);
+    EXPECT_EQ(tree->SelectedItem(), child);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST(ControlsTreeView, ClickOnANodeGivesMouseEventsAndNodeClick) {
+    auto tree = MakeTree();
+    auto root = tree->Nodes().Add("P0", "root");
+    auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "paragraph one");
+    root->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidget* widget = tree->Widget();
+    const QRect itemRect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    const QPoint onText = itemRect.topLeft() + QPoint(10, itemRect.height() / 2);
+
+    QStringList events;
+    TreeNodePtr clicked;
+    TreeNodePtr hitAtDown;
+    QObject::connect(tree.get(), &TreeView::MouseDown, [&](int button, int, double x, double y) {
+        events << QString("down %1").arg(button);
+        hitAtDown = tree->HitTest(x, y);
+    });
+    QObject::connect(tree.get(), &TreeView::MouseUp, [&](int button, int, double, double) {
+        events << QString("up %1").arg(button);
+    });
+    QObject::connect(tree.get(), &TreeView::NodeClick, [&](const TreeNodePtr& node) {
+        events << "nodeclick";
+        clicked = node;
+    });
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_EQ(events, (QStringList{"down 1", "up 1", "nodeclick"}));
+    EXPECT_EQ(clicked, child);
+    EXPECT_EQ(hitAtDown, child);
+    EXPECT_EQ(tree->SelectedItem(), child);
+}
+
+TEST(ControlsTreeView, HitTestFindsTheNodeOnlyOverItsPictureAndText) {
+    auto tree = MakeTree();
+    korvel::ImageList images;
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::black);
+    images.Add(korvel::Picture::FromPixmap(pixmap));
+    tree->setImageList(&images);
+    tree->setIndentation(200);
+    auto root = tree->Nodes().Add("P0", "root", 1);
+    auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "paragraph", 1);
+    root->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidget* widget = tree->Widget();
+    const QRect rect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    const QPoint start = widget->viewport()->mapTo(tree.get(), rect.topLeft());
+    const double y = korvel::Twips::FromPixelsY(start.y() + rect.height() / 2);
+    const double x = korvel::Twips::FromPixelsX(start.x() + 3); // on the picture
+    EXPECT_EQ(tree->HitTest(x, y), child);
+    // 210 twips further left is the indentation: no node there.
+    EXPECT_EQ(tree->HitTest(x - 210, y), nullptr);
+    // Far right of the text, and below the last node: none.
+    EXPECT_EQ(tree->HitTest(korvel::Twips::FromPixelsX(295), y), nullptr);
+    EXPECT_EQ(tree->HitTest(x, korvel::Twips::FromPixelsY(290)), nullptr);
+}
+
+TEST(ControlsTreeView, ClearRemovesEveryNode) {
+    auto tree = MakeTree();
+    auto root = tree->Nodes().Add("P0", "root");
+    tree->Nodes().Add(root, TreeNodes::Child, "P1", "one");
+    tree->Nodes().Clear();
+    EXPECT_EQ(tree->Nodes().Count(), 0);
+    EXPECT_TRUE(root->IsRemoved());
+    EXPECT_NO_THROW(tree->Nodes().Add("P0", "new root"));
+}
+
+TEST(ControlsTreeView, KeysThatMoveTheSelectionRaiseNodeClickAndFocusRaisesGotFocus) {
+    QWidget window;
+    auto* tree = new TreeView(&window);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    tree->setGeometry(0, 0, 200, 200);
+    other->setGeometry(0, 210, 50, 20);
+    window.resize(220, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto root = tree->Nodes().Add("P0", "root");
+    auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "one");
+    root->setExpanded(true);
+    tree->setSelectedItem(root);
+    other->setFocus();
+    int focus = 0;
+    QObject::connect(tree, &TreeView::GotFocus, [&] { ++focus; });
+    tree->setFocus();
+    EXPECT_EQ(focus, 1);
+    TreeNodePtr clicked;
+    QObject::connect(tree, &TreeView::NodeClick, [&](const TreeNodePtr& node) { clicked = node; });
+    QTest::keyClick(tree->Widget(), Qt::Key_Down);
+    EXPECT_EQ(clicked, child);
+}
+
+TEST(ControlsTreeView, PressBesideANodeSelectsNothing) {
+    auto tree = MakeTree();
+    auto root = tree->Nodes().Add("P0", "root");
+    auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "one");
+    root->setExpanded(true);
+    tree->setSelectedItem(root);
+    QCoreApplication::processEvents();
+    QTreeWidget* widget = tree->Widget();
+    const QRect rect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    int clicks = 0;
+    QObject::connect(tree.get(), &TreeView::NodeClick, [&](const TreeNodePtr&) { ++clicks; });
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, QPoint(290, rect.center().y()));
+    EXPECT_EQ(tree->SelectedItem(), root);
+    EXPECT_EQ(clicks, 0);
+}
