@@ -66,6 +66,23 @@ TEST_F(ParagraphModelTest, TheOutlineFollowsTheLevels) {
     }
 }
 
+TEST_F(ParagraphModelTest, TheElementComesBackWhereTheBuildStopped) {
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(test::LevelsOnly({1, 3, 2, 1}))));
+    xml::Node element = test::FirstBodyParagraph();
+    oRootParagraph->AddChildren(element);
+    EXPECT_EQ(element, xmlDoc.nodeFromID(QStringLiteral("P3")));
+
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(test::LevelsOnly({1, 2}))));
+    element = test::FirstBodyParagraph();
+    oRootParagraph->AddChildren(element);
+    EXPECT_TRUE(element.isNull()) << "the whole run was used";
+
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText({{1}, {1, "1", "x", "maybe"}})));
+    element = test::FirstBodyParagraph();
+    EXPECT_THROW(oRootParagraph->AddChildren(element), Error);
+    EXPECT_EQ(element, xmlDoc.nodeFromID(QStringLiteral("P2"))) << "the element that failed";
+}
+
 TEST_F(ParagraphModelTest, BuiltParagraphsCarryTheElementsValues) {
     build({{1, "1", "Scope\tof\twork", "1"}, {2, "2", "Hidden", "FALSE"}, {2, "0", "Plain"}});
     EXPECT_EQ(p("P1").Text(), QStringLiteral("Scope.of.work"));
