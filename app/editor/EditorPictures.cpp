@@ -30,8 +30,7 @@ QPixmap checkBox(const QColor& frame, const QColor& fill, const QColor* tick) {
     p.setPen(QPen(frame, 1));
     p.setBrush(fill);
     p.drawRect(QRectF(1.5, 1.5, 11, 11));
-    if (tick)
-        drawTick(p, *tick);
+    if (tick) drawTick(p, *tick);
     return pm;
 }
 
@@ -96,7 +95,8 @@ QPixmap toolbarIcon(EditorPictures::ToolbarIcon icon) {
         p.drawRect(QRectF(3, 7, 18, 13));
         p.drawRect(QRectF(3, 5, 7, 3));
         p.setBrush(QColor(0xFB, 0xE3, 0x8F));
-        p.drawPolygon(QPolygonF({QPointF(6, 11), QPointF(23, 11), QPointF(20, 20), QPointF(3, 20)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(6, 11), QPointF(23, 11), QPointF(20, 20), QPointF(3, 20)}));
         break;
     case EditorPictures::Save:
         p.setBrush(accent);
@@ -121,8 +121,8 @@ QPixmap toolbarIcon(EditorPictures::ToolbarIcon icon) {
         p.setBrush(accent);
         p.drawRoundedRect(QRectF(2, 8, 12, 11), 1.5, 1.5);
         p.setPen(QPen(paper, 1.5));
-        p.drawPolyline(QPolygonF({QPointF(4, 10.5), QPointF(6, 16.5), QPointF(8, 12.5), QPointF(10, 16.5),
-                                  QPointF(12, 10.5)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 10.5), QPointF(6, 16.5), QPointF(8, 12.5),
+                                  QPointF(10, 16.5), QPointF(12, 10.5)}));
         break;
     case EditorPictures::Help: {
         p.setBrush(accent);
@@ -150,17 +150,27 @@ Picture EditorPictures::Tree(int index) {
     const QColor darkRed(0x80, 0x00, 0x00);
     const QColor white(0xFF, 0xFF, 0xFF);
     switch (index) {
-    case None: return Picture::FromPixmap(checkBox(grey, white, nullptr));
-    case Full: return Picture::FromPixmap(checkBox(grey, white, &black));
-    case Partial: return Picture::FromPixmap(checkBox(grey, light, &grey));
-    case Root: return Picture::FromPixmap(rootSquares());
-    case RedNone: return Picture::FromPixmap(checkBox(red, white, nullptr));
-    case RedFull: return Picture::FromPixmap(checkBox(red, redFill, &red));
-    case RedPartial: return Picture::FromPixmap(checkBox(darkRed, light, &darkRed));
-    default: return {};
+    case None:
+        return Picture::FromPixmap(checkBox(grey, white, nullptr));
+    case Full:
+        return Picture::FromPixmap(checkBox(grey, white, &black));
+    case Partial:
+        return Picture::FromPixmap(checkBox(grey, light, &grey));
+    case Root:
+        return Picture::FromPixmap(rootSquares());
+    case RedNone:
+        return Picture::FromPixmap(checkBox(red, white, nullptr));
+    case RedFull:
+        return Picture::FromPixmap(checkBox(red, redFill, &red));
+    case RedPartial:
+        return Picture::FromPixmap(checkBox(darkRed, light, &darkRed));
+    default:
+        return {};
     }
 }
 
-Picture EditorPictures::Toolbar(ToolbarIcon icon) { return Picture::FromPixmap(toolbarIcon(icon)); }
+Picture EditorPictures::Toolbar(ToolbarIcon icon) {
+    return Picture::FromPixmap(toolbarIcon(icon));
+}
 
 } // namespace korvel

@@ -9,7 +9,15 @@ namespace korvel {
 // toolbar buttons.
 class EditorPictures {
 public:
-    enum TreePicture { None = 1, Full = 2, Partial = 3, Root = 4, RedNone = 5, RedFull = 6, RedPartial = 7 };
+    enum TreePicture {
+        None = 1,
+        Full = 2,
+        Partial = 3,
+        Root = 4,
+        RedNone = 5,
+        RedFull = 6,
+        RedPartial = 7
+    };
     static Picture Tree(int index);
     enum ToolbarIcon { Back, New, Open, Save, Header, Word, Help };
     static Picture Toolbar(ToolbarIcon icon);

@@ -12,17 +12,16 @@ SplitterBar::SplitterBar(Qt::Orientation orientation, QWidget* parent) : QWidget
 }
 
 void SplitterBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        emit MouseDown();
+    if (event->button() == Qt::LeftButton) emit MouseDown();
 }
 
 void SplitterBar::mouseMoveEvent(QMouseEvent* event) {
-    emit MouseMove(Twips::FromPixelsX(event->position().x()), Twips::FromPixelsY(event->position().y()));
+    emit MouseMove(Twips::FromPixelsX(event->position().x()),
+                   Twips::FromPixelsY(event->position().y()));
 }
 
 void SplitterBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        emit MouseUp();
+    if (event->button() == Qt::LeftButton) emit MouseUp();
 }
 
 } // namespace korvel

@@ -46,8 +46,7 @@ protected:
             const int h = m_owner->sbStatusBar->sizeHint().height();
             m_owner->sbStatusBar->setGeometry(0, height() - h, width(), h);
         }
-        if (m_owner->WindowState() == vbMinimized)
-            return;
+        if (m_owner->WindowState() == vbMinimized) return;
         try {
             double x = Twips::Left(*m_owner->imgSplitter);
             m_owner->SizeControls(x);
@@ -59,6 +58,15 @@ protected:
 private:
     frmMain* m_owner;
 };
+
+// An event handler's failure is reported; it never reaches the event loop.
+template <typename F> void guarded(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e));
+    }
+}
 
 } // namespace
 
@@ -78,7 +86,9 @@ frmMain::frmMain(QWidget* parent) : Form(QStringLiteral("frmMain"), parent) {
 
 frmMain::~frmMain() = default;
 
-frmMain* frmMain::Loaded() { return FormRegistry::Find<frmMain>(QStringLiteral("frmMain")); }
+frmMain* frmMain::Loaded() {
+    return FormRegistry::Find<frmMain>(QStringLiteral("frmMain"));
+}
 
 void frmMain::buildControls() {
     m_client = new ClientArea(this);
@@ -168,7 +178,8 @@ void frmMain::buildMenus() {
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    add(file, "mnuFileNew", QStringLiteral("New"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    add(file, "mnuFileNew", QStringLiteral("New"))
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     add(file, "mnuFileOpen", QStringLiteral("Open..."));
     add(file, "mnuFileSave", QStringLiteral("Save"));
     add(file, "mnuFileSaveAs", QStringLiteral("Save As"));
@@ -195,13 +206,13 @@ void frmMain::buildMenus() {
     // The context menu of tree and grid.
     mnuFlex = new QMenu(QStringLiteral("Flex"), this);
     mnuFlex->setObjectName(QStringLiteral("mnuFlex"));
-    connect(add(mnuFlex, "AddParagraph", QStringLiteral("Add Paragraph")), &QAction::triggered, this,
-            [this] { AddParagraph_Click(); });
-    connect(add(mnuFlex, "InsertSubParagraph", QStringLiteral("Insert SubParagraph")), &QAction::triggered, this,
-            [this] { InsertSubParagraph_Click(); });
+    connect(add(mnuFlex, "AddParagraph", QStringLiteral("Add Paragraph")), &QAction::triggered,
+            this, [this] { guarded([&] { AddParagraph_Click(); }); });
+    connect(add(mnuFlex, "InsertSubParagraph", QStringLiteral("Insert SubParagraph")),
+            &QAction::triggered, this, [this] { guarded([&] { InsertSubParagraph_Click(); }); });
     mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator1"));
-    connect(add(mnuFlex, "DeleteParagraph", QStringLiteral("Delete Paragraph")), &QAction::triggered, this,
-            [this] { DeleteParagraph_Click(); });
+    connect(add(mnuFlex, "DeleteParagraph", QStringLiteral("Delete Paragraph")),
+            &QAction::triggered, this, [this] { guarded([&] { DeleteParagraph_Click(); }); });
     mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator"));
     add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("Restore Paragraph to Default"));
 }
@@ -215,66 +226,81 @@ void frmMain::buildToolbar() {
         const char* key;
         EditorPictures::ToolbarIcon icon;
         const char* text;
-    } buttons[] = {{"Back", EditorPictures::Back, "Back"},       {"New", EditorPictures::New, "New"},
-                   {"Open", EditorPictures::Open, "Open"},       {"Save", EditorPictures::Save, "Save"},
-                   {"Header", EditorPictures::Header, "Header"}, {"Word", EditorPictures::Word, "Word"},
-                   {"Help", EditorPictures::Help, "Help"}};
+    } buttons[] = {
+        {"Back", EditorPictures::Back, "Back"},       {"New", EditorPictures::New, "New"},
+        {"Open", EditorPictures::Open, "Open"},       {"Save", EditorPictures::Save, "Save"},
+        {"Header", EditorPictures::Header, "Header"}, {"Word", EditorPictures::Word, "Word"},
+        {"Help", EditorPictures::Help, "Help"}};
     for (const auto& b : buttons) {
-        QAction* a = tbToolBar->addAction(QIcon(EditorPictures::Toolbar(b.icon).Pixmap()), QString::fromLatin1(b.text));
+        QAction* a = tbToolBar->addAction(QIcon(EditorPictures::Toolbar(b.icon).Pixmap()),
+                                          QString::fromLatin1(b.text));
         a->setObjectName(QString::fromLatin1(b.key));
         a->setData(QString::fromLatin1(b.key));
     }
 }
 
 void frmMain::connectEvents() {
-    connect(tvTreeView, &TreeView::NodeClick, this, [this](const TreeNodePtr& n) { tvTreeView_NodeClick(n); });
-    connect(tvTreeView, &TreeView::DblClick, this, [this] { tvTreeView_DblClick(); });
-    connect(tvTreeView, &TreeView::MouseDown, this,
-            [this](int b, int s, double x, double y) { tvTreeView_MouseDown(b, s, x, y); });
-    connect(tvTreeView, &TreeView::MouseUp, this,
-            [this](int b, int s, double x, double y) { tvTreeView_MouseUp(b, s, x, y); });
+    connect(tvTreeView, &TreeView::NodeClick, this,
+            [this](const TreeNodePtr& n) { guarded([&] { tvTreeView_NodeClick(n); }); });
+    connect(tvTreeView, &TreeView::DblClick, this,
+            [this] { guarded([&] { tvTreeView_DblClick(); }); });
+    connect(tvTreeView, &TreeView::MouseDown, this, [this](int b, int s, double x, double y) {
+        guarded([&] { tvTreeView_MouseDown(b, s, x, y); });
+    });
+    connect(tvTreeView, &TreeView::MouseUp, this, [this](int b, int s, double x, double y) {
+        guarded([&] { tvTreeView_MouseUp(b, s, x, y); });
+    });
     auto forget = [this](const TreeNodePtr&) {
         sngTreeMouseX = -1;
         sngTreeMouseY = -1;
     };
     connect(tvTreeView, &TreeView::Collapse, this, forget);
     connect(tvTreeView, &TreeView::Expand, this, forget);
-    connect(tvTreeView, &TreeView::GotFocus, this, [this] { fgflexgrid_LeaveCell(); });
+    connect(tvTreeView, &TreeView::GotFocus, this,
+            [this] { guarded([&] { fgflexgrid_LeaveCell(); }); });
 
-    connect(fgFlexGrid, &FlexGrid::MouseDown, this,
-            [this](int b, int s, double x, double y) { fgFlexGrid_MouseDown(b, s, x, y); });
-    connect(fgFlexGrid, &FlexGrid::LeaveCell, this, [this] { fgflexgrid_LeaveCell(); });
-    connect(fgFlexGrid, &FlexGrid::Scroll, this, [this] { fgFlexGrid_Scroll(); });
+    connect(fgFlexGrid, &FlexGrid::MouseDown, this, [this](int b, int s, double x, double y) {
+        guarded([&] { fgFlexGrid_MouseDown(b, s, x, y); });
+    });
+    connect(fgFlexGrid, &FlexGrid::LeaveCell, this,
+            [this] { guarded([&] { fgflexgrid_LeaveCell(); }); });
+    connect(fgFlexGrid, &FlexGrid::Scroll, this, [this] { guarded([&] { fgFlexGrid_Scroll(); }); });
 
     connect(txBox, &RichTextBox::KeyDown, this, [this](int& keyCode, int shift) {
         const int code = keyCode;
-        if (code == 13 || code == 27)
-            keyCode = 0;
-        txbox_KeyDown(code, shift);
+        if (code == 13 || code == 27) keyCode = 0;
+        guarded([&] { txbox_KeyDown(code, shift); });
     });
-    connect(txBox, &RichTextBox::GotFocus, this, [this] { txBox_GotFocus(); });
+    connect(txBox, &RichTextBox::GotFocus, this, [this] { guarded([&] { txBox_GotFocus(); }); });
 
-    connect(imgSplitter, &SplitterBar::MouseDown, this, [this] { imgSplitter_MouseDown(); });
-    connect(imgSplitter, &SplitterBar::MouseMove, this, [this](double x, double) { imgSplitter_MouseMove(x); });
-    connect(imgSplitter, &SplitterBar::MouseUp, this, [this] { imgSplitter_MouseUp(); });
-    connect(imgSplitter2, &SplitterBar::MouseDown, this, [this] { imgSplitter2_MouseDown(); });
-    connect(imgSplitter2, &SplitterBar::MouseMove, this, [this](double, double y) { imgSplitter2_MouseMove(y); });
-    connect(imgSplitter2, &SplitterBar::MouseUp, this, [this] { imgSplitter2_MouseUp(); });
+    connect(imgSplitter, &SplitterBar::MouseDown, this,
+            [this] { guarded([&] { imgSplitter_MouseDown(); }); });
+    connect(imgSplitter, &SplitterBar::MouseMove, this,
+            [this](double x, double) { guarded([&] { imgSplitter_MouseMove(x); }); });
+    connect(imgSplitter, &SplitterBar::MouseUp, this,
+            [this] { guarded([&] { imgSplitter_MouseUp(); }); });
+    connect(imgSplitter2, &SplitterBar::MouseDown, this,
+            [this] { guarded([&] { imgSplitter2_MouseDown(); }); });
+    connect(imgSplitter2, &SplitterBar::MouseMove, this,
+            [this](double, double y) { guarded([&] { imgSplitter2_MouseMove(y); }); });
+    connect(imgSplitter2, &SplitterBar::MouseUp, this,
+            [this] { guarded([&] { imgSplitter2_MouseUp(); }); });
 
     SetRemoveParagraphCallback([](Paragraph& p) {
-        if (frmMain* editor = frmMain::Loaded())
-            editor->RemoveParagraphFromFlexGridandTreeView(p);
+        if (frmMain* editor = frmMain::Loaded()) editor->RemoveParagraphFromFlexGridandTreeView(p);
     });
 }
 
 void frmMain::Form_Load() {
     try {
         // The restored bounds; the window opens maximised.
-        setGeometry(Twips::ToPixelsX(-48), Twips::ToPixelsY(-48), Twips::ToPixelsX(19296), Twips::ToPixelsY(14088));
+        setGeometry(Twips::ToPixelsX(-48), Twips::ToPixelsY(-48), Twips::ToPixelsX(19296),
+                    Twips::ToPixelsY(14088));
         SetWindowState(vbMaximized);
         tvTreeView->setImageList(ImageList1);
-        const std::pair<const char*, long> tips[] = {{"Back", 1034}, {"New", 1118},    {"Open", 1119},
-                                                     {"Save", 1085}, {"Header", 1115}, {"Word", 1083}};
+        const std::pair<const char*, long> tips[] = {{"Back", 1034},   {"New", 1118},
+                                                     {"Open", 1119},   {"Save", 1085},
+                                                     {"Header", 1115}, {"Word", 1083}};
         for (const auto& [key, id] : tips)
             if (QAction* a = tbToolBar->findChild<QAction*>(QString::fromLatin1(key)))
                 a->setToolTip(StringTable::LoadResString(id));
@@ -300,18 +326,18 @@ void frmMain::Form_Unload(int& cancel) {
     }
     ClearParagraphCollection();
     bMainFormLoaded = false;
-    if (bCanExitApp)
-        UnloadAllFormsAndEnd();
+    if (bCanExitApp) UnloadAllFormsAndEnd();
     bCanExitApp = true;
 }
 
-int frmMain::askSave() { return vbNo; }
+int frmMain::askSave() {
+    return vbNo;
+}
 
 void frmMain::changeEvent(QEvent* event) {
     Form::changeEvent(event);
     // Leaving the window commits an open in-place edit.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        fgflexgrid_LeaveCell();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) fgflexgrid_LeaveCell();
 }
 
 } // namespace korvel

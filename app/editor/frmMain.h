@@ -89,8 +89,9 @@ public:
     void AddParagraph_Click();
     void InsertSubParagraph_Click();
     void DeleteParagraph_Click();
-    std::shared_ptr<Paragraph> fnAddaNewParagraphNode(const QString& InsertAfterID, const QString& parentPID,
-                                                      bool nextLevel, const QString& newText);
+    std::shared_ptr<Paragraph> fnAddaNewParagraphNode(const QString& InsertAfterID,
+                                                      const QString& parentPID, bool nextLevel,
+                                                      const QString& newText);
     void fnInserNewNodetoTreeView(Paragraph& parentP, Paragraph& newP, int how);
     bool fnDeleteParagraphNode();
     void RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar);

@@ -3,15 +3,15 @@
 #include "app/editor/frmMain.h"
 
 #include "app/core/FormHelpers.h"
-#include "app/editor/SplitterBar.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/SplitterBar.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
-#include "platform/controls/RichTextBox.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
@@ -28,13 +28,14 @@ namespace {
 const QString kRootID = QStringLiteral("P0");
 constexpr OleColor kEditBack = 0x00C0FFFF;
 
-long numberOf(const QString& id) { return id.mid(1).toLong(); }
+long numberOf(const QString& id) {
+    return id.mid(1).toLong();
+}
 
 // The first row, from row 0, whose RowData is the number; -1 when none is.
 int rowOfNumber(const FlexGrid& grid, long number) {
     for (int r = 0; r < grid.Rows(); ++r)
-        if (grid.RowData(r) == number)
-            return r;
+        if (grid.RowData(r) == number) return r;
     return -1;
 }
 } // namespace
@@ -49,8 +50,7 @@ void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
         }
     };
     try {
-        if (!node || tvTreeView->Nodes().Count() <= 1)
-            return;
+        if (!node || tvTreeView->Nodes().Count() <= 1) return;
         node->setExpanded(true);
         node->EnsureVisible();
         const QString key = node->Key();
@@ -77,8 +77,7 @@ void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
             SizeControls(x);
         }
         const int row = rowOfNumber(*fgFlexGrid, numberOf(key));
-        if (row >= 0)
-            fgFlexGrid->setRow(row);
+        if (row >= 0) fgFlexGrid->setRow(row);
         setGridHighlight(key);
         fnSelectTreeNode(key);
     } catch (const std::exception&) {
@@ -98,10 +97,8 @@ void frmMain::setGridHighlight(const QString& pID) {
         const OleColor c = match ? Colors::ButtonText : Colors::ButtonFace;
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(0);
-        if (fgFlexGrid->CellBackColor() != c)
-            fgFlexGrid->setCellBackColor(c);
-        if (match && marked < 0)
-            marked = r;
+        if (fgFlexGrid->CellBackColor() != c) fgFlexGrid->setCellBackColor(c);
+        if (match && marked < 0) marked = r;
     }
     fgFlexGrid->setRedraw(redraw);
     if (marked >= 0 && !fgFlexGrid->RowIsVisible(marked)) {
@@ -116,8 +113,7 @@ void frmMain::fnSelectTreeNode(const QString& key) {
     TreeNodes& nodes = tvTreeView->Nodes();
     for (int i = 1; i <= nodes.Count(); ++i) {
         TreeNodePtr node = nodes.Item(i);
-        if (node->Bold())
-            node->setBold(false);
+        if (node->Bold()) node->setBold(false);
         if (node->Key() == key) {
             tvTreeView->setSelectedItem(node);
             node->setExpanded(true);
@@ -134,20 +130,17 @@ void frmMain::fgFlexGrid_MouseDown(int button, int, double, double) {
             fgflexgrid_LeaveCell();
             int col = fgFlexGrid->MouseCol();
             int row = fgFlexGrid->MouseRow();
-            if (col == 0)
-                col = 1;
-            if (row == 0)
-                row = 1;
-            if (row < 0 || row >= fgFlexGrid->Rows() || col < 0)
-                return;
+            if (col == 0) col = 1;
+            if (row == 0) row = 1;
+            if (row < 0 || row >= fgFlexGrid->Rows() || col < 0) return;
             fgFlexGrid->setRow(row);
             fgFlexGrid->setCol(col);
             mnuFlex->popup(QCursor::pos());
             return;
         }
-        const QString key = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
-        if (key == kRootID)
-            return;
+        const QString key =
+            QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
+        if (key == kRootID) return;
         if (xmlDoc.nodeFromID(key).attributeText(QStringLiteral("Selected")) == QLatin1String("0"))
             return;
         const int col = fgFlexGrid->Col();
@@ -187,8 +180,7 @@ void frmMain::fnSelectParagraph(const QString& key, int col, int row) {
 }
 
 void frmMain::fgflexgrid_LeaveCell() {
-    if (!txBox->isVisible() || fgFlexGrid->Col() != 2 || fgFlexGrid->Row() == 0)
-        return;
+    if (!txBox->isVisible() || fgFlexGrid->Col() != 2 || fgFlexGrid->Row() == 0) return;
     const int row = fgFlexGrid->Row();
     const QString tag = txBox->Tag();
     const QString mark = tag.left(1);
@@ -214,16 +206,17 @@ void frmMain::fgflexgrid_LeaveCell() {
     const QString text = txBox->Text();
     txBox->hide();
     const QString after = QString::number(fgFlexGrid->RowData(row - 1));
-    std::shared_ptr<Paragraph> p = fnAddaNewParagraphNode(after, ref, mark == QLatin1String("-"), text);
+    std::shared_ptr<Paragraph> p =
+        fnAddaNewParagraphNode(after, ref, mark == QLatin1String("-"), text);
     fgFlexGrid->setTextMatrix(row, 2, text);
     AutoSizeFlexGridRow(row, 2);
     fgFlexGrid->setTextMatrix(row, 1, QString());
     fgFlexGrid->setRowData(row, p->Number());
     UpdateFGRowColor(row);
     RefreshParagraphNumbers();
-    if (const auto* node = std::any_cast<TreeNodePtr>(&p->tvNode())) {
-        tvTreeView->setSelectedItem(*node);
-        tvTreeView_NodeClick(*node);
+    if (TreeNodePtr node = p->tvNode()) {
+        tvTreeView->setSelectedItem(node);
+        tvTreeView_NodeClick(node);
     }
     txBox->hide();
 }
@@ -245,13 +238,11 @@ void frmMain::txbox_KeyDown(int keyCode, int) {
 }
 
 void frmMain::txBox_GotFocus() {
-    if (fgFlexGrid->Col() != 2)
-        txBox->hide();
+    if (fgFlexGrid->Col() != 2) txBox->hide();
 }
 
 void frmMain::fgFlexGrid_Scroll() {
-    if (!txBox->isVisible())
-        return;
+    if (!txBox->isVisible()) return;
     const int row = fgFlexGrid->Row();
     const int col = fgFlexGrid->Col();
     fgflexgrid_LeaveCell();
@@ -264,11 +255,9 @@ void frmMain::fgFlexGrid_Scroll() {
 void frmMain::tvTreeView_MouseDown(int button, int, double x, double y) {
     sngTreeMouseX = x;
     sngTreeMouseY = y;
-    if (button != FlexGrid::RightButton)
-        return;
+    if (button != FlexGrid::RightButton) return;
     TreeNodePtr node = tvTreeView->HitTest(x, y);
-    if (!node)
-        return;
+    if (!node) return;
     tvTreeView->setSelectedItem(node);
     tvTreeView_NodeClick(node);
     mnuFlex->popup(QCursor::pos());
@@ -276,11 +265,9 @@ void frmMain::tvTreeView_MouseDown(int button, int, double x, double y) {
 
 void frmMain::tvTreeView_DblClick() {
     TreeNodePtr node = tvTreeView->SelectedItem();
-    if (!node || tvTreeView->Nodes().Count() <= 1)
-        return;
+    if (!node || tvTreeView->Nodes().Count() <= 1) return;
     const QString key = node->Key();
-    if (!fnHasBrackets(key))
-        return;
+    if (!fnHasBrackets(key)) return;
     sBracketParagraphID = key;
     lBracketStart = 1;
     bStayOnParagraph = true;
@@ -291,22 +278,22 @@ void frmMain::tvTreeView_DblClick() {
 void frmMain::fnUpdateXMLDomText(const QString& id) {
     try {
         xml::Node text = xmlDoc.nodeFromID(id).selectSingleNode(QStringLiteral("Text"));
-        if (!text.isNull())
-            text.setText(txBox->Text());
+        if (!text.isNull()) text.setText(txBox->Text());
     } catch (const std::exception&) {
     }
 }
 
 void frmMain::fnUpdateTreeText(const QString& id) {
-    if (id.isEmpty() || !tvTreeView->Nodes().Exists(id))
-        return;
+    if (id.isEmpty() || !tvTreeView->Nodes().Exists(id)) return;
     TreeNodePtr node = tvTreeView->Nodes().Item(id);
     const QString text = txBox->Text();
-    node->setText(node->Tag() + QStringLiteral("  ") + (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text));
+    node->setText(node->Tag() + QStringLiteral("  ") +
+                  (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text));
 }
 
 bool frmMain::fnIsBarcketwizardFinished() {
-    for (const xml::Node& p : xmlDoc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph"))) {
+    for (const xml::Node& p :
+         xmlDoc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph"))) {
         if (p.getAttribute(QStringLiteral("Selected")).value_or(QString()) != QLatin1String("1"))
             continue;
         if (p.selectSingleNode(QStringLiteral("Text")).text().contains(QLatin1Char('[')))

@@ -19,18 +19,22 @@
 namespace korvel {
 
 namespace {
-double clientWidth(const QWidget& w) { return Twips::FromPixelsX(w.width()); }
-double clientHeight(const QWidget& w) { return Twips::FromPixelsY(w.height()); }
-double heightOf(const QWidget* w) { return w ? Twips::Height(*w) : 0; }
+double clientWidth(const QWidget& w) {
+    return Twips::FromPixelsX(w.width());
+}
+double clientHeight(const QWidget& w) {
+    return Twips::FromPixelsY(w.height());
+}
+double heightOf(const QWidget* w) {
+    return w ? Twips::Height(*w) : 0;
+}
 } // namespace
 
 void frmMain::SizeControls(double& X) {
     try {
         const double width = clientWidth(*m_client);
-        if (X < 1500)
-            X = 5400;
-        if (X > width - 1500)
-            X = width - 1500;
+        if (X < 1500) X = 5400;
+        if (X > width - 1500) X = width - 1500;
 
         tvTreeView->setWidth(X);
         Twips::SetLeft(*imgSplitter, X);
@@ -45,7 +49,8 @@ void frmMain::SizeControls(double& X) {
         fgFlexGrid->setColWidth(0, 250);
         fgFlexGrid->setColWidth(1, 2500);
         // A grid narrower than its fixed columns leaves the text column empty.
-        fgFlexGrid->setColWidth(2, static_cast<int>(std::max(0.0, fgFlexGrid->Width() - 250 - 2500 - 350)));
+        fgFlexGrid->setColWidth(
+            2, static_cast<int>(std::max(0.0, fgFlexGrid->Width() - 250 - 2500 - 350)));
 
         const double toolbar = tbToolBar->isVisible() ? heightOf(tbToolBar) : 0;
         Twips::SetTop(*picTitles, toolbar);
@@ -53,7 +58,8 @@ void frmMain::SizeControls(double& X) {
         fgFlexGrid->setTop(tvTreeView->Top());
         const double status = sbStatusBar->isVisible() ? heightOf(sbStatusBar) : 0;
         tvTreeView->setHeight(
-            std::max(0.0, clientHeight(*m_client) - (Twips::Top(*picTitles) + heightOf(picTitles) + status)));
+            std::max(0.0, clientHeight(*m_client) -
+                              (Twips::Top(*picTitles) + heightOf(picTitles) + status)));
 
         if (!lbHelp->toPlainText().isEmpty()) {
             Twips::SetHeight(*lbHelp, 855);
@@ -84,10 +90,12 @@ void frmMain::SizeControls2(double Y) {
         tvTreeView->setTop(toolbar + heightOf(picTitles));
         fgFlexGrid->setTop(tvTreeView->Top());
         const double status = sbStatusBar->isVisible() ? heightOf(sbStatusBar) : 0;
-        tvTreeView->setHeight(clientHeight(*m_client) - (Twips::Top(*picTitles) + heightOf(picTitles) + status));
+        tvTreeView->setHeight(clientHeight(*m_client) -
+                              (Twips::Top(*picTitles) + heightOf(picTitles) + status));
         double gridHeight = std::min(Y - fgFlexGrid->Top(), tvTreeView->Height() - 2450);
         if (gridHeight < 0)
-            throw Error(380, QStringLiteral("Invalid property value"), QStringLiteral("SizeControls2"));
+            throw Error(380, QStringLiteral("Invalid property value"),
+                        QStringLiteral("SizeControls2"));
         fgFlexGrid->setHeight(gridHeight);
         const double h = std::round(tvTreeView->Height() - fgFlexGrid->Height() - 200);
         if (h >= 200 && !lbHelp->toPlainText().isEmpty()) {
@@ -109,15 +117,15 @@ void frmMain::SizeControls2(double Y) {
 
 void frmMain::imgSplitter_MouseDown() {
     Twips::Move(*picSplitter, Twips::Left(*imgSplitter), Twips::Top(*imgSplitter),
-                std::floor(std::round(Twips::Width(*imgSplitter)) / 2), Twips::Height(*imgSplitter) - 20);
+                std::floor(std::round(Twips::Width(*imgSplitter)) / 2),
+                Twips::Height(*imgSplitter) - 20);
     picSplitter->show();
     picSplitter->raise();
     bSplitterMoving = true;
 }
 
 void frmMain::imgSplitter_MouseMove(double x) {
-    if (!bSplitterMoving)
-        return;
+    if (!bSplitterMoving) return;
     const double width = clientWidth(*m_client);
     const double pos = Twips::Left(*imgSplitter) + x;
     Twips::SetLeft(*picSplitter, pos < 500 ? 500 : (pos > width - 500 ? width - 500 : pos));
@@ -131,16 +139,15 @@ void frmMain::imgSplitter_MouseUp() {
 }
 
 void frmMain::imgSplitter2_MouseDown() {
-    Twips::Move(*picSplitter2, Twips::Left(*imgSplitter2), Twips::Top(*imgSplitter2), Twips::Width(*imgSplitter2),
-                Twips::Height(*imgSplitter2));
+    Twips::Move(*picSplitter2, Twips::Left(*imgSplitter2), Twips::Top(*imgSplitter2),
+                Twips::Width(*imgSplitter2), Twips::Height(*imgSplitter2));
     picSplitter2->show();
     picSplitter2->raise();
     bSplitterMoving = true;
 }
 
 void frmMain::imgSplitter2_MouseMove(double y) {
-    if (!bSplitterMoving)
-        return;
+    if (!bSplitterMoving) return;
     const double height = clientHeight(*m_client);
     const double pos = Twips::Top(*imgSplitter2) + y;
     Twips::SetTop(*picSplitter2, pos < 200 ? 200 : (pos > height - 200 ? height - 200 : pos));

@@ -6,8 +6,8 @@
 #include "app/core/ParagraphCollection.h"
 #include "platform/common/Error.h"
 #include "platform/controls/FlexGrid.h"
-#include "platform/controls/RichTextBox.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
@@ -22,12 +22,12 @@ QString referenceOfRow(const FlexGrid& grid, int row) {
     return QStringLiteral("P") + QString::number(grid.RowData(row));
 }
 
-long levelValue(const QString& level) { return fnParagraphLevelValue(level); }
+long levelValue(const QString& level) {
+    return fnParagraphLevelValue(level);
+}
 
 TreeNodePtr nodeOf(const Paragraph& p) {
-    if (const auto* node = std::any_cast<TreeNodePtr>(&p.tvNode()))
-        return *node;
-    return {};
+    return p.tvNode();
 }
 } // namespace
 
@@ -85,10 +85,13 @@ void frmMain::InsertSubParagraph_Click() {
     }
 }
 
-std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& InsertAfterID, const QString& parentPID,
-                                                           bool nextLevel, const QString& newText) {
+std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& InsertAfterID,
+                                                           const QString& parentPID, bool nextLevel,
+                                                           const QString& newText) {
     std::shared_ptr<Paragraph> ref = colParagraphs().Item(parentPID);
-    const QString after = InsertAfterID.startsWith(QLatin1Char('P')) ? InsertAfterID : QStringLiteral("P") + InsertAfterID;
+    const QString after = InsertAfterID.startsWith(QLatin1Char('P'))
+                              ? InsertAfterID
+                              : QStringLiteral("P") + InsertAfterID;
     xml::Node body = xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
 
     xml::Node element;
@@ -102,6 +105,14 @@ std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& Insert
         element.appendChild(xmlDoc.createElement(QStringLiteral("Text")));
         nextLevel = true;
     }
+    // A copied element without StyleName or Text gets them, in the order the
+    // document type declares them (StyleName first).
+    if (element.selectSingleNode(QStringLiteral("StyleName")).isNull())
+        element.insertBefore(xmlDoc.createElement(QStringLiteral("StyleName")),
+                             element.firstChild());
+    if (element.selectSingleNode(QStringLiteral("Text")).isNull())
+        element.insertBefore(xmlDoc.createElement(QStringLiteral("Text")),
+                             element.selectSingleNode(QStringLiteral("StyleName")).nextSibling());
     const QString id = QStringLiteral("P") + QString::number(lMaxParagraphNumber + 1);
     element.setAttribute(QStringLiteral("ID"), id);
     element.selectSingleNode(QStringLiteral("Text")).setText(newText);
@@ -117,7 +128,8 @@ std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& Insert
         how = TreeNodes::Next;
     }
     element.setAttribute(QStringLiteral("Level"), level);
-    element.selectSingleNode(QStringLiteral("StyleName")).setText(QStringLiteral("Heading") + level);
+    element.selectSingleNode(QStringLiteral("StyleName"))
+        .setText(QStringLiteral("Heading") + level);
 
     auto p = std::make_shared<Paragraph>();
     p->setID(id);
@@ -169,21 +181,19 @@ void frmMain::fnInserNewNodetoTreeView(Paragraph& parentP, Paragraph& newP, int 
 
 void frmMain::DeleteParagraph_Click() {
     txBox->hide();
-    const int answer = MsgBox(
-        QStringLiteral("Are you sure you want to delete this entire paragraph node from the document?"),
-        vbYesNo | vbQuestion, QStringLiteral("Korvel"));
-    if (answer != vbYes)
-        return;
+    const int answer =
+        MsgBox(QStringLiteral(
+                   "Are you sure you want to delete this entire paragraph node from the document?"),
+               vbYesNo | vbQuestion, QStringLiteral("Korvel"));
+    if (answer != vbYes) return;
     bSaved = false;
-    if (fnDeleteParagraphNode())
-        RefreshParagraphNumbers();
+    if (fnDeleteParagraphNode()) RefreshParagraphNumbers();
 }
 
 bool frmMain::fnDeleteParagraphNode() {
     try {
         const long number = fgFlexGrid->RowData(fgFlexGrid->Row());
-        if (number == 0)
-            return false;
+        if (number == 0) return false;
         oRootParagraph->Remove(QStringLiteral("P") + QString::number(number));
         bSaved = false;
         return true;
@@ -194,8 +204,7 @@ bool frmMain::fnDeleteParagraphNode() {
 
 void frmMain::RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar) {
     TreeNodePtr node = nodeOf(aPar);
-    if (!node || node->IsRemoved())
-        return;
+    if (!node || node->IsRemoved()) return;
     tvTreeView->Nodes().Remove(node->Index());
     aPar.setTvNode({});
     for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
@@ -207,12 +216,10 @@ void frmMain::RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar) {
 }
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
-    if (ParagraphID.size() < 2)
-        return;
+    if (ParagraphID.size() < 2) return;
     const long n = ParagraphID.mid(1).toLong();
     for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-        if (fgFlexGrid->RowData(r) != n)
-            continue;
+        if (fgFlexGrid->RowData(r) != n) continue;
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(2);
         fgFlexGrid->setText(txBox->Text());

@@ -6,12 +6,12 @@
 #include "platform/controls/ImageList.h"
 
 #include "app/core/Inclusion.h"
-#include "app/editor/EditorPictures.h"
-#include "platform/common/AppPath.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Numbering.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/EditorPictures.h"
+#include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
@@ -35,9 +35,7 @@ constexpr OleColor kPlainBack = 0x00FFFFFF;
 constexpr OleColor kBuiltGrey = 0x00808080;
 
 TreeNodePtr nodeOf(const Paragraph& p) {
-    if (const auto* node = std::any_cast<TreeNodePtr>(&p.tvNode()))
-        return *node;
-    return {};
+    return p.tvNode();
 }
 
 long levelOf(const xml::Node& element) {
@@ -45,17 +43,19 @@ long levelOf(const xml::Node& element) {
 }
 
 // The paragraph number of an ID: the digits after its first character.
-long numberOf(const QString& id) { return id.mid(1).toLong(); }
+long numberOf(const QString& id) {
+    return id.mid(1).toLong();
+}
 
-QString blanks(long count) { return count > 0 ? QString(static_cast<int>(count), QLatin1Char(' ')) : QString(); }
+QString blanks(long count) {
+    return count > 0 ? QString(static_cast<int>(count), QLatin1Char(' ')) : QString();
+}
 
 } // namespace
 
 QString frmMain::ShortText(const QString& text) {
-    if (text.isEmpty())
-        return QStringLiteral(" ");
-    if (text.size() <= 30)
-        return text;
+    if (text.isEmpty()) return QStringLiteral(" ");
+    if (text.size() <= 30) return text;
     return text.left(30) + QStringLiteral("...");
 }
 
@@ -100,7 +100,8 @@ void frmMain::LoadMainForm() {
 }
 
 void frmMain::LoadDocumentName() {
-    const xml::Node name = xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Name"));
+    const xml::Node name =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Name"));
     sDocumentName = name.isNull() ? QStringLiteral("UnknownDocument") : name.text();
     lblTitle[0]->setText(sDocumentName);
 }
@@ -134,7 +135,8 @@ void frmMain::InitTreeView(const QString& documentName) {
 }
 
 void frmMain::LoadParagraphs() {
-    xml::Node first = xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
+    xml::Node first =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
     // A paragraph that breaks the model ends the build; the paragraphs built
     // before it are still shown, then the failure is reported.
     std::exception_ptr failure;
@@ -144,11 +146,13 @@ void frmMain::LoadParagraphs() {
         failure = std::current_exception();
     }
     fgFlexGrid->setRedraw(false);
-    for (const QString& id : oRootParagraph->Children().Keys())
-        fnGetParagraphNodeDetails(*colParagraphs().Item(id));
+    {
+        ParagraphNumberingCache numbering;
+        for (const QString& id : oRootParagraph->Children().Keys())
+            fnGetParagraphNodeDetails(*colParagraphs().Item(id));
+    }
     fgFlexGrid->setRedraw(true);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void frmMain::fnGetParagraphNodeDetails(Paragraph& top) {
@@ -160,8 +164,7 @@ void frmMain::fnGetParagraphNodeDetails(Paragraph& top) {
         stack.pop_back();
         try {
             lMaxParagraphNumber = std::max(lMaxParagraphNumber, numberOf(p->ID()));
-            if (fnIsParagraphShown(*p))
-                AddParagraphTreeNode(*p);
+            if (fnIsParagraphShown(*p)) AddParagraphTreeNode(*p);
             const auto children = p->Children().Keys();
             for (auto it = children.rbegin(); it != children.rend(); ++it)
                 stack.push_back(colParagraphs().Item(*it).get());
@@ -185,8 +188,7 @@ TreeNodePtr frmMain::fnGetAncestorNodeIndex(const TreeNodePtr& from, long steps)
     TreeNodePtr node = from;
     for (long i = 0; i < steps && node; ++i) {
         TreeNodePtr parent = node->Parent();
-        if (!parent)
-            break;
+        if (!parent) break;
         node = parent;
     }
     return node;
@@ -252,7 +254,8 @@ int frmMain::fitRowHeight(int row, int col) {
     const QFont font = fgFlexGrid->font();
     const double h = std::round(Twips::FromPixelsY(QFontMetrics(font).height()));
     const int widthPx = std::max(1, Twips::ToPixelsX(fgFlexGrid->ColWidth(col)) - 5);
-    const int n = std::max(1, RichTextBox::CountLines(fgFlexGrid->TextMatrix(row, col), font, widthPx));
+    const int n =
+        std::max(1, RichTextBox::CountLines(fgFlexGrid->TextMatrix(row, col), font, widthPx));
     if (fgFlexGrid->RowHeight(row) != static_cast<int>(n * h))
         fgFlexGrid->setRowHeight(row, static_cast<int>(std::lround((n + 1) * h * 1.1)));
     return n;
@@ -275,7 +278,10 @@ void frmMain::AutoSizeFlexGridRow(int row, int col) {
 
 bool frmMain::fnHasBrackets(const QString& id) {
     try {
-        return xmlDoc.nodeFromID(id).selectSingleNode(QStringLiteral("Text")).text().contains(QLatin1Char('['));
+        return xmlDoc.nodeFromID(id)
+            .selectSingleNode(QStringLiteral("Text"))
+            .text()
+            .contains(QLatin1Char('['));
     } catch (const std::exception&) {
         return false;
     }
@@ -300,8 +306,7 @@ int frmMain::fnGetNodeCheckImage(const QString& id) {
         xml::Node cur = e;
         while (cur != last && !(zero && one)) {
             cur = cur.nextSibling();
-            if (levelOf(cur) <= level)
-                break;
+            if (levelOf(cur) <= level) break;
             const QString s = cur.attributeText(QStringLiteral("Selected"));
             if (s == QLatin1String("0"))
                 zero = true;
@@ -309,12 +314,9 @@ int frmMain::fnGetNodeCheckImage(const QString& id) {
                 one = true;
         }
         const bool red = fnHasBrackets(id);
-        if (one && zero)
-            return red ? 7 : 3;
-        if (one)
-            return red ? 6 : 2;
-        if (zero)
-            return red ? 5 : 1;
+        if (one && zero) return red ? 7 : 3;
+        if (one) return red ? 6 : 2;
+        if (zero) return red ? 5 : 1;
         return 0;
     } catch (const std::exception&) {
         return 0;
@@ -329,8 +331,7 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
     const QString key = node->Key();
     const int q = fnGetNodeCheckImage(key);
     const OleColor back = fnGetNodeBackColor(key);
-    if (node->BackColor() != back)
-        node->setBackColor(back);
+    if (node->BackColor() != back) node->setBackColor(back);
     if (node->Image() != q) {
         node->setImage(q);
         node->setForeColor(q == 1 || q == 5 ? Colors::InactiveBorder : Colors::ButtonText);
@@ -339,10 +340,8 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
 
 void frmMain::RefreshTreeNodeCheckBoxes() {
     TreeNodes& nodes = tvTreeView->Nodes();
-    if (TreeNodePtr selected = tvTreeView->SelectedItem())
-        ApplyNodeState(selected, false);
-    if (nodes.Count() == 0)
-        return;
+    if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
+    if (nodes.Count() == 0) return;
     ApplyNodeState(nodes.Item(1), true);
     for (int i = 2; i <= nodes.Count(); ++i)
         ApplyNodeState(nodes.Item(i), false);
@@ -352,11 +351,10 @@ void frmMain::UpdateFGRowColor(int rowNumber) {
     fgFlexGrid->setRow(rowNumber);
     const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(rowNumber));
     std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
-    if (!p || p->Selected() == QLatin1String("2"))
-        return;
-    const OleColor c = p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
-    if (fgFlexGrid->CellForeColor() == c)
-        return;
+    if (!p || p->Selected() == QLatin1String("2")) return;
+    const OleColor c =
+        p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
+    if (fgFlexGrid->CellForeColor() == c) return;
     fgFlexGrid->setCol(2);
     fgFlexGrid->setCellForeColor(c);
     fgFlexGrid->setCol(1);
@@ -374,14 +372,14 @@ void frmMain::UpdateAllFGRowColors() {
 }
 
 void frmMain::RefreshParagraphNumbers() {
+    ParagraphNumberingCache numbering;
     const bool redraw = fgFlexGrid->Redraw();
     fgFlexGrid->setRedraw(false);
     for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
         const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
         std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
         TreeNodePtr node = nodeOf(*p);
-        if (!node)
-            continue;
+        if (!node) continue;
         const QString label = fnGetParagraphNumber(*p);
         const long level = fnParagraphLevelValue(p->Level());
         const QString indented = blanks(5 * (level - 1)) + label;
@@ -391,22 +389,18 @@ void frmMain::RefreshParagraphNumbers() {
             fgFlexGrid->setText(indented);
         }
         const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
-        if (node->Text() != text)
-            node->setText(text);
-        if (node->Tag() != label)
-            node->setTag(label);
+        if (node->Text() != text) node->setText(text);
+        if (node->Tag() != label) node->setTag(label);
     }
     fgFlexGrid->setRedraw(redraw);
 }
 
 void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
     try {
-        if (sngTreeMouseX == -1 && sngTreeMouseY == -1)
-            return;
+        if (sngTreeMouseX == -1 && sngTreeMouseY == -1) return;
         TreeNodePtr a = tvTreeView->HitTest(x, y);
         TreeNodePtr b = tvTreeView->HitTest(x - 210, y);
-        if (!a || b)
-            return;
+        if (!a || b) return;
         ToggleParagraphSelection(a->Key());
         RefreshTreeNodeCheckBoxes();
         update();

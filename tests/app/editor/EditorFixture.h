@@ -62,8 +62,8 @@ protected:
 <!ELEMENT Text (#PCDATA)>
 <!ELEMENT Help (#PCDATA)>
 ]>
-<Doc><DocumentProperties><Name>Test</Name></DocumentProperties><DocumentBody>)" + body +
-                            "</DocumentBody></Doc>");
+<Doc><DocumentProperties><Name>Test</Name></DocumentProperties><DocumentBody>)" +
+                            body + "</DocumentBody></Doc>");
         return open(file);
     }
 
@@ -84,8 +84,7 @@ protected:
     // The grid row of a paragraph number; -1 when it has none.
     int rowOf(long number) {
         for (int r = 0; r < grid().Rows(); ++r)
-            if (grid().RowData(r) == number)
-                return r;
+            if (grid().RowData(r) == number) return r;
         return -1;
     }
 

@@ -14,11 +14,11 @@ namespace {
 class EditorEditingTest : public EditorTest {
 protected:
     QString xmlText(const char* id) {
-        return xmlDoc.nodeFromID(QString::fromLatin1(id)).selectSingleNode(QStringLiteral("Text")).text();
+        return xmlDoc.nodeFromID(QString::fromLatin1(id))
+            .selectSingleNode(QStringLiteral("Text"))
+            .text();
     }
-    void type(const QString& text) {
-        editor->txBox->setText(text);
-    }
+    void type(const QString& text) { editor->txBox->setText(text); }
     void press(int key) {
         QTest::keyClick(editor->txBox, static_cast<Qt::Key>(key));
         QApplication::processEvents();
@@ -119,7 +119,8 @@ TEST_F(EditorEditingTest, SelectingAParagraphShowsItsHelpMarksItsRowAndMovesTheB
     editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P3")));
     EXPECT_EQ(sBracketParagraphID, QStringLiteral("P3"));
     EXPECT_EQ(lBracketStart, 1);
-    EXPECT_EQ(editor->lbHelp->toPlainText(), QStringLiteral("Choose the system type that the project requires."));
+    EXPECT_EQ(editor->lbHelp->toPlainText(),
+              QStringLiteral("Choose the system type that the project requires."));
     EXPECT_TRUE(editor->lbHelp->isVisible());
     EXPECT_EQ(grid().Row(), rowOf(3));
     grid().setCol(0);
@@ -153,8 +154,10 @@ TEST_F(EditorEditingTest, BracketWizardFinishedLooksAtIncludedParagraphsOnly) {
 <Paragraph ID="P2" Level="1" Selected="0"><Text>[a] [b]</Text></Paragraph>
 <Paragraph ID="P3" Level="1" Selected="2"><Text>[c]</Text></Paragraph>)");
     EXPECT_TRUE(editor->fnIsBarcketwizardFinished());
-    xmlDoc.nodeFromID(QStringLiteral("P1")).setAttribute(QStringLiteral("Selected"), QStringLiteral("0"));
-    xmlDoc.nodeFromID(QStringLiteral("P2")).setAttribute(QStringLiteral("Selected"), QStringLiteral("1"));
+    xmlDoc.nodeFromID(QStringLiteral("P1"))
+        .setAttribute(QStringLiteral("Selected"), QStringLiteral("0"));
+    xmlDoc.nodeFromID(QStringLiteral("P2"))
+        .setAttribute(QStringLiteral("Selected"), QStringLiteral("1"));
     EXPECT_FALSE(editor->fnIsBarcketwizardFinished());
 }
 
@@ -167,7 +170,8 @@ TEST_F(EditorEditingTest, TextChannelKeepsGridModelDocumentAndTreeInStep) {
     editor->RefreshTreeNodeCheckBoxes();
     EXPECT_EQ(grid().TextMatrix(rowOf(3), 2), QStringLiteral("Chosen: addressable system."));
     EXPECT_EQ(xmlText("P3"), QStringLiteral("Chosen: addressable system."));
-    EXPECT_EQ(colParagraphs().Item(QStringLiteral("P3"))->Text(), QStringLiteral("Chosen: addressable system."));
+    EXPECT_EQ(colParagraphs().Item(QStringLiteral("P3"))->Text(),
+              QStringLiteral("Chosen: addressable system."));
     TreeNodePtr node = editor->tvTreeView->Nodes().Item(QStringLiteral("P3"));
     EXPECT_EQ(node->Image(), 2);
     editor->UpdateTextinFlexGrid(QStringLiteral("P"));

@@ -37,7 +37,8 @@ TEST_F(EditorLoadTest, ShowsTheOutlineWithLabelsPicturesAndHiddenExclusions) {
     TreeNodePtr p3 = editor->tvTreeView->Nodes().Item(QStringLiteral("P3"));
     EXPECT_TRUE(p3->Text().endsWith(QStringLiteral("...")));
     EXPECT_EQ(p3->Text(), p3->Tag() + QStringLiteral("  ") +
-                              colParagraphs().Item(QStringLiteral("P3"))->Text().left(30) + QStringLiteral("..."));
+                              colParagraphs().Item(QStringLiteral("P3"))->Text().left(30) +
+                              QStringLiteral("..."));
     const int row3 = rowOf(3);
     EXPECT_EQ(grid().TextMatrix(row3, 1), QString(24, QLatin1Char(' ')) + p3->Tag());
     EXPECT_EQ(grid().TextMatrix(row3, 2), colParagraphs().Item(QStringLiteral("P3"))->Text());
@@ -70,7 +71,8 @@ TEST_F(EditorLoadTest, PictureTableFollowsSubtreeStatesAndOwnBrackets) {
     const struct {
         const char* id;
         int picture;
-    } expected[] = {{"P1", 2}, {"P2", 6}, {"P3", 5}, {"P4", 1}, {"P5", 7}, {"P6", 1}, {"P7", 3}, {"P9", 2}};
+    } expected[] = {{"P1", 2}, {"P2", 6}, {"P3", 5}, {"P4", 1},
+                    {"P5", 7}, {"P6", 1}, {"P7", 3}, {"P9", 2}};
     for (const auto& e : expected)
         EXPECT_EQ(editor->fnGetNodeCheckImage(QString::fromLatin1(e.id)), e.picture) << e.id;
     EXPECT_EQ(editor->fnGetNodeCheckImage(QStringLiteral("P0")), 0);
@@ -86,7 +88,8 @@ TEST_F(EditorLoadTest, LevelJumpsPlaceNodesByLevelDifferences) {
 
 TEST_F(EditorLoadTest, EmptyTextsMissingNameAndEmptyBody) {
     const QString file = path(QStringLiteral("bare.kv3Doc"));
-    WriteFile(file, "<Doc><DocumentBody><Paragraph ID=\"P5\" Level=\"1\" Selected=\"1\"><Text></Text></Paragraph>"
+    WriteFile(file, "<Doc><DocumentBody><Paragraph ID=\"P5\" Level=\"1\" "
+                    "Selected=\"1\"><Text></Text></Paragraph>"
                     "</DocumentBody></Doc>");
     open(file);
     EXPECT_EQ(sDocumentName, QStringLiteral("UnknownDocument"));
@@ -95,7 +98,8 @@ TEST_F(EditorLoadTest, EmptyTextsMissingNameAndEmptyBody) {
     EXPECT_EQ(p5->Text(), p5->Tag() + QStringLiteral("   "));
     EXPECT_EQ(grid().TextMatrix(1, 2), QString());
 
-    WriteFile(file, "<Doc><DocumentProperties><Name>N</Name></DocumentProperties><DocumentBody/></Doc>");
+    WriteFile(file,
+              "<Doc><DocumentProperties><Name>N</Name></DocumentProperties><DocumentBody/></Doc>");
     ASSERT_TRUE(fnLoadXMLDocument(file));
     editor->LoadMainForm();
     EXPECT_EQ(grid().Rows(), 1);
@@ -138,18 +142,23 @@ TEST_F(EditorLoadTest, PictureClickTogglesOnlyWithinTheFirst210Twips) {
     editor->sngTreeMouseY = y;
     // On the label, well right of the picture: nothing toggles.
     emit editor->tvTreeView->MouseUp(1, 0, x + 1500, y);
-    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")), "1");
+    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")),
+              "1");
     // After an expand or collapse: nothing toggles.
     editor->sngTreeMouseX = -1;
     editor->sngTreeMouseY = -1;
     emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
-    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")), "1");
+    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")),
+              "1");
     // On the picture: the paragraph and its subtree toggle, the grid greys.
     editor->sngTreeMouseX = x;
     editor->sngTreeMouseY = y;
     emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
     for (const char* id : {"P29", "P30", "P31"})
-        EXPECT_EQ(xmlDoc.nodeFromID(QString::fromLatin1(id)).attributeText(QStringLiteral("Selected")), "0") << id;
+        EXPECT_EQ(
+            xmlDoc.nodeFromID(QString::fromLatin1(id)).attributeText(QStringLiteral("Selected")),
+            "0")
+            << id;
     EXPECT_EQ(p29->Image(), 1);
     EXPECT_EQ(p29->ForeColor(), Colors::InactiveBorder);
     grid().setRow(rowOf(30));
