@@ -1,12 +1,16 @@
 #include "app/AppRegistry.h"
 
 #include "app/editor/frmMain.h"
+#include "app/start/frmFirst.h"
+#include "app/start/frmSplash.h"
 #include "platform/forms/FormRegistry.h"
 
 namespace korvel {
 
 void RegisterApplicationWindows() {
     FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
+    FormRegistry::Register(QStringLiteral("frmSplash"), [] { return new frmSplash(); });
+    FormRegistry::Register(QStringLiteral("frmFirst"), [] { return new frmFirst(); });
 }
 
 } // namespace korvel

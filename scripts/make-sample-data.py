@@ -96,9 +96,9 @@ PRODUCTS = [
 ]
 
 LINES = [
-    dict(name="Fire Alarm Systems", colors=(16777215, 8421376, 15658734, 0, 16119285, 3355443),
-         groups=[("Addressable Panels", ["FX2000", "FX4000"])]),
-    dict(name="Nurse Call Systems", colors=(16777215, 6697728, 15921906, 0, 16448250, 3355443),
+    dict(name="Fire Alarm Systems", colors=(6299648, 15784128, 15658734, 0, 16119285, 3355443),
+         groups=[("Addressable Panels", ["FX2000"]), ("Networked Panels", ["FX4000"])]),
+    dict(name="Nurse Call Systems", colors=(2113536, 13693136, 15921906, 0, 16448250, 3355443),
          groups=[("Master Stations", ["NC100"]), ("Networked Panels", ["FX4000"])]),
 ]
 
@@ -258,10 +258,11 @@ FIRE_BODY = [
 
 FIRE_QUESTIONS = [
     dict(id="Q1", selected="1", name="Voice evacuation",
-         description="Integral voice module with pre-recorded and live messages.", picture="",
-         when="High-rise buildings and assembly occupancies.", datasheet="", related="P17"),
+         description="Integral voice module with pre-recorded and live messages.", picture="q-voice.jpg",
+         when="High-rise buildings and assembly occupancies.", datasheet="FX-VM8-datasheet.pdf",
+         related="P17"),
     dict(id="Q2", selected="0", name="Networked panels",
-         description="Several panels share events over a peer-to-peer network.", picture="",
+         description="Several panels share events over a peer-to-peer network.", picture="q-network.jpg",
          when="More than one building or more than 250 points.", datasheet="", related="P20"),
     dict(id="Q3", selected="0", name="Reuse legacy devices",
          description="Existing conventional detectors stay in service through monitor modules.",
@@ -296,7 +297,7 @@ NURSE_BODY = [
 
 NURSE_QUESTIONS = [
     dict(id="Q1", selected="1", name="Corridor lights",
-         description="Dome lights above each room door.", picture="", when="Wards with corridors.",
+         description="Dome lights above each room door.", picture="q-light.jpg", when="Wards with corridors.",
          datasheet="", related="P9"),
     dict(id="Q2", selected="0", name="Staff presence registration",
          description="Buttons that register staff in the room.", picture="", when="Care homes.",

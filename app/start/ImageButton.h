@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/common/Picture.h"
+
+#include <QLabel>
+
+namespace korvel {
+
+// A picture (or a label) that reports the mouse as the start window's image
+// buttons need it: press, move and release with button and shift state in the
+// system's numbers and the place in twips, and a click for a press released
+// over the control. A button takes the size of the picture it shows.
+class ImageButton : public QLabel {
+    Q_OBJECT
+public:
+    explicit ImageButton(QWidget* parent = nullptr);
+
+    const korvel::Picture& Picture() const { return m_picture; }
+    void setPicture(const korvel::Picture& picture);
+
+signals:
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseMove(int button, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    korvel::Picture m_picture;
+    bool m_pressed = false;
+};
+
+} // namespace korvel

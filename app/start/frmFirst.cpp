@@ -1,0 +1,447 @@
+#include "app/start/frmFirst.h"
+
+#include "app/core/FormHelpers.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Startup.h"
+#include "app/core/UpdateCheck.h"
+#include "app/core/XmlLoading.h"
+#include "app/editor/frmMain.h"
+#include "app/start/ImageButton.h"
+#include "app/start/StartPictures.h"
+#include "platform/common/AppPath.h"
+#include "platform/common/Error.h"
+#include "platform/common/StringTable.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageList.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace korvel {
+
+namespace {
+
+const QString kOptions = QStringLiteral("Options");
+
+QFont namedFont(const QString& family, double points, bool bold = false) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* transparentLabel(QWidget* parent, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+void setTextColor(QWidget* widget, OleColor color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Colors::ToQColor(color));
+    widget->setPalette(palette);
+}
+
+void sizeTwips(QWidget* widget, double width, double height) {
+    Twips::SetWidth(*widget, width);
+    Twips::SetHeight(*widget, height);
+}
+
+} // namespace
+
+frmFirst::frmFirst(QWidget* parent) : Form(QStringLiteral("frmFirst"), parent) {
+    StringTable::Register({{1087, QStringLiteral("Exit")},
+                           {1090, QStringLiteral("Open an Existing Specification Template")},
+                           {1091, QStringLiteral("Korvel")},
+                           {1124, QStringLiteral("Specification is being generated...")}});
+    buildControls();
+    connectEvents();
+}
+
+frmFirst::~frmFirst() {
+    delete dlgCommonDialog;
+}
+
+frmFirst* frmFirst::Loaded() {
+    return FormRegistry::Find<frmFirst>(QStringLiteral("frmFirst"));
+}
+
+void frmFirst::buildControls() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    client->setAutoFillBackground(true);
+    QPalette background = client->palette();
+    background.setColor(QPalette::Window, Colors::ToQColor(0x00FFFFFF));
+    client->setPalette(background);
+    client->setMouseTracking(true);
+    client->installEventFilter(this);
+    setMouseTracking(true);
+
+    imgSelect = new ImageList(this);
+    ImgDatasheet = new ImageList(this);
+    ImageList1 = new ImageList(this);
+    StartPictures::FillSelectList(*imgSelect);
+    StartPictures::FillDatasheetList(*ImgDatasheet);
+    StartPictures::FillTickList(*ImageList1);
+
+    imgLogo = new QLabel(client);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    sizeTwips(imgLogo, 2175, 492);
+    imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lblName = transparentLabel(client);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->setFont(namedFont(QStringLiteral("Verdana"), 9.6));
+    setTextColor(lblName, Colors::ButtonShadow);
+    sizeTwips(lblName, 4215, 375);
+
+    line1 = new QWidget(client);
+    line1->setObjectName(QStringLiteral("line1"));
+    line1->setAutoFillBackground(true);
+    QPalette rule = line1->palette();
+    rule.setColor(QPalette::Window, Colors::ToQColor(Colors::ButtonShadow));
+    line1->setPalette(rule);
+
+    auto makeButton = [&](const char* name, int face) {
+        auto* b = new ImageButton(client);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setPicture(imgSelect->Item(face));
+        return b;
+    };
+    cmdEdit = makeButton("cmdEdit", 7);
+    cmdUpdate = makeButton("cmdUpdate", 9);
+    cmdHelp = makeButton("cmdHelp", 11);
+    cmdExit = makeButton("cmdExit", 13);
+    cmdBack = makeButton("cmdBack", 3);
+    cmdNext = makeButton("cmdNext", 5);
+
+    lblupdate = transparentLabel(client, QStringLiteral("New updates ready to download!"));
+    lblupdate->setObjectName(QStringLiteral("lblupdate"));
+    lblupdate->setAlignment(Qt::AlignCenter);
+    lblupdate->setFont(namedFont(QStringLiteral("Verdana"), 8.4));
+    setTextColor(lblupdate, Colors::ButtonShadow);
+    sizeTwips(lblupdate, 2895, 255);
+    lblupdate->hide();
+
+    const QString productLineTip = QStringLiteral("Click here to change product line");
+    lbProductLine = transparentLabel(client, QStringLiteral("Product Line : "));
+    lbProductLine->setObjectName(QStringLiteral("lbProductLine"));
+    lbProductLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbProductLine->setFont(namedFont(QStringLiteral("Arial"), 8.4));
+    sizeTwips(lbProductLine, 1215, 255);
+    cmdProductLine = new ImageButton(client);
+    cmdProductLine->setObjectName(QStringLiteral("cmdProductLine"));
+    cmdProductLine->setPicture(StartPictures::ProductLinePicture());
+    cmdProductLine->setToolTip(productLineTip);
+    lblProductLine = new ImageButton(client);
+    lblProductLine->setObjectName(QStringLiteral("lblProductLine"));
+    lblProductLine->setAttribute(Qt::WA_TranslucentBackground);
+    lblProductLine->setFont(namedFont(QStringLiteral("Arial"), 8.4));
+    setTextColor(lblProductLine, 0x00404040);
+    lblProductLine->setToolTip(productLineTip);
+    sizeTwips(lblProductLine, 1812, 252);
+
+    cmdLocale = new ImageButton(client);
+    cmdLocale->setObjectName(QStringLiteral("cmdLocale"));
+    cmdLocale->setPicture(StartPictures::LocalePicture());
+    cmdLocale->setToolTip(QStringLiteral("Click here to change locale"));
+    lbLocale = transparentLabel(client);
+    lbLocale->setObjectName(QStringLiteral("lbLocale"));
+    lbLocale->setFont(namedFont(QStringLiteral("Arial"), 8.4));
+    setTextColor(lbLocale, 0x00404040);
+    sizeTwips(lbLocale, 3132, 252);
+    Twips::SetTop(*lbLocale, 240);
+    // The labels lie on their pictures and let the clicks through to them.
+    lbLocale->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    cmbProductLine = new QListWidget(client);
+    cmbProductLine->setObjectName(QStringLiteral("cmbProductLine"));
+    cmbProductLine->setFont(namedFont(QStringLiteral("Arial"), 9, true));
+    Twips::SetHeight(*cmbProductLine, 672);
+    cmbProductLine->hide();
+    cmbLocale = new QListWidget(client);
+    cmbLocale->setObjectName(QStringLiteral("cmbLocale"));
+    cmbLocale->setFont(namedFont(QStringLiteral("Arial"), 9, true));
+    Twips::SetHeight(*cmbLocale, 1320);
+    cmbLocale->hide();
+
+    fgFlexGrid = new FlexGrid(client);
+    fgFlexGrid->setObjectName(QStringLiteral("fgFlexGrid"));
+    fgFlexGrid->setFixedRows(0);
+    fgFlexGrid->setFixedCols(0);
+    fgFlexGrid->setCols(6);
+    fgFlexGrid->setWordWrap(true);
+    fgFlexGrid->setBackColorBkg(0x00FFFFFF);
+
+    pbar = new QProgressBar(client);
+    pbar->setObjectName(QStringLiteral("pbar"));
+    pbar->setRange(0, 100);
+    pbar->setTextVisible(false);
+    sizeTwips(pbar, 1095, 120);
+    Twips::SetTop(*pbar, 705);
+    pbar->hide();
+    lblpbar = transparentLabel(client);
+    lblpbar->setObjectName(QStringLiteral("lblpbar"));
+    setTextColor(lblpbar, Colors::ApplicationWorkspace);
+    sizeTwips(lblpbar, 2415, 255);
+    Twips::SetTop(*lblpbar, 660);
+    lblpbar->hide();
+
+    dlgCommonDialog = new FileDialog;
+
+    txBox = new QPlainTextEdit(client);
+    txBox->setObjectName(QStringLiteral("txBox"));
+    txBox->hide();
+
+    // The lists open over the grid.
+    cmbProductLine->raise();
+    cmbLocale->raise();
+    lblProductLine->raise();
+    lbLocale->raise();
+}
+
+void frmFirst::connectEvents() {
+    for (ImageButton* b : {cmdBack, cmdNext, cmdEdit, cmdUpdate, cmdHelp, cmdExit}) {
+        connect(b, &ImageButton::MouseDown, this, [this, b] { ButtonDown(b); });
+        connect(b, &ImageButton::MouseUp, this, [this, b] { ButtonUp(b); });
+        connect(b, &ImageButton::MouseMove, this, [this, b] { HoverOver(b); });
+    }
+    connect(cmdBack, &ImageButton::Click, this, &frmFirst::cmdBack_Click);
+    connect(cmdNext, &ImageButton::Click, this, &frmFirst::cmdNext_Click);
+    connect(cmdEdit, &ImageButton::Click, this, &frmFirst::cmdEdit_Click);
+    connect(cmdUpdate, &ImageButton::Click, this, &frmFirst::cmdUpdate_Click);
+    connect(cmdHelp, &ImageButton::Click, this, &frmFirst::cmdHelp_Click);
+    connect(cmdExit, &ImageButton::Click, this, &frmFirst::cmdExit_Click);
+
+    connect(cmdProductLine, &ImageButton::Click, this, [this] { cmbProductLine->show(); });
+    connect(lblProductLine, &ImageButton::Click, this, [this] { cmbProductLine->show(); });
+    connect(cmdLocale, &ImageButton::Click, this, [this] { cmbLocale->show(); });
+
+    connect(cmbLocale, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { SelectListEntry(cmbLocale, cmbLocale->row(item)); });
+    connect(cmbProductLine, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        SelectListEntry(cmbProductLine, cmbProductLine->row(item));
+    });
+
+    connect(fgFlexGrid, &FlexGrid::MouseDown, this, &frmFirst::fgFlexGrid_MouseDown);
+    connect(fgFlexGrid, &FlexGrid::MouseUp, this, &frmFirst::fgFlexGrid_MouseUp);
+}
+
+QString frmFirst::ListText(const QListWidget* list) {
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void frmFirst::SelectListEntry(QListWidget* list, int index) {
+    {
+        const QSignalBlocker block(list);
+        list->setCurrentRow(index);
+    }
+    if (list == cmbLocale)
+        cmbLocale_Click();
+    else
+        cmbProductLine_Click();
+}
+
+void frmFirst::SetCurrentCellAlignments() {
+    fgFlexGrid->setCellAlignment(FlexGrid::LeftCenter);
+    fgFlexGrid->setCellPictureAlignment(FlexGrid::CenterCenter);
+}
+
+// ---- load, activation, unload ----------------------------------------------
+
+void frmFirst::Form_Load() {
+    if (lStartScreen != 2) lStartScreen = 1;
+    try {
+        cmdExit->setToolTip(StringTable::LoadResString(1087));
+        cmdEdit->setToolTip(StringTable::LoadResString(1090));
+        lblName->setText(StringTable::LoadResString(1091) + sVersionText);
+        imgLogo->setPixmap(
+            Picture::LoadFromFile(sImagesPath + QStringLiteral("/logo.gif")).Pixmap());
+        SetCurrentCellAlignments();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
+        setWindowTitle(sAppTitle);
+        cmdNext->hide();
+        cmdBack->hide();
+        LayoutControls();
+        PopulateLocaleCombo();
+        PopulateProductLineCombo();
+        PopulateFlexGridScreen1(ListText(cmbProductLine));
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e));
+    }
+    SetWindowState(vbMaximized);
+}
+
+void frmFirst::Form_Activate() {
+    QCoreApplication::processEvents();
+    update();
+    if (!bUpdateChecked) {
+        // Set before the check, so that an activation while it runs starts no second one.
+        bUpdateChecked = true;
+        SetUpdateButtonState(fnIsUpdateAvailable());
+    }
+}
+
+void frmFirst::SetUpdateButtonState(bool available) {
+    if (available) {
+        ShowFace(cmdUpdate, 22);
+        const double left =
+            Twips::Left(*cmdUpdate) - (Twips::Width(*lblupdate) - Twips::Width(*cmdUpdate)) / 2;
+        Twips::SetLeft(*lblupdate, left);
+        lblupdate->show();
+    } else {
+        ShowFace(cmdUpdate, 9);
+        lblupdate->hide();
+    }
+}
+
+void frmFirst::Form_Unload(int& cancel) {
+    (void)cancel;
+    std::vector<QPointer<Form>> others;
+    const auto& open = Forms();
+    for (std::size_t i = open.size(); i-- > 1;)
+        others.emplace_back(open[i]);
+    for (const auto& form : others)
+        if (form && form != this && form->IsLoaded()) form->Unload();
+}
+
+// ---- lists ------------------------------------------------------------------
+
+void frmFirst::PopulateLocaleCombo() {
+    cmbLocale->clear();
+    try {
+        QDir root(AppPath() + QStringLiteral("/Locales"));
+        if (!root.exists())
+            throw Error(errors::PathNotFound, QStringLiteral("Path not found"),
+                        QStringLiteral("PopulateLocaleCombo"));
+        // The file system's order, as the locales were found at start-up.
+        const auto folders = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const auto& name : folders)
+            if (fnLocaleHasTemplate(name)) cmbLocale->addItem(name.toUpper());
+        if (cmbLocale->count() == 0) return;
+        const QString current = fnGetLocale().toUpper();
+        int index = 0;
+        for (int i = 0; i < cmbLocale->count(); ++i) {
+            if (cmbLocale->item(i)->text().toUpper() == current) {
+                index = i;
+                break;
+            }
+        }
+        {
+            const QSignalBlocker block(cmbLocale);
+            cmbLocale->setCurrentRow(index);
+        }
+        lbLocale->setText(cmbLocale->item(index)->text());
+        cmbLocale_Click();
+    } catch (const std::exception&) {
+        // The list keeps what was added.
+    }
+}
+
+void frmFirst::PopulateProductLineCombo() {
+    cmbProductLine->clear();
+    try {
+        const xml::Node lines =
+            xmlDoc.documentElement().selectSingleNode(QStringLiteral("ProductLines"));
+        if (lines.isNull())
+            throw Error(errors::ObjectNotSet, QStringLiteral("Object variable not set"),
+                        QStringLiteral("PopulateProductLineCombo"));
+        if (!lines.hasChildNodes()) return;
+        for (const auto& line : lines.childNodes())
+            cmbProductLine->addItem(line.attributes().item(0).text());
+        const QString stored =
+            GetSetting(SettingsAppName(), kOptions, QStringLiteral("ProductLine"));
+        int index = 0;
+        if (!stored.isEmpty()) {
+            for (int i = 0; i < cmbProductLine->count(); ++i) {
+                if (cmbProductLine->item(i)->text() == stored) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        SelectListEntry(cmbProductLine, index);
+    } catch (const std::exception&) {
+        // The fill ends with what was added.
+    }
+}
+
+void frmFirst::cmbLocale_Click() {
+    const QString text = ListText(cmbLocale);
+    if (text.isEmpty()) return;
+    try {
+        const QString chosen = sLocalesFolder + text;
+        if (chosen.toUpper() != sLocaleSubPath.toUpper()) {
+            lbLocale->setText(text);
+            sLocaleSubPath = chosen;
+            SaveSetting(SettingsAppName(), kOptions, QStringLiteral("Locale"), text);
+            sImagesPath = AppPath() + sLocaleSubPath + QStringLiteral("/Images");
+            sLocalePath = AppPath() + sLocaleSubPath;
+            sLocaleTemplatePath = fnFindTemplateFile(AppPath() + sLocaleSubPath);
+            imgLogo->setPixmap(
+                Picture::LoadFromFile(sImagesPath + QStringLiteral("/logo.gif")).Pixmap());
+            if (Form* guide = FormRegistry::Find(QStringLiteral("frmWiz")))
+                QMetaObject::invokeMethod(guide, "LoadNavigateDoc");
+            cmdNewClicked();
+        }
+        cmbLocale->hide();
+        PopulateFlexGridScreen1(ListText(cmbProductLine));
+    } catch (const std::exception&) {
+        // The handling ends at the step that failed.
+    }
+}
+
+void frmFirst::cmbProductLine_Click() {
+    try {
+        const QString text = ListText(cmbProductLine);
+        lblProductLine->setText(text);
+        cmbProductLine->hide();
+        PopulateFlexGridScreen1(text);
+        SaveSetting(SettingsAppName(), kOptions, QStringLiteral("ProductLine"), text);
+    } catch (const std::exception&) {
+        // The setting stays as it was.
+    }
+}
+
+// ---- the other buttons ------------------------------------------------------
+
+int frmFirst::AskEditorSave() {
+    // Without the editor there is nothing unsaved to ask about.
+    frmMain* editor = frmMain::Loaded();
+    return editor ? editor->askSave() : static_cast<int>(vbNo);
+}
+
+void frmFirst::cmdUpdate_Click() {
+    cmbProductLine->hide();
+    if (fnRunUpdateUtility()) Unload();
+}
+
+void frmFirst::cmdHelp_Click() {
+    cmbProductLine->hide();
+    SaveSetting(SettingsAppName(), kOptions, QStringLiteral("Show Tips at Startup"),
+                QStringLiteral("0"));
+    sWizardStep = lStartScreen == 2 ? QStringLiteral("N2") : QStringLiteral("N1");
+    ShowWizard();
+}
+
+void frmFirst::cmdExit_Click() {
+    if (bMainFormLoaded && AskEditorSave() == vbCancel) return;
+    UnloadAllFormsAndEnd();
+}
+
+} // namespace korvel

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "platform/forms/Form.h"
+#include "platform/xml/XmlNode.h"
+
+#include <QString>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+
+namespace korvel {
+
+class FileDialog;
+class FlexGrid;
+class ImageButton;
+class ImageList;
+
+// The start window: locale and product line, the panel table (screen 1) and the
+// panel's question screens (screen 2), from which the prepared specification
+// goes to the editor. The editor and the guide come back here.
+class frmFirst : public Form {
+    Q_OBJECT
+public:
+    explicit frmFirst(QWidget* parent = nullptr);
+    ~frmFirst() override;
+
+    // The loaded start window, or null.
+    static frmFirst* Loaded();
+
+    // Restarts the window on the panel table of the current locale template;
+    // the caller shows the window. Used by the locale switch, the editor's New
+    // and Back and the guide's Previous Step.
+    void cmdNewClicked();
+    void cmdBack_Click();
+    void cmdNext_Click();
+    void PopulateLocaleCombo();
+    void PopulateProductLineCombo();
+    void InitializeFlexGrid();
+    void PopulateFlexGridScreen1(const QString& stProductLine);
+    void SetUpdateButtonState(bool available);
+    // Places the controls for the window's size and the screen shown.
+    void LayoutControls();
+
+    // Row colours of the product line last filled, decimal colour values.
+    QString sR1Color, sR2Color, sR3Color, sR4Color, sR5Color, sR6Color;
+    // The question screens of the loaded panel template and the one shown.
+    xml::Node xmlScreens;
+    xml::Node xmlCurrentScreen;
+
+    // Controls, by the names the system gives them.
+    QLabel* imgLogo = nullptr;
+    QLabel* lblName = nullptr;
+    QWidget* line1 = nullptr;
+    ImageButton* cmdEdit = nullptr;
+    ImageButton* cmdUpdate = nullptr;
+    QLabel* lblupdate = nullptr;
+    ImageButton* cmdHelp = nullptr;
+    ImageButton* cmdExit = nullptr;
+    ImageButton* cmdBack = nullptr;
+    ImageButton* cmdNext = nullptr;
+    QLabel* lbProductLine = nullptr;
+    ImageButton* cmdProductLine = nullptr;
+    ImageButton* lblProductLine = nullptr;
+    QListWidget* cmbProductLine = nullptr;
+    ImageButton* cmdLocale = nullptr;
+    QLabel* lbLocale = nullptr;
+    QListWidget* cmbLocale = nullptr;
+    FlexGrid* fgFlexGrid = nullptr;
+    ImageList* imgSelect = nullptr;
+    ImageList* ImgDatasheet = nullptr;
+    ImageList* ImageList1 = nullptr;
+    QProgressBar* pbar = nullptr;
+    QLabel* lblpbar = nullptr;
+    FileDialog* dlgCommonDialog = nullptr;
+    QPlainTextEdit* txBox = nullptr;
+
+    // The text of a list: its selected entry, empty when none is.
+    static QString ListText(const QListWidget* list);
+
+    // Event handlers, reachable for the window's own wiring.
+    void cmbLocale_Click();
+    void cmbProductLine_Click();
+    void fgFlexGrid_MouseDown(int button, int shift, double x, double y);
+    void fgFlexGrid_MouseUp(int button, int shift, double x, double y);
+    void cmdEdit_Click();
+    void cmdUpdate_Click();
+    void cmdHelp_Click();
+    void cmdExit_Click();
+
+protected:
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(int& cancel) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectEvents();
+    void SetCurrentCellAlignments();
+    // Selecting from code runs the same handling as a click.
+    void SelectListEntry(QListWidget* list, int index);
+
+    // Image buttons.
+    void ButtonDown(ImageButton* button);
+    void ButtonUp(ImageButton* button);
+    void HoverOver(ImageButton* button);
+    void HoverBackground();
+    void ShowFace(ImageButton* button, int position);
+    bool ShowsUpdatesAvailable() const;
+
+    // Grid fills.
+    void SetScreenTwoColumns();
+    void AdjustRowHeightToText(int row, int col);
+    bool ShowQuestionScreens();
+    void PopulateFlexGridScreen2();
+    void ApplyAnswers();
+
+    // Grid clicks.
+    void SelectPanel(int row);
+    void OpenDatasheetCell(int nameCol);
+    void ToggleTick(int row);
+
+    // Hand-over to the editor of what xmlDoc holds.
+    void OpenEditor(bool showProgress);
+    int AskEditorSave();
+};
+
+} // namespace korvel

@@ -1,0 +1,305 @@
+#include "app/start/frmFirst.h"
+
+#include "app/core/FormHelpers.h"
+#include "app/core/Inclusion.h"
+#include "app/core/ModuleState.h"
+#include "app/core/ShellOpen.h"
+#include "app/core/Startup.h"
+#include "app/core/XmlLoading.h"
+#include "app/editor/frmMain.h"
+#include "app/start/ImageButton.h"
+#include "platform/common/AppPath.h"
+#include "platform/common/Error.h"
+#include "platform/common/StringTable.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageList.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+
+namespace korvel {
+
+namespace {
+
+// Restores the default pointer however the handling ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+// ---- presses in the grid ----------------------------------------------------
+
+void frmFirst::fgFlexGrid_MouseDown(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {
+    FlexGrid& grid = *fgFlexGrid;
+    const int row = grid.MouseRow();
+    const int col = grid.MouseCol();
+    if (row < 0 || col < 0) return;
+    grid.setRow(row);
+    grid.setCol(col);
+    const Picture shown = grid.CellPicture();
+    if (shown.IsNull()) return;
+    if (shown == imgSelect->Item(1)) {
+        SelectPanel(row);
+    } else if (shown == ImgDatasheet->Item(1) && lStartScreen == 1) {
+        OpenDatasheetCell(5);
+    } else if (shown == ImgDatasheet->Item(1) && lStartScreen == 2) {
+        OpenDatasheetCell(4);
+    } else if (col == 0 && (shown == ImageList1->Item(1) || shown == ImageList1->Item(2))) {
+        ToggleTick(row);
+    }
+}
+
+void frmFirst::fgFlexGrid_MouseUp(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {
+    FlexGrid& grid = *fgFlexGrid;
+    if (grid.Rows() == 0) return;
+    const Picture shown = grid.CellPicture();
+    if (shown.IsNull()) return;
+    if (shown == imgSelect->Item(2))
+        grid.setCellPicture(imgSelect->Item(1));
+    else if (shown == ImgDatasheet->Item(2))
+        grid.setCellPicture(ImgDatasheet->Item(1));
+}
+
+void frmFirst::SelectPanel(int row) {
+    FlexGrid& grid = *fgFlexGrid;
+    grid.setCellPicture(imgSelect->Item(2));
+    cmbProductLine->hide();
+    if (row + 2 >= grid.Rows()) return;
+    const QString name = grid.TextMatrix(row + 2, 5);
+    if (name.isEmpty()) return;
+    sPanelTemplatePath = sLocalePath + QLatin1Char('/') + name + QStringLiteral(".xml");
+    if (!QFileInfo::exists(sPanelTemplatePath)) {
+        MsgBox(QStringLiteral("The panel specification template file ") + name +
+                   QStringLiteral(".xml\nCould not find in the following directory:\n") +
+                   sPanelTemplatePath + QStringLiteral("\nTry Nimbrel to download this file"),
+               vbInformation | vbOKOnly);
+        return;
+    }
+    QCoreApplication::processEvents();
+    sXMLFilePath = sPanelTemplatePath;
+    if (!fnLoadXMLDocument(sXMLFilePath)) return;
+    QString message;
+    try {
+        if (!fnCheckTemplateRevision(message)) {
+            MsgBox(message, vbExclamation | vbOKOnly);
+            return;
+        }
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("The panel specification template ") + name +
+                   QStringLiteral(".xml could not be checked: ") + DescribeError(e),
+               vbExclamation | vbOKOnly);
+        return;
+    }
+    lStartScreen = 2;
+    sWizardStep = QStringLiteral("N2");
+    bool started = false;
+    grid.setRedraw(false);
+    try {
+        started = ShowQuestionScreens();
+    } catch (const std::exception& e) {
+        grid.setRedraw(true);
+        lStartScreen = 1;
+        sWizardStep = QStringLiteral("N1");
+        LayoutControls();
+        MsgBox(QStringLiteral("The question screens of ") + name +
+                   QStringLiteral(".xml could not be shown: ") + DescribeError(e),
+               vbExclamation | vbOKOnly);
+        return;
+    }
+    grid.setRedraw(true);
+    if (!started) {
+        // A template without question screens leaves the panel table in view, so
+        // the window stays on screen 1 for its buttons, lists and clicks.
+        lStartScreen = 1;
+        sWizardStep = QStringLiteral("N1");
+    }
+    QCoreApplication::processEvents();
+    if (grid.Rows() > 0) grid.setTopRow(0);
+    ShowWizard();
+}
+
+void frmFirst::OpenDatasheetCell(int nameCol) {
+    FlexGrid& grid = *fgFlexGrid;
+    const int row = grid.Row();
+    grid.setCellPicture(ImgDatasheet->Item(2));
+    const QString name = grid.TextMatrix(row, nameCol);
+    if (!name.isEmpty()) OpenDatasheet(name, this);
+    QCoreApplication::processEvents();
+    grid.setRow(row);
+    grid.setCol(0);
+    grid.setCellPicture(ImgDatasheet->Item(1));
+}
+
+void frmFirst::ToggleTick(int row) {
+    FlexGrid& grid = *fgFlexGrid;
+    grid.setRow(row);
+    grid.setCol(0);
+    const bool ticked = grid.CellPicture() == ImageList1->Item(2);
+    grid.setCellPicture(ImageList1->Item(ticked ? 1 : 2));
+    xml::Node question = xmlDoc.nodeFromID(grid.TextMatrix(row, 4));
+    if (!question.isNull())
+        question.setAttribute(QStringLiteral("Selected"),
+                              ticked ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+// ---- Next, Back and the answers ----------------------------------------------
+
+void frmFirst::cmdNext_Click() {
+    WaitCursor wait;
+    try {
+        if (xmlCurrentScreen.isNull())
+            throw Error(errors::ObjectNotSet, QStringLiteral("Object variable not set"),
+                        QStringLiteral("cmdNext_Click"));
+        if (xmlCurrentScreen != xmlScreens.lastChild()) {
+            xmlCurrentScreen = xmlCurrentScreen.nextSibling();
+            PopulateFlexGridScreen2();
+            return;
+        }
+        pbar->setValue(10);
+        lblpbar->setText(StringTable::LoadResString(1124));
+        Twips::SetLeft(*pbar, Twips::Left(*cmdBack));
+        Twips::SetLeft(*lblpbar, Twips::Left(*pbar) + 1200);
+        pbar->show();
+        lblpbar->show();
+        repaint();
+        ApplyAnswers();
+        OpenEditor(true);
+    } catch (const std::exception& e) {
+        pbar->hide();
+        lblpbar->hide();
+        MsgBox(QStringLiteral("cmdNext error ") + DescribeError(e));
+    }
+}
+
+void frmFirst::ApplyAnswers() {
+    const xml::Node questions =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentQuestions/Questions"));
+    if (questions.isNull())
+        throw Error(errors::ObjectNotSet, QStringLiteral("Object variable not set"),
+                    QStringLiteral("ApplyAnswers"));
+    // Exclusions first, so that a paragraph named under a ticked question as well
+    // ends included.
+    for (const bool includedPass : {false, true}) {
+        for (const xml::Node& question : questions.childNodes()) {
+            const std::optional<QString> selected =
+                question.getAttribute(QStringLiteral("Selected"));
+            if (!selected) continue;
+            if ((*selected == QStringLiteral("1")) != includedPass) continue;
+            const xml::Node related =
+                question.selectSingleNode(QStringLiteral("RelatedParagraphs"));
+            if (related.isNull())
+                throw Error(errors::ObjectNotSet, QStringLiteral("Object variable not set"),
+                            QStringLiteral("ApplyAnswers"));
+            for (const QString& id : related.text().split(QLatin1Char(',')))
+                SetSubtreeSelected(id, includedPass ? 1 : 2);
+        }
+    }
+}
+
+void frmFirst::cmdBack_Click() {
+    if (xmlCurrentScreen.isNull()) return;
+    if (xmlCurrentScreen != xmlScreens.firstChild()) {
+        xmlCurrentScreen = xmlCurrentScreen.previousSibling();
+        PopulateFlexGridScreen2();
+        return;
+    }
+    sBracketParagraphID.clear();
+    lBracketStart = 1;
+    if (AskEditorSave() == vbCancel) return;
+    lStartScreen = 1;
+    sWizardStep = QStringLiteral("N1");
+    ShowWizard();
+    SetCurrentCellAlignments();
+    sXMLFilePath = sLocaleTemplatePath;
+    sDocumentFilePath.clear();
+    if (fnLoadXMLDocument(sXMLFilePath)) {
+        // The panel table is measured at its own column widths, not at those of
+        // the question screen it replaces.
+        LayoutControls();
+        try {
+            PopulateFlexGridScreen1(ListText(cmbProductLine));
+        } catch (const std::exception& e) {
+            MsgBox(QStringLiteral("The panel table could not be filled: ") + DescribeError(e),
+                   vbExclamation | vbOKOnly);
+        }
+        LayoutControls();
+    }
+}
+
+void frmFirst::cmdNewClicked() {
+    sBracketParagraphID.clear();
+    lBracketStart = 1;
+    if (AskEditorSave() == vbCancel) return;
+    fgFlexGrid->hide();
+    lStartScreen = 1;
+    sWizardStep = QStringLiteral("N1");
+    ShowWizard();
+    SetCurrentCellAlignments();
+    LayoutControls();
+    sXMLFilePath = sLocaleTemplatePath;
+    sDocumentFilePath.clear();
+    setWindowTitle(sAppTitle);
+    if (fnLoadXMLDocument(sXMLFilePath)) {
+        PopulateProductLineCombo();
+        PopulateFlexGridScreen1(ListText(cmbProductLine));
+        LayoutControls();
+    }
+    repaint();
+}
+
+// ---- the editor ---------------------------------------------------------------
+
+void frmFirst::OpenEditor(bool showProgress) {
+    frmMain* editor = FormRegistry::Load<frmMain>(QStringLiteral("frmMain"));
+    if (!editor)
+        throw Error(errors::ObjectNotSet, QStringLiteral("The editor window could not be loaded"),
+                    QStringLiteral("OpenEditor"));
+    if (showProgress) pbar->setValue(75);
+    editor->LoadMainForm();
+    if (showProgress) pbar->setValue(100);
+    editor->Show();
+    editor->repaint();
+    sWizardStep = QStringLiteral("N3");
+    ShowWizard();
+    if (showProgress) {
+        lblpbar->hide();
+        pbar->hide();
+    }
+    hide();
+}
+
+void frmFirst::cmdEdit_Click() {
+    cmbProductLine->hide();
+    try {
+        dlgCommonDialog->DialogTitle = QStringLiteral("Open");
+        dlgCommonDialog->Filter = sFileFilter;
+        dlgCommonDialog->InitDir = AppPath() + QStringLiteral("/documents");
+        dlgCommonDialog->CancelError = true;
+        const QString chosen = dlgCommonDialog->ShowOpen(this);
+        if (chosen.isEmpty() || !fnIsDocFileName(chosen) || !QFileInfo(chosen).isFile()) return;
+        sXMLFilePath = chosen;
+        sDocumentFilePath = chosen;
+        if (!fnLoadXMLDocument(sXMLFilePath)) return;
+        OpenEditor(false);
+    } catch (const Error& e) {
+        if (e.Number() == errors::DialogCancelled) return;
+        MsgBox(QStringLiteral("Unexpected error. Err %1 : ").arg(e.Number()) + e.Description());
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("Unexpected error. Err 0 : ") + DescribeError(e));
+    }
+}
+
+} // namespace korvel
