@@ -183,6 +183,7 @@ void frmFirst::buildControls() {
     fgFlexGrid->setObjectName(QStringLiteral("fgFlexGrid"));
     fgFlexGrid->setFixedRows(0);
     fgFlexGrid->setFixedCols(0);
+    fgFlexGrid->setRows(1);
     fgFlexGrid->setCols(6);
     fgFlexGrid->setWordWrap(true);
     fgFlexGrid->setBackColorBkg(0x00FFFFFF);

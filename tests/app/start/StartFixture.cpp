@@ -1,0 +1,42 @@
+#include "StartFixture.h"
+
+namespace korvel::test {
+
+QByteArray PanelTemplate(const QByteArray& body, const QByteArray& questions,
+                         const QByteArray& screens, const QByteArray& revision) {
+    QByteArray xml = R"(<?xml version="1.0"?>
+<!DOCTYPE Doc [
+<!ELEMENT Doc (DocumentProperties, DocumentBody, DocumentQuestions?)>
+<!ELEMENT DocumentProperties (Name?, Revision?)>
+<!ELEMENT Name (#PCDATA)>
+<!ELEMENT Revision (#PCDATA)>
+<!ELEMENT DocumentBody (Paragraph*)>
+<!ELEMENT Paragraph (Text)>
+<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED>
+<!ELEMENT Text (#PCDATA)>
+<!ELEMENT DocumentQuestions (Questions, Screens?)>
+<!ELEMENT Questions (Q*)>
+<!ELEMENT Q (QuestionName, Description, Picture, WhentoChoose, Datasheet, RelatedParagraphs?)>
+<!ATTLIST Q QID ID #REQUIRED Selected CDATA #IMPLIED>
+<!ELEMENT QuestionName (#PCDATA)>
+<!ELEMENT Description (#PCDATA)>
+<!ELEMENT Picture (#PCDATA)>
+<!ELEMENT WhentoChoose (#PCDATA)>
+<!ELEMENT Datasheet (#PCDATA)>
+<!ELEMENT RelatedParagraphs (#PCDATA)>
+<!ELEMENT Screens (S*)>
+<!ELEMENT S (G*)>
+<!ATTLIST S Tag CDATA #IMPLIED>
+<!ELEMENT G (R*)>
+<!ATTLIST G Title CDATA #REQUIRED>
+<!ELEMENT R (#PCDATA)>
+]>
+<Doc><DocumentProperties><Name>Fixture</Name><Revision>)";
+    xml += revision + "</Revision></DocumentProperties><DocumentBody>" + body + "</DocumentBody>";
+    if (!questions.isNull())
+        xml += "<DocumentQuestions><Questions>" + questions + "</Questions>" + screens +
+               "</DocumentQuestions>";
+    return xml + "</Doc>\n";
+}
+
+} // namespace korvel::test

@@ -1,0 +1,333 @@
+#include "StartFixture.h"
+
+#include "app/editor/frmMain.h"
+
+#include <QFile>
+#include <QProgressBar>
+
+namespace korvel::test {
+namespace {
+
+const QByteArray kBody = R"(
+<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1"><Text>one child</Text></Paragraph>
+<Paragraph ID="P3" Level="1" Selected="1"><Text>three</Text></Paragraph>
+<Paragraph ID="P4" Level="2" Selected="1"><Text>three child</Text></Paragraph>
+<Paragraph ID="P5" Level="1" Selected="0"><Text>five</Text></Paragraph>
+<Paragraph ID="P6" Level="2" Selected="0"><Text>five child</Text></Paragraph>
+<Paragraph ID="P7" Level="1" Selected="1"><Text>seven</Text></Paragraph>)";
+
+QByteArray question(const char* id, const char* selected, const char* related,
+                    const char* picture = "", const char* datasheet = "") {
+    QByteArray q = "<Q QID=\"" + QByteArray(id) + "\"";
+    if (selected) q += " Selected=\"" + QByteArray(selected) + "\"";
+    q += "><QuestionName>Question " + QByteArray(id) + "</QuestionName><Description>About " +
+         QByteArray(id) + "</Description><Picture>" + picture + "</Picture><WhentoChoose>When " +
+         QByteArray(id) + "</WhentoChoose><Datasheet>" + datasheet + "</Datasheet>";
+    if (related) q += "<RelatedParagraphs>" + QByteArray(related) + "</RelatedParagraphs>";
+    return q + "</Q>";
+}
+
+// The document lists QA (ticked) before QB (not ticked); both name P5. The
+// first and the last of the three screens have the same content.
+const QByteArray kQuestions =
+    question("QA", "1", "P5") + question("QB", "0", "P5,P3") + question("QC", "1", "P1");
+const QByteArray kScreens = R"(<Screens>
+<S><G Title="Same"><R>QA</R></G></S>
+<S><G Title="Middle"><R>QC</R><R>QB</R></G></S>
+<S><G Title="Same"><R>QA</R></G></S>
+</Screens>)";
+
+class QuestionScreensTest : public StartWindowTest {
+protected:
+    void useTemplate(const QByteArray& xml) { WriteFile(path("Locales/USA/FX2000.xml"), xml); }
+    QString selectedOf(const char* id) {
+        return xmlDoc.nodeFromID(QString::fromLatin1(id)).attributeText(QStringLiteral("Selected"));
+    }
+    QString paragraphState(const char* id) { return selectedOf(id); }
+    // Rows of the shown screen whose title row names a question, in order.
+    QStringList questionRows() {
+        QStringList ids;
+        for (int r = 0; r < grid().Rows(); ++r)
+            if (grid().TextMatrix(r, 0).startsWith(QString(9, QLatin1Char(' '))))
+                ids << grid().TextMatrix(r, 4);
+        return ids;
+    }
+    void next() { QTest::mouseClick(form->cmdNext, Qt::LeftButton); }
+
+public:
+    void selectAnotherPanel() { selectPanel(QStringLiteral("FX-4000")); }
+
+protected:
+    void back() { QTest::mouseClick(form->cmdBack, Qt::LeftButton); }
+};
+
+TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstScreen) {
+    start();
+    selectPanel(QStringLiteral("FX-4000"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sPanelTemplatePath, path("Locales/USA/FX4000.xml"));
+    EXPECT_EQ(sXMLFilePath, sPanelTemplatePath);
+    EXPECT_EQ(
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Name")).text(),
+        QStringLiteral("FX-4000 Fire Alarm Specification"));
+    EXPECT_EQ(lStartScreen, 2);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
+    // Row 0 stays empty above the first group.
+    EXPECT_TRUE(grid().TextMatrix(0, 0).isEmpty());
+    EXPECT_EQ(grid().TextMatrix(1, 0), QStringLiteral("Audio and networking"));
+    EXPECT_EQ(questionRows(), (QStringList{"Q1", "Q2"}));
+    EXPECT_EQ(grid().TextMatrix(2, 5), QStringLiteral("P17"));
+    EXPECT_EQ(grid().TextMatrix(3, 1), QStringLiteral("DESCRIPTION"));
+    EXPECT_EQ(grid().TextMatrix(4, 4), QStringLiteral("FX-VM8-datasheet.pdf"));
+    EXPECT_EQ(pictureAt(2, 0), form->ImageList1->Item(2));
+    EXPECT_EQ(pictureAt(5, 0), form->ImageList1->Item(1));
+    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
+    EXPECT_TRUE(pictureAt(7, 0).IsNull()) << "Q2 has no datasheet";
+    EXPECT_FALSE(pictureAt(4, 3).IsNull()) << "the question picture";
+    EXPECT_TRUE(form->cmdNext->isVisible());
+    EXPECT_TRUE(form->cmdBack->isVisible());
+    EXPECT_FALSE(form->cmdEdit->isVisible());
+    EXPECT_FALSE(form->cmdLocale->isVisible());
+}
+
+TEST_F(QuestionScreensTest, TicksShowTheAnswersAndWriteTheQuestionOfTheirRow) {
+    useTemplate(PanelTemplate(kBody,
+                              question("QA", "1", "P1") + question("QB", "0", "P3") +
+                                  question("QZ", "", "P7") + question("QY", "yes", "P7"),
+                              R"(<Screens><S><G Title="All"><R>QB</R><R>QA</R><R>QZ</R><R>QY</R>
+</G></S></Screens>)"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(questionRows(), (QStringList{"QB", "QA", "QZ", "QY"}));
+    // "0" alone shows the empty box.
+    const int rowB = 2, rowA = 5, rowZ = 8, rowY = 11;
+    EXPECT_EQ(pictureAt(rowB, 0), form->ImageList1->Item(1));
+    for (int r : {rowA, rowZ, rowY})
+        EXPECT_EQ(pictureAt(r, 0), form->ImageList1->Item(2)) << r;
+
+    clickCell(rowA, 0);
+    EXPECT_EQ(selectedOf("QA"), QStringLiteral("0"));
+    EXPECT_EQ(selectedOf("QB"), QStringLiteral("0"));
+    EXPECT_EQ(pictureAt(rowA, 0), form->ImageList1->Item(1));
+    clickCell(rowB, 0);
+    EXPECT_EQ(selectedOf("QB"), QStringLiteral("1"));
+    EXPECT_EQ(selectedOf("QA"), QStringLiteral("0"));
+    EXPECT_EQ(pictureAt(rowB, 0), form->ImageList1->Item(2));
+
+    // A row whose ID names no element: only the picture changes.
+    grid().setTextMatrix(rowZ, 4, QStringLiteral("NOPE"));
+    clickCell(rowZ, 0);
+    EXPECT_EQ(pictureAt(rowZ, 0), form->ImageList1->Item(1));
+    EXPECT_EQ(selectedOf("QZ"), QString());
+}
+
+TEST_F(QuestionScreensTest, NextAndBackTellTheFirstAndLastScreenByTheNodeNotItsContent) {
+    useTemplate(PanelTemplate(kBody, kQuestions, kScreens));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    const xml::Node first = form->xmlScreens.firstChild();
+    const xml::Node last = form->xmlScreens.lastChild();
+    ASSERT_TRUE(form->xmlCurrentScreen == first);
+
+    next();
+    EXPECT_TRUE(form->xmlCurrentScreen == first.nextSibling());
+    EXPECT_EQ(questionRows(), (QStringList{"QC", "QB"}));
+    next();
+    EXPECT_TRUE(form->xmlCurrentScreen == last);
+    EXPECT_EQ(questionRows(), (QStringList{"QA"}));
+    EXPECT_EQ(frmMain::Loaded(), nullptr) << "the last screen is shown, not yet left";
+
+    // Back from the last screen, whose content equals the first one's.
+    back();
+    EXPECT_TRUE(form->xmlCurrentScreen == first.nextSibling());
+    EXPECT_EQ(lStartScreen, 2);
+    back();
+    EXPECT_TRUE(form->xmlCurrentScreen == first);
+    EXPECT_EQ(lStartScreen, 2);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(QuestionScreensTest, LastNextAppliesExclusionsThenInclusionsAndHandsOverToTheEditor) {
+    useTemplate(PanelTemplate(kBody, kQuestions, kScreens));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    next();
+    next();
+    next();
+    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0].prompt.toStdString());
+    // P5 is named by the ticked QA and the unticked QB: included, with its child.
+    EXPECT_EQ(paragraphState("P5"), QStringLiteral("1"));
+    EXPECT_EQ(paragraphState("P6"), QStringLiteral("1"));
+    EXPECT_EQ(paragraphState("P3"), QStringLiteral("2"));
+    EXPECT_EQ(paragraphState("P4"), QStringLiteral("2"));
+    EXPECT_EQ(paragraphState("P1"), QStringLiteral("1"));
+    EXPECT_EQ(paragraphState("P7"), QStringLiteral("1"));
+
+    frmMain* editor = frmMain::Loaded();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->pbar->isVisible());
+    EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
+    EXPECT_EQ(lStartScreen, 2);
+    EXPECT_TRUE(form->xmlCurrentScreen == form->xmlScreens.lastChild());
+    EXPECT_TRUE(bMainFormLoaded);
+
+    // The editor's New comes back to the panel table of the locale template.
+    form->cmdNewClicked();
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
+    EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
+    EXPECT_TRUE(sDocumentFilePath.isEmpty());
+    EXPECT_TRUE(grid().isVisibleTo(form));
+    EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+    EXPECT_FALSE(form->cmdNext->isVisibleTo(form));
+    EXPECT_TRUE(form->cmdEdit->isVisibleTo(form));
+}
+
+TEST_F(QuestionScreensTest, AQuestionWithoutRelatedParagraphsStopsTheHandOverWithTheNextMessage) {
+    useTemplate(PanelTemplate(kBody, question("QA", "0", "P1") + question("QB", "1", nullptr),
+                              R"(<Screens><S><G Title="One"><R>QA</R></G></S></Screens>)"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    next();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("cmdNext error ")))
+        << shown[0].prompt.toStdString();
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->pbar->isVisible());
+    EXPECT_FALSE(form->lblpbar->isVisible());
+    // The first pass ran before the failure.
+    EXPECT_EQ(paragraphState("P1"), QStringLiteral("2"));
+}
+
+TEST_F(QuestionScreensTest, BlanksInRelatedParagraphsNameNothing) {
+    useTemplate(PanelTemplate(kBody, question("QA", "0", " P1,P3 ,,P7"),
+                              R"(<Screens><S><G Title="One"><R>QA</R></G></S></Screens>)"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    next();
+    EXPECT_EQ(paragraphState("P1"), QStringLiteral("1"));
+    EXPECT_EQ(paragraphState("P3"), QStringLiteral("1"));
+    EXPECT_EQ(paragraphState("P7"), QStringLiteral("2"));
+}
+
+TEST_F(QuestionScreensTest, BackFromTheFirstScreenReturnsToThePanelTable) {
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(lStartScreen, 2);
+    back();
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
+    EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
+    EXPECT_FALSE(
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("ProductLines")).isNull());
+    EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+    EXPECT_TRUE(form->cmdEdit->isVisible());
+    EXPECT_FALSE(form->cmdNext->isVisible());
+    // The panel table is measured at its own widths: the description row is
+    // as tall as on the first fill.
+    EXPECT_EQ(grid().ColWidth(4), grid().ColWidth(0));
+    EXPECT_LT(grid().RowHeight(4), 3000);
+}
+
+TEST_F(QuestionScreensTest, ATemplateWithoutScreensElementsOpensTheEditorAtOnce) {
+    useTemplate(PanelTemplate(kBody, question("QA", "0", "P1"), "<Screens/>"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_NE(frmMain::Loaded(), nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
+    EXPECT_EQ(paragraphState("P1"), QStringLiteral("1")) << "no answer is applied";
+}
+
+// After a refused Select the window stays on the panel table and a restart
+// brings the locale template back, from which another panel can be chosen.
+void ExpectPanelTableStillUsable(QuestionScreensTest& t, frmFirst* form);
+
+TEST_F(QuestionScreensTest, MissingTemplateFileIsNamedWithItsFolder) {
+    QFile::remove(path("Locales/USA/FX2000.xml"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(shown.size(), 1u);
+    const QString file = path("Locales/USA/FX2000.xml");
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("The panel specification template file FX2000.xml\n"
+                                              "Could not find in the following directory:\n") +
+                                   file + QStringLiteral("\nTry Nimbrel to download this file"));
+    EXPECT_EQ(shown[0].icon(), vbInformation);
+    EXPECT_EQ(shown[0].buttons(), vbOKOnly);
+    EXPECT_EQ(sPanelTemplatePath, file);
+    EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
+    EXPECT_EQ(lStartScreen, 1);
+    // Nothing else changed: the table still works as it is.
+    selectPanel(QStringLiteral("FX-4000"));
+    EXPECT_EQ(lStartScreen, 2);
+}
+
+TEST_F(QuestionScreensTest, RefusedRevisionShowsTheCheckersMessage) {
+    useTemplate(PanelTemplate(kBody, kQuestions, kScreens, "2019.1"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("2019.1")))
+        << shown[0].prompt.toStdString();
+    EXPECT_EQ(shown[0].icon(), vbExclamation);
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
+    ExpectPanelTableStillUsable(*this, form);
+}
+
+TEST_F(QuestionScreensTest, UnloadableTemplateShowsTheParsersReport) {
+    useTemplate("<?xml version=\"1.0\"?><Doc><Unclosed></Doc>");
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(lStartScreen, 1);
+    ExpectPanelTableStillUsable(*this, form);
+}
+
+TEST_F(QuestionScreensTest, TemplateWithoutQuestionsStaysQuietlyOnThePanelTable) {
+    useTemplate(PanelTemplate(kBody, {}, {}));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+    // A resize keeps the panel table's controls.
+    form->SetWindowState(vbNormal);
+    form->resize(1000, 700);
+    form->LayoutControls();
+    EXPECT_TRUE(form->cmdEdit->isVisible());
+    EXPECT_FALSE(form->cmdNext->isVisible());
+    ExpectPanelTableStillUsable(*this, form);
+}
+
+TEST_F(QuestionScreensTest, AReferenceToNoQuestionEndsTheScreenQuietlyAndBackStillLeadsHome) {
+    useTemplate(PanelTemplate(kBody, kQuestions,
+                              R"(<Screens><S><G Title="One"><R>QA</R><R>QX</R><R>QB</R></G></S>
+</Screens>)"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(lStartScreen, 2);
+    EXPECT_EQ(questionRows(), (QStringList{"QA"}));
+    EXPECT_EQ(grid().TopRow(), 0);
+    back();
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+}
+
+void ExpectPanelTableStillUsable(QuestionScreensTest& t, frmFirst* form) {
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->cmdEdit->isVisible());
+    form->cmdNewClicked();
+    EXPECT_EQ(form->fgFlexGrid->TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+    t.selectAnotherPanel();
+    EXPECT_EQ(lStartScreen, 2);
+}
+
+} // namespace
+} // namespace korvel::test
