@@ -1,0 +1,199 @@
+#include "StartFixture.h"
+
+#include "TinyHttpServer.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace korvel::test {
+namespace {
+
+class StartLayoutTest : public StartWindowTest {
+protected:
+    void SetUp() override {
+        StartWindowTest::SetUp();
+        Twips::SetDpiOverride(144);
+    }
+    // A window of exactly 13000 twips: 1300 pixels at 144 DPI.
+    void sizeTo13000Twips() {
+        form->SetWindowState(vbNormal);
+        form->resize(1300, 800);
+        QApplication::processEvents();
+        ASSERT_DOUBLE_EQ(Twips::Width(*form), 13000.0);
+    }
+    std::vector<int> columnWidths() {
+        std::vector<int> widths;
+        for (int c = 0; c < 6; ++c)
+            widths.push_back(grid().ColWidth(c));
+        return widths;
+    }
+    int faceOf(ImageButton* button) { return form->imgSelect->IndexOf(button->Picture()); }
+};
+
+TEST_F(StartLayoutTest, ColumnsOfBothScreensOnA13000TwipWindow) {
+    start();
+    sizeTo13000Twips();
+    EXPECT_EQ(columnWidths(), (std::vector<int>{4000, 2000, 1000, 1000, 4000, 0}));
+    EXPECT_NEAR(grid().Width(), 12300, 10);
+    EXPECT_NEAR(grid().Left(), 350, 10);
+    EXPECT_NEAR(grid().Top(), 960, 10);
+    EXPECT_NEAR(grid().Height(), Twips::Height(*form) - 1900, 10);
+
+    // d = 11400 / 13 = 876.9 gives 877; 4.5 d = 3946.5 goes to the even 3946.
+    lStartScreen = 2;
+    form->LayoutControls();
+    EXPECT_EQ(columnWidths(), (std::vector<int>{1600, 3946, 3946, 2631, 0, 0}));
+    EXPECT_NEAR(grid().Width(), 12387.1, 10);
+    EXPECT_NEAR(grid().Left(), 6500 - grid().Width() / 2, 10);
+    EXPECT_TRUE(form->cmdNext->isVisible());
+    EXPECT_TRUE(form->cmdBack->isVisible());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form->cmdEdit, form->cmdUpdate, form->cmdHelp,
+                                         form->cmdLocale, form->cmdProductLine, form->lblupdate})
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_TRUE(form->cmdExit->isVisible());
+    // Next and Back take the places of Help and Update.
+    EXPECT_EQ(form->cmdNext->pos(), form->cmdHelp->pos());
+    EXPECT_EQ(form->cmdBack->pos(), form->cmdUpdate->pos());
+
+    // The question screen's own reset sets the same widths.
+    form->InitializeFlexGrid();
+    EXPECT_EQ(columnWidths(), (std::vector<int>{1600, 3946, 3946, 2631, 0, 0}));
+}
+
+TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
+    start();
+    sizeTo13000Twips();
+    const struct {
+        QWidget* widget;
+        double left;
+    } expected[] = {
+        {form->cmdExit, 13000 - 1505},
+        {form->cmdHelp, 13000 - 1505 - 1305},
+        {form->cmdUpdate, 13000 - 1505 - 2 * 1305},
+        {form->cmdEdit, 13000 - 1505 - 3 * 1305},
+        {form->cmdProductLine, 13000 - 1505 - 3 * 1305 - 2130},
+        {form->lbProductLine, 13000 - 1505 - 3 * 1305 - 2130 - 1215},
+        {form->cmdLocale, 13000 - 1505 - 3 * 1305 - 2130 - 1215 - 4000},
+    };
+    for (const auto& e : expected) {
+        EXPECT_NEAR(Twips::Left(*e.widget), e.left, 10) << e.widget->objectName().toStdString();
+        EXPECT_NEAR(Twips::Top(*e.widget) + (e.widget == form->lbProductLine ? -120 : 0), 120, 10)
+            << e.widget->objectName().toStdString();
+    }
+    EXPECT_EQ(form->cmdEdit->size(), QSize(87, 35)) << "a button takes its picture's size";
+}
+
+TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
+    start();
+    const struct {
+        ImageButton* button;
+        int normal, pressed, hover;
+    } faces[] = {
+        {form->cmdEdit, 7, 8, 18},
+        {form->cmdUpdate, 9, 10, 19},
+        {form->cmdHelp, 11, 12, 20},
+        {form->cmdExit, 13, 14, 21},
+    };
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.button->objectName().toStdString());
+        moveOver(f.button);
+        EXPECT_EQ(faceOf(f.button), f.hover);
+        for (const auto& other : faces)
+            if (other.button != f.button) {
+                EXPECT_EQ(faceOf(other.button), other.normal);
+            }
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                          Qt::RightButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(f.button, &press);
+        EXPECT_EQ(faceOf(f.button), f.pressed);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                            Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(f.button, &release);
+        EXPECT_EQ(faceOf(f.button), f.normal);
+    }
+    moveOver(form->cmdHelp);
+    moveOver(form->centralWidget());
+    EXPECT_EQ(faceOf(form->cmdHelp), 11);
+}
+
+TEST_F(StartLayoutTest, UpdatesAvailablePictureSurvivesHoversUntilUpdateIsPressed) {
+    start();
+    form->SetUpdateButtonState(true);
+    EXPECT_EQ(faceOf(form->cmdUpdate), 22);
+    EXPECT_TRUE(form->lblupdate->isVisible());
+    EXPECT_NEAR(Twips::Left(*form->lblupdate),
+                Twips::Left(*form->cmdUpdate) - (2895 - Twips::Width(*form->cmdUpdate)) / 2, 20);
+
+    for (QWidget* over : std::initializer_list<QWidget*>{
+             form->cmdEdit, form->cmdHelp, form->cmdExit, form->cmdUpdate, form->centralWidget()}) {
+        moveOver(over);
+        EXPECT_EQ(faceOf(form->cmdUpdate), 22) << over->objectName().toStdString();
+        EXPECT_TRUE(form->lblupdate->isVisible()) << over->objectName().toStdString();
+    }
+    // A resize leaves the notice where it was put.
+    const QPoint notice = form->lblupdate->pos();
+    form->SetWindowState(vbNormal);
+    form->resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(form->lblupdate->pos(), notice);
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->cmdUpdate, &press);
+    EXPECT_FALSE(form->lblupdate->isVisible());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 200), QPointF(200, 200),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->cmdUpdate, &release);
+    EXPECT_EQ(faceOf(form->cmdUpdate), 9);
+}
+
+TEST_F(StartLayoutTest, HoverOverNextOrBackDropsTheUpdatesAvailablePicture) {
+    start();
+    for (ImageButton* over : {form->cmdNext, form->cmdBack}) {
+        form->SetUpdateButtonState(true);
+        moveOver(over);
+        EXPECT_EQ(faceOf(form->cmdUpdate), 9) << over->objectName().toStdString();
+    }
+    EXPECT_FALSE(form->lblupdate->isVisible()) << "Back hides the notice";
+}
+
+TEST_F(StartLayoutTest, FirstActivationChecksForUpdatesOnce) {
+    TinyHttpServer server;
+    server.serve(QStringLiteral("/NimbrelServer.xml"), R"(<?xml version="1.0"?>
+<!DOCTYPE NimbrelServer [
+<!ELEMENT NimbrelServer (Group*)>
+<!ELEMENT Group (File*)>
+<!ATTLIST Group Name CDATA #IMPLIED>
+<!ELEMENT File EMPTY>
+<!ATTLIST File ID ID #REQUIRED Version CDATA #IMPLIED>
+]>
+<NimbrelServer><Group Name="Programs"><File ID="KorvelV3" Version="3.2"/></Group></NimbrelServer>
+)");
+    QFile local(path("NimbrelLocal.xml"));
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    QByteArray manifest = local.readAll();
+    local.close();
+    manifest.replace("http://127.0.0.1:8088/nimbrel/NimbrelServer.xml",
+                     server.url(QStringLiteral("/NimbrelServer.xml")).toUtf8());
+    WriteFile(path("NimbrelLocal.xml"), manifest);
+
+    bUpdateChecked = false;
+    start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTRY_VERIFY(bUpdateChecked);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(faceOf(form->cmdUpdate), 22);
+    EXPECT_TRUE(form->lblupdate->isVisible());
+
+    form->Hide();
+    form->Show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QApplication::processEvents();
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+} // namespace
+} // namespace korvel::test
