@@ -291,10 +291,13 @@ void frmFirst::Form_Load() {
 void frmFirst::Form_Activate() {
     QCoreApplication::processEvents();
     update();
-    if (!bUpdateChecked) {
-        // Set before the check, so that an activation while it runs starts no second one.
+    // The check lets window events run; an activation meanwhile starts no second one.
+    if (!bUpdateChecked && !m_checkingUpdates) {
+        m_checkingUpdates = true;
+        const bool available = fnIsUpdateAvailable();
+        m_checkingUpdates = false;
+        SetUpdateButtonState(available);
         bUpdateChecked = true;
-        SetUpdateButtonState(fnIsUpdateAvailable());
     }
 }
 

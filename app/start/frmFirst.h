@@ -126,6 +126,8 @@ private:
     // Hand-over to the editor of what xmlDoc holds.
     void OpenEditor(bool showProgress);
     int AskEditorSave();
+
+    bool m_checkingUpdates = false;
 };
 
 } // namespace korvel

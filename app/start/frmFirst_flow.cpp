@@ -254,7 +254,12 @@ void frmFirst::cmdNewClicked() {
     setWindowTitle(sAppTitle);
     if (fnLoadXMLDocument(sXMLFilePath)) {
         PopulateProductLineCombo();
-        PopulateFlexGridScreen1(ListText(cmbProductLine));
+        try {
+            PopulateFlexGridScreen1(ListText(cmbProductLine));
+        } catch (const std::exception& e) {
+            MsgBox(QStringLiteral("The panel table could not be filled: ") + DescribeError(e),
+                   vbExclamation | vbOKOnly);
+        }
         LayoutControls();
     }
     repaint();

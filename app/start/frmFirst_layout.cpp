@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <cmath>
 
 namespace korvel {
@@ -112,7 +113,12 @@ void frmFirst::HoverBackground() {
 }
 
 bool frmFirst::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == centralWidget() && event->type() == QEvent::MouseMove) HoverBackground();
+    // Only the background itself: a move over a label or a list reaches the
+    // background as well, and those leave the buttons as they are.
+    if (watched == centralWidget() && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!centralWidget()->childAt(move->position().toPoint())) HoverBackground();
+    }
     return Form::eventFilter(watched, event);
 }
 

@@ -112,7 +112,15 @@ TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
         QCoreApplication::sendEvent(f.button, &release);
         EXPECT_EQ(faceOf(f.button), f.normal);
     }
+    // A move that reaches the background over a label leaves the hover face;
+    // the bare background restores it.
     moveOver(form->cmdHelp);
+    const QPoint overLabel = form->lblName->geometry().center();
+    QMouseEvent labelMove(QEvent::MouseMove, overLabel,
+                          form->centralWidget()->mapToGlobal(overLabel), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(form->centralWidget(), &labelMove);
+    EXPECT_EQ(faceOf(form->cmdHelp), 20);
     moveOver(form->centralWidget());
     EXPECT_EQ(faceOf(form->cmdHelp), 11);
 }
