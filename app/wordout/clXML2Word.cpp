@@ -25,9 +25,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The elements whose text becomes a project line.
 bool isProjectElement(const QString& name) {
     static const QStringList names{
-        "ProjectName",     "ProjectDate",    "ProjectNumber",  "ProjectAddress1", "ProjectAddress2",
-        "ProjectCity",     "ProjectZip",     "ProjectState",   "ProjectCountry",  "ProjectEngineer",
-        "ProjectContact",  "ProjectPhone",   "ProjectEmail"};
+        "ProjectName",    "ProjectDate",  "ProjectNumber", "ProjectAddress1", "ProjectAddress2",
+        "ProjectCity",    "ProjectZip",   "ProjectState",  "ProjectCountry",  "ProjectEngineer",
+        "ProjectContact", "ProjectPhone", "ProjectEmail"};
     return names.contains(name);
 }
 
@@ -66,21 +66,20 @@ double levelNumber(const xml::Node& paragraph) {
 // Opens a written document: with the program the settings name, else with
 // the desktop's program for the file's type.
 void openDocument(const QString& path) {
-    const QString program = GetSetting(SettingsAppName(), QStringLiteral("Options"),
-                                       QStringLiteral("Word Processor"));
+    const QString program =
+        GetSetting(SettingsAppName(), QStringLiteral("Options"), QStringLiteral("Word Processor"));
     if (!program.isEmpty()) {
         QString why;
         if (!shell::Shell::StartDetached(program, {path}, &why))
-            throw Error(errors::FileNotFound,
-                        QStringLiteral("The word processor %1 cannot be started: %2")
-                            .arg(program, why));
+            throw Error(
+                errors::FileNotFound,
+                QStringLiteral("The word processor %1 cannot be started: %2").arg(program, why));
         return;
     }
     const QString result = fnExecuteFile(path, shell::SW_SHOWNORMAL, nullptr);
     if (result != QLatin1String("-1"))
-        throw Error(errors::FileNotFound,
-                    QStringLiteral("The document %1 cannot be opened: %2")
-                        .arg(QDir::toNativeSeparators(path), result));
+        throw Error(errors::FileNotFound, QStringLiteral("The document %1 cannot be opened: %2")
+                                              .arg(QDir::toNativeSeparators(path), result));
 }
 
 } // namespace
@@ -186,8 +185,7 @@ void clXML2Word::WriteDocument(word::Document& doc, frmPleaseWait& wait) {
         step();
         requireElement(element);
         const QString name = element.nodeName();
-        const QString label =
-            element.getAttribute(QStringLiteral("DisplayName")).value_or(name);
+        const QString label = element.getAttribute(QStringLiteral("DisplayName")).value_or(name);
         if (name == QLatin1String("SpecTitle")) {
             AppendParagraph(doc, label + kCrLf + kCrLf + kCrLf + kCrLf, word::wdStyleTitle);
         } else if (isProjectElement(name)) {

@@ -28,15 +28,21 @@ const QString kNamespaces = QStringLiteral(
 
 // Child orders of the schema, so that an added element lands where readers
 // look for it.
-const QStringList kStyleOrder{
-    "name",   "aliases",        "basedOn",        "next",  "link",  "autoRedefine",
-    "hidden", "uiPriority",     "semiHidden",     "unhideWhenUsed", "qFormat",
-    "locked", "personal",       "personalCompose", "personalReply", "rsid",
-    "pPr",    "rPr",            "tblPr",          "trPr",  "tcPr",  "tblStylePr"};
-const QStringList kPPrOrder{"pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr",
-                            "widowControl", "numPr"};
-const QStringList kLvlOrder{"start",  "numFmt", "lvlRestart",     "pStyle", "isLgl", "suff",
-                            "lvlText", "lvlPicBulletId", "legacy", "lvlJc",  "pPr",   "rPr"};
+const QStringList kStyleOrder{"name",          "aliases",
+                              "basedOn",       "next",
+                              "link",          "autoRedefine",
+                              "hidden",        "uiPriority",
+                              "semiHidden",    "unhideWhenUsed",
+                              "qFormat",       "locked",
+                              "personal",      "personalCompose",
+                              "personalReply", "rsid",
+                              "pPr",           "rPr",
+                              "tblPr",         "trPr",
+                              "tcPr",          "tblStylePr"};
+const QStringList kPPrOrder{"pStyle",  "keepNext",     "keepLines", "pageBreakBefore",
+                            "framePr", "widowControl", "numPr"};
+const QStringList kLvlOrder{"start",   "numFmt",         "lvlRestart", "pStyle", "isLgl", "suff",
+                            "lvlText", "lvlPicBulletId", "legacy",     "lvlJc",  "pPr",   "rPr"};
 
 [[noreturn]] void raiseWrite(const QString& why) {
     throw Error(errors::CorruptFile, why, QStringLiteral("Word.Document"));
@@ -62,7 +68,8 @@ void setVal(xmlNode* node, const QString& value) {
 xmlNode* ensureChild(xmlNode* parent, const QString& name, const QStringList& order) {
     const QByteArray n = name.toUtf8();
     if (xmlNode* existing = XmlPart::Child(parent, kWordNs, n.constData())) return existing;
-    xmlNode* node = xmlNewDocNode(parent->doc, wordNs(parent->doc), BAD_CAST n.constData(), nullptr);
+    xmlNode* node =
+        xmlNewDocNode(parent->doc, wordNs(parent->doc), BAD_CAST n.constData(), nullptr);
     const qsizetype rank = order.indexOf(name);
     for (xmlNode* c = parent->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
@@ -144,11 +151,20 @@ QString escaped(const QString& text) {
         if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) continue;
         if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') continue;
         switch (u) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        default: out += c;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -337,8 +353,7 @@ QByteArray DocumentWriter::numberingXml() {
         const QString stylesName = m_doc.stylesPartName();
         const XmlPart styles = XmlPart::Parse(package.part(stylesName), stylesName);
         for (xmlNode* s : XmlPart::Children(styles.root(), kWordNs, "style")) {
-            xmlNode* numPr =
-                XmlPart::Child(XmlPart::Child(s, kWordNs, "pPr"), kWordNs, "numPr");
+            xmlNode* numPr = XmlPart::Child(XmlPart::Child(s, kWordNs, "pPr"), kWordNs, "numPr");
             if (const auto numId = numPr ? XmlPart::ChildVal(numPr, "numId") : std::nullopt)
                 numIdOfStyle.insert(attr(s, "styleId").value_or(QString()), *numId);
         }
@@ -437,8 +452,9 @@ QByteArray DocumentWriter::settingsXml() const {
 
 QByteArray DocumentWriter::headerFooterXml(const HeaderFooterContent& content, bool footer) const {
     const QString tag = footer ? QStringLiteral("w:ftr") : QStringLiteral("w:hdr");
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") +
-                  tag + QLatin1Char(' ') + kNamespaces + QLatin1Char('>');
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") + tag +
+        QLatin1Char(' ') + kNamespaces + QLatin1Char('>');
     QString text = content.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -472,11 +488,13 @@ QString DocumentWriter::sectionProperties(long section, long startType) {
             const bool own = section == 0 ? item.touched : !item.linkToPrevious;
             if (!own) continue;
             const int n = static_cast<int>(m_extraParts.size()) + 1;
-            const QString part = QStringLiteral("%1%2.xml")
-                                     .arg(footer ? QStringLiteral("footer") : QStringLiteral("header"))
-                                     .arg(n);
+            const QString part =
+                QStringLiteral("%1%2.xml")
+                    .arg(footer ? QStringLiteral("footer") : QStringLiteral("header"))
+                    .arg(n);
             const QString rid = QStringLiteral("rIdHF%1").arg(n);
-            m_extraParts.emplace_back(QStringLiteral("word/") + part, headerFooterXml(item, footer));
+            m_extraParts.emplace_back(QStringLiteral("word/") + part,
+                                      headerFooterXml(item, footer));
             m_extraRels.emplace_back(footer ? QStringLiteral("footer") : QStringLiteral("header"),
                                      part);
             xml += QStringLiteral("<w:%1Reference w:type=\"default\" r:id=\"%2\"/>")
@@ -493,20 +511,23 @@ QByteArray DocumentWriter::documentXml() {
     m_pageSetup.clear();
     const Package& package = m_doc.package();
     if (package.hasPart(m_doc.mainPartName())) {
-        const XmlPart main = XmlPart::Parse(package.part(m_doc.mainPartName()), m_doc.mainPartName());
+        const XmlPart main =
+            XmlPart::Parse(package.part(m_doc.mainPartName()), m_doc.mainPartName());
         xmlNode* body = XmlPart::Child(main.root(), kWordNs, "body");
         if (xmlNode* sectPr = XmlPart::Child(body, kWordNs, "sectPr")) {
             for (xmlNode* c = sectPr->children; c; c = c->next) {
                 if (c->type != XML_ELEMENT_NODE) continue;
                 const QString n = localName(c);
-                if (n == QLatin1String("headerReference") || n == QLatin1String("footerReference") ||
-                    n == QLatin1String("type"))
+                if (n == QLatin1String("headerReference") ||
+                    n == QLatin1String("footerReference") || n == QLatin1String("type"))
                     continue;
-                if (!c->ns || !c->ns->prefix || std::strcmp(reinterpret_cast<const char*>(c->ns->prefix), "w") != 0)
+                if (!c->ns || !c->ns->prefix ||
+                    std::strcmp(reinterpret_cast<const char*>(c->ns->prefix), "w") != 0)
                     continue;
                 xmlBuffer* buf = xmlBufferCreate();
                 xmlNodeDump(buf, c->doc, c, 0, 0);
-                m_pageSetup += QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)));
+                m_pageSetup +=
+                    QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)));
                 xmlBufferFree(buf);
             }
         }
@@ -519,7 +540,8 @@ QByteArray DocumentWriter::documentXml() {
     const auto& paragraphs = m_doc.content().paragraphs;
     QString xml;
     xml.reserve(static_cast<qsizetype>(paragraphs.size()) * 160 + 1024);
-    xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document ") +
+    xml += QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document ") +
            kNamespaces + QStringLiteral("><w:body>");
     long section = 0;
     long startType = 0;
@@ -564,12 +586,12 @@ QByteArray DocumentWriter::Write() {
                  "Override")) {
             QString name = XmlPart::Attribute(o, nullptr, "PartName").value_or(QString());
             if (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
-            templateTypes.insert(name.toLower(), XmlPart::Attribute(o, nullptr, "ContentType").value_or(QString()));
+            templateTypes.insert(name.toLower(),
+                                 XmlPart::Attribute(o, nullptr, "ContentType").value_or(QString()));
         }
     }
     std::vector<std::pair<QString, QString>> kept; // (type, part)
-    for (const char* type : {"fontTable", "theme",
-                             "webSettings"}) {
+    for (const char* type : {"fontTable", "theme", "webSettings"}) {
         const QString name =
             package.relatedPart(m_doc.mainPartName(), kRelBase + QLatin1String(type));
         if (name.isEmpty() || !package.hasPart(name) || !templateTypes.contains(name.toLower()))
@@ -580,7 +602,8 @@ QByteArray DocumentWriter::Write() {
     QString types = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
-        "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
     const auto override = [&](const QString& part, const QString& type) {
         types += QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>").arg(part, type);

@@ -2,8 +2,8 @@
 
 #include "platform/word/ListLevel.h"
 
-#include <array>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace korvel::word {

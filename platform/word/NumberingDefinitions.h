@@ -33,7 +33,7 @@ public:
     // definition, each replaced by the instance's override where it has one.
     // Empty when numId names no instance or its abstract definition is missing.
     std::shared_ptr<ListTemplate> listTemplate(const QString& numId,
-                                                     const StyleNumId& styleNumId) const;
+                                               const StyleNumId& styleNumId) const;
 
 private:
     struct LevelDefinition {

@@ -35,8 +35,8 @@ QByteArray PackageWriter::Zip(const Parts& parts) {
     // the archive is closed.
     zip_source_keep(buffer);
     for (const auto& [name, data] : parts) {
-        zip_source_t* part = zip_source_buffer(archive, data.constData(),
-                                               static_cast<zip_uint64_t>(data.size()), 0);
+        zip_source_t* part =
+            zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
         const QByteArray utf8 = name.toUtf8();
         if (!part || zip_file_add(archive, utf8.constData(), part, ZIP_FL_ENC_UTF_8) < 0) {
             if (part) zip_source_free(part);

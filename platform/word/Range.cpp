@@ -106,8 +106,7 @@ void Range::InsertBefore(const QString& text) {
 }
 
 void Range::InsertBreak(long type) {
-    if (type != wdPageBreak && type != wdSectionBreakContinuous &&
-        type != wdSectionBreakNextPage)
+    if (type != wdPageBreak && type != wdSectionBreakContinuous && type != wdSectionBreakNextPage)
         raiseBadValue(QStringLiteral("break type %1").arg(type));
     BodyParagraph holder = formatOfFirst();
     if (type == wdPageBreak)
@@ -121,7 +120,8 @@ void Range::InsertBreak(long type) {
     BodyParagraph after;
     if (type == wdPageBreak) {
         after.style = holder.style;
-        after.sectionBreak = std::exchange(paragraphs[static_cast<std::size_t>(at)].sectionBreak, 0);
+        after.sectionBreak =
+            std::exchange(paragraphs[static_cast<std::size_t>(at)].sectionBreak, 0);
     }
     paragraphs.insert(paragraphs.begin() + at + 1, after);
     m_first = at + 1;

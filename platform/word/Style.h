@@ -10,8 +10,7 @@ namespace korvel::word {
 // One style of a document's style sheet.
 class Style {
 public:
-    Style(QString styleId, QString nameLocal,
-          std::shared_ptr<word::ListTemplate> listTemplate)
+    Style(QString styleId, QString nameLocal, std::shared_ptr<word::ListTemplate> listTemplate)
         : m_styleId(std::move(styleId)), m_nameLocal(std::move(nameLocal)),
           m_listTemplate(std::move(listTemplate)) {}
 
