@@ -17,6 +17,12 @@ bool HeaderFooter::LinkToPrevious() const {
 
 void HeaderFooter::setLinkToPrevious(bool link) {
     auto& data = of(*m_content, m_section, m_footer);
+    // Unlinking starts the section's own from what it showed.
+    if (m_section > 0 && data.linkToPrevious && !link) {
+        const HeaderFooterContent shown = m_content->shown(m_section - 1, m_footer);
+        data.text = shown.text;
+        data.pageNumberAlignment = shown.pageNumberAlignment;
+    }
     data.linkToPrevious = link;
     if (!link) data.touched = true;
 }
