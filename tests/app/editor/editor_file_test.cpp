@@ -8,6 +8,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/FileDialog.h"
+#include "platform/forms/EndProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,6 +257,43 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     answers = {vbNo};
     editor->ExportToWord();
     EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+}
+
+TEST_F(EditorFileTest, ClosingAndCancellingTheQuestionKeepsEverything) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    const int nodes = editor->tvTreeView->Nodes().Count();
+    const long paragraphs = colParagraphs().Count();
+    answers = {vbCancel};
+    EXPECT_FALSE(editor->Unload());
+    EXPECT_EQ(frmMain::Loaded(), editor);
+    EXPECT_TRUE(bMainFormLoaded);
+    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), nodes);
+    EXPECT_EQ(colParagraphs().Count(), paragraphs);
+    EXPECT_EQ(grid().TextMatrix(rowOf(9), 2), QStringLiteral("Unsaved work"));
+
+    // Back to the start window: the editor goes, the program does not end.
+    answers = {vbNo};
+    bool returned = false;
+    frmMain::SetReturnToStartWindow([&](bool panelTable) { returned = panelTable; });
+    lStartScreen = 1;
+    editor->Back_Click();
+    frmMain::SetReturnToStartWindow(nullptr);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_FALSE(bMainFormLoaded);
+    EXPECT_EQ(colParagraphs().Count(), 0);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
+}
+
+TEST_F(EditorFileTest, ExitEndsTheProgramUnlessCancelled) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    answers = {vbCancel};
+    editor->mnuFileExit_Click();
+    EXPECT_EQ(frmMain::Loaded(), editor);
+    answers = {vbNo};
+    EXPECT_THROW(editor->mnuFileExit_Click(), ProgramEnded);
 }
 
 } // namespace
