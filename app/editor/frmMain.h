@@ -171,7 +171,8 @@ private:
     void imgSplitter2_MouseMove(double y);
     void imgSplitter2_MouseUp();
 
-    bool saveDocument();
+    // Asks for a name first when a dialog title is given; true when written.
+    bool saveDocument(const QString& dialogTitle);
 
     // Fits a row to one cell's text; gives the cell's line count.
     int fitRowHeight(int row, int col);

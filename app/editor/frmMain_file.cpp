@@ -96,40 +96,33 @@ int frmMain::askSave() {
 }
 
 bool frmMain::mnuFileSave_Click() {
-    try {
-        if (sDocumentFilePath.isEmpty() ||
-            sDocumentFilePath.endsWith(sDefaultFileName, Qt::CaseSensitive)) {
-            const auto name = askForName(this, QStringLiteral("Saving Specification Template"));
-            if (!name) return false;
-            sDocumentFilePath = *name;
-        }
-        return saveDocument();
-    } catch (const std::exception& e) {
-        reportUnexpected(e);
-        return false;
-    }
+    const bool untitled = sDocumentFilePath.isEmpty() ||
+                          sDocumentFilePath.endsWith(sDefaultFileName, Qt::CaseSensitive);
+    return saveDocument(untitled ? QStringLiteral("Saving Specification Template") : QString());
 }
 
 bool frmMain::mnuFileSaveAs_Click() {
+    return saveDocument(QStringLiteral("Save As"));
+}
+
+bool frmMain::saveDocument(const QString& dialogTitle) {
     try {
-        const auto name = askForName(this, QStringLiteral("Save As"));
-        if (!name) return false;
-        sDocumentFilePath = *name;
-        return saveDocument();
+        if (!dialogTitle.isEmpty()) {
+            const auto name = askForName(this, dialogTitle);
+            if (!name) return false;
+            sDocumentFilePath = *name;
+        }
+        if (sDocumentFilePath.isEmpty()) return false;
+        WriteEditedFlags();
+        xmlDoc.save(sDocumentFilePath);
+        setWindowTitle(sDocumentFilePath);
+        sXMLFilePath = sDocumentFilePath;
+        bSaved = true;
+        return true;
     } catch (const std::exception& e) {
         reportUnexpected(e);
         return false;
     }
-}
-
-bool frmMain::saveDocument() {
-    if (sDocumentFilePath.isEmpty()) return false;
-    WriteEditedFlags();
-    xmlDoc.save(sDocumentFilePath);
-    setWindowTitle(sDocumentFilePath);
-    sXMLFilePath = sDocumentFilePath;
-    bSaved = true;
-    return true;
 }
 
 void frmMain::WriteEditedFlags() {
