@@ -1,7 +1,12 @@
 #include "app/AppRegistry.h"
 
+#include "app/editor/frmMain.h"
+#include "platform/forms/FormRegistry.h"
+
 namespace korvel {
 
-void RegisterApplicationWindows() {}
+void RegisterApplicationWindows() {
+    FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
+}
 
 } // namespace korvel

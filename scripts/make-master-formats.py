@@ -44,7 +44,7 @@ USA = {
     ],
     # A numbered style without the product word: not a master format.
     "other_list": ("LegalList", "Legal List",
-                   [("Article %1", "decimal")] + [("%%1.%%%d" % i, "decimal") for i in range(2, 10)]),
+                   [("Article %1", "decimal")] + [("(%%%d)" % i, "decimal") for i in range(2, 10)]),
 }
 
 VARDEN_UK = {

@@ -6,14 +6,48 @@
 #include "app/core/ParagraphCollection.h"
 #include "platform/common/Error.h"
 
+#include <unordered_map>
+
 namespace korvel {
 
 namespace {
 
 const QString kExcluded = QStringLiteral("2");
 
+// Places of every child of the parents met while a ParagraphNumberingCache
+// lives: the index among the shown children, and the place it would have if
+// it were shown.
+struct Places {
+    long shownIndex = 1;
+    long place = 1;
+};
+using ParentPlaces = std::unordered_map<QString, Places>;
+thread_local std::unordered_map<const Paragraph*, ParentPlaces>* t_cache = nullptr;
+
+const Places* cachedPlaces(const Paragraph& p) {
+    if (!t_cache) return nullptr;
+    const auto parent = p.Parent();
+    auto it = t_cache->find(parent.get());
+    if (it == t_cache->end()) {
+        ParentPlaces places;
+        long count = 0;
+        for (const auto& child : parent->Children()) {
+            const bool shown = colParagraphs().Item(child.first)->Selected() != kExcluded;
+            Places entry;
+            entry.place = count + 1;
+            if (shown) ++count;
+            entry.shownIndex = shown ? count : 1;
+            places.emplace(child.first, entry);
+        }
+        it = t_cache->emplace(parent.get(), std::move(places)).first;
+    }
+    const auto found = it->second.find(p.ID());
+    return found == it->second.end() ? nullptr : &found->second;
+}
+
 // The place p would have among its parent's shown children if it were shown.
 long placeAmongShown(const Paragraph& p) {
+    if (const Places* cached = cachedPlaces(p)) return cached->place;
     const auto parent = p.Parent();
     long count = 0;
     for (const auto& child : parent->Children()) {
@@ -78,8 +112,18 @@ QString fnGetParagraphNumber(const Paragraph& p) {
     return result + QLatin1Char(' ');
 }
 
+ParagraphNumberingCache::ParagraphNumberingCache() : m_previous(t_cache) {
+    t_cache = new std::unordered_map<const Paragraph*, ParentPlaces>();
+}
+
+ParagraphNumberingCache::~ParagraphNumberingCache() {
+    delete t_cache;
+    t_cache = static_cast<std::unordered_map<const Paragraph*, ParentPlaces>*>(m_previous);
+}
+
 long fnGetParagraphIndex(const Paragraph& p) {
     try {
+        if (const Places* cached = cachedPlaces(p)) return cached->shownIndex;
         const auto parent = p.Parent();
         long count = 0;
         for (const auto& child : parent->Children()) {

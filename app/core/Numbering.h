@@ -23,4 +23,19 @@ QString fnGetParagraphNumber(const Paragraph& p);
 // failure.
 long fnGetParagraphIndex(const Paragraph& p);
 
+// While one lives, the places of a parent's children are counted once for all
+// of them, so numbering a whole document takes time in proportion to its
+// length. Only for stretches in which no paragraph's inclusion or children
+// change.
+class ParagraphNumberingCache {
+public:
+    ParagraphNumberingCache();
+    ~ParagraphNumberingCache();
+    ParagraphNumberingCache(const ParagraphNumberingCache&) = delete;
+    ParagraphNumberingCache& operator=(const ParagraphNumberingCache&) = delete;
+
+private:
+    void* m_previous;
+};
+
 } // namespace korvel

@@ -147,11 +147,15 @@ void Paragraph::AddChildren(xml::Node& element) {
 
     const auto isRoot = [](const Paragraph* p) { return p->m_id == kRootID; };
     xml::Node current = element;
+    // A failure leaves element at the one that failed, as a stop does.
+    struct StopAt {
+        xml::Node& out;
+        const xml::Node& at;
+        ~StopAt() { out = at; }
+    } stopAt{element, current};
     while (true) {
-        if (current.nodeType() != xml::NODE_ELEMENT) {
-            element = current;
+        if (current.nodeType() != xml::NODE_ELEMENT)
             raiseTypeMismatch(QStringLiteral("AddChildren"));
-        }
         if (!current.hasAttribute(QStringLiteral("Edited")))
             current.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
 
@@ -160,18 +164,13 @@ void Paragraph::AddChildren(xml::Node& element) {
         paragraphs.Add(p->ID(), p);
         receiver->AddChild(p->ID());
 
-        const xml::Node next = current.nextSibling();
-        if (next.isNull()) {
-            element = next;
-            return;
-        }
-        if (next.nodeType() != xml::NODE_ELEMENT) {
-            element = next;
+        current = current.nextSibling();
+        if (current.isNull()) return;
+        if (current.nodeType() != xml::NODE_ELEMENT)
             raiseTypeMismatch(QStringLiteral("AddChildren"));
-        }
         const long ownLevel = fnParagraphLevelValue(p->Level());
-        const long nextLevel = fnParagraphLevelValue(next.attributeText(QStringLiteral("Level")));
-        current = next;
+        const long nextLevel =
+            fnParagraphLevelValue(current.attributeText(QStringLiteral("Level")));
         if (nextLevel > ownLevel) {
             // Down by any number of levels: a child of the paragraph before.
             open.push_back(p.get());
@@ -183,10 +182,7 @@ void Paragraph::AddChildren(xml::Node& element) {
             while (fnParagraphLevelValue(open[at]->m_level) != nextLevel - 1 && !isRoot(open[at]) &&
                    at > 0)
                 --at;
-            if (fnParagraphLevelValue(open[at]->m_level) != nextLevel - 1) {
-                element = current;
-                return;
-            }
+            if (fnParagraphLevelValue(open[at]->m_level) != nextLevel - 1) return;
             open.resize(at + 1);
         }
     }

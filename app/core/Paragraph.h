@@ -4,11 +4,12 @@
 #include "platform/xml/XmlNode.h"
 
 #include <QString>
-#include <any>
 #include <functional>
 #include <memory>
 
 namespace korvel {
+
+class TreeNode;
 
 // The IDs of a paragraph's children in outline order, each its own key.
 using ParagraphChildren = KeyedList<QString>;
@@ -19,8 +20,8 @@ using ParagraphChildren = KeyedList<QString>;
 class Paragraph {
 public:
     // The editor's tree node that shows the paragraph; empty while not shown.
-    void setTvNode(std::any node) { m_tvNode = std::move(node); }
-    const std::any& tvNode() const { return m_tvNode; }
+    void setTvNode(std::shared_ptr<TreeNode> node) { m_tvNode = std::move(node); }
+    const std::shared_ptr<TreeNode>& tvNode() const { return m_tvNode; }
 
     ParagraphChildren& Children() { return m_children; }
     const ParagraphChildren& Children() const { return m_children; }
@@ -87,7 +88,7 @@ private:
     QString m_text;
     short m_number = 0;
     bool m_edited = false;
-    std::any m_tvNode;
+    std::shared_ptr<TreeNode> m_tvNode;
 };
 
 // The editor's part of removing a paragraph: taking its tree node and grid

@@ -21,7 +21,7 @@ int ImageList::Add(const Picture& picture, const QString& key, int index) {
     if (index < 1 || index > Count() + 1)
         throw Error(controlerrors::IndexOutOfBounds, QStringLiteral("Index out of bounds"),
                     QStringLiteral("ImageList"));
-    m_items.insert(index - 1, Item_{picture, key});
+    m_items.insert(index - 1, Entry{picture, key});
     emit Changed();
     return index;
 }

@@ -42,13 +42,13 @@ signals:
     void Changed();
 
 private:
-    struct Item_ {
+    struct Entry {
         Picture picture;
         QString key;
     };
     int CheckIndex(int index) const;
 
-    QVector<Item_> m_items;
+    QVector<Entry> m_items;
     int m_width = 0;
     int m_height = 0;
 };

@@ -32,7 +32,11 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
 }
 
 QString RichTextBox::Text() const {
-    return toPlainText();
+    // The raw text keeps non-breaking spaces, which the plain text turns into blanks.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 void RichTextBox::setText(const QString& text) {
@@ -121,7 +125,7 @@ int RichTextBox::TextWidthPixels() const {
 }
 
 int RichTextBox::LineCount() const {
-    return CountLines(toPlainText(), font(), TextWidthPixels());
+    return CountLines(Text(), font(), TextWidthPixels());
 }
 
 int RichTextBox::CountLines(const QString& text, const QFont& font, int widthPixels) {

@@ -46,9 +46,9 @@ Error TreeError(long number, const QString& description) {
 
 // The drawing widget: it draws the dotted tree lines with plus and minus boxes
 // and turns its input into the tree's events.
-class TreeView::Widget_ : public QTreeWidget {
+class TreeView::DrawingWidget : public QTreeWidget {
 public:
-    explicit Widget_(TreeView& owner) : QTreeWidget(&owner), m_owner(owner) {
+    explicit DrawingWidget(TreeView& owner) : QTreeWidget(&owner), m_owner(owner) {
         setColumnCount(1);
         header()->hide();
         setUniformRowHeights(true);
@@ -365,7 +365,7 @@ bool TreeNodes::Exists(const QString& key) const {
 TreeView::TreeView(QWidget* parent) : QWidget(parent), m_nodes(*this) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_widget = new Widget_(*this);
+    m_widget = new DrawingWidget(*this);
     layout->addWidget(m_widget);
     setFocusProxy(m_widget);
     setLineStyle(TreeLines);

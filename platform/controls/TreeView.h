@@ -87,7 +87,8 @@ public:
     double Height() const;
     void setHeight(double twips);
 
-    // The widget that draws the tree.
+    // The widget that draws the tree, for placing the pointer and reading what
+    // is drawn; nodes are added and removed through Nodes() only.
     QTreeWidget* Widget() const;
 
 signals:
@@ -103,7 +104,7 @@ signals:
 private:
     friend class TreeNodes;
     friend class TreeNode;
-    class Widget_;
+    class DrawingWidget;
 
     TreeNodePtr NodeOf(QTreeWidgetItem* item) const;
     TreeNodePtr Insert(const TreeNodePtr& relative, int relationship, const QString& key,
@@ -118,7 +119,7 @@ private:
     QPointF ToTwips(const QPoint& widgetPos) const;
 
     TreeNodes m_nodes;
-    Widget_* m_widget = nullptr;
+    DrawingWidget* m_widget = nullptr;
     std::vector<TreeNodePtr> m_list;
     QHash<QString, TreeNode*> m_byKey;
     QHash<QTreeWidgetItem*, TreeNode*> m_byItem;

@@ -2,6 +2,7 @@
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "platform/common/Error.h"
+#include "platform/controls/TreeView.h"
 
 #include "ProgramFolderFixture.h"
 #include "SpecDocumentBuilder.h"
@@ -63,6 +64,23 @@ TEST_F(ParagraphModelTest, TheOutlineFollowsTheLevels) {
         });
         EXPECT_EQ(keys, expected) << c.outline.toStdString();
     }
+}
+
+TEST_F(ParagraphModelTest, TheElementComesBackWhereTheBuildStopped) {
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(test::LevelsOnly({1, 3, 2, 1}))));
+    xml::Node element = test::FirstBodyParagraph();
+    oRootParagraph->AddChildren(element);
+    EXPECT_EQ(element, xmlDoc.nodeFromID(QStringLiteral("P3")));
+
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText(test::LevelsOnly({1, 2}))));
+    element = test::FirstBodyParagraph();
+    oRootParagraph->AddChildren(element);
+    EXPECT_TRUE(element.isNull()) << "the whole run was used";
+
+    ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText({{1}, {1, "1", "x", "maybe"}})));
+    element = test::FirstBodyParagraph();
+    EXPECT_THROW(oRootParagraph->AddChildren(element), Error);
+    EXPECT_EQ(element, xmlDoc.nodeFromID(QStringLiteral("P2"))) << "the element that failed";
 }
 
 TEST_F(ParagraphModelTest, BuiltParagraphsCarryTheElementsValues) {
@@ -261,16 +279,18 @@ TEST_F(ParagraphModelTest, ChildListOperations) {
 
 TEST_F(ParagraphModelTest, RemoveTakesTheSubtreeDeepestFirstFromEveryPlace) {
     build(test::LevelsOnly({1, 2, 3, 3, 2, 1, 2}));
+    TreeView tree;
     std::vector<QString> removed;
     SetRemoveParagraphCallback([&removed](Paragraph& gone) {
         // The paragraph is out of the map when the editor hears of it, but
         // still whole (its tree node is what the editor needs).
         EXPECT_FALSE(colParagraphs().Exists(gone.ID()));
-        EXPECT_TRUE(gone.tvNode().has_value());
+        ASSERT_TRUE(gone.tvNode());
+        EXPECT_EQ(gone.tvNode()->Key(), gone.ID());
         removed.push_back(gone.ID());
     });
     for (const auto& entry : colParagraphs())
-        entry.second->setTvNode(entry.first);
+        entry.second->setTvNode(tree.Nodes().Add(entry.first, entry.first));
 
     EXPECT_TRUE(oRootParagraph->Remove(QStringLiteral("P1")));
     EXPECT_EQ(removed, (std::vector<QString>{"P3", "P4", "P2", "P5", "P1"}));

@@ -380,3 +380,54 @@ TEST(ControlsFlexGrid, ShapeChangesKeepTheCurrentCellValid) {
     grid->setCol(0);
     EXPECT_EQ(grid->Text(), "again");
 }
+
+TEST(ControlsFlexGrid, PicturesAndTextsSitWhereTheirAlignmentSays) {
+    auto grid = MakeGrid(2, 2);
+    grid->setColWidth(0, 1500); // 100 x 20 pixel cells
+    grid->setRowHeight(1, 300);
+    grid->setRow(1);
+    grid->setCol(0);
+    grid->setCellPicture(SolidPicture(Qt::red, 10, 10));
+    grid->setCellPictureAlignment(FlexGrid::CenterTop);
+    grid->setRow(0);
+    grid->setCellPicture(SolidPicture(Qt::blue, 10, 10));
+    grid->setCellPictureAlignment(FlexGrid::LeftCenter);
+    grid->setCol(1);
+    const QImage image = grid->viewport()->grab().toImage();
+    // Row 1 starts at y = 20; its cell is 99 pixels wide inside the grid lines.
+    EXPECT_EQ(image.pixelColor(49, 21), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(5, 21), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(2, 10), QColor(Qt::blue));
+    EXPECT_NE(image.pixelColor(50, 10), QColor(Qt::blue));
+}
+
+TEST(ControlsFlexGrid, KeyboardMovesTheCurrentCellIntoView) {
+    auto grid = MakeGrid(60, 2, 1);
+    grid->setRow(1);
+    grid->setCol(0);
+    grid->setFocus();
+    QSignalSpy scrolls(grid.get(), &FlexGrid::Scroll);
+    for (int n = 0; n < 30; ++n)
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 31);
+    EXPECT_TRUE(grid->RowIsVisible(31));
+    EXPECT_GT(grid->TopRow(), 1);
+    EXPECT_GE(scrolls.count(), 1);
+    QTest::keyClick(grid.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->Row(), 1); // the fixed row is never made current by the keys
+    EXPECT_EQ(grid->TopRow(), 1);
+}
+
+TEST(ControlsFlexGrid, ScrollBarsSettingDecidesWhichBarsCanShow) {
+    auto grid = MakeGrid(60, 8, 1);
+    grid->setScrollBars(FlexGrid::ScrollNone);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    grid->setScrollBars(FlexGrid::ScrollVertical);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(ErrorNumberOf([&] { grid->setScrollBars(4); }),
+              korvel::controlerrors::InvalidPropertyValue);
+}

@@ -70,12 +70,13 @@ TEST(ControlsRichTextBox, SelColorColoursOnlyTheSelection) {
 TEST(ControlsRichTextBox, TagAndTextRoundTrip) {
     RichTextBox box;
     box.setTag("+P12");
-    box.setText("line one\nline two");
+    const QString text = QString("line one\nline\ttwo") + QChar(0x00A0) + "end";
+    box.setText(text);
     EXPECT_EQ(box.Tag(), "+P12");
-    EXPECT_EQ(box.Text(), "line one\nline two");
+    EXPECT_EQ(box.Text(), text); // tabs and non-breaking spaces come back unchanged
     box.setSelStart(5);
-    box.setSelLength(8);
-    EXPECT_EQ(box.SelText(), "one\nline");
+    box.setSelLength(9);
+    EXPECT_EQ(box.SelText(), "one\nline\t");
 }
 
 TEST(ControlsRichTextBox, LineCountFollowsWordWrapAtTheBoxWidth) {

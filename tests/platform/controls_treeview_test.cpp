@@ -192,6 +192,11 @@ TEST(ControlsTreeView, ClickOnANodeGivesMouseEventsAndNodeClick) {
     EXPECT_EQ(clicked, child);
     EXPECT_EQ(hitAtDown, child);
     EXPECT_EQ(tree->SelectedItem(), child);
+
+    events.clear();
+    QObject::connect(tree.get(), &TreeView::DblClick, [&] { events << "dblclick"; });
+    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_TRUE(events.contains("dblclick"));
 }
 
 TEST(ControlsTreeView, HitTestFindsTheNodeOnlyOverItsPictureAndText) {

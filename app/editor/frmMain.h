@@ -1,0 +1,187 @@
+#pragma once
+
+#include "platform/common/Colors.h"
+#include "platform/controls/TreeNode.h"
+#include "platform/forms/Form.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+class QToolBar;
+
+namespace korvel {
+
+class FlexGrid;
+class ImageList;
+class Paragraph;
+class RichTextBox;
+class TreeView;
+class SplitterBar;
+
+// The editor: the open specification as a paragraph tree beside a grid of
+// numbered paragraphs, with the help text of the selected paragraph under the
+// grid. Texts are edited in place in the grid; the context menu adds, inserts
+// and deletes paragraphs. The other windows call the public members.
+class frmMain : public Form {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The loaded editor, or null.
+    static frmMain* Loaded();
+
+    // Unloading ends the program when true (Back and New clear it first).
+    bool bCanExitApp = true;
+    // No unsaved changes.
+    bool bSaved = false;
+
+    // Controls, by the names the system gives them.
+    TreeView* tvTreeView = nullptr;
+    FlexGrid* fgFlexGrid = nullptr;
+    RichTextBox* txBox = nullptr;
+    QPlainTextEdit* lbHelp = nullptr;
+    ImageList* ImageList1 = nullptr;
+    QToolBar* tbToolBar = nullptr;
+    QStatusBar* sbStatusBar = nullptr;
+    QLabel* statusPanel1 = nullptr;
+    QWidget* picTitles = nullptr;
+    std::array<QLabel*, 2> lblTitle{};
+    SplitterBar* imgSplitter = nullptr;
+    SplitterBar* imgSplitter2 = nullptr;
+    QWidget* picSplitter = nullptr;
+    QWidget* picSplitter2 = nullptr;
+    QMenu* mnuFlex = nullptr;
+
+    // Document load, tree and grid.
+    void LoadMainForm();
+    void fnGetParagraphNodeDetails(Paragraph& p);
+    void RefreshTreeNodeCheckBoxes();
+    void UpdateFGRowColor(int rowNumber);
+    void UpdateAllFGRowColors();
+    void RefreshParagraphNumbers();
+    void AutoSizeFlexGridRow(int row, int col);
+    int fnGetNodeCheckImage(const QString& id);
+    bool fnHasBrackets(const QString& id);
+    OleColor fnGetNodeBackColor(const QString& id);
+    void ClearParagraphCollection();
+
+    // Selection and in-place editing.
+    void tvTreeView_NodeClick(const TreeNodePtr& node);
+    void setGridHighlight(const QString& pID);
+    void fnSelectTreeNode(const QString& key);
+    void fgflexgrid_LeaveCell();
+    void txbox_KeyDown(int keyCode, int shift);
+    void fnUpdateXMLDomText(const QString& id);
+    void fnUpdateTreeText(const QString& id);
+    bool fnIsBarcketwizardFinished();
+
+    // Layout.
+    void SizeControls(double& X);
+    void SizeControls2(double Y);
+
+    // Structure edits.
+    void AddParagraph_Click();
+    void InsertSubParagraph_Click();
+    void DeleteParagraph_Click();
+    std::shared_ptr<Paragraph> fnAddaNewParagraphNode(const QString& InsertAfterID,
+                                                      const QString& parentPID, bool nextLevel,
+                                                      const QString& newText);
+    void fnInserNewNodetoTreeView(Paragraph& parentP, Paragraph& newP, int how);
+    bool fnDeleteParagraphNode();
+    void RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar);
+    void UpdateTextinFlexGrid(const QString& ParagraphID);
+
+    // File commands.
+    // 6 Yes (saved), 7 No or nothing to ask, 2 Cancel. Never loads the editor.
+    static int askSave();
+    // Both give true when the file was written.
+    bool mnuFileSave_Click();
+    bool mnuFileSaveAs_Click();
+    void mnuFileOpen_Click();
+    void mnuFileNew_Click();
+    void Back_Click();
+    void mnuFileExit_Click();
+    void WriteEditedFlags();
+    void fnRestoreParagraphtoDefault();
+    void ExportToWord();
+    void mnuHeaderFooter_Click();
+    void mnuSelectFormat_Click();
+    void tbToolBar_ButtonClick(const QString& key);
+
+    // How the editor hands back to the start window: to its panel table
+    // (true) or to the question screen last shown (false).
+    static void SetReturnToStartWindow(std::function<void(bool panelTable)> handler);
+    // The Word document writer: writes the saved specification at the path;
+    // false when nothing could be written. The application wires it.
+    static void SetWordWriter(std::function<bool(const QString& xmlFile)> writer);
+
+    // The tree's pointer position of the last press (twips); -1 after an expand
+    // or collapse.
+    double sngTreeMouseX = -1;
+    double sngTreeMouseY = -1;
+
+    // Gives the number label and tree text of a paragraph: label, two blanks,
+    // the text shortened to 30 characters.
+    static QString ShortText(const QString& text);
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(int& cancel) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildToolbar();
+    void connectEvents();
+
+    // Steps of LoadMainForm.
+    void LoadDocumentName();
+    void InitializeFlexGrid();
+    void InitTreeView(const QString& documentName);
+    void LoadParagraphs();
+    bool fnIsParagraphShown(const Paragraph& p);
+    void AddParagraphTreeNode(Paragraph& p);
+    TreeNodePtr fnGetAncestorNodeIndex(const TreeNodePtr& from, long steps);
+    void AddParagraphToFlexGrid(Paragraph& p, const QString& label);
+    void ApplyNodeState(const TreeNodePtr& node, bool root);
+
+    // Events.
+    void tvTreeView_MouseDown(int button, int shift, double x, double y);
+    void tvTreeView_MouseUp(int button, int shift, double x, double y);
+    void tvTreeView_DblClick();
+    void fgFlexGrid_MouseDown(int button, int shift, double x, double y);
+    void fgFlexGrid_Scroll();
+    void txBox_GotFocus();
+    void fnSelectParagraph(const QString& key, int col, int row);
+    void openPendingRow(int row, const QString& tag);
+
+    // Splitters.
+    void imgSplitter_MouseDown();
+    void imgSplitter_MouseMove(double x);
+    void imgSplitter_MouseUp();
+    void imgSplitter2_MouseDown();
+    void imgSplitter2_MouseMove(double y);
+    void imgSplitter2_MouseUp();
+
+    // Asks for a name first when a dialog title is given; true when written.
+    bool saveDocument(const QString& dialogTitle);
+
+    // Fits a row to one cell's text; gives the cell's line count.
+    int fitRowHeight(int row, int col);
+
+    QWidget* m_client = nullptr;
+    int lTreeLevel = 0;
+    int lTreeNodeIndex = 0;
+    int lNextGridRow = 1;
+    bool bSplitterMoving = false;
+};
+
+} // namespace korvel

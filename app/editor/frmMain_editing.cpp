@@ -1,0 +1,305 @@
+// Selecting paragraphs, editing their texts in place in the grid, and the text
+// channel through which other windows change a paragraph's text.
+#include "app/editor/frmMain.h"
+
+#include "app/core/FormHelpers.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "app/editor/SplitterBar.h"
+#include "platform/common/Error.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
+#include "platform/dialogs/MsgBox.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+const QString kRootID = QStringLiteral("P0");
+constexpr OleColor kEditBack = 0x00C0FFFF;
+
+long numberOf(const QString& id) {
+    return id.mid(1).toLong();
+}
+
+// The first row, from row 0, whose RowData is the number; -1 when none is.
+int rowOfNumber(const FlexGrid& grid, long number) {
+    for (int r = 0; r < grid.Rows(); ++r)
+        if (grid.RowData(r) == number) return r;
+    return -1;
+}
+} // namespace
+
+void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
+    auto fallback = [this] {
+        try {
+            fgFlexGrid->setRow(0);
+            fgFlexGrid->setCol(2);
+            setGridHighlight(kRootID);
+        } catch (const std::exception&) {
+        }
+    };
+    try {
+        if (!node || tvTreeView->Nodes().Count() <= 1) return;
+        node->setExpanded(true);
+        node->EnsureVisible();
+        const QString key = node->Key();
+        if (TreeNodePtr selected = tvTreeView->SelectedItem())
+            lblTitle[1]->setText(selected->Text());
+        lblTitle[1]->setProperty("Tag", key);
+        if (key.isEmpty() || key == kRootID) {
+            fallback();
+            return;
+        }
+        if (fnHasBrackets(key)) {
+            sBracketParagraphID = key;
+            lBracketStart = 1;
+        }
+        if (!key.trimmed().isEmpty()) {
+            const xml::Node element = xmlDoc.nodeFromID(key);
+            if (element.isNull()) {
+                fallback();
+                return;
+            }
+            const xml::Node help = element.selectSingleNode(QStringLiteral("Help"));
+            lbHelp->setPlainText(help.isNull() ? QString() : help.text());
+            double x = Twips::Left(*imgSplitter);
+            SizeControls(x);
+        }
+        const int row = rowOfNumber(*fgFlexGrid, numberOf(key));
+        if (row >= 0) fgFlexGrid->setRow(row);
+        setGridHighlight(key);
+        fnSelectTreeNode(key);
+    } catch (const std::exception&) {
+        fallback();
+    }
+}
+
+void frmMain::setGridHighlight(const QString& pID) {
+    const int col = fgFlexGrid->Col();
+    const int row = fgFlexGrid->Row();
+    const long wanted = numberOf(pID);
+    const bool redraw = fgFlexGrid->Redraw();
+    fgFlexGrid->setRedraw(false);
+    int marked = -1;
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
+        const bool match = fgFlexGrid->RowData(r) == wanted;
+        const OleColor c = match ? Colors::ButtonText : Colors::ButtonFace;
+        fgFlexGrid->setRow(r);
+        fgFlexGrid->setCol(0);
+        if (fgFlexGrid->CellBackColor() != c) fgFlexGrid->setCellBackColor(c);
+        if (match && marked < 0) marked = r;
+    }
+    fgFlexGrid->setRedraw(redraw);
+    if (marked >= 0 && !fgFlexGrid->RowIsVisible(marked)) {
+        fgFlexGrid->setTopRow(marked > 5 ? marked - 5 : marked);
+        fgFlexGrid->Refresh();
+    }
+    fgFlexGrid->setCol(col);
+    fgFlexGrid->setRow(row);
+}
+
+void frmMain::fnSelectTreeNode(const QString& key) {
+    TreeNodes& nodes = tvTreeView->Nodes();
+    for (int i = 1; i <= nodes.Count(); ++i) {
+        TreeNodePtr node = nodes.Item(i);
+        if (node->Bold()) node->setBold(false);
+        if (node->Key() == key) {
+            tvTreeView->setSelectedItem(node);
+            node->setExpanded(true);
+            node->setBold(true);
+            node->EnsureVisible();
+            setGridHighlight(key);
+        }
+    }
+}
+
+void frmMain::fgFlexGrid_MouseDown(int button, int, double, double) {
+    try {
+        if (button == FlexGrid::RightButton) {
+            fgflexgrid_LeaveCell();
+            int col = fgFlexGrid->MouseCol();
+            int row = fgFlexGrid->MouseRow();
+            if (col == 0) col = 1;
+            if (row == 0) row = 1;
+            if (row < 0 || row >= fgFlexGrid->Rows() || col < 0) return;
+            fgFlexGrid->setRow(row);
+            fgFlexGrid->setCol(col);
+            mnuFlex->popup(QCursor::pos());
+            return;
+        }
+        const QString key =
+            QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
+        if (key == kRootID) return;
+        if (xmlDoc.nodeFromID(key).attributeText(QStringLiteral("Selected")) == QLatin1String("0"))
+            return;
+        const int col = fgFlexGrid->Col();
+        const int row = fgFlexGrid->Row();
+        if (col == 0) {
+            txBox->hide();
+            QApplication::restoreOverrideCursor();
+        } else if (col == 2 && row > 0) {
+            fnSelectTreeNode(key);
+            fnSelectParagraph(key, col, row);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void frmMain::fnSelectParagraph(const QString& key, int col, int row) {
+    try {
+        fgFlexGrid->setRow(row);
+        fgFlexGrid->setCol(col);
+        const double h = fgFlexGrid->CellHeight();
+        const double grown = 1.5 * h;
+        fgFlexGrid->setRowHeight(row, static_cast<int>(std::lround(grown < 2000 ? grown : 2000)));
+        txBox->setWidth(fgFlexGrid->CellWidth());
+        txBox->setLeft(fgFlexGrid->Left() + fgFlexGrid->CellLeft());
+        txBox->setTop(fgFlexGrid->Top() + fgFlexGrid->CellTop());
+        txBox->setHeight(fgFlexGrid->CellHeight());
+        txBox->setText(fgFlexGrid->Text());
+        txBox->setTag(key);
+        txBox->setBackColor(kEditBack);
+        txBox->show();
+        txBox->raise();
+        txBox->SetFocus();
+        fgFlexGrid->setScrollBars(FlexGrid::ScrollNone);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("fnSelectParagraph err ") + DescribeError(e));
+    }
+}
+
+void frmMain::fgflexgrid_LeaveCell() {
+    if (!txBox->isVisible() || fgFlexGrid->Col() != 2 || fgFlexGrid->Row() == 0) return;
+    const int row = fgFlexGrid->Row();
+    const QString tag = txBox->Tag();
+    const QString mark = tag.left(1);
+    const QString ref = tag.mid(1);
+    if (!tag.isEmpty() && mark != QLatin1String("+") && mark != QLatin1String("-")) {
+        // Hidden first: the commit's own moves of the current cell must not commit again.
+        txBox->hide();
+        fgFlexGrid->setTextMatrix(row, 2, txBox->Text());
+        fnUpdateXMLDomText(tag);
+        fnUpdateTreeText(tag);
+        colParagraphs().Item(tag)->setText(txBox->Text());
+        bSaved = false;
+        AutoSizeFlexGridRow(row, 2);
+        RefreshTreeNodeCheckBoxes();
+        return;
+    }
+    if (txBox->Text().isEmpty()) {
+        txBox->hide();
+        fgFlexGrid->RemoveItem(row);
+        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+        return;
+    }
+    const QString text = txBox->Text();
+    txBox->hide();
+    const QString after = QString::number(fgFlexGrid->RowData(row - 1));
+    std::shared_ptr<Paragraph> p =
+        fnAddaNewParagraphNode(after, ref, mark == QLatin1String("-"), text);
+    fgFlexGrid->setTextMatrix(row, 2, text);
+    AutoSizeFlexGridRow(row, 2);
+    fgFlexGrid->setTextMatrix(row, 1, QString());
+    fgFlexGrid->setRowData(row, p->Number());
+    UpdateFGRowColor(row);
+    RefreshParagraphNumbers();
+    if (TreeNodePtr node = p->tvNode()) {
+        tvTreeView->setSelectedItem(node);
+        tvTreeView_NodeClick(node);
+    }
+    txBox->hide();
+}
+
+void frmMain::txbox_KeyDown(int keyCode, int) {
+    const int row = fgFlexGrid->Row();
+    if (keyCode == 13) {
+        fgFlexGrid->setFocus(Qt::OtherFocusReason);
+        fgflexgrid_LeaveCell();
+    } else if (keyCode == 27) {
+        txBox->hide();
+        const QString tag = txBox->Tag();
+        if (tag.startsWith(QLatin1Char('+')) || tag.startsWith(QLatin1Char('-')))
+            fgFlexGrid->RemoveItem(row);
+        else
+            AutoSizeFlexGridRow(row, fgFlexGrid->Col());
+        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+    }
+}
+
+void frmMain::txBox_GotFocus() {
+    if (fgFlexGrid->Col() != 2) txBox->hide();
+}
+
+void frmMain::fgFlexGrid_Scroll() {
+    if (!txBox->isVisible()) return;
+    const int row = fgFlexGrid->Row();
+    const int col = fgFlexGrid->Col();
+    fgflexgrid_LeaveCell();
+    if (row < fgFlexGrid->Rows()) {
+        fgFlexGrid->setRow(row);
+        fgFlexGrid->setCol(col);
+    }
+}
+
+void frmMain::tvTreeView_MouseDown(int button, int, double x, double y) {
+    sngTreeMouseX = x;
+    sngTreeMouseY = y;
+    if (button != FlexGrid::RightButton) return;
+    TreeNodePtr node = tvTreeView->HitTest(x, y);
+    if (!node) return;
+    tvTreeView->setSelectedItem(node);
+    tvTreeView_NodeClick(node);
+    mnuFlex->popup(QCursor::pos());
+}
+
+void frmMain::tvTreeView_DblClick() {
+    TreeNodePtr node = tvTreeView->SelectedItem();
+    if (!node || tvTreeView->Nodes().Count() <= 1) return;
+    const QString key = node->Key();
+    if (!fnHasBrackets(key)) return;
+    sBracketParagraphID = key;
+    lBracketStart = 1;
+    bStayOnParagraph = true;
+    sWizardStep = QStringLiteral("N4");
+    ShowWizard();
+}
+
+void frmMain::fnUpdateXMLDomText(const QString& id) {
+    try {
+        xml::Node text = xmlDoc.nodeFromID(id).selectSingleNode(QStringLiteral("Text"));
+        if (!text.isNull()) text.setText(txBox->Text());
+    } catch (const std::exception&) {
+    }
+}
+
+void frmMain::fnUpdateTreeText(const QString& id) {
+    if (id.isEmpty() || !tvTreeView->Nodes().Exists(id)) return;
+    TreeNodePtr node = tvTreeView->Nodes().Item(id);
+    const QString text = txBox->Text();
+    node->setText(node->Tag() + QStringLiteral("  ") +
+                  (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text));
+}
+
+bool frmMain::fnIsBarcketwizardFinished() {
+    for (const xml::Node& p :
+         xmlDoc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph"))) {
+        if (p.getAttribute(QStringLiteral("Selected")).value_or(QString()) != QLatin1String("1"))
+            continue;
+        if (p.selectSingleNode(QStringLiteral("Text")).text().contains(QLatin1Char('[')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace korvel

@@ -1,0 +1,232 @@
+// Adding, inserting and deleting paragraphs from the context menu.
+#include "app/editor/frmMain.h"
+
+#include "app/core/ModuleState.h"
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "platform/common/Error.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
+#include "platform/dialogs/MsgBox.h"
+
+namespace korvel {
+
+namespace {
+const QString kRootID = QStringLiteral("P0");
+constexpr OleColor kPendingBack = 0x00C0FFC0;
+constexpr int kPendingHeight = 1800;
+
+QString referenceOfRow(const FlexGrid& grid, int row) {
+    return QStringLiteral("P") + QString::number(grid.RowData(row));
+}
+
+long levelValue(const QString& level) {
+    return fnParagraphLevelValue(level);
+}
+
+TreeNodePtr nodeOf(const Paragraph& p) {
+    return p.tvNode();
+}
+} // namespace
+
+void frmMain::openPendingRow(int row, const QString& tag) {
+    fgFlexGrid->setCol(2);
+    fgFlexGrid->AddItem(QStringLiteral("\tNew Paragraph"), row);
+    fgFlexGrid->setRowData(row, 0);
+    fgFlexGrid->setRow(row);
+    fgFlexGrid->setRowHeight(row, kPendingHeight);
+    txBox->setWidth(fgFlexGrid->CellWidth());
+    txBox->setLeft(fgFlexGrid->Left() + fgFlexGrid->CellLeft());
+    txBox->setTop(fgFlexGrid->Top() + fgFlexGrid->CellTop());
+    txBox->setHeight(kPendingHeight);
+    txBox->setText(QString());
+    txBox->setTag(tag);
+    txBox->setBackColor(kPendingBack);
+    txBox->show();
+    txBox->raise();
+    txBox->SetFocus();
+    fgFlexGrid->setScrollBars(FlexGrid::ScrollNone);
+}
+
+void frmMain::AddParagraph_Click() {
+    try {
+        const int r = fgFlexGrid->Row();
+        const QString ref = referenceOfRow(*fgFlexGrid, r);
+        if (ref == kRootID) {
+            InsertSubParagraph_Click();
+            return;
+        }
+        bSaved = false;
+        const long refLevel = levelValue(colParagraphs().Item(ref)->Level());
+        int n = fgFlexGrid->Rows();
+        for (int row = r + 1; row < fgFlexGrid->Rows(); ++row) {
+            const QString id = referenceOfRow(*fgFlexGrid, row);
+            if (levelValue(colParagraphs().Item(id)->Level()) <= refLevel) {
+                n = row;
+                break;
+            }
+        }
+        openPendingRow(n, QStringLiteral("+") + ref);
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e));
+    }
+}
+
+void frmMain::InsertSubParagraph_Click() {
+    try {
+        bSaved = false;
+        const int r = fgFlexGrid->Row();
+        const QString ref = referenceOfRow(*fgFlexGrid, r);
+        openPendingRow(r + 1, QStringLiteral("-") + ref);
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e));
+    }
+}
+
+std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& InsertAfterID,
+                                                           const QString& parentPID, bool nextLevel,
+                                                           const QString& newText) {
+    std::shared_ptr<Paragraph> ref = colParagraphs().Item(parentPID);
+    const QString after = InsertAfterID.startsWith(QLatin1Char('P'))
+                              ? InsertAfterID
+                              : QStringLiteral("P") + InsertAfterID;
+    xml::Node body = xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+
+    xml::Node element;
+    if (after != kRootID) {
+        element = xmlDoc.nodeFromID(after).cloneNode(true);
+    } else {
+        element = xmlDoc.createElement(QStringLiteral("Paragraph"));
+        for (const char* name : {"ID", "Selected", "Level"})
+            element.setAttribute(QString::fromLatin1(name), QString());
+        element.appendChild(xmlDoc.createElement(QStringLiteral("StyleName")));
+        element.appendChild(xmlDoc.createElement(QStringLiteral("Text")));
+        nextLevel = true;
+    }
+    // A copied element without StyleName or Text gets them, in the order the
+    // document type declares them (StyleName first).
+    if (element.selectSingleNode(QStringLiteral("StyleName")).isNull())
+        element.insertBefore(xmlDoc.createElement(QStringLiteral("StyleName")),
+                             element.firstChild());
+    if (element.selectSingleNode(QStringLiteral("Text")).isNull())
+        element.insertBefore(xmlDoc.createElement(QStringLiteral("Text")),
+                             element.selectSingleNode(QStringLiteral("StyleName")).nextSibling());
+    const QString id = QStringLiteral("P") + QString::number(lMaxParagraphNumber + 1);
+    element.setAttribute(QStringLiteral("ID"), id);
+    element.selectSingleNode(QStringLiteral("Text")).setText(newText);
+    element.setAttribute(QStringLiteral("Selected"), ref->Selected());
+
+    QString level;
+    int how;
+    if (nextLevel) {
+        level = QString::number(std::min<long>(levelValue(ref->Level()) + 1, 9));
+        how = TreeNodes::Child;
+    } else {
+        level = ref->Level();
+        how = TreeNodes::Next;
+    }
+    element.setAttribute(QStringLiteral("Level"), level);
+    element.selectSingleNode(QStringLiteral("StyleName"))
+        .setText(QStringLiteral("Heading") + level);
+
+    auto p = std::make_shared<Paragraph>();
+    p->setID(id);
+    p->setText(newText);
+    p->setEdited(true);
+    p->setLevel(level);
+    p->setSelected(element.attributeText(QStringLiteral("Selected")));
+    if (nextLevel) {
+        p->setParentID(parentPID);
+        ref->InsertChild(id);
+    } else {
+        p->setParentID(ref->parentID());
+        ref->InsertSibling(id);
+    }
+    colParagraphs().Add(id, p);
+    bSaved = false;
+
+    // The element's place: first below its parent, or after the whole subtree
+    // of the reference, hidden sub-paragraphs included.
+    if (parentPID == kRootID && nextLevel) {
+        xml::Node first = body.selectSingleNode(QStringLiteral("Paragraph"));
+        body.insertBefore(element, first);
+    } else if (nextLevel) {
+        body.insertBefore(element, xmlDoc.nodeFromID(parentPID).nextSibling());
+    } else {
+        const xml::Node refElement = xmlDoc.nodeFromID(parentPID);
+        const long refLevel = levelValue(refElement.attributeText(QStringLiteral("Level")));
+        xml::Node next = refElement.nextSibling();
+        while (!next.isNull() && levelValue(next.attributeText(QStringLiteral("Level"))) > refLevel)
+            next = next.nextSibling();
+        body.insertBefore(element, next);
+    }
+    ++lMaxParagraphNumber;
+    fnInserNewNodetoTreeView(*ref, *p, how);
+    return p;
+}
+
+void frmMain::fnInserNewNodetoTreeView(Paragraph& parentP, Paragraph& newP, int how) {
+    TreeNodePtr anchor = nodeOf(parentP);
+    if (how == TreeNodes::Child && anchor && anchor->Children() > 0) {
+        anchor = anchor->Child();
+        how = TreeNodes::Previous;
+    }
+    TreeNodePtr node = tvTreeView->Nodes().Add(anchor, how, newP.ID(), newP.Text());
+    newP.setTvNode(node);
+    node->setImage(fnGetNodeCheckImage(newP.ID()));
+    node->setBackColor(fnGetNodeBackColor(newP.ID()));
+}
+
+void frmMain::DeleteParagraph_Click() {
+    txBox->hide();
+    const int answer =
+        MsgBox(QStringLiteral(
+                   "Are you sure you want to delete this entire paragraph node from the document?"),
+               vbYesNo | vbQuestion, QStringLiteral("Korvel"));
+    if (answer != vbYes) return;
+    bSaved = false;
+    if (fnDeleteParagraphNode()) RefreshParagraphNumbers();
+}
+
+bool frmMain::fnDeleteParagraphNode() {
+    try {
+        const long number = fgFlexGrid->RowData(fgFlexGrid->Row());
+        if (number == 0) return false;
+        oRootParagraph->Remove(QStringLiteral("P") + QString::number(number));
+        bSaved = false;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void frmMain::RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar) {
+    TreeNodePtr node = nodeOf(aPar);
+    if (!node || node->IsRemoved()) return;
+    tvTreeView->Nodes().Remove(node->Index());
+    aPar.setTvNode({});
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
+        if (fgFlexGrid->RowData(r) == aPar.Number()) {
+            fgFlexGrid->RemoveItem(r);
+            break;
+        }
+    }
+}
+
+void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
+    if (ParagraphID.size() < 2) return;
+    const long n = ParagraphID.mid(1).toLong();
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
+        if (fgFlexGrid->RowData(r) != n) continue;
+        fgFlexGrid->setRow(r);
+        fgFlexGrid->setCol(2);
+        fgFlexGrid->setText(txBox->Text());
+        colParagraphs().Item(ParagraphID)->setText(txBox->Text());
+        bSaved = false;
+        return;
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,414 @@
+// Loading the document into the paragraph model, the tree and the grid, and
+// keeping their pictures, colours and numbers up to date.
+#include "app/editor/frmMain.h"
+
+#include "app/editor/SplitterBar.h"
+#include "platform/controls/ImageList.h"
+
+#include "app/core/Inclusion.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Numbering.h"
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "app/editor/EditorPictures.h"
+#include "platform/common/AppPath.h"
+#include "platform/common/Error.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
+#include "platform/dialogs/MsgBox.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+
+const QString kRootID = QStringLiteral("P0");
+constexpr OleColor kEditedBack = 0x0000FFFF;
+constexpr OleColor kPlainBack = 0x00FFFFFF;
+constexpr OleColor kBuiltGrey = 0x00808080;
+
+TreeNodePtr nodeOf(const Paragraph& p) {
+    return p.tvNode();
+}
+
+long levelOf(const xml::Node& element) {
+    return element.attributeText(QStringLiteral("Level")).toLong();
+}
+
+// The paragraph number of an ID: the digits after its first character.
+long numberOf(const QString& id) {
+    return id.mid(1).toLong();
+}
+
+QString blanks(long count) {
+    return count > 0 ? QString(static_cast<int>(count), QLatin1Char(' ')) : QString();
+}
+
+} // namespace
+
+QString frmMain::ShortText(const QString& text) {
+    if (text.isEmpty()) return QStringLiteral(" ");
+    if (text.size() <= 30) return text;
+    return text.left(30) + QStringLiteral("...");
+}
+
+void frmMain::ClearParagraphCollection() {
+    for (const QString& key : colParagraphs().Keys())
+        colParagraphs().Remove(key);
+    oRootParagraph.reset();
+}
+
+void frmMain::LoadMainForm() {
+    try {
+        ClearParagraphCollection();
+        auto root = std::make_shared<Paragraph>();
+        root->setID(kRootID);
+        root->setLevel(QStringLiteral("0"));
+        root->setSelected(QStringLiteral("1"));
+        root->setParentID(kRootID);
+        oRootParagraph = root;
+        colParagraphs().Add(kRootID, root);
+
+        statusPanel1->setText(QStringLiteral("Loading..."));
+        txBox->hide();
+        if (!sXMLFilePath.isEmpty()) {
+            LoadDocumentName();
+            InitializeFlexGrid();
+            InitTreeView(sDocumentName);
+            LoadParagraphs();
+            if (sDocumentFilePath.isEmpty())
+                sDocumentFilePath = AppPath() + QLatin1Char('/') + sDefaultFileName;
+            setWindowTitle(sDocumentFilePath);
+            sXMLFilePath = sDocumentFilePath;
+            statusPanel1->setText(QStringLiteral("Editing Specification Template"));
+        }
+        if (tvTreeView->Nodes().Count() > 0) {
+            TreeNodePtr first = tvTreeView->Nodes().Item(1);
+            tvTreeView->setSelectedItem(first);
+            tvTreeView_NodeClick(first);
+        }
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("LoadMainForm ") + DescribeError(e));
+    }
+}
+
+void frmMain::LoadDocumentName() {
+    const xml::Node name =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Name"));
+    sDocumentName = name.isNull() ? QStringLiteral("UnknownDocument") : name.text();
+    lblTitle[0]->setText(sDocumentName);
+}
+
+void frmMain::InitializeFlexGrid() {
+    try {
+        fgFlexGrid->setColAlignment(1, FlexGrid::LeftTop);
+        fgFlexGrid->setColAlignment(2, FlexGrid::LeftTop);
+        fgFlexGrid->setWordWrap(true);
+        fgFlexGrid->setRowHeight(0, 300);
+        lNextGridRow = 1;
+        fgFlexGrid->setRows(1);
+        fgFlexGrid->Clear();
+        fgFlexGrid->setRowData(0, 0);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("frmMain initialize fgflexgrid ") + DescribeError(e));
+    }
+}
+
+void frmMain::InitTreeView(const QString& documentName) {
+    tvTreeView->setLineStyle(TreeView::RootLines);
+    tvTreeView->setImageList(ImageList1);
+    tvTreeView->setIndentation(200);
+    tvTreeView->Nodes().Clear();
+    TreeNodePtr node = tvTreeView->Nodes().Add(kRootID, documentName, EditorPictures::Root);
+    oRootParagraph->setTvNode(node);
+    oRootParagraph->setText(documentName);
+    node->setExpanded(true);
+    lTreeLevel = 0;
+    lTreeNodeIndex = node->Index();
+}
+
+void frmMain::LoadParagraphs() {
+    xml::Node first =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
+    // A paragraph that breaks the model ends the build; the paragraphs built
+    // before it are still shown, then the failure is reported.
+    std::exception_ptr failure;
+    try {
+        oRootParagraph->AddChildren(first);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    fgFlexGrid->setRedraw(false);
+    {
+        ParagraphNumberingCache numbering;
+        for (const QString& id : oRootParagraph->Children().Keys())
+            fnGetParagraphNodeDetails(*colParagraphs().Item(id));
+    }
+    fgFlexGrid->setRedraw(true);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void frmMain::fnGetParagraphNodeDetails(Paragraph& top) {
+    // Pre-order, with a stack of its own: outlines of any depth are walked
+    // without deepening the call stack.
+    std::vector<Paragraph*> stack{&top};
+    while (!stack.empty()) {
+        Paragraph* p = stack.back();
+        stack.pop_back();
+        try {
+            lMaxParagraphNumber = std::max(lMaxParagraphNumber, numberOf(p->ID()));
+            if (fnIsParagraphShown(*p)) AddParagraphTreeNode(*p);
+            const auto children = p->Children().Keys();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(colParagraphs().Item(*it).get());
+        } catch (const std::exception& e) {
+            // The rest of this paragraph's subtree is skipped; the walk goes on.
+            MsgBox(DescribeError(e));
+        }
+    }
+}
+
+bool frmMain::fnIsParagraphShown(const Paragraph& p) {
+    try {
+        const QString two = QStringLiteral("2");
+        return p.Selected() < two && p.Parent()->Selected() < two;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TreeNodePtr frmMain::fnGetAncestorNodeIndex(const TreeNodePtr& from, long steps) {
+    TreeNodePtr node = from;
+    for (long i = 0; i < steps && node; ++i) {
+        TreeNodePtr parent = node->Parent();
+        if (!parent) break;
+        node = parent;
+    }
+    return node;
+}
+
+void frmMain::AddParagraphTreeNode(Paragraph& p) {
+    try {
+        const QString label = fnGetParagraphNumber(p);
+        const QString text = label + QStringLiteral("  ") + ShortText(p.Text());
+        const long level = fnParagraphLevelValue(p.Level());
+        TreeNodePtr cursor = tvTreeView->Nodes().Item(lTreeNodeIndex);
+        TreeNodePtr node;
+        if (level == lTreeLevel) {
+            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text);
+        } else if (level > lTreeLevel) {
+            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text);
+            lTreeLevel = static_cast<int>(level);
+        } else {
+            TreeNodePtr reached = fnGetAncestorNodeIndex(cursor, lTreeLevel - level);
+            node = tvTreeView->Nodes().Add(reached, TreeNodes::Last, p.ID(), text);
+            lTreeLevel = static_cast<int>(level);
+        }
+        p.setTvNode(node);
+        node->setTag(label);
+        node->setImage(fnGetNodeCheckImage(p.ID()));
+        node->setBackColor(fnGetNodeBackColor(p.ID()));
+        node->setExpanded(true);
+        lTreeNodeIndex = node->Index();
+        AddParagraphToFlexGrid(p, label);
+    } catch (const std::exception&) {
+        // The placement of this paragraph ends; what was added stays.
+    }
+}
+
+void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
+    try {
+        const long level = fnParagraphLevelValue(p.Level());
+        const QString indented = blanks(12 * (level - 1)) + label;
+        const int row = lNextGridRow;
+        fgFlexGrid->AddItem(QStringLiteral("\t") + indented + QStringLiteral("\t") + p.Text(), row);
+        fgFlexGrid->setRowData(row, p.Number());
+        const bool redraw = fgFlexGrid->Redraw();
+        fgFlexGrid->setRedraw(false);
+        fitRowHeight(row, 1);
+        fitRowHeight(row, 2);
+        if (p.Selected() != QLatin1String("1")) {
+            fgFlexGrid->setRow(row);
+            for (int col : {1, 2}) {
+                fgFlexGrid->setCol(col);
+                fgFlexGrid->setCellForeColor(kBuiltGrey);
+            }
+        }
+        fgFlexGrid->setRedraw(redraw);
+        ++lNextGridRow;
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral(" populate flexgrid error ") + DescribeError(e));
+    }
+}
+
+int frmMain::fitRowHeight(int row, int col) {
+    // The font's line height and the wrapped line count at the column width,
+    // measured as the grid draws its texts.
+    const QFont font = fgFlexGrid->font();
+    const double h = std::round(Twips::FromPixelsY(QFontMetrics(font).height()));
+    const int widthPx = std::max(1, Twips::ToPixelsX(fgFlexGrid->ColWidth(col)) - 5);
+    const int n =
+        std::max(1, RichTextBox::CountLines(fgFlexGrid->TextMatrix(row, col), font, widthPx));
+    if (fgFlexGrid->RowHeight(row) != static_cast<int>(n * h))
+        fgFlexGrid->setRowHeight(row, static_cast<int>(std::lround((n + 1) * h * 1.1)));
+    return n;
+}
+
+void frmMain::AutoSizeFlexGridRow(int row, int col) {
+    try {
+        fgFlexGrid->setRow(row);
+        fgFlexGrid->setCol(col);
+        txBox->ZOrder(1);
+        txBox->setFont(fgFlexGrid->font());
+        txBox->setText(fgFlexGrid->TextMatrix(row, col));
+        fitRowHeight(row, col);
+        txBox->hide();
+        txBox->ZOrder(0);
+        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+    } catch (const std::exception&) {
+    }
+}
+
+bool frmMain::fnHasBrackets(const QString& id) {
+    try {
+        return xmlDoc.nodeFromID(id)
+            .selectSingleNode(QStringLiteral("Text"))
+            .text()
+            .contains(QLatin1Char('['));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+OleColor frmMain::fnGetNodeBackColor(const QString& id) {
+    try {
+        return colParagraphs().Item(id)->Edited() ? kEditedBack : kPlainBack;
+    } catch (const std::exception&) {
+        return kPlainBack;
+    }
+}
+
+int frmMain::fnGetNodeCheckImage(const QString& id) {
+    try {
+        const xml::Node e = xmlDoc.nodeFromID(id);
+        const QString selected = e.attributeText(QStringLiteral("Selected"));
+        bool zero = selected == QLatin1String("0");
+        bool one = selected == QLatin1String("1");
+        const long level = levelOf(e);
+        const xml::Node last = e.parentNode().lastChild();
+        xml::Node cur = e;
+        while (cur != last && !(zero && one)) {
+            cur = cur.nextSibling();
+            if (levelOf(cur) <= level) break;
+            const QString s = cur.attributeText(QStringLiteral("Selected"));
+            if (s == QLatin1String("0"))
+                zero = true;
+            else if (s == QLatin1String("1"))
+                one = true;
+        }
+        const bool red = fnHasBrackets(id);
+        if (one && zero) return red ? 7 : 3;
+        if (one) return red ? 6 : 2;
+        if (zero) return red ? 5 : 1;
+        return 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
+    if (root) {
+        node->setImage(EditorPictures::Root);
+        return;
+    }
+    const QString key = node->Key();
+    const int q = fnGetNodeCheckImage(key);
+    const OleColor back = fnGetNodeBackColor(key);
+    if (node->BackColor() != back) node->setBackColor(back);
+    if (node->Image() != q) {
+        node->setImage(q);
+        node->setForeColor(q == 1 || q == 5 ? Colors::InactiveBorder : Colors::ButtonText);
+    }
+}
+
+void frmMain::RefreshTreeNodeCheckBoxes() {
+    TreeNodes& nodes = tvTreeView->Nodes();
+    if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
+    if (nodes.Count() == 0) return;
+    ApplyNodeState(nodes.Item(1), true);
+    for (int i = 2; i <= nodes.Count(); ++i)
+        ApplyNodeState(nodes.Item(i), false);
+}
+
+void frmMain::UpdateFGRowColor(int rowNumber) {
+    fgFlexGrid->setRow(rowNumber);
+    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(rowNumber));
+    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    if (!p || p->Selected() == QLatin1String("2")) return;
+    const OleColor c =
+        p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
+    if (fgFlexGrid->CellForeColor() == c) return;
+    fgFlexGrid->setCol(2);
+    fgFlexGrid->setCellForeColor(c);
+    fgFlexGrid->setCol(1);
+    fgFlexGrid->setCellForeColor(c);
+}
+
+void frmMain::UpdateAllFGRowColors() {
+    fgFlexGrid->setCol(1);
+    fgFlexGrid->setCol(2);
+    const bool redraw = fgFlexGrid->Redraw();
+    fgFlexGrid->setRedraw(false);
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+        UpdateFGRowColor(r);
+    fgFlexGrid->setRedraw(redraw);
+}
+
+void frmMain::RefreshParagraphNumbers() {
+    ParagraphNumberingCache numbering;
+    const bool redraw = fgFlexGrid->Redraw();
+    fgFlexGrid->setRedraw(false);
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
+        const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
+        std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+        TreeNodePtr node = nodeOf(*p);
+        if (!node) continue;
+        const QString label = fnGetParagraphNumber(*p);
+        const long level = fnParagraphLevelValue(p->Level());
+        const QString indented = blanks(5 * (level - 1)) + label;
+        if (fgFlexGrid->TextMatrix(r, 1) != indented) {
+            fgFlexGrid->setRow(r);
+            fgFlexGrid->setCol(1);
+            fgFlexGrid->setText(indented);
+        }
+        const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
+        if (node->Text() != text) node->setText(text);
+        if (node->Tag() != label) node->setTag(label);
+    }
+    fgFlexGrid->setRedraw(redraw);
+}
+
+void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
+    try {
+        if (sngTreeMouseX == -1 && sngTreeMouseY == -1) return;
+        TreeNodePtr a = tvTreeView->HitTest(x, y);
+        TreeNodePtr b = tvTreeView->HitTest(x - 210, y);
+        if (!a || b) return;
+        ToggleParagraphSelection(a->Key());
+        RefreshTreeNodeCheckBoxes();
+        update();
+        UpdateAllFGRowColors();
+        txBox->hide();
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e));
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,170 @@
+#include "EditorFixture.h"
+
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
+
+#include <QPlainTextEdit>
+
+namespace korvel::test {
+namespace {
+
+class EditorLoadTest : public EditorTest {};
+
+TEST_F(EditorLoadTest, ShowsTheOutlineWithLabelsPicturesAndHiddenExclusions) {
+    openSample();
+    // P26 and its child P27 are excluded by the questions ("2") and get no row or node.
+    EXPECT_EQ(rowOf(26), -1);
+    EXPECT_EQ(rowOf(27), -1);
+    EXPECT_FALSE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P26")));
+    EXPECT_FALSE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P27")));
+    // Every other paragraph in document order, each row naming its paragraph.
+    EXPECT_EQ(grid().Rows(), 1 + 34 - 2);
+    long previous = 0;
+    for (int r = 1; r < grid().Rows(); ++r) {
+        EXPECT_GT(grid().RowData(r), previous) << "row " << r;
+        previous = grid().RowData(r);
+    }
+    EXPECT_EQ(grid().RowData(0), 0);
+
+    // Labels: the tree shows label, two blanks and the shortened text; the grid
+    // the indented label and the whole text.
+    TreeNodePtr p1 = editor->tvTreeView->Nodes().Item(QStringLiteral("P1"));
+    EXPECT_EQ(p1->Text(), p1->Tag() + QStringLiteral("  GENERAL"));
+    EXPECT_TRUE(p1->Tag().endsWith(QLatin1Char(' ')));
+    TreeNodePtr p3 = editor->tvTreeView->Nodes().Item(QStringLiteral("P3"));
+    EXPECT_TRUE(p3->Text().endsWith(QStringLiteral("...")));
+    EXPECT_EQ(p3->Text(), p3->Tag() + QStringLiteral("  ") +
+                              colParagraphs().Item(QStringLiteral("P3"))->Text().left(30) +
+                              QStringLiteral("..."));
+    const int row3 = rowOf(3);
+    EXPECT_EQ(grid().TextMatrix(row3, 1), QString(24, QLatin1Char(' ')) + p3->Tag());
+    EXPECT_EQ(grid().TextMatrix(row3, 2), colParagraphs().Item(QStringLiteral("P3"))->Text());
+
+    // Pictures: root 4; P3 has brackets and is included (6); P2 and its children
+    // are included without brackets in P2 itself (2); P28 has an unticked
+    // descendant (3).
+    EXPECT_EQ(editor->tvTreeView->Nodes().Item(1)->Image(), 4);
+    EXPECT_EQ(p3->Image(), 6);
+    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P2"))->Image(), 2);
+    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P28"))->Image(), 3);
+    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P34"))->Image(), 1);
+    // A paragraph built as not included is grey in the grid.
+    grid().setRow(rowOf(34));
+    grid().setCol(2);
+    EXPECT_EQ(grid().CellForeColor(), 0x00808080u);
+    EXPECT_EQ(editor->tvTreeView->SelectedItem(), editor->tvTreeView->Nodes().Item(1));
+}
+
+TEST_F(EditorLoadTest, PictureTableFollowsSubtreeStatesAndOwnBrackets) {
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>all on</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1"><Text>child [a] [b]</Text></Paragraph>
+<Paragraph ID="P3" Level="1" Selected="0"><Text>all off [x]</Text></Paragraph>
+<Paragraph ID="P4" Level="2" Selected="0"><Text>child</Text></Paragraph>
+<Paragraph ID="P5" Level="1" Selected="1"><Text>mixed [y]</Text></Paragraph>
+<Paragraph ID="P6" Level="2" Selected="0"><Text>child</Text></Paragraph>
+<Paragraph ID="P7" Level="1" Selected="0"><Text>mixed</Text></Paragraph>
+<Paragraph ID="P8" Level="2" Selected="2"><Text>hidden</Text></Paragraph>
+<Paragraph ID="P9" Level="2" Selected="1"><Text>last</Text></Paragraph>)");
+    const struct {
+        const char* id;
+        int picture;
+    } expected[] = {{"P1", 2}, {"P2", 6}, {"P3", 5}, {"P4", 1},
+                    {"P5", 7}, {"P6", 1}, {"P7", 3}, {"P9", 2}};
+    for (const auto& e : expected)
+        EXPECT_EQ(editor->fnGetNodeCheckImage(QString::fromLatin1(e.id)), e.picture) << e.id;
+    EXPECT_EQ(editor->fnGetNodeCheckImage(QStringLiteral("P0")), 0);
+    EXPECT_EQ(editor->fnGetNodeCheckImage(QStringLiteral("P99")), 0);
+}
+
+TEST_F(EditorLoadTest, LevelJumpsPlaceNodesByLevelDifferences) {
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>a</Text></Paragraph>
+<Paragraph ID="P2" Level="3" Selected="1"><Text>b</Text></Paragraph>)");
+    TreeNodePtr p2 = editor->tvTreeView->Nodes().Item(QStringLiteral("P2"));
+    EXPECT_EQ(p2->Parent()->Key(), QStringLiteral("P1"));
+}
+
+TEST_F(EditorLoadTest, EmptyTextsMissingNameAndEmptyBody) {
+    const QString file = path(QStringLiteral("bare.kv3Doc"));
+    WriteFile(file, "<Doc><DocumentBody><Paragraph ID=\"P5\" Level=\"1\" "
+                    "Selected=\"1\"><Text></Text></Paragraph>"
+                    "</DocumentBody></Doc>");
+    open(file);
+    EXPECT_EQ(sDocumentName, QStringLiteral("UnknownDocument"));
+    EXPECT_EQ(editor->tvTreeView->Nodes().Item(1)->Text(), QStringLiteral("UnknownDocument"));
+    TreeNodePtr p5 = editor->tvTreeView->Nodes().Item(QStringLiteral("P5"));
+    EXPECT_EQ(p5->Text(), p5->Tag() + QStringLiteral("   "));
+    EXPECT_EQ(grid().TextMatrix(1, 2), QString());
+
+    WriteFile(file,
+              "<Doc><DocumentProperties><Name>N</Name></DocumentProperties><DocumentBody/></Doc>");
+    ASSERT_TRUE(fnLoadXMLDocument(file));
+    editor->LoadMainForm();
+    EXPECT_EQ(grid().Rows(), 1);
+    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), 1);
+}
+
+TEST_F(EditorLoadTest, ABrokenParagraphIsReportedAndTheRestOfTheWindowStaysUsable) {
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>good</Text></Paragraph>
+<Paragraph ID="P40000" Level="1" Selected="1"><Text>number too large</Text></Paragraph>
+<Paragraph ID="P3" Level="1" Selected="1"><Text>after</Text></Paragraph>)");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().prompt.startsWith(QStringLiteral("LoadMainForm ")));
+    EXPECT_EQ(rowOf(1), 1) << "what was built stays";
+    EXPECT_TRUE(editor->isVisible());
+}
+
+TEST_F(EditorLoadTest, MaxParagraphNumberOnlyGrows) {
+    openSample();
+    EXPECT_EQ(lMaxParagraphNumber, 34);
+    openXml(R"(<Paragraph ID="P2" Level="1" Selected="1"><Text>small</Text></Paragraph>)");
+    EXPECT_EQ(lMaxParagraphNumber, 34);
+}
+
+TEST_F(EditorLoadTest, PictureClickTogglesOnlyWithinTheFirst210Twips) {
+    openSample();
+    TreeNodePtr p29 = editor->tvTreeView->Nodes().Item(QStringLiteral("P29"));
+    // Find a point on the node's picture: the leftmost x where the hit test finds it.
+    double x = 0;
+    const double y = [&] {
+        for (double ty = 0; ty < editor->tvTreeView->Height(); ty += 15)
+            for (double tx = 0; tx < 6000; tx += 15)
+                if (editor->tvTreeView->HitTest(tx, ty) == p29) {
+                    x = tx;
+                    return ty;
+                }
+        return -1.0;
+    }();
+    ASSERT_GE(y, 0);
+    editor->sngTreeMouseX = x;
+    editor->sngTreeMouseY = y;
+    // On the label, well right of the picture: nothing toggles.
+    emit editor->tvTreeView->MouseUp(1, 0, x + 1500, y);
+    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")),
+              "1");
+    // After an expand or collapse: nothing toggles.
+    editor->sngTreeMouseX = -1;
+    editor->sngTreeMouseY = -1;
+    emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
+    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")),
+              "1");
+    // On the picture: the paragraph and its subtree toggle, the grid greys.
+    editor->sngTreeMouseX = x;
+    editor->sngTreeMouseY = y;
+    emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
+    for (const char* id : {"P29", "P30", "P31"})
+        EXPECT_EQ(
+            xmlDoc.nodeFromID(QString::fromLatin1(id)).attributeText(QStringLiteral("Selected")),
+            "0")
+            << id;
+    EXPECT_EQ(p29->Image(), 1);
+    EXPECT_EQ(p29->ForeColor(), Colors::InactiveBorder);
+    grid().setRow(rowOf(30));
+    grid().setCol(2);
+    EXPECT_EQ(grid().CellForeColor(), Colors::InactiveBorder);
+}
+
+} // namespace
+} // namespace korvel::test
