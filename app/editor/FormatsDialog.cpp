@@ -64,8 +64,13 @@ bool FormatsDialog::ShowDialog() {
     return isOK();
 }
 
+void FormatsDialog::setOK(bool ok) {
+    bOK = ok;
+    setProperty("isOK", ok);
+}
+
 void FormatsDialog::Form_Load() {
-    bOK = false;
+    setOK(false);
     lblCurrentFormat->setText(oMasterFormats ? oMasterFormats->SelectedFormat() : QString());
     QStringList names;
     if (oMasterFormats) oMasterFormats->GetStyleFormatListByName(names);
@@ -80,7 +85,7 @@ void FormatsDialog::OKButton_Click() {
     const QListWidgetItem* item = formatsList->currentItem();
     if (item && item->isSelected() && !item->text().isEmpty()) {
         oMasterFormats->setSelectedFormat(item->text());
-        bOK = true;
+        setOK(true);
     }
     Unload();
 }

@@ -22,7 +22,7 @@ public:
     static bool ShowDialog();
 
     // Whether the user confirmed a format; kept after the dialog has closed,
-    // until it opens again.
+    // until it opens again. The dialog also carries it as its property "isOK".
     static bool isOK() { return bOK; }
 
     QLabel* Label1 = nullptr;
@@ -39,6 +39,8 @@ protected:
     void Form_Load() override;
 
 private:
+    void setOK(bool ok);
+
     static bool bOK;
 };
 

@@ -98,6 +98,13 @@ clXML2Word::~clXML2Word() {
     if (nRef == 0) oWord.reset();
 }
 
+bool clXML2Word::Generate(const QString& xmlFile) {
+    clXML2Word writer;
+    writer.setXMLFile(xmlFile);
+    writer.Execute();
+    return writer.LastOutcome() != Outcome::NothingWritten;
+}
+
 long clXML2Word::GetHeadingStyle(long level) {
     if (level >= 1 && level <= 9) return word::wdStyleHeading1 - (level - 1);
     return word::wdStyleNormal;

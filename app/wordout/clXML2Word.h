@@ -45,6 +45,12 @@ public:
     bool Execute();
     Outcome LastOutcome() const { return m_outcome; }
 
+    // One generation as the editor runs it: a new writer for the file,
+    // executed and released. False only when nothing could be made of the
+    // file (missing or not loadable); a failure that was reported still gives
+    // true, since what was written before it is open.
+    static bool Generate(const QString& xmlFile);
+
     // The heading style of a paragraph level: levels 1 to 9 give Heading 1
     // to 9, any other level Normal.
     static long GetHeadingStyle(long level);

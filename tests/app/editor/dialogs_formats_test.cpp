@@ -2,11 +2,13 @@
 
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
+#include "app/editor/EditorDialogs.h"
 #include "app/editor/FormatsDialog.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -61,6 +63,22 @@ TEST_F(FormatsDialogTest, ListsTheFormatsAndOKSetsTheSelectedOne) {
     EXPECT_EQ(oMasterFormats->SelectedFormat(), "MyKorvelList");
     EXPECT_FALSE(FormatsDialog::isOK());
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FormatsDialogTest, TheEditorReadsTheAnswerFromTheClosedDialog) {
+    RegisterEditorDialogs();
+    QTimer::singleShot(0, [] {
+        auto* d = FormRegistry::Find<FormatsDialog>("FormatsDialog");
+        d->formatsList->setCurrentRow(2);
+        d->OKButton->click();
+    });
+    Form* dialog = FormRegistry::Load("FormatsDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->Show(vbModal);
+    QPointer<Form> alive(dialog);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(alive->property("isOK").toBool());
+    EXPECT_EQ(oMasterFormats->SelectedFormat(), "KORVEL Outline");
 }
 
 TEST_F(FormatsDialogTest, CancelAndTheCloseBoxKeepTheFormat) {
