@@ -145,6 +145,7 @@ bool clXML2Word::Execute() {
             return false;
         }
 
+        if (!oMasterFormats) raiseNotSet(QStringLiteral("oMasterFormats"));
         doc = oWord->Documents().Add(oMasterFormats->Template(), false);
         if (wait) wait->Update();
         WriteDocument(*doc, *wait);
