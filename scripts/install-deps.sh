@@ -9,6 +9,7 @@ packages=(
     libxml2-dev libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
+    libreoffice-writer-nogui poppler-utils
 )
 
 missing=()

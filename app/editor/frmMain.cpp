@@ -171,37 +171,54 @@ void frmMain::buildControls() {
 
 void frmMain::buildMenus() {
     QMenuBar* bar = menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
     auto add = [this](QMenu* menu, const char* name, const QString& caption) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    add(file, "mnuFileNew", QStringLiteral("New"))
+    auto command = [this, &add](QMenu* menu, const char* name, const QString& caption,
+                                auto handler) {
+        QAction* a = add(menu, name, caption);
+        connect(a, &QAction::triggered, this,
+                [this, handler] { guarded([&] { (this->*handler)(); }); });
+        return a;
+    };
+    auto title = [bar](const char* name, const QString& caption) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+
+    QMenu* file = title("mnuFile", QStringLiteral("File"));
+    command(file, "mnuFileNew", QStringLiteral("New"), &frmMain::mnuFileNew_Click)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    add(file, "mnuFileOpen", QStringLiteral("Open..."));
-    add(file, "mnuFileSave", QStringLiteral("Save"));
-    add(file, "mnuFileSaveAs", QStringLiteral("Save As"));
-    file->addSeparator();
-    add(file, "mnuFileExit", QStringLiteral("Exit"));
+    command(file, "mnuFileOpen", QStringLiteral("Open..."), &frmMain::mnuFileOpen_Click);
+    command(file, "mnuFileSave", QStringLiteral("Save"), &frmMain::mnuFileSave_Click);
+    command(file, "mnuFileSaveAs", QStringLiteral("Save As"), &frmMain::mnuFileSaveAs_Click);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar1"));
+    command(file, "mnuFileExit", QStringLiteral("Exit"), &frmMain::mnuFileExit_Click);
 
-    QMenu* props = bar->addMenu(QStringLiteral("Document Properites"));
-    props->setObjectName(QStringLiteral("mnuDocumentProperties"));
-    add(props, "mnuSelectFormat", QStringLiteral("Select Format"));
-    add(props, "mnuHeaderFooter", QStringLiteral("Header and Footer"));
+    QMenu* props = title("mnuDocumentProperties", QStringLiteral("Document Properites"));
+    command(props, "mnuSelectForamt", QStringLiteral("Select Format"),
+            &frmMain::mnuSelectFormat_Click);
+    command(props, "mnuHeaderFooter", QStringLiteral("Header and Footer"),
+            &frmMain::mnuHeaderFooter_Click);
 
-    QMenu* generate = bar->addMenu(QStringLiteral("Generate Specification"));
-    generate->setObjectName(QStringLiteral("mnuGenerate"));
-    add(generate, "mnuCreateWord", QStringLiteral("Create MSWord File"));
+    QMenu* generate = title("mnuGenerateSpecification", QStringLiteral("Generate Specification"));
+    command(generate, "mnuCreateWordFile", QStringLiteral("Create MSWord File"),
+            &frmMain::ExportToWord);
 
-    QMenu* catalog = bar->addMenu(QStringLiteral("Product Catalog"));
-    catalog->setObjectName(QStringLiteral("mnuProductCatalog"));
-    add(catalog, "mnuOnlineCatalog", QStringLiteral("Online Product Catalog"));
+    QMenu* catalog = title("mnuProductCatalog", QStringLiteral("Product Catalog"));
+    connect(add(catalog, "mnuOnlineProductCatalog", QStringLiteral("Online Product Catalog")),
+            &QAction::triggered, this, [] {
+                if (Form* browser = FormRegistry::Load(QStringLiteral("frmBrowser")))
+                    browser->Show();
+            });
 
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, "mnuHelpAbout", QStringLiteral("About"));
+    QMenu* help = title("mnuHelp", QStringLiteral("Help"));
+    connect(add(help, "mnuHelpAbout", QStringLiteral("About")), &QAction::triggered, this, [] {
+        if (Form* about = FormRegistry::Load(QStringLiteral("frmAbout"))) about->Show(vbModal);
+    });
 
     // The context menu of tree and grid.
     mnuFlex = new QMenu(QStringLiteral("Flex"), this);
@@ -236,6 +253,8 @@ void frmMain::buildToolbar() {
                                           QString::fromLatin1(b.text));
         a->setObjectName(QString::fromLatin1(b.key));
         a->setData(QString::fromLatin1(b.key));
+        const QString key = QString::fromLatin1(b.key);
+        connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
     }
 }
 
@@ -328,10 +347,6 @@ void frmMain::Form_Unload(int& cancel) {
     bMainFormLoaded = false;
     if (bCanExitApp) UnloadAllFormsAndEnd();
     bCanExitApp = true;
-}
-
-int frmMain::askSave() {
-    return vbNo;
 }
 
 void frmMain::changeEvent(QEvent* event) {

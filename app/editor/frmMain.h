@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -97,8 +98,29 @@ public:
     void RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar);
     void UpdateTextinFlexGrid(const QString& ParagraphID);
 
-    // The file commands; until they land the save question has nothing to ask.
-    virtual int askSave();
+    // File commands.
+    // 6 Yes (saved), 7 No or nothing to ask, 2 Cancel. Never loads the editor.
+    static int askSave();
+    // Both give true when the file was written.
+    bool mnuFileSave_Click();
+    bool mnuFileSaveAs_Click();
+    void mnuFileOpen_Click();
+    void mnuFileNew_Click();
+    void Back_Click();
+    void mnuFileExit_Click();
+    void WriteEditedFlags();
+    void fnRestoreParagraphtoDefault();
+    void ExportToWord();
+    void mnuHeaderFooter_Click();
+    void mnuSelectFormat_Click();
+    void tbToolBar_ButtonClick(const QString& key);
+
+    // How the editor hands back to the start window: to its panel table
+    // (true) or to the question screen last shown (false).
+    static void SetReturnToStartWindow(std::function<void(bool panelTable)> handler);
+    // The Word document writer: writes the saved specification at the path;
+    // false when nothing could be written. The application wires it.
+    static void SetWordWriter(std::function<bool(const QString& xmlFile)> writer);
 
     // The tree's pointer position of the last press (twips); -1 after an expand
     // or collapse.
@@ -148,6 +170,9 @@ private:
     void imgSplitter2_MouseDown();
     void imgSplitter2_MouseMove(double y);
     void imgSplitter2_MouseUp();
+
+    // Asks for a name first when a dialog title is given; true when written.
+    bool saveDocument(const QString& dialogTitle);
 
     // Fits a row to one cell's text; gives the cell's line count.
     int fitRowHeight(int row, int col);

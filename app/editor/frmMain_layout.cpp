@@ -19,6 +19,8 @@
 namespace korvel {
 
 namespace {
+// The toolbar and status bar count while they are not hidden, also in the
+// first layout, which runs before the window's children are shown.
 double clientWidth(const QWidget& w) {
     return Twips::FromPixelsX(w.width());
 }
@@ -52,11 +54,11 @@ void frmMain::SizeControls(double& X) {
         fgFlexGrid->setColWidth(
             2, static_cast<int>(std::max(0.0, fgFlexGrid->Width() - 250 - 2500 - 350)));
 
-        const double toolbar = tbToolBar->isVisible() ? heightOf(tbToolBar) : 0;
+        const double toolbar = !tbToolBar->isHidden() ? heightOf(tbToolBar) : 0;
         Twips::SetTop(*picTitles, toolbar);
         tvTreeView->setTop(toolbar + heightOf(picTitles));
         fgFlexGrid->setTop(tvTreeView->Top());
-        const double status = sbStatusBar->isVisible() ? heightOf(sbStatusBar) : 0;
+        const double status = !sbStatusBar->isHidden() ? heightOf(sbStatusBar) : 0;
         tvTreeView->setHeight(
             std::max(0.0, clientHeight(*m_client) -
                               (Twips::Top(*picTitles) + heightOf(picTitles) + status)));
@@ -86,10 +88,10 @@ void frmMain::SizeControls(double& X) {
 
 void frmMain::SizeControls2(double Y) {
     try {
-        const double toolbar = tbToolBar->isVisible() ? heightOf(tbToolBar) : 0;
+        const double toolbar = !tbToolBar->isHidden() ? heightOf(tbToolBar) : 0;
         tvTreeView->setTop(toolbar + heightOf(picTitles));
         fgFlexGrid->setTop(tvTreeView->Top());
-        const double status = sbStatusBar->isVisible() ? heightOf(sbStatusBar) : 0;
+        const double status = !sbStatusBar->isHidden() ? heightOf(sbStatusBar) : 0;
         tvTreeView->setHeight(clientHeight(*m_client) -
                               (Twips::Top(*picTitles) + heightOf(picTitles) + status));
         double gridHeight = std::min(Y - fgFlexGrid->Top(), tvTreeView->Height() - 2450);

@@ -1,6 +1,7 @@
 #include "platform/word/Document.h"
 
 #include "platform/common/Error.h"
+#include "platform/word/DocumentWriter.h"
 #include "platform/word/NumberingDefinitions.h"
 #include "platform/word/WordErrors.h"
 #include "platform/word/XmlPart.h"
@@ -22,13 +23,17 @@ QString partOf(const Package& package, const QString& source, const QString& typ
 
 } // namespace
 
-Document::Document(Package package) : m_package(std::move(package)) {
+Document::Document(Package package, bool isTemplate)
+    : m_package(std::move(package)), m_isTemplate(isTemplate) {
     const QString mainPart = partOf(m_package, QString(), QStringLiteral("officeDocument"),
                                     QStringLiteral("word/document.xml"));
     const QString stylesName =
         partOf(m_package, mainPart, QStringLiteral("styles"), QStringLiteral("word/styles.xml"));
     const QString numberingName = partOf(m_package, mainPart, QStringLiteral("numbering"),
                                          QStringLiteral("word/numbering.xml"));
+    m_mainPart = mainPart;
+    m_stylesPart = stylesName;
+    m_numberingPart = numberingName;
 
     // Part() raises the package's own error when the style sheet is missing.
     const XmlPart stylesPart = XmlPart::Parse(m_package.part(stylesName), stylesName);
@@ -52,6 +57,26 @@ void Document::requireOpen() const {
 const word::Styles& Document::Styles() const {
     requireOpen();
     return m_styles;
+}
+
+word::Styles& Document::Styles() {
+    requireOpen();
+    return m_styles;
+}
+
+word::Paragraphs Document::Paragraphs() {
+    requireOpen();
+    return word::Paragraphs(m_content);
+}
+
+word::Sections Document::Sections() {
+    requireOpen();
+    return word::Sections(m_content);
+}
+
+QByteArray Document::SaveToBytes() const {
+    requireOpen();
+    return DocumentWriter(*this).Write();
 }
 
 void Document::Close() {

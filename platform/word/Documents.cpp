@@ -3,9 +3,7 @@
 namespace korvel::word {
 
 std::shared_ptr<Document> Documents::Add(const QString& templatePath, bool newTemplate) {
-    // Whether the new document is a template only matters once it is saved.
-    (void)newTemplate;
-    auto doc = std::make_shared<Document>(Package::Open(templatePath));
+    auto doc = std::make_shared<Document>(Package::Open(templatePath), newTemplate);
     m_documents.push_back(doc);
     return doc;
 }
@@ -15,6 +13,17 @@ long Documents::Count() const {
     for (const auto& d : m_documents)
         if (auto doc = d.lock(); doc && !doc->isClosed()) ++n;
     return n;
+}
+
+} // namespace korvel::word
+
+namespace korvel::word {
+
+std::vector<std::shared_ptr<Document>> Documents::Open() const {
+    std::vector<std::shared_ptr<Document>> open;
+    for (const auto& d : m_documents)
+        if (auto doc = d.lock(); doc && !doc->isClosed()) open.push_back(std::move(doc));
+    return open;
 }
 
 } // namespace korvel::word

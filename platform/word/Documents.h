@@ -16,6 +16,8 @@ public:
     std::shared_ptr<Document> Add(const QString& templatePath, bool newTemplate = false);
     // Documents not yet closed.
     long Count() const;
+    // The documents not yet closed, in the order they were added.
+    std::vector<std::shared_ptr<Document>> Open() const;
 
 private:
     std::vector<std::weak_ptr<Document>> m_documents;

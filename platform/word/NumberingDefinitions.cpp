@@ -76,7 +76,7 @@ NumberingDefinitions::abstractLevels(const QString& abstractId, const StyleNumId
     return abstractLevels(inst->abstractId, styleNumId, depth + 1);
 }
 
-std::shared_ptr<const ListTemplate>
+std::shared_ptr<ListTemplate>
 NumberingDefinitions::listTemplate(const QString& numId, const StyleNumId& styleNumId) const {
     const auto inst = m_instances.constFind(numId);
     if (inst == m_instances.constEnd()) return nullptr;

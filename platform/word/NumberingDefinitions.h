@@ -32,8 +32,8 @@ public:
     // The list template of instance numId: the levels of its abstract
     // definition, each replaced by the instance's override where it has one.
     // Empty when numId names no instance or its abstract definition is missing.
-    std::shared_ptr<const ListTemplate> listTemplate(const QString& numId,
-                                                     const StyleNumId& styleNumId) const;
+    std::shared_ptr<ListTemplate> listTemplate(const QString& numId,
+                                               const StyleNumId& styleNumId) const;
 
 private:
     struct LevelDefinition {

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <utility>
 
 namespace korvel::word {
 
@@ -62,11 +63,19 @@ Styles::Styles(const XmlPart& stylesPart, const NumberingDefinitions& numbering)
     };
 
     m_styles.reserve(entries.size());
+    QHash<QString, std::shared_ptr<ListTemplate>> byNumId;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::shared_ptr<const ListTemplate> list;
+        std::shared_ptr<ListTemplate> list;
         const auto numId = effectiveNumId(i);
-        if (numId && *numId != QLatin1String("0"))
-            list = numbering.listTemplate(*numId, styleNumId);
+        if (numId && *numId != QLatin1String("0")) {
+            if (const auto known = byNumId.constFind(*numId); known != byNumId.constEnd()) {
+                list = *known;
+            } else {
+                list = numbering.listTemplate(*numId, styleNumId);
+                if (list) list->setNumId(*numId);
+                byNumId.insert(*numId, list);
+            }
+        }
         m_styles.emplace_back(entries[i].id, entries[i].name, std::move(list));
     }
 }
@@ -74,6 +83,14 @@ Styles::Styles(const XmlPart& stylesPart, const NumberingDefinitions& numbering)
 const Style& Styles::Item(long index) const {
     if (index < 1 || index > Count()) raiseMissing();
     return m_styles[static_cast<std::size_t>(index - 1)];
+}
+
+Style& Styles::Item(long index) {
+    return const_cast<Style&>(std::as_const(*this).Item(index));
+}
+
+Style& Styles::Item(const QString& nameLocal) {
+    return const_cast<Style&>(std::as_const(*this).Item(nameLocal));
 }
 
 const Style& Styles::Item(const QString& nameLocal) const {

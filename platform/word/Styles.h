@@ -20,9 +20,13 @@ public:
     const Style& Item(long index) const;
     // By NameLocal, exactly as stored; a missing name raises an Error.
     const Style& Item(const QString& nameLocal) const;
+    Style& Item(long index);
+    Style& Item(const QString& nameLocal);
 
     auto begin() const { return m_styles.begin(); }
     auto end() const { return m_styles.end(); }
+    auto begin() { return m_styles.begin(); }
+    auto end() { return m_styles.end(); }
 
 private:
     std::vector<Style> m_styles;

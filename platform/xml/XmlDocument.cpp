@@ -1,5 +1,6 @@
 #include "platform/xml/XmlDocument.h"
 
+#include "platform/common/AtomicFile.h"
 #include "platform/common/Error.h"
 #include "platform/xml/DocumentData.h"
 #include "platform/xml/ErrorCollector.h"
@@ -10,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <libxml/parser.h>
@@ -255,20 +255,11 @@ void Document::save(const QString& path) const {
     int size = 0;
     xmlDocDumpFormatMemoryEnc(d.doc, &buffer, &size, "UTF-8", 1);
     if (!buffer)
-        throw Error(errors::PathNotFound, QStringLiteral("The document could not be written."),
+        throw Error(75, QStringLiteral("The document could not be written."),
                     QStringLiteral("DOMDocument.save"));
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(reinterpret_cast<const char*>(buffer), size) == size;
+    const QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
     xmlFree(buffer);
-    if (!ok || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw Error(75,
-                    QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why +
-                        QStringLiteral(")"),
-                    QStringLiteral("DOMDocument.save"));
-    }
+    WriteFileAtomically(path, bytes);
 }
 
 QString Document::xml() const {

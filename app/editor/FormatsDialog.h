@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/forms/Form.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace korvel {
+
+// The numbering-format dialog: picks one of the master formats for the rest
+// of the run.
+class FormatsDialog : public Form {
+    Q_OBJECT
+public:
+    FormatsDialog();
+
+    // Shows the dialog modally, as the editor's Select Format command does,
+    // and gives isOK() afterwards: true when a format was chosen, so the
+    // editor renumbers its tree and grid. Without master formats the dialog
+    // only shows its message and gives false.
+    static bool ShowDialog();
+
+    // Whether the user confirmed a format; kept after the dialog has closed,
+    // until it opens again. The dialog also carries it as its property "isOK".
+    static bool isOK() { return bOK; }
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblCurrentFormat = nullptr;
+    QListWidget* formatsList = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+    void OKButton_Click();
+    void CancelButton_Click();
+
+protected:
+    void Form_Load() override;
+
+private:
+    void setOK(bool ok);
+
+    static bool bOK;
+};
+
+} // namespace korvel

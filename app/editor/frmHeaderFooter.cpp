@@ -1,0 +1,234 @@
+#include "app/editor/frmHeaderFooter.h"
+
+#include "app/core/ModuleState.h"
+#include "app/editor/HeaderFooterPictures.h"
+#include "platform/common/StringTable.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/ImageList.h"
+#include "platform/forms/FormRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+
+namespace korvel {
+
+namespace {
+
+const QString kHeader13850 = QStringLiteral("SECTION 13850 - DETECTION and ALARM");
+const QString kHeader16721 = QStringLiteral("SECTION 16721 - FIRE ALARM SYSTEMS");
+const QString kFooter13850 = QStringLiteral("13850");
+const QString kFooter16721 = QStringLiteral("16721");
+
+// Pictures of ImageList1.
+enum : int {
+    CancelNormal = 1,
+    CancelHover,
+    CancelPressed,
+    UpdateNormal,
+    UpdateHover,
+    UpdatePressed
+};
+
+xml::Node properties() {
+    if (xmlDoc.isNull()) return {};
+    const xml::Node root = xmlDoc.documentElement();
+    return root.isNull() ? xml::Node()
+                         : root.selectSingleNode(QStringLiteral("DocumentProperties"));
+}
+
+QString propertyText(const QString& name) {
+    const xml::Node props = properties();
+    const xml::Node node = props.isNull() ? xml::Node() : props.selectSingleNode(name);
+    return node.isNull() ? QString() : node.text();
+}
+
+// Every specification document has both elements; one that lacks them gets
+// them where its document type puts them, after Name and Revision (and the
+// header before the footer).
+void setPropertyText(const QString& name, const QString& text) {
+    xml::Node props = properties();
+    if (props.isNull()) return;
+    xml::Node node = props.selectSingleNode(name);
+    if (node.isNull()) {
+        QStringList before{QStringLiteral("Name"), QStringLiteral("Revision")};
+        if (name == QLatin1String("Footer")) before << QStringLiteral("Header");
+        xml::Node ref = props.firstChild();
+        while (!ref.isNull() && before.contains(ref.nodeName()))
+            ref = ref.nextSibling();
+        node = xmlDoc.createElement(name);
+        if (ref.isNull())
+            props.appendChild(node);
+        else
+            props.insertBefore(node, ref);
+    }
+    node.setText(text);
+}
+
+void fill(QComboBox* box, const QString& current, const QStringList& standard) {
+    box->clear();
+    box->addItem(current);
+    box->setEditText(current);
+    for (const auto& s : standard)
+        if (box->currentText() != s) box->addItem(s);
+}
+
+} // namespace
+
+frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
+    StringTable::Register({{1115, QStringLiteral("Header/Footer Setup")},
+                           {1113, QStringLiteral("Header")},
+                           {1114, QStringLiteral("Footer")},
+                           {1061, QStringLiteral("Cancel")},
+                           {1120, QStringLiteral("Update")}});
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_background = new QWidget(this);
+    m_background->setObjectName(QStringLiteral("background"));
+    m_background->setAutoFillBackground(true);
+    QPalette white = m_background->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_background->setPalette(white);
+    m_background->setMouseTracking(true);
+    m_background->installEventFilter(this);
+    setCentralWidget(m_background);
+    Twips::SetWidth(*this, 8148);
+    Twips::SetHeight(*this, 3576);
+    setFixedSize(size());
+
+    frmHeader = new QGroupBox(m_background);
+    frmHeader->setObjectName(QStringLiteral("frmHeader"));
+    Twips::Move(*frmHeader, 120, 120, 7935, 1095);
+    frmFooter = new QGroupBox(m_background);
+    frmFooter->setObjectName(QStringLiteral("frmFooter"));
+    Twips::Move(*frmFooter, 120, 1320, 7935, 1095);
+
+    // The boxes lie on the window, over their frames, at the window's places.
+    cmbHeader = new QComboBox(m_background);
+    cmbHeader->setObjectName(QStringLiteral("cmbHeader"));
+    cmbHeader->setEditable(true);
+    cmbHeader->setInsertPolicy(QComboBox::NoInsert);
+    Twips::Move(*cmbHeader, 240, 480, 7695, 315);
+    cmbFooter = new QComboBox(m_background);
+    cmbFooter->setObjectName(QStringLiteral("cmbFooter"));
+    cmbFooter->setEditable(true);
+    cmbFooter->setInsertPolicy(QComboBox::NoInsert);
+    Twips::Move(*cmbFooter, 240, 1800, 7695, 315);
+
+    ImageList1 = new ImageList(this);
+    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    for (int i = 1; i <= HeaderFooterPictures::kCount; ++i)
+        ImageList1->Add(HeaderFooterPictures::Item(i));
+
+    cmdCancel = new QLabel(m_background);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    Twips::Move(*cmdCancel, 2760, 2760, 1044, 420);
+    cmdOK = new QLabel(m_background);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    Twips::Move(*cmdOK, 4080, 2760, 1044, 420);
+    for (QLabel* button : {cmdCancel, cmdOK}) {
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+    }
+    showPictures(UpdateNormal, CancelNormal);
+}
+
+void frmHeaderFooter::ShowDialog() {
+    if (auto* dialog = FormRegistry::IsRegistered(QStringLiteral("frmHeaderFooter"))
+                           ? FormRegistry::Load<frmHeaderFooter>(QStringLiteral("frmHeaderFooter"))
+                           : new frmHeaderFooter())
+        dialog->Show(vbModal);
+}
+
+void frmHeaderFooter::Form_Load() {
+    setWindowTitle(StringTable::LoadResString(1115));
+    frmHeader->setTitle(StringTable::LoadResString(1113));
+    frmFooter->setTitle(StringTable::LoadResString(1114));
+    cmdCancel->setToolTip(StringTable::LoadResString(1061));
+    cmdOK->setToolTip(StringTable::LoadResString(1120));
+    QWidget* owner = FormRegistry::Find(QStringLiteral("frmMain"));
+    if (Form* start = FormRegistry::Find(QStringLiteral("frmFirst")))
+        setWindowIcon(start->windowIcon());
+
+    // Centred on the editor, or on the screen without one.
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry()
+                       : screen()                  ? screen()->availableGeometry()
+                                                   : QRect();
+    if (over.isValid()) move(over.center() - QPoint(width() / 2, height() / 2));
+
+    const QString header = propertyText(QStringLiteral("Header"));
+    const QString footer = propertyText(QStringLiteral("Footer"));
+    fill(cmbHeader, header, {kHeader13850, kHeader16721});
+    fill(cmbFooter, footer, {kFooter13850, kFooter16721});
+    connect(cmbHeader, &QComboBox::editTextChanged, this, [this] { cmbHeader_Change(); });
+    connect(cmbHeader, &QComboBox::activated, this, [this] { cmbHeader_Change(); });
+}
+
+void frmHeaderFooter::cmbHeader_Change() {
+    const QString header = cmbHeader->currentText();
+    if (header == kHeader13850)
+        cmbFooter->setEditText(kFooter13850);
+    else if (header == kHeader16721)
+        cmbFooter->setEditText(kFooter16721);
+}
+
+void frmHeaderFooter::cmdOK_Click() {
+    setPropertyText(QStringLiteral("Header"), cmbHeader->currentText());
+    setPropertyText(QStringLiteral("Footer"), cmbFooter->currentText());
+    Hide();
+    Unload();
+}
+
+void frmHeaderFooter::cmdCancel_Click() {
+    Hide();
+    Unload();
+}
+
+void frmHeaderFooter::showPictures(int ok, int cancel) {
+    if (ok) cmdOK->setPixmap(ImageList1->Item(ok).Pixmap());
+    if (cancel) cmdCancel->setPixmap(ImageList1->Item(cancel).Pixmap());
+    cmdOK->setProperty("picture", ok ? ok : cmdOK->property("picture").toInt());
+    cmdCancel->setProperty("picture", cancel ? cancel : cmdCancel->property("picture").toInt());
+}
+
+int frmHeaderFooter::PictureShown(const QLabel* button) const {
+    return button ? button->property("picture").toInt() : 0;
+}
+
+bool frmHeaderFooter::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove)
+        return Form::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (watched == cmdOK) {
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            showPictures(UpdatePressed, 0);
+        } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            showPictures(UpdateNormal, 0);
+            if (cmdOK->rect().contains(mouse->position().toPoint())) cmdOK_Click();
+        } else if (type == QEvent::MouseMove) {
+            showPictures(UpdateHover, CancelNormal);
+        }
+        return true;
+    }
+    if (watched == cmdCancel) {
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            showPictures(0, CancelPressed);
+        } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            showPictures(0, CancelNormal);
+            if (cmdCancel->rect().contains(mouse->position().toPoint())) cmdCancel_Click();
+        } else if (type == QEvent::MouseMove) {
+            showPictures(UpdateNormal, CancelHover);
+        }
+        return true;
+    }
+    if (watched == m_background && type == QEvent::MouseMove)
+        showPictures(UpdateNormal, CancelNormal);
+    return Form::eventFilter(watched, event);
+}
+
+} // namespace korvel

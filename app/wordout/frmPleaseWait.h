@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/forms/Form.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace korvel {
+
+// The small window that shows the Word document writer is working. Nothing
+// else runs while the writer works, so every step repaints the bar itself.
+class frmPleaseWait : public Form {
+    Q_OBJECT
+public:
+    frmPleaseWait();
+
+    // One step on the bar, which cycles through its range: it shows
+    // activity, not a share of the work.
+    void Update();
+
+    QProgressBar* pbWait = nullptr;
+    QLabel* Label1 = nullptr;
+
+protected:
+    void Form_Load() override;
+
+private:
+    short nMaxValue = 30;
+};
+
+} // namespace korvel

@@ -1,0 +1,300 @@
+#include "EditorFixture.h"
+
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "platform/common/AtomicFile.h"
+#include "platform/common/Error.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/forms/EndProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+namespace korvel::test {
+namespace {
+
+class EditorFileTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        sFileFilter = QStringLiteral("Korvel Document Files (*.kv3Doc)|*.kv3Doc");
+        SetFileDialogResponder([this](const FileDialogCall& call) -> std::optional<QString> {
+            dialogs.push_back(call);
+            if (dialogAnswers.empty()) return std::nullopt;
+            const QString a = dialogAnswers.front();
+            dialogAnswers.erase(dialogAnswers.begin());
+            if (a.isEmpty()) return std::nullopt;
+            return a;
+        });
+        frmMain::SetWordWriter([this](const QString& file) {
+            written.push_back(file);
+            return true;
+        });
+    }
+    void TearDown() override {
+        ClearFileDialogResponder();
+        SetAtomicWriteHook(nullptr);
+        frmMain::SetWordWriter(nullptr);
+        EditorTest::TearDown();
+    }
+    // Opens a panel template as the start window does: a new, untitled document.
+    void openPanel() {
+        sPanelTemplatePath = path(QStringLiteral("Locales/USA/FX2000.xml"));
+        openSample();
+    }
+    void edit(long number, const QString& text) {
+        clickCell(rowOf(number), 2);
+        editor->txBox->setText(text);
+        QTest::keyClick(editor->txBox, Qt::Key_Return);
+    }
+    QByteArray read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::vector<FileDialogCall> dialogs;
+    std::vector<QString> dialogAnswers;
+    std::vector<QString> written;
+};
+
+TEST_F(EditorFileTest, AskingWithoutAnEditorAsksNothingAndCreatesNone) {
+    EXPECT_EQ(frmMain::askSave(), vbNo);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+}
+
+TEST_F(EditorFileTest, AnUntitledDocumentAlwaysAsksForANameThenSavesInPlace) {
+    openPanel();
+    EXPECT_TRUE(sDocumentFilePath.endsWith(QStringLiteral("untitled.kv3Doc")));
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    dialogAnswers = {target};
+    edit(9, QStringLiteral("Changed text"));
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, FileDialogCall::Save);
+    EXPECT_EQ(dialogs[0].title, QStringLiteral("Saving Specification Template"));
+    EXPECT_EQ(dialogs[0].filter, sFileFilter);
+    EXPECT_EQ(QDir(dialogs[0].initDir).canonicalPath(),
+              QDir(path(QStringLiteral("documents"))).canonicalPath());
+    EXPECT_TRUE(editor->bSaved);
+    EXPECT_EQ(editor->windowTitle(), target);
+    EXPECT_EQ(sXMLFilePath, target);
+
+    // Every paragraph carries Edited in the saved file.
+    xml::Document saved = NewValidatingDocument();
+    ASSERT_TRUE(saved.load(target));
+    for (const auto& p :
+         saved.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")))
+        EXPECT_TRUE(p.hasAttribute(QStringLiteral("Edited")))
+            << p.attributeText(QStringLiteral("ID")).toStdString();
+    EXPECT_EQ(saved.nodeFromID(QStringLiteral("P9")).attributeText(QStringLiteral("Edited")),
+              "True");
+    EXPECT_EQ(saved.nodeFromID(QStringLiteral("P10")).attributeText(QStringLiteral("Edited")),
+              "False");
+
+    edit(10, QStringLiteral("Second change"));
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    EXPECT_EQ(dialogs.size(), 1u) << "a named document is saved without a dialog";
+    EXPECT_TRUE(read(target).contains("Second change"));
+}
+
+TEST_F(EditorFileTest, CancelAndRefusedNamesWriteNothingAndChangeNothing) {
+    openPanel();
+    edit(9, QStringLiteral("Changed text"));
+    const QString caption = editor->windowTitle();
+    dialogAnswers = {QString()};
+    EXPECT_FALSE(editor->mnuFileSave_Click());
+    EXPECT_TRUE(shown.empty()) << "Cancel is silent";
+    for (const char* name : {"documents/site.KV3DOC", "documents/site.xml"}) {
+        shown.clear();
+        dialogAnswers = {path(QString::fromLatin1(name))};
+        EXPECT_FALSE(editor->mnuFileSaveAs_Click());
+        EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(name))));
+        ASSERT_EQ(shown.size(), 1u) << name;
+        EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("The specification was not saved")));
+    }
+    EXPECT_FALSE(editor->bSaved);
+    EXPECT_EQ(editor->windowTitle(), caption);
+    EXPECT_EQ(QDir(path(QStringLiteral("documents"))).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(EditorFileTest, YesWhoseSaveWasCancelledKeepsTheWork) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    answers = {vbYes};
+    dialogAnswers = {QString()};
+    EXPECT_EQ(frmMain::askSave(), vbCancel);
+    EXPECT_FALSE(editor->bSaved);
+    EXPECT_EQ(
+        xmlDoc.nodeFromID(QStringLiteral("P9")).selectSingleNode(QStringLiteral("Text")).text(),
+        QStringLiteral("Unsaved work"));
+    EXPECT_EQ(shown[0].prompt,
+              QStringLiteral("Do you want to save the specification before you exit?"));
+    EXPECT_EQ(shown[0].style, vbYesNoCancel | vbQuestion);
+}
+
+TEST_F(EditorFileTest, NoDropsTheChangesByReloadingThePanelTemplate) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    answers = {vbNo};
+    EXPECT_EQ(frmMain::askSave(), vbNo);
+    EXPECT_TRUE(editor->bSaved);
+    EXPECT_TRUE(sDocumentFilePath.isEmpty());
+    EXPECT_NE(
+        xmlDoc.nodeFromID(QStringLiteral("P9")).selectSingleNode(QStringLiteral("Text")).text(),
+        QStringLiteral("Unsaved work"));
+    EXPECT_EQ(frmMain::askSave(), vbNo) << "nothing left to ask";
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(EditorFileTest, AnInterruptedSaveLeavesTheOldFileIntact) {
+    openPanel();
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    dialogAnswers = {target};
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    const QByteArray before = read(target);
+    edit(9, QStringLiteral("Work in progress"));
+    SetAtomicWriteHook([](const QString& temporary) {
+        ASSERT_TRUE(QFile::exists(temporary));
+        throw Error(61, QStringLiteral("Disk full"));
+    });
+    EXPECT_FALSE(editor->mnuFileSave_Click());
+    EXPECT_EQ(read(target), before);
+    EXPECT_EQ(QDir(path(QStringLiteral("documents"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".keep", "site.kv3Doc"}))
+        << "no temporary file is left behind";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().prompt, QStringLiteral("Unexpected error. Err 61 : Disk full"));
+    EXPECT_FALSE(editor->bSaved);
+}
+
+TEST_F(EditorFileTest, OpenShowsTheParserReportForAnUnparsableFile) {
+    openPanel();
+    editor->bSaved = true;
+    const QString bad = path(QStringLiteral("documents/broken.kv3Doc"));
+    WriteFile(bad, "<Doc><DocumentBody>");
+    dialogAnswers = {bad};
+    editor->mnuFileOpen_Click();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, FileDialogCall::Open);
+    EXPECT_EQ(dialogs[0].title, QStringLiteral("Open"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("Your XML Document failed to load")));
+
+    // A good document opens in the editor, counted as file-opened.
+    shown.clear();
+    const QString good = path(QStringLiteral("documents/good.kv3Doc"));
+    QFile::copy(path(QStringLiteral("Locales/USA/NC100.xml")), good);
+    dialogAnswers = {good};
+    editor->mnuFileOpen_Click();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(editor->windowTitle(), good);
+    EXPECT_EQ(sDocumentName, QStringLiteral("NC-100 Nurse Call Specification"));
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
+}
+
+TEST_F(EditorFileTest, RestoreReadsThePanelTemplateAndClearsTheEditedMark) {
+    openPanel();
+    edit(9, QStringLiteral("Changed"));
+    ASSERT_TRUE(colParagraphs().Item(QStringLiteral("P9"))->Edited());
+    grid().setRow(rowOf(9));
+    editor->fnRestoreParagraphtoDefault();
+    const QString original =
+        QStringLiteral("Product data for each component, with [manufacturer's datasheets] "
+                       "[installation manuals].");
+    EXPECT_EQ(grid().TextMatrix(rowOf(9), 2), original);
+    EXPECT_EQ(
+        xmlDoc.nodeFromID(QStringLiteral("P9")).selectSingleNode(QStringLiteral("Text")).text(),
+        original);
+    EXPECT_FALSE(colParagraphs().Item(QStringLiteral("P9"))->Edited());
+    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P9"))->Image(), 6);
+
+    sPanelTemplatePath = path(QStringLiteral("gone.xml"));
+    editor->fnRestoreParagraphtoDefault();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().prompt, QStringLiteral("Unable to Find the Original Template File"));
+}
+
+TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
+    openPanel();
+    answers = {vbCancel};
+    editor->ExportToWord();
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(shown[0].prompt.startsWith(
+        QStringLiteral("There are still some brackets in the specification template.\n\n")));
+    EXPECT_EQ(shown[0].title, QStringLiteral("Korvel"));
+
+    answers = {vbYes};
+    editor->ExportToWord();
+    EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
+    EXPECT_TRUE(written.empty());
+
+    // Going on without saving: the source does not exist, which is reported.
+    shown.clear();
+    answers = {vbNo};
+    dialogAnswers = {QString()};
+    editor->ExportToWord();
+    EXPECT_TRUE(written.empty());
+    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    EXPECT_TRUE(
+        shown.back().prompt.startsWith(QStringLiteral("The specification was not generated")));
+
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    answers = {vbNo};
+    dialogAnswers = {target};
+    editor->ExportToWord();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0], target);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+
+    frmMain::SetWordWriter([](const QString&) { return false; });
+    answers = {vbNo};
+    editor->ExportToWord();
+    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+}
+
+TEST_F(EditorFileTest, ClosingAndCancellingTheQuestionKeepsEverything) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    const int nodes = editor->tvTreeView->Nodes().Count();
+    const long paragraphs = colParagraphs().Count();
+    answers = {vbCancel};
+    EXPECT_FALSE(editor->Unload());
+    EXPECT_EQ(frmMain::Loaded(), editor);
+    EXPECT_TRUE(bMainFormLoaded);
+    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), nodes);
+    EXPECT_EQ(colParagraphs().Count(), paragraphs);
+    EXPECT_EQ(grid().TextMatrix(rowOf(9), 2), QStringLiteral("Unsaved work"));
+
+    // Back to the start window: the editor goes, the program does not end.
+    answers = {vbNo};
+    bool returned = false;
+    frmMain::SetReturnToStartWindow([&](bool panelTable) { returned = panelTable; });
+    lStartScreen = 1;
+    editor->Back_Click();
+    frmMain::SetReturnToStartWindow(nullptr);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_FALSE(bMainFormLoaded);
+    EXPECT_EQ(colParagraphs().Count(), 0);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
+}
+
+TEST_F(EditorFileTest, ExitEndsTheProgramUnlessCancelled) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    answers = {vbCancel};
+    editor->mnuFileExit_Click();
+    EXPECT_EQ(frmMain::Loaded(), editor);
+    answers = {vbNo};
+    EXPECT_THROW(editor->mnuFileExit_Click(), ProgramEnded);
+}
+
+} // namespace
+} // namespace korvel::test

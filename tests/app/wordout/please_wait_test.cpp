@@ -1,0 +1,29 @@
+#include "app/wordout/frmPleaseWait.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using namespace korvel;
+
+TEST(PleaseWaitTest, TheBarCyclesThroughItsRangeOfThirtySteps) {
+    QPointer<frmPleaseWait> wait = new frmPleaseWait();
+    wait->Show(vbModeless);
+    EXPECT_EQ(wait->windowTitle(), "Please Wait");
+    EXPECT_EQ(wait->Label1->text(), "Generating Word Document...");
+    EXPECT_FALSE(wait->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(wait->pbWait->maximum(), 30);
+    EXPECT_EQ(wait->pbWait->value(), 0);
+    std::vector<int> values;
+    for (int i = 0; i < 31; ++i) {
+        wait->Update();
+        values.push_back(wait->pbWait->value());
+    }
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[28], 29);
+    EXPECT_EQ(values[29], 0);
+    EXPECT_EQ(values[30], 1);
+    wait->Unload();
+    delete wait.data();
+}
