@@ -73,6 +73,7 @@ frmFirst::frmFirst(QWidget* parent) : Form(QStringLiteral("frmFirst"), parent) {
 }
 
 frmFirst::~frmFirst() {
+    frmMain::SetReturnToStartWindow({});
     delete dlgCommonDialog;
 }
 
@@ -267,6 +268,17 @@ void frmFirst::SetCurrentCellAlignments() {
 
 void frmFirst::Form_Load() {
     if (lStartScreen != 2) lStartScreen = 1;
+    // The editor's New and Back come back here: to the panel table, or to the
+    // question screen as it was left.
+    frmMain::SetReturnToStartWindow([](bool panelTable) {
+        frmFirst* start = Loaded();
+        if (!start) return;
+        start->Show();
+        if (panelTable) {
+            start->cmdNewClicked();
+            start->repaint();
+        }
+    });
     try {
         cmdExit->setToolTip(StringTable::LoadResString(1087));
         cmdEdit->setToolTip(StringTable::LoadResString(1090));
@@ -289,11 +301,14 @@ void frmFirst::Form_Load() {
 }
 
 void frmFirst::Form_Activate() {
-    QCoreApplication::processEvents();
     update();
     // The check lets window events run; an activation meanwhile starts no second one.
     if (!bUpdateChecked && !m_checkingUpdates) {
         m_checkingUpdates = true;
+        // The window paints before the check blocks it. Only here: letting events
+        // run on every activation hands the activation back and forth between
+        // the windows without end.
+        QCoreApplication::processEvents();
         const bool available = fnIsUpdateAvailable();
         m_checkingUpdates = false;
         SetUpdateButtonState(available);

@@ -10,24 +10,10 @@
 namespace korvel::test {
 namespace {
 
-// An editor whose save question gives the answer the test sets.
-class AnsweringEditor : public frmMain {
-public:
-    static inline int answer = vbNo;
-    static inline int asked = 0;
-    int askSave() override {
-        ++asked;
-        return answer;
-    }
-};
-
 class StartCommandsTest : public StartWindowTest {
 protected:
     void SetUp() override {
         StartWindowTest::SetUp();
-        AnsweringEditor::answer = vbNo;
-        AnsweringEditor::asked = 0;
-        FormRegistry::Register(QStringLiteral("frmMain"), [] { return new AnsweringEditor(); });
         QFile::copy(path("Locales/USA/FX2000.xml"), path("documents/Saved.kv3Doc"));
     }
     void TearDown() override {
@@ -39,6 +25,13 @@ protected:
             dialogs.push_back(call);
             return chosen;
         });
+    }
+    // How often the editor asked whether to save.
+    int saveQuestions() const {
+        int n = 0;
+        for (const auto& call : shown)
+            if (call.prompt.startsWith(QStringLiteral("Do you want to save"))) ++n;
+        return n;
     }
     std::vector<FileDialogCall> dialogs;
 };
@@ -64,10 +57,12 @@ TEST_F(StartCommandsTest, OpenHandsAChosenDocumentToTheEditor) {
     EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_TRUE(shown.empty());
+    shown.clear();
 
     // The editor's New brings the panel table back after its save question.
+    answers = {vbNo};
     form->cmdNewClicked();
-    EXPECT_EQ(AnsweringEditor::asked, 1);
+    EXPECT_EQ(saveQuestions(), 1);
     EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
     EXPECT_TRUE(sDocumentFilePath.isEmpty());
 }
@@ -91,18 +86,19 @@ TEST_F(StartCommandsTest, CancelInTheEditorsSaveQuestionKeepsEverything) {
     respondWith(path("documents/Saved.kv3Doc"));
     QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
     ASSERT_NE(frmMain::Loaded(), nullptr);
-    AnsweringEditor::answer = vbCancel;
     const xml::Document open = xmlDoc;
 
+    answers = {vbCancel};
     form->cmdNewClicked();
     EXPECT_TRUE(xmlDoc == open);
     EXPECT_EQ(sDocumentFilePath, path("documents/Saved.kv3Doc"));
 
+    answers = {vbCancel};
     emit form->cmdExit->Click();
     EXPECT_NE(frmMain::Loaded(), nullptr) << "the program keeps running";
-    EXPECT_EQ(AnsweringEditor::asked, 2);
+    EXPECT_EQ(saveQuestions(), 2);
 
-    AnsweringEditor::answer = vbNo;
+    answers = {vbNo};
     EXPECT_THROW(emit form->cmdExit->Click(), ProgramEnded);
 }
 
@@ -129,9 +125,9 @@ TEST_F(StartCommandsTest, UnloadingTheStartWindowUnloadsTheOthersWithoutAskingIt
     QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
     ASSERT_NE(frmMain::Loaded(), nullptr);
     // The editor's own unload ends the program after its save question.
+    answers = {vbNo};
     EXPECT_THROW(form->Unload(), ProgramEnded);
-    EXPECT_EQ(AnsweringEditor::asked, 1);
-    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(saveQuestions(), 1);
 }
 
 } // namespace

@@ -186,6 +186,40 @@ TEST_F(QuestionScreensTest, LastNextAppliesExclusionsThenInclusionsAndHandsOverT
     EXPECT_TRUE(form->cmdEdit->isVisibleTo(form));
 }
 
+TEST_F(QuestionScreensTest, TheEditorsBackReturnsToTheLastScreenAndNewToThePanelTable) {
+    useTemplate(PanelTemplate(kBody, kQuestions, kScreens));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    next();
+    next();
+    next();
+    frmMain* editor = frmMain::Loaded();
+    ASSERT_NE(editor, nullptr);
+    answers = {vbNo};
+    editor->tbToolBar_ButtonClick(QStringLiteral("Back"));
+    QApplication::processEvents();
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(lStartScreen, 2);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
+    EXPECT_EQ(questionRows(), (QStringList{"QA"}));
+    EXPECT_TRUE(form->cmdNext->isVisible());
+
+    // Through the questions again, then the editor's New.
+    next();
+    editor = frmMain::Loaded();
+    ASSERT_NE(editor, nullptr);
+    answers = {vbNo};
+    editor->tbToolBar_ButtonClick(QStringLiteral("New"));
+    QApplication::processEvents();
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(lStartScreen, 1);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
+    EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+    EXPECT_TRUE(form->cmdEdit->isVisible());
+}
+
 TEST_F(QuestionScreensTest, AQuestionWithoutRelatedParagraphsStopsTheHandOverWithTheNextMessage) {
     useTemplate(PanelTemplate(kBody, question("QA", "0", "P1") + question("QB", "1", nullptr),
                               R"(<Screens><S><G Title="One"><R>QA</R></G></S></Screens>)"));
