@@ -272,7 +272,10 @@ void frmFirst::OpenEditor(bool showProgress) {
     if (!editor)
         throw Error(errors::ObjectNotSet, QStringLiteral("The editor window could not be loaded"),
                     QStringLiteral("OpenEditor"));
-    if (showProgress) pbar->setValue(75);
+    if (showProgress) {
+        pbar->setValue(50);
+        pbar->setValue(75);
+    }
     editor->LoadMainForm();
     if (showProgress) pbar->setValue(100);
     editor->Show();

@@ -1,5 +1,6 @@
 #include "StartFixture.h"
 
+#include "ShellRecorder.h"
 #include "app/editor/frmMain.h"
 
 #include <QFile>
@@ -64,6 +65,9 @@ protected:
 
 TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstScreen) {
     start();
+    // Wide enough for every description to take one line.
+    form->SetWindowState(vbNormal);
+    form->resize(1600, 900);
     selectPanel(QStringLiteral("FX-4000"));
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sPanelTemplatePath, path("Locales/USA/FX4000.xml"));
@@ -85,10 +89,37 @@ TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstSc
     EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
     EXPECT_TRUE(pictureAt(7, 0).IsNull()) << "Q2 has no datasheet";
     EXPECT_FALSE(pictureAt(4, 3).IsNull()) << "the question picture";
+    // Title rows as tall as the tick picture; a description row grows for a
+    // taller picture, with a margin.
+    EXPECT_EQ(grid().RowHeight(2), std::lround(form->ImageList1->Item(1).ScaledHeight()));
+    EXPECT_EQ(grid().RowHeight(3), 180);
+    EXPECT_EQ(grid().RowHeight(4), std::lround(pictureAt(4, 3).ScaledHeight() + 200));
     EXPECT_TRUE(form->cmdNext->isVisible());
     EXPECT_TRUE(form->cmdBack->isVisible());
     EXPECT_FALSE(form->cmdEdit->isVisible());
     EXPECT_FALSE(form->cmdLocale->isVisible());
+}
+
+TEST_F(QuestionScreensTest, AMissingQuestionPictureShowsNoneAndKeepsTheFittedHeight) {
+    useTemplate(PanelTemplate(kBody, question("QA", "1", "P1", "gone.jpg", "sheet.pdf"),
+                              R"(<Screens><S><G Title="One"><R>QA</R></G><G Title="Empty"/></S>
+</Screens>)"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    EXPECT_TRUE(pictureAt(4, 3).IsNull());
+    EXPECT_EQ(grid().RowHeight(4), 300);
+    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
+    // A group without references gives its group row only.
+    EXPECT_EQ(grid().Rows(), 6);
+    EXPECT_EQ(grid().TextMatrix(5, 0), QStringLiteral("Empty"));
+
+    // Its datasheet opens under the product line's prefix.
+    ShellRecorder::Guard shell;
+    clickCell(4, 0);
+    ASSERT_EQ(shell->opened.size(), 1u);
+    EXPECT_EQ(shell->opened[0].toString(),
+              QStringLiteral("https://datasheets.korvel.example/usa/sheet.pdf"));
+    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
 }
 
 TEST_F(QuestionScreensTest, TicksShowTheAnswersAndWriteTheQuestionOfTheirRow) {

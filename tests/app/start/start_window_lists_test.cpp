@@ -166,6 +166,21 @@ TEST_F(StartWindowListsTest, AReferenceToNoProductShowsTheLoadErrorAndKeepsTheRo
     EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Master Stations"));
 }
 
+TEST_F(StartWindowListsTest, PicturesAndTheProductLineLabelOpenTheirLists) {
+    start();
+    QTest::mouseClick(form->cmdProductLine, Qt::LeftButton);
+    EXPECT_TRUE(form->cmbProductLine->isVisible());
+    QTest::mouseClick(form->cmdEdit, Qt::LeftButton, {}, QPoint(-5, -5));
+    form->cmbProductLine->hide();
+    QTest::mouseClick(form->lblProductLine, Qt::LeftButton);
+    EXPECT_TRUE(form->cmbProductLine->isVisible());
+    QTest::mouseClick(form->cmdLocale, Qt::LeftButton);
+    EXPECT_TRUE(form->cmbLocale->isVisible());
+    EXPECT_EQ(form->cmbProductLine->x(), form->cmdProductLine->x());
+    EXPECT_EQ(form->cmbProductLine->width(), form->cmdProductLine->width());
+    EXPECT_EQ(form->cmbLocale->x(), form->cmdLocale->x());
+}
+
 TEST_F(StartWindowListsTest, HelpTurnsTipsOnAndShowsTheStepOfTheScreen) {
     start();
     form->cmbProductLine->show();
