@@ -248,6 +248,11 @@ QString frmFirst::ListText(const QListWidget* list) {
     return item && item->isSelected() ? item->text() : QString();
 }
 
+bool frmFirst::IsPlainFileName(const QString& name) {
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QStringLiteral("..");
+}
+
 void frmFirst::SelectListEntry(QListWidget* list, int index) {
     {
         const QSignalBlocker block(list);

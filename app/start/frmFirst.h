@@ -100,6 +100,9 @@ private:
     void buildControls();
     void connectEvents();
     void SetCurrentCellAlignments();
+    // A name that stays inside the folder it is looked up in: no separator and
+    // no parent step.
+    static bool IsPlainFileName(const QString& name);
     // Selecting from code runs the same handling as a click.
     void SelectListEntry(QListWidget* list, int index);
 

@@ -81,7 +81,8 @@ void frmFirst::SelectPanel(int row) {
     const QString name = grid.TextMatrix(row + 2, 5);
     if (name.isEmpty()) return;
     sPanelTemplatePath = sLocalePath + QLatin1Char('/') + name + QStringLiteral(".xml");
-    if (!QFileInfo::exists(sPanelTemplatePath)) {
+    // The template must lie in the locale folder itself.
+    if (!IsPlainFileName(name) || !QFileInfo::exists(sPanelTemplatePath)) {
         MsgBox(QStringLiteral("The panel specification template file ") + name +
                    QStringLiteral(".xml\nCould not find in the following directory:\n") +
                    sPanelTemplatePath + QStringLiteral("\nTry Nimbrel to download this file"),

@@ -264,9 +264,10 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
                         grid.setCellPictureAlignment(FlexGrid::CenterTop);
                         Picture picture;
                         if (!pictureName.isEmpty()) {
+                            // Only pictures of the Images folder itself are shown.
                             const QString file = sImagesPath + QLatin1Char('/') + pictureName;
                             const QString fallback = sImagesPath + QStringLiteral("/Default.jpg");
-                            if (QFileInfo::exists(file))
+                            if (IsPlainFileName(pictureName) && QFileInfo::exists(file))
                                 picture = Picture::LoadFromFile(file);
                             else if (QFileInfo::exists(fallback))
                                 picture = Picture::LoadFromFile(fallback);
@@ -393,7 +394,8 @@ void frmFirst::PopulateFlexGridScreen2() {
                     grid.setCol(3);
                     grid.setCellPictureAlignment(FlexGrid::CenterTop);
                     const QString file = sImagesPath + QLatin1Char('/') + pictureName;
-                    if (!pictureName.isEmpty() && QFileInfo::exists(file)) {
+                    if (!pictureName.isEmpty() && IsPlainFileName(pictureName) &&
+                        QFileInfo::exists(file)) {
                         const Picture picture = Picture::LoadFromFile(file);
                         grid.setCellPicture(picture);
                         if (picture.ScaledHeight() > grid.RowHeight(row))

@@ -331,6 +331,23 @@ TEST_F(QuestionScreensTest, MissingTemplateFileIsNamedWithItsFolder) {
     EXPECT_EQ(lStartScreen, 2);
 }
 
+TEST_F(QuestionScreensTest, AFileNameOutsideTheLocaleFolderCountsAsMissing) {
+    QFile f(path("Locales/USA/KorvelUSA.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray xml = f.readAll();
+    f.close();
+    WriteFile(
+        path("Locales/USA/KorvelUSA.xml"),
+        xml.replace("<FileName>FX2000</FileName>", "<FileName>../VARDEN_UK/FX2000</FileName>"));
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.startsWith(
+        QStringLiteral("The panel specification template file ../VARDEN_UK/FX2000.xml\n")));
+    EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
+    EXPECT_EQ(lStartScreen, 1);
+}
+
 TEST_F(QuestionScreensTest, RefusedRevisionShowsTheCheckersMessage) {
     useTemplate(PanelTemplate(kBody, kQuestions, kScreens, "2019.1"));
     start();
