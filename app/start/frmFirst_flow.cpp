@@ -115,6 +115,8 @@ void frmFirst::SelectPanel(int row) {
         lStartScreen = 1;
         sWizardStep = QStringLiteral("N1");
         LayoutControls();
+        // A failed hand-over to the editor has already hidden the window.
+        if (!isVisible()) Show();
         MsgBox(QStringLiteral("The question screens of ") + name +
                    QStringLiteral(".xml could not be shown: ") + DescribeError(e),
                vbExclamation | vbOKOnly);
@@ -287,7 +289,7 @@ void frmFirst::OpenEditor(bool showProgress) {
         lblpbar->hide();
         pbar->hide();
     }
-    hide();
+    Hide();
 }
 
 void frmFirst::cmdEdit_Click() {

@@ -301,7 +301,7 @@ bool frmFirst::ShowQuestionScreens() {
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentQuestions/Screens"));
     if (xmlScreens.isNull() || xmlScreens.nodeType() != xml::NODE_ELEMENT) return false;
     if (!xmlScreens.hasChildNodes()) {
-        hide();
+        Hide();
         OpenEditor(false);
         return true;
     }
