@@ -52,6 +52,9 @@ struct MasterFormatCase {
     const char* format;
 };
 
+// Readable test names in ctest's output.
+void PrintTo(const MasterFormatCase& c, std::ostream* os) { *os << c.locale << " " << c.format; }
+
 class LibreOfficeCheckTest : public WordOutputTest,
                              public ::testing::WithParamInterface<MasterFormatCase> {};
 
@@ -97,4 +100,7 @@ TEST_P(LibreOfficeCheckTest, ItsTextShowsTheLabelsTheEditorShows) {
 
 INSTANTIATE_TEST_SUITE_P(TwoMasterFormats, LibreOfficeCheckTest,
                          ::testing::Values(MasterFormatCase{"USA", "korveldefault"},
-                                           MasterFormatCase{"VARDEN_UK", "MyKorvelList"}));
+                                           MasterFormatCase{"VARDEN_UK", "MyKorvelList"}),
+                         [](const ::testing::TestParamInfo<MasterFormatCase>& param) {
+                             return std::string(param.param.locale) + "_" + param.param.format;
+                         });
