@@ -33,7 +33,7 @@ USA = {
           ("%4.", "lowerLetter"), ("(%5)", "decimal"), ("(%6)", "lowerLetter"),
           ("%7.", "lowerRoman"), ("%8.", "upperLetter"), ("%9.", "decimal")], {}),
         ("MyKorvelList", "MyKorvelList",
-         [("PART %1", "decimal"), ("%1.%2", "decimalZero"), ("%3.", "decimal"),
+         [("PART %1", "decimal"), ("%1.%2", "decimal"), ("%3.", "decimal"),
           ("%4.", "decimal"), ("%5.", "lowerLetter"), ("%6)", "decimal"),
           ("%7)", "lowerLetter"), ("(%8)", "decimal"), ("(%9)", "lowerLetter")],
          {2: ("%3.", "upperLetter")}),

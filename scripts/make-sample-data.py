@@ -310,11 +310,17 @@ NURSE_SCREENS = [
 ]
 
 
-def panel_template(name, body, questions, screens):
+# The writer prints a SpecTitle's DisplayName as the document's title.
+FIRE_SECTION = ("FIRE ALARM SPECIFICATION", "28 31 00", "SECTION 28 31 00 - FIRE DETECTION AND ALARM")
+NURSE_SECTION = ("NURSE CALL SPECIFICATION", "27 52 23", "SECTION 27 52 23 - NURSE CALL SYSTEMS")
+
+
+def panel_template(name, body, questions, screens, section=FIRE_SECTION):
+    header, footer, title = section
     out = ['<?xml version="1.0" encoding="UTF-8"?>', PANEL_DTD, "<KorvelDocument>", "  <DocumentProperties>",
            f"    <Name>{escape(name)}</Name>", f"    <Revision>{REVISION}</Revision>",
-           "    <Header>FIRE ALARM SPECIFICATION</Header>", "    <Footer>28 31 00</Footer>",
-           '    <SpecTitle DisplayName="Section">SECTION 28 31 00 - FIRE DETECTION AND ALARM</SpecTitle>',
+           f"    <Header>{escape(header)}</Header>", f"    <Footer>{escape(footer)}</Footer>",
+           f"    <SpecTitle DisplayName={quoteattr(title)}>{escape(title)}</SpecTitle>",
            '    <ProjectName DisplayName="Project">New Project</ProjectName>',
            '    <ProjectDate DisplayName="Date"></ProjectDate>',
            '    <ProjectNumber DisplayName="Project No."></ProjectNumber>',
@@ -364,7 +370,7 @@ def main():
         write(f"Locales/{locale}/FX4000.xml", panel_template("FX-4000 Fire Alarm Specification", FIRE_BODY,
                                                             FIRE_QUESTIONS, FIRE_SCREENS))
         write(f"Locales/{locale}/NC100.xml", panel_template("NC-100 Nurse Call Specification", NURSE_BODY,
-                                                           NURSE_QUESTIONS, NURSE_SCREENS))
+                                                           NURSE_QUESTIONS, NURSE_SCREENS, NURSE_SECTION))
 
 
 if __name__ == "__main__":

@@ -19,10 +19,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,19 +42,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (m_owner->tbToolBar)
-            m_owner->tbToolBar->setGeometry(0, 0, width(), m_owner->tbToolBar->sizeHint().height());
-        if (m_owner->sbStatusBar) {
-            const int h = m_owner->sbStatusBar->sizeHint().height();
-            m_owner->sbStatusBar->setGeometry(0, height() - h, width(), h);
-        }
-        if (m_owner->WindowState() == vbMinimized) return;
-        try {
-            double x = Twips::Left(*m_owner->imgSplitter);
-            m_owner->SizeControls(x);
-        } catch (const std::exception& e) {
-            MsgBox(QStringLiteral("form_resize ") + DescribeError(e));
-        }
+        m_owner->LayoutNow();
     }
 
 private:
@@ -308,6 +298,25 @@ void frmMain::connectEvents() {
     SetRemoveParagraphCallback([](Paragraph& p) {
         if (frmMain* editor = frmMain::Loaded()) editor->RemoveParagraphFromFlexGridandTreeView(p);
     });
+}
+
+void frmMain::LayoutNow() {
+    if (!isVisible()) {
+        // A hidden window gets no resize events: give it the size it will be
+        // shown with, so that rows are measured at the widths they will have.
+        if (WindowState() == vbMaximized && screen()) resize(screen()->availableGeometry().size());
+        if (QLayout* l = layout()) l->activate();
+    }
+    tbToolBar->setGeometry(0, 0, m_client->width(), tbToolBar->sizeHint().height());
+    const int h = sbStatusBar->sizeHint().height();
+    sbStatusBar->setGeometry(0, m_client->height() - h, m_client->width(), h);
+    if (WindowState() == vbMinimized) return;
+    try {
+        double x = Twips::Left(*imgSplitter);
+        SizeControls(x);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("form_resize ") + DescribeError(e));
+    }
 }
 
 void frmMain::Form_Load() {

@@ -83,6 +83,8 @@ public:
     bool fnIsBarcketwizardFinished();
 
     // Layout.
+    // Places toolbar and status bar and lays the window out at its size.
+    void LayoutNow();
     void SizeControls(double& X);
     void SizeControls2(double Y);
 

@@ -78,6 +78,7 @@ void frmMain::LoadMainForm() {
 
         statusPanel1->setText(QStringLiteral("Loading..."));
         txBox->hide();
+        LayoutNow();
         if (!sXMLFilePath.isEmpty()) {
             LoadDocumentName();
             InitializeFlexGrid();

@@ -84,7 +84,7 @@ TEST_F(WordTemplateTest, SampleTemplatesListTheirStylesInOrderWithResolvedLevels
     const auto& mine = doc->Styles().Item(QStringLiteral("MyKorvelList"));
     EXPECT_EQ(mine.ListTemplate()->ListLevels(3).NumberStyle(),
               word::ListNumberStyle::UppercaseLetter);
-    EXPECT_EQ(mine.ListTemplate()->ListLevels(2).NumberStyle(), 22); // decimalZero
+    EXPECT_EQ(mine.ListTemplate()->ListLevels(2).NumberStyle(), word::ListNumberStyle::Arabic);
     EXPECT_FALSE(doc->Styles().Item(QStringLiteral("Normal")).ListTemplate());
 
     const auto uk = open(test::SampleProgramFolder() +
