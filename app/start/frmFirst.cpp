@@ -282,6 +282,8 @@ void frmFirst::Form_Load() {
         if (panelTable) {
             start->cmdNewClicked();
             start->repaint();
+        } else {
+            start->RebindQuestionScreens();
         }
     });
     try {

@@ -118,6 +118,9 @@ private:
     void SetScreenTwoColumns();
     void AdjustRowHeightToText(int row, int col);
     bool ShowQuestionScreens();
+    // After the editor hands back to the question screen: the same screen of
+    // the current document.
+    void RebindQuestionScreens();
     void PopulateFlexGridScreen2();
     void ApplyAnswers();
 

@@ -6,6 +6,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
+#include "platform/dialogs/MsgBox.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -294,6 +295,32 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
         throw;
     }
     grid.setRedraw(true);
+}
+
+void frmFirst::RebindQuestionScreens() {
+    // The save question may have reloaded the template: the screen shown must
+    // then be the same screen of the document whose answers will be applied,
+    // or the ticks shown and the answers written part ways.
+    if (xmlScreens.isNull() || xmlScreens.ownerDocument() == xmlDoc) return;
+    try {
+        long index = 0;
+        for (xml::Node n = xmlCurrentScreen; !n.isNull() && n != xmlScreens.firstChild();
+             n = n.previousSibling())
+            ++index;
+        const xml::Node screens =
+            xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentQuestions/Screens"));
+        const xml::Node screen = screens.isNull() ? xml::Node() : screens.childNodes().item(index);
+        if (screen.isNull()) {
+            ShowQuestionScreens();
+            return;
+        }
+        xmlScreens = screens;
+        xmlCurrentScreen = screen;
+        PopulateFlexGridScreen2();
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("The question screen could not be shown again: ") + DescribeError(e),
+               vbExclamation | vbOKOnly);
+    }
 }
 
 bool frmFirst::ShowQuestionScreens() {

@@ -413,3 +413,42 @@ void ExpectPanelTableStillUsable(QuestionScreensTest& t, frmFirst* form) {
 
 } // namespace
 } // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+class ReturnToQuestionsTest : public StartWindowTest {};
+
+TEST_F(ReturnToQuestionsTest, BackFromTheEditorShowsTheTicksOfTheDocumentThatWillBeApplied) {
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(lStartScreen, 2);
+    // Tick "Networked panels" (Q2) on the first screen, then go on to the editor.
+    const int q2 = rowWithText(4, QStringLiteral("Q2"));
+    ASSERT_GE(q2, 0);
+    clickCell(q2, 0);
+    ASSERT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
+              "1");
+    QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+    QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+    frmMain* editor = frmMain::Loaded();
+    ASSERT_NE(editor, nullptr);
+
+    // Unsaved changes dropped: the template is loaded again, with its own answers.
+    editor->bSaved = false;
+    answers = {vbNo};
+    editor->Back_Click();
+    ASSERT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->xmlScreens.ownerDocument() == xmlDoc);
+    QTest::mouseClick(form->cmdBack, Qt::LeftButton);
+    const int q2Row = rowWithText(4, QStringLiteral("Q2"));
+    ASSERT_GE(q2Row, 0);
+    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
+              "0");
+    EXPECT_EQ(pictureAt(q2Row, 0), form->ImageList1->Item(1))
+        << "the tick shown is the answer to be applied";
+}
+
+} // namespace
+} // namespace korvel::test
