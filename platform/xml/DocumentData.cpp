@@ -57,6 +57,11 @@ DocumentData::DocumentData() {
 DocumentData::~DocumentData() {
     freeDetached();
     xmlFreeDoc(doc);
+    for (auto& retired : m_retired) {
+        m_detached = std::move(retired.detached);
+        freeDetached();
+        xmlFreeDoc(retired.doc);
+    }
 }
 
 void DocumentData::freeDetached() {
@@ -76,8 +81,10 @@ void DocumentData::freeDetached() {
 }
 
 void DocumentData::adopt(xmlDocPtr newDoc) {
-    freeDetached();
-    xmlFreeDoc(doc);
+    // Nodes of the old tree may still be held: it is kept until the document
+    // itself goes.
+    m_retired.push_back({doc, std::move(m_detached)});
+    m_detached.clear();
     doc = newDoc;
     rebuildIndex();
 }

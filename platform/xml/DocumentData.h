@@ -51,8 +51,14 @@ private:
     void indexElement(xmlNodePtr element);
     void unindexElement(xmlNodePtr element);
 
+    struct Retired {
+        xmlDocPtr doc;
+        std::vector<xmlNodePtr> detached;
+    };
+
     std::unordered_map<std::string, xmlNodePtr> m_ids;
     std::vector<xmlNodePtr> m_detached;
+    std::vector<Retired> m_retired;
 };
 
 // Helpers shared by the two halves of the layer.

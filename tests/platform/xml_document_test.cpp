@@ -145,6 +145,14 @@ TEST_F(XmlTest, FailedLoadsReportTheParserAndLeaveAnEmptyDocument) {
     }
 }
 
+TEST_F(XmlTest, NodesOfAnEarlierLoadStayUsable) {
+    Document doc = loaded("<r><a>first</a></r>");
+    Node held = doc.documentElement().firstChild();
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<r><b>second</b></r>")));
+    EXPECT_EQ(held.text(), "first");
+    EXPECT_EQ(doc.documentElement().firstChild().nodeName(), "b");
+}
+
 TEST_F(XmlTest, MissingFileFails) {
     Document doc = Document::New();
     EXPECT_FALSE(doc.load(dir.filePath(QStringLiteral("none.xml"))));
