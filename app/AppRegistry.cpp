@@ -4,6 +4,7 @@
 #include "app/editor/frmMain.h"
 #include "app/start/frmFirst.h"
 #include "app/start/frmSplash.h"
+#include "app/wizard/frmWiz.h"
 #include "app/wordout/WordOutput.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -15,6 +16,7 @@ void RegisterApplicationWindows() {
     RegisterWordOutput();
     FormRegistry::Register(QStringLiteral("frmSplash"), [] { return new frmSplash(); });
     FormRegistry::Register(QStringLiteral("frmFirst"), [] { return new frmFirst(); });
+    FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
 }
 
 } // namespace korvel

@@ -7,6 +7,7 @@
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/SplitterBar.h"
+#include "app/wizard/frmWiz.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
@@ -273,6 +274,7 @@ void frmMain::tvTreeView_DblClick() {
     bStayOnParagraph = true;
     sWizardStep = QStringLiteral("N4");
     ShowWizard();
+    if (frmWiz* guide = frmWiz::Loaded()) guide->cmdNext_Click();
 }
 
 void frmMain::fnUpdateXMLDomText(const QString& id) {

@@ -7,7 +7,22 @@ QByteArray PanelTemplate(const QByteArray& body, const QByteArray& questions,
     QByteArray xml = R"(<?xml version="1.0"?>
 <!DOCTYPE Doc [
 <!ELEMENT Doc (DocumentProperties, DocumentBody, DocumentQuestions?)>
-<!ELEMENT DocumentProperties (Name?, Revision?)>
+<!ELEMENT DocumentProperties (Name?, Revision?, Header?, Footer?, ProjectName, ProjectDate, ProjectNumber, ProjectAddress1, ProjectAddress2, ProjectCity, ProjectZip, ProjectState, ProjectCountry, ProjectEngineer, ProjectContact, ProjectPhone, ProjectEmail)>
+<!ELEMENT Header (#PCDATA)>
+<!ELEMENT Footer (#PCDATA)>
+<!ELEMENT ProjectName (#PCDATA)>
+<!ELEMENT ProjectDate (#PCDATA)>
+<!ELEMENT ProjectNumber (#PCDATA)>
+<!ELEMENT ProjectAddress1 (#PCDATA)>
+<!ELEMENT ProjectAddress2 (#PCDATA)>
+<!ELEMENT ProjectCity (#PCDATA)>
+<!ELEMENT ProjectZip (#PCDATA)>
+<!ELEMENT ProjectState (#PCDATA)>
+<!ELEMENT ProjectCountry (#PCDATA)>
+<!ELEMENT ProjectEngineer (#PCDATA)>
+<!ELEMENT ProjectContact (#PCDATA)>
+<!ELEMENT ProjectPhone (#PCDATA)>
+<!ELEMENT ProjectEmail (#PCDATA)>
 <!ELEMENT Name (#PCDATA)>
 <!ELEMENT Revision (#PCDATA)>
 <!ELEMENT DocumentBody (Paragraph*)>
@@ -32,7 +47,12 @@ QByteArray PanelTemplate(const QByteArray& body, const QByteArray& questions,
 <!ELEMENT R (#PCDATA)>
 ]>
 <Doc><DocumentProperties><Name>Fixture</Name><Revision>)";
-    xml += revision + "</Revision></DocumentProperties><DocumentBody>" + body + "</DocumentBody>";
+    xml += revision +
+           "</Revision><Header/><Footer/>"
+           "<ProjectName/><ProjectDate/><ProjectNumber/><ProjectAddress1/><ProjectAddress2/"
+           "><ProjectCity/><ProjectZip/><ProjectState/><ProjectCountry/><ProjectEngineer/"
+           "><ProjectContact/><ProjectPhone/><ProjectEmail/></DocumentProperties><DocumentBody>" +
+           body + "</DocumentBody>";
     if (!questions.isNull())
         xml += "<DocumentQuestions><Questions>" + questions + "</Questions>" + screens +
                "</DocumentQuestions>";

@@ -1,0 +1,497 @@
+#include "app/wizard/frmWiz.h"
+
+#include "app/core/FormHelpers.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Startup.h"
+#include "app/core/XmlLoading.h"
+#include "app/editor/frmMain.h"
+#include "app/start/frmFirst.h"
+#include "platform/common/Error.h"
+#include "platform/common/Picture.h"
+#include "platform/common/StringTable.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/forms/EndProgram.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/settings/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace korvel {
+namespace {
+
+const QString kTipsKey = QStringLiteral("Show Tips at Startup");
+
+// The standard section titles and their section numbers, which the header and
+// footer lists offer and keep in step with each other.
+const std::array<std::pair<QString, QString>, 3> kSections{{
+    {QStringLiteral("SECTION 13850 - DETECTION and ALARM"), QStringLiteral("13850")},
+    {QStringLiteral("SECTION 16721 - FIRE ALARM SYSTEMS"), QStringLiteral("16721")},
+    {QStringLiteral("SECTION 16750 - NURSE CALL SYSTEM"), QStringLiteral("16750")},
+}};
+
+xml::Node propertyNode(const QString& name) {
+    return xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/") + name);
+}
+
+// An element the document lacks is added at the end of DocumentProperties, so
+// that Update never loses the texts.
+void writeProperty(const QString& name, const QString& text) {
+    xml::Node node = propertyNode(name);
+    if (node.isNull()) {
+        xml::Node props =
+            xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
+        node = props.appendChild(xmlDoc.createElement(name));
+    }
+    node.setText(text);
+}
+
+void fill(QComboBox* box, const QString& current, int which) {
+    box->clear();
+    box->addItem(current);
+    box->setEditText(current);
+    for (const auto& section : kSections) {
+        const QString& s = which == 0 ? section.first : section.second;
+        if (s != current) box->addItem(s);
+    }
+}
+
+QPushButton* button(QWidget* parent, const char* name, double l, double t, double w, double h) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QLatin1String(name));
+    Twips::Move(*b, l, t, w, h);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, double l, double t, double w, double h) {
+    auto* b = new QLabel(parent);
+    b->setObjectName(QLatin1String(name));
+    Twips::Move(*b, l, t, w, h);
+    return b;
+}
+
+} // namespace
+
+frmWiz::frmWiz() : Form(QStringLiteral("frmWiz")) {
+    StringTable::Register({{1125, QStringLiteral("What to Do Next")},
+                           {1115, QStringLiteral("Header/Footer Setup")},
+                           {1113, QStringLiteral("Header")},
+                           {1114, QStringLiteral("Footer")},
+                           {1120, QStringLiteral("Update")},
+                           {1129, QStringLiteral("Save Specification Template")},
+                           {1083, QStringLiteral("Create MSWord File")},
+                           {1126, QStringLiteral("Don't show this screen again")},
+                           {1128, QStringLiteral("Previous Step")},
+                           {1008, QStringLiteral("&Close")},
+                           {1127, QStringLiteral("Next Step")},
+                           {1130, QStringLiteral("Finish")},
+                           {1121, QStringLiteral("Paragraph Text:")},
+                           {1154, QStringLiteral("Edit Paragraph")},
+                           {1131, QStringLiteral("Restore Paragraph to Default")},
+                           {1078, QStringLiteral("Delete Paragraph")},
+                           {1122, QStringLiteral("Select one or more choices below  or click on "
+                                                 "Edit Paragraph to type directly to the "
+                                                 "paragraph above")},
+                           {1094, QStringLiteral("<< Back")},
+                           {1095, QStringLiteral("Next >>")},
+                           {1096, QStringLiteral("Accept")}});
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    buildControls();
+    connectEvents();
+}
+
+frmWiz* frmWiz::Loaded() {
+    return FormRegistry::Find<frmWiz>(QStringLiteral("frmWiz"));
+}
+
+void frmWiz::buildControls() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    Twips::SetWidth(*this, 8304);
+    Twips::SetHeight(*this, 8472);
+
+    lblStepName = label(client, "lblStepName", 120, 120, 8055, 375);
+    QFont bold = lblStepName->font();
+    bold.setBold(true);
+    lblStepName->setFont(bold);
+    Line2 = new QFrame(client);
+    Line2->setObjectName(QStringLiteral("Line2"));
+    Line2->setStyleSheet(QStringLiteral("background-color: #00ff00;"));
+    Twips::Move(*Line2, 120, 480, 8040, Twips::PerPixelY());
+
+    lblstepinfo = new RichTextBox(client);
+    lblstepinfo->setObjectName(QStringLiteral("lblstepinfo"));
+    lblstepinfo->setLocked(true);
+    lblstepinfo->setFrameShape(QFrame::NoFrame);
+    Twips::Move(*lblstepinfo, 120, 600, 8055, 1455);
+
+    buildProjectPanel();
+    frmProjectInformation->setParent(client);
+    Twips::Move(*frmProjectInformation, 120, 600, 8055, 5415);
+    frmOptions = new QGroupBox(client);
+    frmOptions->setObjectName(QStringLiteral("frmOptions"));
+    Twips::Move(*frmOptions, 120, 2160, 8055, 5532);
+    buildOptionsPanel();
+
+    frmHeader = new QGroupBox(client);
+    frmHeader->setObjectName(QStringLiteral("frmHeader"));
+    Twips::Move(*frmHeader, 120, 2040, 8055, 2655);
+    lblHeader = label(frmHeader, "lblHeader", 120, 240, 7695, 255);
+    cmbHeader = new QComboBox(frmHeader);
+    cmbHeader->setObjectName(QStringLiteral("cmbHeader"));
+    lblFooter = label(frmHeader, "lblFooter", 120, 1320, 7695, 255);
+    cmbFooter = new QComboBox(frmHeader);
+    cmbFooter->setObjectName(QStringLiteral("cmbFooter"));
+    for (QComboBox* box : {cmbHeader, cmbFooter}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
+    Twips::Move(*cmbHeader, 120, 600, 7695, 315);
+    Twips::Move(*cmbFooter, 120, 1680, 7695, 315);
+    cmdUpdateHeaderFooter = button(frmHeader, "cmdUpdateHeaderFooter", 5880, 2160, 1935, 375);
+
+    cmdSaveTemplate = button(client, "cmdSaveTemplate", 2318, 5160, 3615, 375);
+    cmdGenerateWord = button(client, "cmdGenerateWord", 2318, 5160, 3615, 375);
+
+    frmNavigation = new QFrame(client);
+    frmNavigation->setObjectName(QStringLiteral("frmNavigation"));
+    Twips::Move(*frmNavigation, 120, 7800, 8055, 495);
+    auto* rule = new QFrame(frmNavigation);
+    rule->setStyleSheet(QStringLiteral("background-color: #00ff00;"));
+    Twips::Move(*rule, 0, 0, 8055, Twips::PerPixelY());
+    chkOption = new QCheckBox(frmNavigation);
+    chkOption->setObjectName(QStringLiteral("chkOption"));
+    Twips::Move(*chkOption, 120, 165, 255, 255);
+    lblOption = label(frmNavigation, "lblOption", 480, 165, 2895, 255);
+    cmdPreviousStep = button(frmNavigation, "cmdPreviousStep", 3585, 105, 2175, 375);
+    cmdNextStep = button(frmNavigation, "cmdNextStep", 5985, 105, 2055, 375);
+}
+
+void frmWiz::connectEvents() {
+    connect(cmdNextStep, &QPushButton::clicked, this, [this] { cmdNextStep_Click(); });
+    connect(cmdPreviousStep, &QPushButton::clicked, this, [this] { cmdPreviousStep_Click(); });
+    connect(cmdSaveTemplate, &QPushButton::clicked, this, [this] { cmdSaveTemplate_Click(); });
+    connect(cmdGenerateWord, &QPushButton::clicked, this, [this] { cmdGenerateWord_Click(); });
+    connect(cmdUpdateHeaderFooter, &QPushButton::clicked, this,
+            [this] { cmdUpdateHeaderFooter_Click(); });
+    connect(chkOption, &QCheckBox::clicked, this, [this] { chkOption_Click(); });
+    connect(cmbHeader, &QComboBox::editTextChanged, this, [this] { cmbHeader_Change(); });
+    connect(cmbHeader, &QComboBox::activated, this, [this] { cmbHeader_Change(); });
+    connect(cmbFooter, &QComboBox::editTextChanged, this, [this] { cmbFooter_Change(); });
+    connect(cmbFooter, &QComboBox::activated, this, [this] { cmbFooter_Change(); });
+
+    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
+    connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
+    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
+    connect(cmdDefaultParagraph, &QPushButton::clicked, this,
+            [this] { cmdDefaultParagraph_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(lstOption, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { lstOption_ItemCheck(item); });
+    connect(txbox, &QTextEdit::textChanged, this, [this] {
+        if (txbox->isEnabled() && !txbox->Locked()) m_boxEdited = true;
+    });
+}
+
+void frmWiz::Form_Load() {
+    try {
+        setWindowTitle(StringTable::LoadResString(1125));
+        if (frmFirst* start = frmFirst::Loaded()) setWindowIcon(start->windowIcon());
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            move(area.left() + static_cast<int>((area.width() - frameGeometry().width()) * 0.75),
+                 area.top() + (area.height() - frameGeometry().height()) / 2);
+        }
+        cmdNext->setText(StringTable::LoadResString(1095));
+        cmdEdit->setText(StringTable::LoadResString(1154));
+        cmdBack->setText(StringTable::LoadResString(1094));
+        cmdApply->setText(StringTable::LoadResString(1096));
+        lblfrmwiz->setText(StringTable::LoadResString(1121));
+        lblfrmOptions->setText(StringTable::LoadResString(1122));
+        cmdPreviousStep->setText(StringTable::LoadResString(1128));
+        cmdNextStep->setText(StringTable::LoadResString(1008));
+        lblOption->setText(StringTable::LoadResString(1126));
+        cmdDelete->setText(StringTable::LoadResString(1078));
+        cmdDefaultParagraph->setText(StringTable::LoadResString(1131));
+        lblOptionNone->setVisible(false);
+
+        LoadNavigateDoc();
+        if (!IsLoaded()) return;
+        sBracketParagraphID.clear();
+        lBracketStart = 1;
+        lBracketStartBack = 1;
+        HideMainEditBox();
+        PopulateWizScreen();
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("Load frmwiz ") + DescribeError(e), vbOKOnly);
+    }
+}
+
+void frmWiz::LoadNavigateDoc() {
+    const QString file = sLocalePath + QStringLiteral("/Navigation.xml");
+    if (!QFileInfo(file).isFile()) {
+        Unload();
+        return;
+    }
+    xmlNavigationDoc = NewValidatingDocument();
+    if (!xmlNavigationDoc.load(file))
+        MsgBox(ParseErrorReport(xmlNavigationDoc.parseError()), vbExclamation);
+}
+
+void frmWiz::PopulateWizScreen() {
+    try {
+        const frmFirst* start = frmFirst::Loaded();
+        const QString locale = start ? frmFirst::ListText(start->cmbLocale) : QString();
+        const QString icon = locale.contains(QLatin1String("VARDEN"))
+                                 ? QStringLiteral("/vdicon.ico")
+                                 : QStringLiteral("/icon.ico");
+        setWindowIcon(QIcon(Picture::LoadFromFile(sImagesPath + icon).Pixmap()));
+
+        const xml::Node step = xmlNavigationDoc.nodeFromID(sWizardStep);
+        const bool known = sWizardStep.size() == 2 && sWizardStep[0] == u'N' &&
+                           sWizardStep[1] >= u'1' && sWizardStep[1] <= u'8';
+        if (!known) {
+            Hide();
+            update();
+            return;
+        }
+        lblStepName->setText(step.attributeText(QStringLiteral("Title")));
+        if (sWizardStep != QLatin1String("N3")) lblstepinfo->setText(step.text());
+        showStep(sWizardStep);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("populate wiz screen ") + DescribeError(e), vbOKOnly);
+    }
+    update();
+}
+
+void frmWiz::showStep(const QString& s) {
+    const bool tips = s == QLatin1String("N1") || s == QLatin1String("N2");
+    if (tips) {
+        bool ok = false;
+        const double shown =
+            GetSetting(SettingsAppName(), QStringLiteral("Options"), kTipsKey, QStringLiteral("1"))
+                .trimmed()
+                .toDouble(&ok);
+        if (!ok) throw Error(errors::TypeMismatch, QStringLiteral("Type mismatch"));
+        if (shown == 1) {
+            Hide();
+            return;
+        }
+    }
+    cmdNextStep->setEnabled(true);
+    cmdPreviousStep->setEnabled(true);
+    frmProjectInformation->setVisible(false);
+    frmOptions->setVisible(false);
+    frmHeader->setVisible(false);
+    chkOption->setVisible(tips);
+    lblOption->setVisible(tips);
+    cmdSaveTemplate->setVisible(s == QLatin1String("N7"));
+    cmdGenerateWord->setVisible(s == QLatin1String("N8"));
+    lblstepinfo->setVisible(s != QLatin1String("N3"));
+
+    if (tips) {
+        SetTipsLayout();
+        cmdNextStep->setText(StringTable::LoadResString(1008));
+        cmdPreviousStep->setVisible(false);
+        if (s == QLatin1String("N1")) cmdPreviousStep->setEnabled(false);
+        clearWizard();
+    } else if (s == QLatin1String("N3")) {
+        SetPanelLayout();
+        clearWizard();
+        LoadProjectInformation();
+        frmProjectInformation->setVisible(true);
+    } else if (s == QLatin1String("N4")) {
+        SetPanelLayout();
+        frmOptions->setVisible(true);
+        cmdNext->setEnabled(true);
+    } else if (s == QLatin1String("N5")) {
+        SetPanelLayout();
+        clearWizard();
+        fillHeaderFooter();
+        frmHeader->setVisible(true);
+    } else {
+        SetInfoLayout();
+        if (s == QLatin1String("N7"))
+            cmdSaveTemplate->setText(StringTable::LoadResString(1129));
+        else if (s == QLatin1String("N8"))
+            cmdGenerateWord->setText(StringTable::LoadResString(1083));
+    }
+    if (!tips && s != QLatin1String("N7") && s != QLatin1String("N8")) {
+        cmdNextStep->setText(StringTable::LoadResString(1127));
+        cmdNextStep->setVisible(true);
+        cmdPreviousStep->setVisible(true);
+    } else if (s == QLatin1String("N7")) {
+        cmdNextStep->setText(StringTable::LoadResString(1127));
+    } else if (s == QLatin1String("N8")) {
+        cmdNextStep->setText(StringTable::LoadResString(1130));
+    }
+    SetWindowState(vbNormal);
+    raise();
+    Show(vbModeless);
+}
+
+void frmWiz::clearWizard() {
+    txbox->setText(QString());
+    lstOption->clear();
+    lblOptionNone->setVisible(false);
+}
+
+void frmWiz::SetTipsLayout() {
+    Twips::SetTop(*frmNavigation, 3120);
+    Twips::SetHeight(*lblstepinfo, 2455);
+    Twips::SetHeight(*this, 4100);
+}
+
+void frmWiz::SetPanelLayout() {
+    Twips::SetTop(*frmNavigation, 7800);
+    Twips::SetHeight(*lblstepinfo, 1455);
+    Twips::SetHeight(*this, 8868);
+}
+
+void frmWiz::SetInfoLayout() {
+    Twips::SetTop(*frmNavigation, 6120);
+    Twips::SetHeight(*lblstepinfo, 4455);
+    Twips::SetHeight(*this, 7100);
+}
+
+void frmWiz::fillHeaderFooter() {
+    frmHeader->setTitle(StringTable::LoadResString(1115));
+    cmdUpdateHeaderFooter->setText(StringTable::LoadResString(1120));
+    lblHeader->setText(StringTable::LoadResString(1113));
+    lblFooter->setText(StringTable::LoadResString(1114));
+    const QString header = propertyNode(QStringLiteral("Header")).text();
+    const QString footer = propertyNode(QStringLiteral("Footer")).text();
+    fill(cmbHeader, header, 0);
+    fill(cmbFooter, footer, 1);
+}
+
+void frmWiz::cmbHeader_Change() {
+    if (m_syncingHeaderFooter) return;
+    for (const auto& [title, number] : kSections) {
+        if (cmbHeader->currentText() != title) continue;
+        m_syncingHeaderFooter = true;
+        cmbFooter->setEditText(number);
+        m_syncingHeaderFooter = false;
+    }
+}
+
+void frmWiz::cmbFooter_Change() {
+    if (m_syncingHeaderFooter) return;
+    for (const auto& [title, number] : kSections) {
+        if (cmbFooter->currentText() != number) continue;
+        m_syncingHeaderFooter = true;
+        cmbHeader->setEditText(title);
+        m_syncingHeaderFooter = false;
+    }
+}
+
+void frmWiz::cmdUpdateHeaderFooter_Click() {
+    try {
+        writeProperty(QStringLiteral("Header"), cmbHeader->currentText());
+        writeProperty(QStringLiteral("Footer"), cmbFooter->currentText());
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e), vbOKOnly);
+        return;
+    }
+    sWizardStep = QStringLiteral("N6");
+    PopulateWizScreen();
+}
+
+void frmWiz::chkOption_Click() {
+    SaveSetting(SettingsAppName(), QStringLiteral("Options"), kTipsKey,
+                chkOption->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmWiz::cmdNextStep_Click() {
+    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+    if (sWizardStep == QLatin1String("N1") || sWizardStep == QLatin1String("N2")) {
+        Hide();
+        return;
+    }
+    const int n = sWizardStep.right(1).toInt();
+    if (n + 1 > 8) {
+        Hide();
+        if (MsgBox(QStringLiteral("Do you want to close Korvel?"), vbQuestion | vbYesNo,
+                   QStringLiteral("Korvel")) == vbYes)
+            EndProgram();
+        return;
+    }
+    cmdNextStep->setEnabled(n + 1 != 8);
+    sWizardStep = QStringLiteral("N") + QString::number(n + 1);
+    PopulateWizScreen();
+    cmdPreviousStep->setEnabled(true);
+}
+
+void frmWiz::cmdPreviousStep_Click() {
+    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+    const int n = sWizardStep.right(1).toInt();
+    if (n - 1 > 2) {
+        cmdNextStep->setEnabled(true);
+        sWizardStep = QStringLiteral("N") + QString::number(n - 1);
+        PopulateWizScreen();
+        cmdPreviousStep->setEnabled(true);
+        return;
+    }
+    if (n - 1 < 2) return;
+
+    if (frmMain::askSave() == vbCancel) return;
+    frmMain* editor = frmMain::Loaded();
+    if (editor) editor->bCanExitApp = false;
+    frmFirst* start = frmFirst::Loaded();
+    if (lStartScreen == 1) {
+        sWizardStep = QStringLiteral("N1");
+        if (start) {
+            start->cmdNewClicked();
+            start->update();
+            start->Show();
+        }
+        if (editor) editor->Unload();
+    } else {
+        if (start) start->Show();
+        if (editor) editor->Unload();
+        cmdPreviousStep->setEnabled(false);
+        sWizardStep = QStringLiteral("N2");
+        ShowWizard();
+        if (start) {
+            start->setWindowTitle(sAppTitle);
+            start->Show();
+        }
+    }
+}
+
+void frmWiz::cmdSaveTemplate_Click() {
+    if (frmMain* editor = frmMain::Loaded()) editor->mnuFileSave_Click();
+    sWizardStep = QStringLiteral("N8");
+    PopulateWizScreen();
+}
+
+void frmWiz::cmdGenerateWord_Click() {
+    frmMain* editor = frmMain::Loaded();
+    if (!editor) return;
+    Hide();
+    editor->ExportToWord();
+}
+
+void frmWiz::Form_Deactivate() {
+    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+}
+
+void frmWiz::Form_Unload(int& cancel) {
+    (void)cancel;
+    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+    sBracketParagraphID.clear();
+    lBracketStart = 1;
+    lBracketStartBack = 1;
+}
+
+} // namespace korvel

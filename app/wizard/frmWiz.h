@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/core/WizardScreen.h"
+#include "platform/forms/Form.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QString>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace korvel {
+
+class RichTextBox;
+
+// The guide "What to Do Next": eight steps from the locale's guide file, with
+// the project information (N3), the Bracket Wizard (N4) and header and footer
+// (N5) as panels of their own, and saving and generating the Word document as
+// the last steps. It stays loaded for the run and hides when a step does not
+// apply.
+class frmWiz : public Form, public WizardScreen {
+    Q_OBJECT
+public:
+    frmWiz();
+
+    static frmWiz* Loaded();
+
+    // Loads Navigation.xml of the current locale; without one the window
+    // unloads itself.
+    Q_INVOKABLE void LoadNavigateDoc();
+    void PopulateWizScreen() override;
+
+    xml::Document xmlNavigationDoc;
+
+    // Step buttons and their panels.
+    void cmdNextStep_Click();
+    void cmdPreviousStep_Click();
+    void cmdSaveTemplate_Click();
+    void cmdGenerateWord_Click();
+    void cmdUpdateHeaderFooter_Click();
+    void chkOption_Click();
+
+    // The Bracket Wizard.
+    Q_INVOKABLE void cmdNext_Click();
+    void cmdBack_Click();
+    void cmdApply_Click();
+    void cmdEdit_Click();
+    void cmdDefaultParagraph_Click();
+    void cmdDelete_Click();
+
+    // Controls, by the names the system gives them.
+    QLabel* lblStepName = nullptr;
+    QFrame* Line2 = nullptr;
+    RichTextBox* lblstepinfo = nullptr;
+    QGroupBox* frmProjectInformation = nullptr;
+    QGroupBox* frmOptions = nullptr;
+    QGroupBox* frmHeader = nullptr;
+    QLabel* lblHeader = nullptr;
+    QComboBox* cmbHeader = nullptr;
+    QLabel* lblFooter = nullptr;
+    QComboBox* cmbFooter = nullptr;
+    QPushButton* cmdUpdateHeaderFooter = nullptr;
+    QPushButton* cmdSaveTemplate = nullptr;
+    QPushButton* cmdGenerateWord = nullptr;
+    QFrame* frmNavigation = nullptr;
+    QCheckBox* chkOption = nullptr;
+    QLabel* lblOption = nullptr;
+    QPushButton* cmdPreviousStep = nullptr;
+    QPushButton* cmdNextStep = nullptr;
+
+    QLabel* lblfrmwiz = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdDefaultParagraph = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    RichTextBox* txbox = nullptr;
+    QLabel* lblfrmOptions = nullptr;
+    QLabel* lblOptionNone = nullptr;
+    QListWidget* lstOption = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdApply = nullptr;
+
+    // Project fields in the order of their elements; the second address line
+    // has no label, so lblProject[4] is null.
+    static constexpr int kProjectFields = 13;
+    std::array<QLineEdit*, kProjectFields> txProject{};
+    std::array<QLabel*, kProjectFields> lblProject{};
+
+protected:
+    void Form_Load() override;
+    void Form_Deactivate() override;
+    void Form_Unload(int& cancel) override;
+
+private:
+    void buildControls();
+    void buildOptionsPanel();
+    void buildProjectPanel();
+    void connectEvents();
+
+    void SetTipsLayout();
+    void SetPanelLayout();
+    void SetInfoLayout();
+    void showStep(const QString& step);
+    void clearWizard();
+    void fillHeaderFooter();
+    void cmbHeader_Change();
+    void cmbFooter_Change();
+
+    void LoadProjectInformation();
+    void SaveProjectInformation();
+
+    void FindNextBracket();
+    void FindPreviousBracket();
+    void showGroup(const QString& id, const QString& help, long first, long last, bool backward,
+                   bool& rowFound);
+    void lstOption_ItemCheck(QListWidgetItem* item);
+    static bool fnIsNotPunctuation(const QString& character);
+    void HideMainEditBox();
+    void writeBack();
+
+    bool m_syncingHeaderFooter = false;
+    bool m_checking = false;
+    // The wizard's box is written back on Next or Back only when the engineer
+    // typed in it after Edit Paragraph; otherwise its text may be older than an
+    // edit made in the editor since, and writing it would undo that edit.
+    bool m_boxEdited = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,88 @@
+#include "app/wizard/frmWiz.h"
+
+#include "app/core/ModuleState.h"
+#include "platform/common/Error.h"
+#include "platform/common/Twips.h"
+#include "platform/dialogs/MsgBox.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace korvel {
+namespace {
+
+struct ProjectField {
+    const char* element;
+    const char* box;
+    const char* label;
+    const char* caption;
+};
+
+const std::array<ProjectField, frmWiz::kProjectFields> kFields{{
+    {"ProjectName", "txProjectName", "lblProjectName", "Project Name"},
+    {"ProjectDate", "txProjectDate", "lblProjectDate", "Project Date"},
+    {"ProjectNumber", "txProjectNumber", "lblProjectNumber", "Project Number"},
+    {"ProjectAddress1", "txProjectAddress1", "lblProjectAddress1", "Project Address"},
+    {"ProjectAddress2", "txProjectAddress2", nullptr, nullptr},
+    {"ProjectCity", "txProjectCity", "lblProjectCity", "City"},
+    {"ProjectZip", "txProjectZip", "lblProjectZip", "Zip"},
+    {"ProjectState", "txProjectState", "lblProjectState", "State"},
+    {"ProjectCountry", "txProjectCountry", "lblProjectCountry", "Country"},
+    {"ProjectEngineer", "txProjectengineer", "lblProjectEngineer", "Project Engineer"},
+    {"ProjectContact", "txProjectContact", "lblProjectContact", "Project Contact"},
+    {"ProjectPhone", "txProjectPhone", "lblProjectPhone", "Phone"},
+    {"ProjectEmail", "txProjectEmail", "lblProjectEmail", "Email"},
+}};
+
+xml::Node fieldNode(int i) {
+    return xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/") +
+                                                     QLatin1String(kFields[i].element));
+}
+
+} // namespace
+
+void frmWiz::buildProjectPanel() {
+    frmProjectInformation = new QGroupBox(this);
+    frmProjectInformation->setObjectName(QStringLiteral("frmProjectInformation"));
+    for (int i = 0; i < kProjectFields; ++i) {
+        const double top = 240 + 390.0 * i;
+        auto* box = new QLineEdit(frmProjectInformation);
+        box->setObjectName(QLatin1String(kFields[i].box));
+        box->setFrame(false);
+        Twips::Move(*box, 2760, top, 3975, 285);
+        txProject[i] = box;
+        if (!kFields[i].label) continue;
+        auto* caption = new QLabel(QLatin1String(kFields[i].caption), frmProjectInformation);
+        caption->setObjectName(QLatin1String(kFields[i].label));
+        Twips::Move(*caption, 840, top + 15, 1815, 255);
+        lblProject[i] = caption;
+    }
+}
+
+void frmWiz::LoadProjectInformation() {
+    for (int i = 0; i < kProjectFields; ++i)
+        txProject[i]->setText(fieldNode(i).text());
+    const xml::Node props =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
+    for (const xml::Node& child : props.childNodes()) {
+        // Comments and other non-elements carry no label.
+        if (child.nodeType() != xml::NODE_ELEMENT) continue;
+        const QString name = child.nodeName();
+        const QString text = child.getAttribute(QStringLiteral("DisplayName")).value_or(name);
+        for (int i = 0; i < kProjectFields; ++i)
+            if (lblProject[i] && name == QLatin1String(kFields[i].element))
+                lblProject[i]->setText(text);
+    }
+}
+
+void frmWiz::SaveProjectInformation() {
+    try {
+        for (int i = 0; i < kProjectFields; ++i)
+            fieldNode(i).setText(txProject[i]->text());
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e), vbOKOnly);
+    }
+}
+
+} // namespace korvel
