@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 
 namespace korvel::test {
 namespace {
@@ -184,6 +185,62 @@ TEST_F(GuideStepsTest, MissingIconIsReportedByTheStepDisplay) {
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("populate wiz screen ")));
     EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("icon.ico")));
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+class GuideBackToStartTest : public GuideStepsTest {};
+
+TEST_F(GuideBackToStartTest, CancelAtTheSaveQuestionChangesNothing) {
+    openSample();
+    frmWiz* guide = guideAt("N3");
+    editor->bSaved = false;
+    answers = {vbCancel};
+    click(guide->cmdPreviousStep);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(frmMain::Loaded(), editor);
+    EXPECT_TRUE(editor->bCanExitApp);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
+    EXPECT_TRUE(guide->isVisible());
+}
+
+TEST_F(GuideBackToStartTest, FromAPanelSpecificationTheEditorClosesAndTheProgramRuns) {
+    openSample();
+    lStartScreen = 2;
+    frmWiz* guide = guideAt("N3");
+    editor->bSaved = true;
+    EXPECT_NO_THROW(click(guide->cmdPreviousStep));
+    QApplication::processEvents();
+    EXPECT_EQ(frmMain::Loaded(), nullptr);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
+    EXPECT_FALSE(guide->cmdPreviousStep->isEnabled());
+    EXPECT_EQ(frmWiz::Loaded(), guide);
+}
+
+// Not a test: with KORVEL_SCREENSHOT set to a PNG path (under xvfb-run with
+// QT_QPA_PLATFORM=xcb) it puts the guide at the Bracket Wizard beside the
+// editor and photographs the screen.
+TEST_F(GuideBackToStartTest, Screenshot) {
+    const QString target = qEnvironmentVariable("KORVEL_SCREENSHOT");
+    if (target.isEmpty()) GTEST_SKIP() << "KORVEL_SCREENSHOT not set";
+    Twips::SetDpiOverride(0);
+    openSample();
+    editor->move(0, 0);
+    editor->resize(900, 760);
+    frmWiz* guide = guideAt("N4");
+    guide->move(910, 0);
+    click(guide->cmdNext);
+    click(guide->cmdNext);
+    tick(guide, 0);
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", target});
 }
 
 } // namespace
