@@ -174,6 +174,13 @@ void frmWiz::buildControls() {
     lblOption = label(frmNavigation, "lblOption", 480, 165, 2895, 255);
     cmdPreviousStep = button(frmNavigation, "cmdPreviousStep", 3585, 105, 2175, 375);
     cmdNextStep = button(frmNavigation, "cmdNextStep", 5985, 105, 2055, 375);
+
+    // Until a step shows one, no panel is up; the project fields in particular
+    // are written back only from a frame that a step made visible.
+    for (QWidget* panel : std::initializer_list<QWidget*>{
+             frmProjectInformation, frmOptions, frmHeader, cmdSaveTemplate, cmdGenerateWord})
+        panel->setVisible(false);
+    cmdPreviousStep->setVisible(false);
 }
 
 void frmWiz::connectEvents() {

@@ -176,6 +176,11 @@ TEST_F(GuideStepsTest, MissingGuideFileKeepsTheGuideAwayWithoutAMessage) {
     QFile::remove(path(QStringLiteral("Locales/USA/Navigation.xml")));
     EXPECT_EQ(guideAt("N3"), nullptr);
     EXPECT_TRUE(shown.empty());
+    // The unload wrote no empty project fields over the document's.
+    EXPECT_EQ(xmlDoc.documentElement()
+                  .selectSingleNode(QStringLiteral("DocumentProperties/ProjectName"))
+                  .text(),
+              QStringLiteral("New Project"));
 }
 
 TEST_F(GuideStepsTest, MissingIconIsReportedByTheStepDisplay) {
