@@ -215,5 +215,35 @@ TEST_F(BracketWizardTest, HelpBoxShowsTheParagraphHelpOrTheStepText) {
     EXPECT_EQ(guide->lblstepinfo->BackColor(), Colors::InfoBackground);
 }
 
+TEST_F(BracketWizardTest, RestoreBringsBackTheTemplateTextAndShowsItsFirstGroup) {
+    sPanelTemplatePath = path(QStringLiteral("Locales/USA/FX2000.xml"));
+    openSample();
+    frmWiz* guide = guideAt("N4");
+    click(guide->cmdNext);
+    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    const QString original = xmlText(QStringLiteral("P3"));
+    tick(guide, 1);
+    ASSERT_NE(xmlText(QStringLiteral("P3")), original);
+    click(guide->cmdDefaultParagraph);
+    expectTextEverywhere(QStringLiteral("P3"), original);
+    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    EXPECT_EQ(options(guide), (QStringList{"addressable", "conventional"}));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(BracketWizardTest, DeleteOnYesRemovesTheParagraphAndMovesOnWhenNoneAreLeft) {
+    frmWiz* guide = startOn(para(1, "Plain.") + para(2, "Pick [p] [q]."));
+    click(guide->cmdNext);
+    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+    answers = {vbYes};
+    click(guide->cmdDelete);
+    EXPECT_TRUE(xmlDoc.nodeFromID(QStringLiteral("P2")).isNull());
+    EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P2")));
+    EXPECT_EQ(gridText(QStringLiteral("P2")), QStringLiteral("<no row>"));
+    EXPECT_EQ(sWizardStep, QStringLiteral("N5"));
+    EXPECT_FALSE(guide->cmdEdit->isEnabled());
+    EXPECT_FALSE(guide->cmdDefaultParagraph->isEnabled());
+}
+
 } // namespace
 } // namespace korvel::test

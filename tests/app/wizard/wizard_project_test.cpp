@@ -76,5 +76,14 @@ TEST_F(ProjectInformationTest, MissingElementIsReportedAndWritingStopsThere) {
     EXPECT_FALSE(shown[0].prompt.startsWith(QStringLiteral("populate")));
 }
 
+TEST_F(ProjectInformationTest, LosingActivationWritesTheFields) {
+    openXml(para(1, "Plain."));
+    frmWiz* guide = guideAt("N3");
+    box(guide, "txProjectCountry")->setText(QStringLiteral("Norway"));
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(guide, &deactivate);
+    EXPECT_EQ(property("ProjectCountry"), QStringLiteral("Norway"));
+}
+
 } // namespace
 } // namespace korvel::test
