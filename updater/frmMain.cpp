@@ -194,11 +194,11 @@ void frmMain::Form_Activate() {
     // Message boxes give the activation back to this window; only the first
     // one starts a check.
     if (m_activated) return;
-    m_activated = true;
     StartCheck();
 }
 
 void frmMain::StartCheck() {
+    m_activated = true;
     lblstatus->setText(QStringLiteral("Checking for updates..."));
     QCoreApplication::processEvents();
     repaint();
