@@ -67,6 +67,15 @@ QString targetFolder(const QString& pathToInstall) {
     return path;
 }
 
+// Window events run while the transfer goes on. The wait never blocks for
+// the next event: it may run inside a queued event of the transfer, whose
+// later events then arrive without waking a blocked wait.
+void waitWhileExecuting(const inet::Inet& transfer) {
+    while (transfer.StillExecuting()) {
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 void frmMain::RunUpdate() {
@@ -155,8 +164,7 @@ void frmMain::RetrieveFile(const QString& url, const QString& folder, long long 
         pbar->setMaximum(static_cast<int>(sizeKB * 1024));
         m_sDownloadFile = folder + url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
         Inet1->Execute(url, QStringLiteral("GET"));
-        while (Inet1->StillExecuting())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        waitWhileExecuting(*Inet1);
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e) + QStringLiteral(" in RetrieveFile"));
     }
@@ -166,9 +174,7 @@ void frmMain::Inet1_StateChanged(int state) {
     if (!m_bBusy) {
         m_bBusy = true;
         if (state == inet::icResponseReceived) {
-            while (Inet1->StillExecuting())
-                QCoreApplication::processEvents(QEventLoop::AllEvents |
-                                                QEventLoop::WaitForMoreEvents);
+            waitWhileExecuting(*Inet1);
             QByteArray chunk;
             do {
                 QCoreApplication::processEvents();

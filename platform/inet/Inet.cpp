@@ -28,6 +28,7 @@ void Inet::Execute(const QString& url, const QString& operation) {
         throw Error(35750, QStringLiteral("Unable to connect to remote host"),
                     QStringLiteral("Inet"));
     release();
+    ++m_generation;
     m_body.clear();
     m_readPos = 0;
     m_status = 0;
@@ -44,14 +45,7 @@ void Inet::Execute(const QString& url, const QString& operation) {
     connect(reply, &QNetworkReply::metaDataChanged, this, &Inet::onMetaData);
     connect(reply, &QNetworkReply::readyRead, this, &Inet::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &Inet::onFinished);
-    // The first state arrives from the event loop, like every later one, so a
-    // caller's handler never runs inside Execute.
-    QMetaObject::invokeMethod(
-        this,
-        [this, guard = QPointer<QNetworkReply>(reply)] {
-            if (guard && m_reply == guard && m_executing) emit StateChanged(icRequesting);
-        },
-        Qt::QueuedConnection);
+    post(icRequesting);
 }
 
 QByteArray Inet::GetChunk(int size) {
@@ -64,6 +58,7 @@ QByteArray Inet::GetChunk(int size) {
 void Inet::Cancel() {
     const bool wasExecuting = m_executing;
     m_executing = false;
+    ++m_generation;
     release();
     m_body.clear();
     m_readPos = 0;
@@ -81,8 +76,7 @@ void Inet::onMetaData() {
         return;
     m_status = code;
     m_receiving = true;
-    emit StateChanged(icReceivingResponse);
-    if (m_reply) emit StateChanged(icResponseReceived);
+    post(icReceivingResponse);
 }
 
 void Inet::onReadyRead() {
@@ -103,14 +97,29 @@ void Inet::onFinished() {
         error < QNetworkReply::ContentAccessDenied ||
         (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
     m_failed = error != QNetworkReply::NoError && (!status.isValid() || transportError);
-    const bool received = m_receiving;
-    m_executing = false;
     if (m_failed) {
-        emit StateChanged(icError);
+        post(icError, true);
         return;
     }
-    if (!received) emit StateChanged(icResponseReceived);
-    emit StateChanged(icResponseCompleted);
+    // The response counts as received once the whole body is here, so a
+    // handler of that state can read it at once without waiting inside it.
+    post(icResponseReceived, true);
+    post(icResponseCompleted);
+}
+
+void Inet::post(int state, bool last) {
+    // States reach the handler from the event loop, never from inside the
+    // network reply's own signals or inside Execute: a handler may wait for
+    // the rest of the transfer. The transfer counts as running until its last
+    // state has been delivered, so a waiting caller finds the body complete.
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, last, generation = m_generation] {
+            if (generation != m_generation) return;
+            if (last) m_executing = false;
+            emit StateChanged(state);
+        },
+        Qt::QueuedConnection);
 }
 
 void Inet::release() {

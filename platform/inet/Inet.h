@@ -63,6 +63,7 @@ private:
     void onMetaData();
     void onReadyRead();
     void onFinished();
+    void post(int state, bool last = false);
     void release();
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
@@ -72,6 +73,7 @@ private:
     int m_status = 0;
     int m_timeoutMs = 60000;
     bool m_executing = false;
+    quint64 m_generation = 0;
     bool m_failed = false;
     bool m_receiving = false;
 };
