@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace korvel::inet {
+
+// Transfer states as the StateChanged event numbers them.
+enum InetState : int {
+    icNone = 0,
+    icHostResolvingHost = 1,
+    icHostResolved = 2,
+    icConnecting = 3,
+    icConnected = 4,
+    icRequesting = 5,
+    icRequestSent = 6,
+    icReceivingResponse = 7,
+    icResponseReceived = 8,
+    icDisconnecting = 9,
+    icDisconnected = 10,
+    icError = 11,
+    icResponseCompleted = 12,
+};
+
+// One HTTP transfer at a time: Execute starts a GET and returns at once, the
+// transfer runs while window events are processed, and its progress arrives as
+// StateChanged events. The body is kept whole until the next Execute or a
+// Cancel, so it can be read in chunks after the transfer has finished.
+class Inet : public QObject {
+    Q_OBJECT
+public:
+    explicit Inet(QObject* parent = nullptr);
+    ~Inet() override;
+
+    // Only "GET" is carried out; any other operation raises Error 35754.
+    void Execute(const QString& url, const QString& operation = QStringLiteral("GET"));
+    bool StillExecuting() const { return m_executing; }
+    // The next at most size bytes of the body; empty at its end.
+    QByteArray GetChunk(int size);
+    // Ends the running transfer and drops the body.
+    void Cancel();
+
+    // The HTTP status of the last response, 0 before headers arrived.
+    int ResponseCode() const { return m_status; }
+    // True when the last transfer ended with an error (a broken connection, a
+    // time-out), even when a status arrived before it.
+    bool TransferFailed() const { return m_failed; }
+
+    // Milliseconds a transfer may stall before it fails; 0 for none.
+    int RequestTimeout() const { return m_timeoutMs; }
+    void setRequestTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+
+signals:
+    void StateChanged(int state);
+
+private:
+    void onMetaData();
+    void onReadyRead();
+    void onFinished();
+    void post(int state, bool last = false);
+    void release();
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    qsizetype m_readPos = 0;
+    int m_status = 0;
+    int m_timeoutMs = 60000;
+    bool m_executing = false;
+    quint64 m_generation = 0;
+    bool m_failed = false;
+    bool m_receiving = false;
+};
+
+} // namespace korvel::inet

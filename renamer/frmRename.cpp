@@ -1,0 +1,68 @@
+#include "renamer/frmRename.h"
+
+#include "platform/common/AppPath.h"
+#include "platform/common/Twips.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/forms/EndProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace korvel::nimbrel {
+namespace {
+
+// The file of that name in the folder whatever its letter case; empty when
+// there is none.
+QString findIgnoringCase(const QDir& folder, const QString& name) {
+    if (QFileInfo(folder.filePath(name)).isFile()) return folder.filePath(name);
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+    return {};
+}
+
+} // namespace
+
+frmRename::frmRename(QWidget* parent) : Form(QStringLiteral("frmRename"), parent) {
+    setWindowTitle(QStringLiteral("Nimbrel"));
+    // No close box and no system menu: OK is the only way out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    lblMessage = new QLabel(QStringLiteral("Click OK to complete Nimbrel process"), client);
+    lblMessage->setAlignment(Qt::AlignCenter);
+    Twips::Move(*lblMessage, 120, 120, 4215, 255);
+    cmdOK = new QPushButton(QStringLiteral("OK"), client);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    Twips::Move(*cmdOK, 1560, 480, 1215, 375);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    setFixedSize(Twips::ToPixelsX(4416), Twips::ToPixelsY(960));
+}
+
+void frmRename::Form_Load() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void frmRename::cmdOK_Click() {
+    const QDir folder(AppPath());
+    const QString newCopy = findIgnoringCase(folder, QStringLiteral("NimbrelNew"));
+    if (newCopy.isEmpty()) {
+        MsgBox(QStringLiteral("Update is unsuccessfull!"), vbCritical | vbOKOnly);
+    } else {
+        const QString old = findIgnoringCase(folder, QStringLiteral("nimbrel"));
+        if (!old.isEmpty()) QFile::remove(old);
+        // The old name is kept as the main program starts it.
+        const QString target = old.isEmpty() ? folder.filePath(QStringLiteral("nimbrel")) : old;
+        QFile::rename(newCopy, target);
+    }
+    EndProgram();
+}
+
+} // namespace korvel::nimbrel

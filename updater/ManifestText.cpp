@@ -1,0 +1,51 @@
+#include "updater/ManifestText.h"
+
+#include "platform/common/Error.h"
+
+#include <QDir>
+
+namespace korvel::nimbrel {
+namespace {
+
+xml::Node firstChildElement(const xml::Node& element, const QString& name) {
+    for (xml::Node child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        if (child.nodeType() == xml::NODE_ELEMENT && child.nodeName() == name) return child;
+    return {};
+}
+
+} // namespace
+
+QString ChildText(const xml::Node& element, const QString& name) {
+    const xml::Node child = firstChildElement(element, name);
+    return child.isNull() ? QString() : child.text();
+}
+
+QString RequiredChildText(const xml::Node& element, const QString& name) {
+    const xml::Node child = firstChildElement(element, name);
+    if (child.isNull())
+        throw Error(errors::ObjectNotSet,
+                    QStringLiteral("Object variable or With block variable not set"),
+                    QStringLiteral("Nimbrel"));
+    return child.text();
+}
+
+QString AttributeText(const xml::Node& element, const QString& name) {
+    return element.getAttribute(name).value_or(QString());
+}
+
+QString FindFileIgnoringCase(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (dir.exists(name)) return dir.filePath(name);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    return dir.filePath(name);
+}
+
+void CheckPlainFileName(const QString& fileName) {
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
+        fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
+        fileName.contains(QChar(0)))
+        throw Error(52, QStringLiteral("Bad file name or number"), QStringLiteral("Nimbrel"));
+}
+
+} // namespace korvel::nimbrel

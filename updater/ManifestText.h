@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/xml/XmlNode.h"
+
+#include <QString>
+
+namespace korvel::nimbrel {
+
+// The text of the element's first child element of that name; empty when
+// there is none, so an incomplete server entry reads as empty texts.
+QString ChildText(const xml::Node& element, const QString& name);
+// The same, for the install steps, where a missing child is a failure:
+// raises Error 91.
+QString RequiredChildText(const xml::Node& element, const QString& name);
+// An attribute's value, empty when it is missing.
+QString AttributeText(const xml::Node& element, const QString& name);
+
+// The file of that name in the folder, its name compared without regard to
+// case; the folder and the name as given when there is none.
+QString FindFileIgnoringCase(const QString& folder, const QString& name);
+
+// A package's FileName names one file in the program folder: no folder part,
+// no "." or "..". Raises Error 52 (bad file name) otherwise.
+void CheckPlainFileName(const QString& fileName);
+
+} // namespace korvel::nimbrel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/forms/Form.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace korvel {
+class FlexGrid;
+class ImageList;
+namespace inet {
+class Inet;
+}
+namespace zip {
+class ZipArchive;
+}
+} // namespace korvel
+
+namespace korvel::nimbrel {
+
+// The update utility's only window: it lists the packages that the update
+// server offers in newer versions than this computer holds, downloads and
+// installs the ticked ones, records their versions in the local manifest and
+// starts the calling program again when it closes.
+class frmMain : public Form {
+    Q_OBJECT
+public:
+    // The command line is the caller's program name and its arguments; it is
+    // never interpreted, only used to start the caller again.
+    explicit frmMain(const QStringList& commandLine = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    FlexGrid* fg = nullptr;
+    QFrame* frame1 = nullptr;
+    QLabel* lblstatus = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+    QProgressBar* pbar = nullptr;
+    QLabel* lblNotice = nullptr;
+    ImageList* ImageList1 = nullptr;
+    QMenu* mnuReset = nullptr;
+    QAction* Reset = nullptr;
+    inet::Inet* Inet1 = nullptr;
+    zip::ZipArchive* ZIPLightCtrl = nullptr;
+
+    // The three steps of the first showing and of Retry: the status line
+    // says a check runs, the window repaints, then the check.
+    void StartCheck();
+    void CheckForUpdates();
+    bool fnLoadNimbrelLocalXMLDoc(const QString& m_strXmlPath);
+    bool fnLoadNimbrelServerXMLDoc(const QString& m_strXmlPath);
+
+    void cmdUpdate_Click();
+    void fg_MouseDown(int button, int shift, double x, double y);
+    void Reset_Click();
+
+    bool fnDownload(const QString& id);
+    void RetrieveFile(const QString& url, const QString& folder, long long sizeKB);
+    void Inet1_StateChanged(int state);
+    long long fnBufferUBound() const;
+    static QString fnInetStateText(int state);
+    bool fnUpdate(const QString& id);
+    bool fnUpdateNimbrelLocalXML(const QString& id);
+    bool ExtractFile(const QString& fileName, const QString& path);
+    void ChooseZipFiles(const QString& fileName);
+    static bool fnIsApplicationOpen(const QString& title);
+    static void CloseApplicationWindow(const QString& title);
+
+    const QString& sWebURL() const { return m_sWebURL; }
+    const QString& sBaseURL() const { return m_sBaseURL; }
+    const QString& sLocalXMLPath() const { return m_sLocalXMLPath; }
+    const xml::Document& xmlLocalDoc() const { return m_xmlLocalDoc; }
+    const xml::Document& xmlServerDoc() const { return m_xmlServerDoc; }
+
+    // The picture of a tick cell: 1 ticked, 2 not ticked, 0 neither.
+    int TickAt(int row) const;
+
+protected:
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(int& cancel) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void InitializeGrid();
+    void LayoutControls();
+    void RunUpdate();
+    void ShowProgressOverStatusCell();
+    void AppendGroupHeader(const xml::Node& group);
+    void AppendEntry(const xml::Node& entry, const QString& id, double version);
+    void RestartCaller();
+
+    void ZIPLightCtrl_ProcessStart();
+    void ZIPLightCtrl_ProcessEnded();
+    void ZIPLightCtrl_FileStatus(const QString& fileName, int total, int done, double fileSize,
+                                 double percent, bool& cancel);
+    void ZIPLightCtrl_Error(int code, const QString& description);
+
+    QStringList m_commandLine;
+    QString m_sWebURL;
+    QString m_sBaseURL;
+    QString m_sLocalXMLPath;
+    xml::Document m_xmlServerDoc;
+    xml::Document m_xmlLocalDoc;
+
+    QByteArray m_abDownload;
+    QString m_sDownloadFile;
+    bool m_bBusy = false;
+
+    bool m_bZipReady = false;
+    bool m_bCancelExtract = false;
+    bool m_bExtractAborted = false;
+    int m_nZipErrors = 0;
+
+    bool m_activated = false;
+    bool m_runningUpdate = false;
+    bool m_closeAfterRun = false;
+};
+
+} // namespace korvel::nimbrel

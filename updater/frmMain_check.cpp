@@ -1,0 +1,216 @@
+#include "updater/frmMain.h"
+
+#include "app/core/XmlLoading.h"
+#include "platform/common/AppPath.h"
+#include "platform/common/Error.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageList.h"
+#include "platform/dialogs/MsgBox.h"
+#include "updater/ManifestText.h"
+#include "updater/VersionValue.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace korvel::nimbrel {
+namespace {
+
+constexpr OleColor kDescriptionColor = 0x00404040;
+
+// A BackColor that is a whole number naming a fixed colour, else nothing.
+bool groupColor(const xml::Node& group, OleColor& color) {
+    bool ok = false;
+    const qlonglong value = AttributeText(group, QStringLiteral("BackColor")).toLongLong(&ok);
+    if (!ok || value < 0 || value > 0x00FFFFFF) return false;
+    color = static_cast<OleColor>(value);
+    return true;
+}
+
+} // namespace
+
+bool frmMain::fnLoadNimbrelLocalXMLDoc(const QString& m_strXmlPath) {
+    bool loaded = false;
+    try {
+        m_xmlLocalDoc = NewValidatingDocument();
+        if (!m_xmlLocalDoc.load(m_strXmlPath)) return false;
+        loaded = true;
+        const auto url = m_xmlLocalDoc.documentElement().getAttribute(QStringLiteral("URL"));
+        if (!url)
+            throw Error(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"),
+                        QStringLiteral("fnLoadNimbrelLocalXMLDoc"));
+        if (url->isEmpty())
+            throw Error(errors::InvalidProcedureCall, QStringLiteral("The URL attribute is empty"),
+                        QStringLiteral("fnLoadNimbrelLocalXMLDoc"));
+        m_sWebURL = *url;
+        const qsizetype slash = m_sWebURL.lastIndexOf(QLatin1Char('/'));
+        m_sBaseURL = slash < 0 ? QString() : m_sWebURL.left(slash + 1);
+        return true;
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e) + QStringLiteral(" in fnLoadNimbrelLocalXMLDoc"));
+        return loaded;
+    }
+}
+
+bool frmMain::fnLoadNimbrelServerXMLDoc(const QString& m_strXmlPath) {
+    try {
+        m_xmlServerDoc = NewValidatingDocument();
+        if (m_xmlServerDoc.load(m_strXmlPath)) return true;
+        MsgBox(ParseErrorReport(m_xmlServerDoc.parseError()), vbOKOnly | vbExclamation);
+        return false;
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e) + QStringLiteral(" in fnLoadNimbrelServerXMLDoc"));
+        return false;
+    }
+}
+
+void frmMain::CheckForUpdates() {
+    m_sLocalXMLPath = AppPath() + QStringLiteral("/NimbrelLocal.xml");
+    if (!QFileInfo(m_sLocalXMLPath).isFile()) {
+        lblstatus->setText(QStringLiteral("Error loading NimbrelLocal.xml file :("));
+        cmdUpdate->setText(QStringLiteral("Exit"));
+        return;
+    }
+    if (!fnLoadNimbrelLocalXMLDoc(m_sLocalXMLPath)) {
+        lblstatus->setText(QStringLiteral("Unable to load NimbrelLocal.xml file! :("));
+        cmdUpdate->setText(QStringLiteral("Exit"));
+        return;
+    }
+    if (m_sWebURL.isEmpty()) {
+        lblstatus->setText(QStringLiteral("Error loading NimbrelLocal.xml/URL attribute :("));
+        cmdUpdate->setText(QStringLiteral("Exit"));
+        return;
+    }
+    QCoreApplication::processEvents();
+    if (!fnLoadNimbrelServerXMLDoc(m_sWebURL)) {
+        QCoreApplication::processEvents();
+        lblstatus->setText(QStringLiteral("Unable to access to remote server! :("));
+        cmdUpdate->setText(QStringLiteral("Retry"));
+        return;
+    }
+
+    bool firstHeader = true;
+    for (const xml::Node& group : m_xmlServerDoc.documentElement().childNodes()) {
+        if (group.nodeType() != xml::NODE_ELEMENT) continue;
+        bool headerShown = false;
+        for (const xml::Node& entry : group.childNodes()) {
+            if (entry.nodeType() != xml::NODE_ELEMENT) continue;
+            const QString id = AttributeText(entry, QStringLiteral("ID"));
+            if (id.isEmpty()) continue;
+            const double server = VersionValue(AttributeText(entry, QStringLiteral("Version")));
+            double local = 0;
+            const xml::Node installed = m_xmlLocalDoc.nodeFromID(id);
+            if (!fnIsNodeNothing(installed))
+                local = VersionValue(AttributeText(installed, QStringLiteral("Version")));
+            if (!(server > local)) continue;
+            if (!headerShown) {
+                AppendGroupHeader(group);
+                headerShown = true;
+                if (firstHeader) {
+                    fg->RemoveItem(1);
+                    firstHeader = false;
+                }
+            }
+            AppendEntry(entry, id, server);
+        }
+    }
+
+    for (int row = 0; row < fg->Rows(); ++row) {
+        if (!fg->TextMatrix(row, 6).isEmpty()) {
+            lblstatus->setText(
+                QStringLiteral("Please check the files you want to download then click on Update"));
+            cmdUpdate->setText(QStringLiteral("Update"));
+            return;
+        }
+    }
+    lblstatus->setText(QStringLiteral("No new updates!  :)"));
+    cmdUpdate->setText(QStringLiteral("Exit"));
+}
+
+void frmMain::AppendGroupHeader(const xml::Node& group) {
+    const QString name = AttributeText(group, QStringLiteral("Name"));
+    fg->AddItem(QString());
+    const int row = fg->Rows() - 1;
+    for (int col = 0; col <= 5; ++col)
+        fg->setTextMatrix(row, col, name);
+    fg->setMergeRow(row, true);
+    OleColor color = 0;
+    if (groupColor(group, color)) {
+        fg->setRow(row);
+        for (int col = 0; col < fg->Cols(); ++col) {
+            fg->setCol(col);
+            fg->setCellBackColor(color);
+        }
+    }
+}
+
+void frmMain::AppendEntry(const xml::Node& entry, const QString& id, double version) {
+    const QString description = ChildText(entry, QStringLiteral("Description"));
+    fg->AddItem(QString());
+    const int row = fg->Rows() - 1;
+    fg->setTextMatrix(row, 1, ChildText(entry, QStringLiteral("FileLabel")));
+    fg->setTextMatrix(row, 2, ChildText(entry, QStringLiteral("ReleaseDate")));
+    fg->setTextMatrix(row, 3, VersionDisplay(version));
+    fg->setTextMatrix(row, 4, ChildText(entry, QStringLiteral("Size")));
+    fg->setTextMatrix(row, 5, QStringLiteral("Ready to download"));
+    fg->setTextMatrix(row, 6, id);
+    fg->setRow(row);
+    fg->setCol(1);
+    fg->setCellFontBold(true);
+    fg->setCellAlignment(FlexGrid::LeftCenter);
+    fg->setCol(0);
+    const bool ticked = ChildText(entry, QStringLiteral("Optional")) == QLatin1String("1");
+    fg->setCellPicture(ImageList1->Item(ticked ? 1 : 2));
+    fg->setCellPictureAlignment(FlexGrid::CenterCenter);
+
+    if (description.isEmpty()) return;
+    fg->AddItem(QString());
+    const int descriptionRow = fg->Rows() - 1;
+    for (int col = 1; col <= 5; ++col)
+        fg->setTextMatrix(descriptionRow, col, description);
+    fg->setMergeRow(descriptionRow, true);
+    fg->setRow(descriptionRow);
+    for (int col = 0; col < fg->Cols(); ++col) {
+        fg->setCol(col);
+        fg->setCellForeColor(kDescriptionColor);
+    }
+}
+
+void frmMain::fg_MouseDown(int button, int shift, double x, double y) {
+    (void)button;
+    (void)shift;
+    (void)x;
+    (void)y;
+    const int row = fg->MouseRow();
+    const int col = fg->MouseCol();
+    if (row < 0 || col < 0) return;
+    fg->setRow(row);
+    fg->setCol(col);
+    if (col == 0 && row != 0) {
+        const Picture picture = fg->CellPicture();
+        if (picture == ImageList1->Item(1)) {
+            fg->setCellPicture(ImageList1->Item(2));
+        } else if (picture == ImageList1->Item(2)) {
+            fg->setCellPicture(ImageList1->Item(1));
+            cmdUpdate->setText(QStringLiteral("Update"));
+        }
+    }
+    fg->Refresh();
+}
+
+void frmMain::Reset_Click() {
+    if (MsgBox(QStringLiteral("Are you sure?"), vbQuestion | vbYesNo) != vbYes) return;
+    if (m_xmlLocalDoc.isNull()) return;
+    xml::Node root = m_xmlLocalDoc.documentElement();
+    if (root.isNull()) return;
+    try {
+        for (xml::Node child = root.firstChild(); !child.isNull(); child = root.firstChild())
+            root.removeChild(child);
+        m_xmlLocalDoc.save(m_sLocalXMLPath);
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e) + QStringLiteral(" in Reset_Click"));
+    }
+}
+
+} // namespace korvel::nimbrel

@@ -1,0 +1,342 @@
+#include "updater/frmMain.h"
+
+#include "app/core/ShellOpen.h"
+#include "app/core/XmlLoading.h"
+#include "platform/common/AppPath.h"
+#include "platform/common/AtomicFile.h"
+#include "platform/common/Error.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageList.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/forms/EndProgram.h"
+#include "platform/inet/Inet.h"
+#include "platform/shell/Shell.h"
+#include "platform/winapi/TopLevelWindows.h"
+#include "updater/ManifestText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <limits>
+
+namespace korvel::nimbrel {
+namespace {
+
+constexpr int kChunkSize = 512;
+
+QString programFolder() {
+    return AppPath() + QLatin1Char('/');
+}
+
+Error missingEntry() {
+    return Error(errors::ObjectNotSet,
+                 QStringLiteral("Object variable or With block variable not set"),
+                 QStringLiteral("Nimbrel"));
+}
+
+long long wholeNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        throw Error(errors::TypeMismatch, QStringLiteral("Type mismatch"),
+                    QStringLiteral("Nimbrel"));
+    if (value > static_cast<double>(std::numeric_limits<int>::max()) ||
+        value < static_cast<double>(std::numeric_limits<int>::min()))
+        throw Error(errors::Overflow, QStringLiteral("Overflow"), QStringLiteral("Nimbrel"));
+    return qRound64(value);
+}
+
+void deleteFile(const QString& path) {
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw Error(75, QStringLiteral("Path/File access error: %1").arg(path),
+                    QStringLiteral("Nimbrel"));
+}
+
+// Where a package unpacks: the program folder, a folder below it, or the
+// folder named.
+QString targetFolder(const QString& pathToInstall) {
+    if (pathToInstall.isEmpty()) return AppPath();
+    QString path = pathToInstall;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (pathToInstall.startsWith(QLatin1Char('\\'))) return AppPath() + path;
+    return path;
+}
+
+// Window events run while the transfer goes on. The wait never blocks for
+// the next event: it may run inside a queued event of the transfer, whose
+// later events then arrive without waking a blocked wait.
+void waitWhileExecuting(const inet::Inet& transfer) {
+    while (transfer.StillExecuting()) {
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+void frmMain::RunUpdate() {
+    QPointer<frmMain> self(this);
+    m_runningUpdate = true;
+    fg->setEnabled(false);
+    cmdUpdate->setEnabled(false);
+    lblstatus->setText(QStringLiteral("Please wait..."));
+
+    const int rows = fg->Rows();
+    for (int row = 0; row < rows && !m_closeAfterRun; ++row) {
+        fg->setRow(row);
+        fg->setCol(0);
+        const QString id = fg->TextMatrix(row, 6);
+        if (id.isEmpty() || fg->CellPicture() != ImageList1->Item(1)) continue;
+
+        fg->setCol(5);
+        fg->setText(QStringLiteral("Downloading..."));
+        ShowProgressOverStatusCell();
+        pbar->setValue(0);
+        pbar->show();
+
+        if (!fnDownload(id)) {
+            fg->setTextMatrix(row, 5, QStringLiteral("Download is unsuccessfull"));
+            pbar->hide();
+            continue;
+        }
+        fg->setTextMatrix(row, 5, QStringLiteral("Updating..."));
+        pbar->setValue(0);
+        fg->setRow(row);
+        fg->setCol(5);
+        if (!fnUpdate(id)) {
+            fg->setTextMatrix(row, 5, QStringLiteral("Update is unsuccessfull"));
+            pbar->hide();
+            continue;
+        }
+        if (fnUpdateNimbrelLocalXML(id)) {
+            fg->setTextMatrix(row, 5, QStringLiteral("File is updated successfully."));
+            pbar->hide();
+        }
+    }
+    if (!self) return;
+    lblstatus->setText(QStringLiteral("Update is completed."));
+    cmdUpdate->setText(QStringLiteral("Exit"));
+    cmdUpdate->setEnabled(true);
+    fg->setEnabled(true);
+    m_runningUpdate = false;
+    if (m_closeAfterRun) Unload();
+}
+
+void frmMain::ShowProgressOverStatusCell() {
+    // The grid's cell coordinates serve as window coordinates, which puts the
+    // bar along the lower edge inside the Status cell.
+    const double barHeight = 75;
+    pbar->setGeometry(Twips::ToPixelsX(fg->CellLeft() + 50),
+                      Twips::ToPixelsY(fg->CellTop() + fg->CellHeight() + barHeight / 2),
+                      Twips::ToPixelsX(fg->CellWidth()), Twips::ToPixelsY(barHeight));
+    pbar->raise();
+}
+
+bool frmMain::fnDownload(const QString& id) {
+    try {
+        const xml::Node entry = m_xmlServerDoc.nodeFromID(id);
+        if (fnIsNodeNothing(entry)) throw missingEntry();
+        const QString fileName = RequiredChildText(entry, QStringLiteral("FileName"));
+        const long long size = wholeNumber(RequiredChildText(entry, QStringLiteral("Size")));
+        // The name comes from the server and becomes a file of the program
+        // folder: it may name no other folder.
+        CheckPlainFileName(fileName);
+        const QString folder = programFolder();
+        deleteFile(folder + fileName);
+        RetrieveFile(m_sBaseURL + fileName, folder, size);
+        return QFileInfo(folder + fileName).isFile();
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e) + QStringLiteral(" in fnDownload"));
+        return false;
+    }
+}
+
+void frmMain::RetrieveFile(const QString& url, const QString& folder, long long sizeKB) {
+    try {
+        if (sizeKB < 1)
+            throw Error(380, QStringLiteral("Invalid property value"), QStringLiteral("Nimbrel"));
+        if (sizeKB * 1024 > std::numeric_limits<int>::max())
+            throw Error(errors::Overflow, QStringLiteral("Overflow"), QStringLiteral("Nimbrel"));
+        pbar->setMaximum(static_cast<int>(sizeKB * 1024));
+        m_sDownloadFile = folder + url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+        Inet1->Execute(url, QStringLiteral("GET"));
+        waitWhileExecuting(*Inet1);
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e) + QStringLiteral(" in RetrieveFile"));
+    }
+}
+
+void frmMain::Inet1_StateChanged(int state) {
+    if (!m_bBusy) {
+        m_bBusy = true;
+        if (state == inet::icResponseReceived) {
+            waitWhileExecuting(*Inet1);
+            QByteArray chunk;
+            do {
+                QCoreApplication::processEvents();
+                chunk = Inet1->GetChunk(kChunkSize);
+                if (chunk.isEmpty()) break;
+                m_abDownload += chunk;
+                pbar->setValue(
+                    static_cast<int>(qMin<long long>(fnBufferUBound(), pbar->maximum())));
+            } while (chunk.size() == kChunkSize);
+            // A transfer that broke off leaves a body that is only a part of
+            // the package: it is not stored.
+            const bool complete = !Inet1->TransferFailed();
+            const int status = Inet1->ResponseCode();
+            Inet1->Cancel();
+            if (status == 200 && complete) {
+                try {
+                    WriteFileAtomically(m_sDownloadFile, m_abDownload);
+                } catch (const Error&) {
+                    // No file is left, so the download reads unsuccessful.
+                }
+            }
+            m_abDownload.clear();
+        }
+        m_bBusy = false;
+    }
+    lblstatus->setText(fnInetStateText(state));
+}
+
+long long frmMain::fnBufferUBound() const {
+    return static_cast<long long>(m_abDownload.size()) - 1;
+}
+
+QString frmMain::fnInetStateText(int state) {
+    switch (state) {
+    case 0:
+        return QStringLiteral("No state information is available.");
+    case 1:
+        return QStringLiteral("Looking up the IP address for the remote server.");
+    case 2:
+        return QStringLiteral("Found the IP address for the remote server.");
+    case 3:
+        return QStringLiteral("Connecting to the remote server.");
+    case 4:
+        return QStringLiteral("Connected to the remote server.");
+    case 5:
+        return QStringLiteral("Requesting information from the remote server.");
+    case 6:
+        return QStringLiteral("The request was sent successfully to the remote server.");
+    case 7:
+        return QStringLiteral("Receiving a response from the remote server.");
+    case 8:
+        return QStringLiteral("The response was received successfully from the ") +
+               QStringLiteral("remote server.");
+    case 9:
+        return QStringLiteral("Disconnecting from the remote server.");
+    case 10:
+        return QStringLiteral("Disconnected from the remote server.");
+    case 11:
+        return QStringLiteral("An error has occurred while communicating with the ") +
+               QStringLiteral("remote server.");
+    case 12:
+        return QStringLiteral("The request was completed, all data has been received.");
+    default:
+        return QStringLiteral("Unknown state: ") + QString::number(state);
+    }
+}
+
+bool frmMain::fnUpdate(const QString& id) {
+    try {
+        const xml::Node entry = m_xmlServerDoc.nodeFromID(id);
+        if (fnIsNodeNothing(entry)) throw missingEntry();
+        const QString fileName = RequiredChildText(entry, QStringLiteral("FileName"));
+        const QString action = RequiredChildText(entry, QStringLiteral("Action"));
+        const QString message = RequiredChildText(entry, QStringLiteral("Message"));
+        const QString application = RequiredChildText(entry, QStringLiteral("ApplicationToClose"));
+        const QString pathToInstall = RequiredChildText(entry, QStringLiteral("PathtoInstall"));
+        CheckPlainFileName(fileName);
+
+        if (!message.isEmpty()) MsgBox(message, vbInformation);
+        if (!application.isEmpty()) {
+            MsgBox(QStringLiteral("Before starting the update process,") + QLatin1Char('\n') +
+                       QStringLiteral("Make sure you closed ") + application + QLatin1Char('\n') +
+                       QStringLiteral("then click on OK to continue!"),
+                   vbOKOnly);
+            if (fnIsApplicationOpen(application)) {
+                CloseApplicationWindow(application);
+                QCoreApplication::processEvents();
+            }
+        }
+        const QString target = targetFolder(pathToInstall);
+        const QString package = programFolder() + fileName;
+
+        if (action == QLatin1String("E")) {
+            if (!ExtractFile(fileName, target)) return false;
+            deleteFile(package);
+            return true;
+        }
+        if (action == QLatin1String("R")) {
+            (void)fnExecuteFile(package, shell::SW_SHOWNORMAL, this);
+            return true;
+        }
+        if (action == QLatin1String("X")) {
+            if (!ExtractFile(fileName, target)) return false;
+            const QString newCopy = FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelNew"));
+            if (!QFileInfo(newCopy).isFile()) return false;
+            if (!fnUpdateNimbrelLocalXML(id)) return false;
+            shell::Shell::StartDetached(
+                FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelRename")), {}, nullptr,
+                AppPath());
+            // The caller is not started again: the rename program finishes
+            // the exchange, and the user starts the main program after it.
+            EndProgram();
+        }
+        if (action == QLatin1String("S")) {
+            if (fileName.size() < 4)
+                throw Error(errors::InvalidProcedureCall,
+                            QStringLiteral("Invalid procedure call or argument"),
+                            QStringLiteral("Nimbrel"));
+            if (!ExtractFile(fileName, target)) return false;
+            const QString dll = target + QLatin1Char('/') + fileName.left(fileName.size() - 4) +
+                                QStringLiteral(".dll");
+            if (!QFileInfo(dll).isFile()) return false;
+            shell::Shell::StartDetached(QStringLiteral("regsvr32"), {QStringLiteral("/s"), dll},
+                                        nullptr, target);
+            deleteFile(package);
+            return true;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e) + QStringLiteral(" in fnUpdate"));
+        return false;
+    }
+}
+
+bool frmMain::fnUpdateNimbrelLocalXML(const QString& id) {
+    try {
+        const xml::Node entry = m_xmlServerDoc.nodeFromID(id);
+        if (fnIsNodeNothing(entry)) return false;
+        const QString version = AttributeText(entry, QStringLiteral("Version"));
+        xml::Node local = m_xmlLocalDoc.nodeFromID(id);
+        if (!fnIsNodeNothing(local)) {
+            local.setAttribute(QStringLiteral("Version"), version);
+        } else {
+            xml::Node file = m_xmlLocalDoc.createElement(QStringLiteral("File"));
+            file.setAttribute(QStringLiteral("ID"), id);
+            file.setAttribute(QStringLiteral("Version"), version);
+            m_xmlLocalDoc.documentElement().appendChild(file);
+        }
+        m_xmlLocalDoc.save(m_sLocalXMLPath);
+        return true;
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e) + QStringLiteral(" in fnUpdateNimbrelLocalXML"));
+        return false;
+    }
+}
+
+bool frmMain::fnIsApplicationOpen(const QString& title) {
+    return winapi::TopLevelWindows::Exists(title);
+}
+
+void frmMain::CloseApplicationWindow(const QString& title) {
+    winapi::TopLevelWindows::RequestClose(title);
+}
+
+} // namespace korvel::nimbrel
