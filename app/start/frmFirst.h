@@ -121,6 +121,8 @@ private:
     // After the editor hands back to the question screen: the same screen of
     // the current document.
     void RebindQuestionScreens();
+    // Fills the panel table for the chosen product line; a failure is reported.
+    void RefillPanelTable();
     void PopulateFlexGridScreen2();
     void ApplyAnswers();
 

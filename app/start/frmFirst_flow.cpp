@@ -232,13 +232,17 @@ void frmFirst::cmdBack_Click() {
         // The panel table is measured at its own column widths, not at those of
         // the question screen it replaces.
         LayoutControls();
-        try {
-            PopulateFlexGridScreen1(ListText(cmbProductLine));
-        } catch (const std::exception& e) {
-            MsgBox(QStringLiteral("The panel table could not be filled: ") + DescribeError(e),
-                   vbExclamation | vbOKOnly);
-        }
+        RefillPanelTable();
         LayoutControls();
+    }
+}
+
+void frmFirst::RefillPanelTable() {
+    try {
+        PopulateFlexGridScreen1(ListText(cmbProductLine));
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("The panel table could not be filled: ") + DescribeError(e),
+               vbExclamation | vbOKOnly);
     }
 }
 
@@ -257,12 +261,7 @@ void frmFirst::cmdNewClicked() {
     setWindowTitle(sAppTitle);
     if (fnLoadXMLDocument(sXMLFilePath)) {
         PopulateProductLineCombo();
-        try {
-            PopulateFlexGridScreen1(ListText(cmbProductLine));
-        } catch (const std::exception& e) {
-            MsgBox(QStringLiteral("The panel table could not be filled: ") + DescribeError(e),
-                   vbExclamation | vbOKOnly);
-        }
+        RefillPanelTable();
         LayoutControls();
     }
     repaint();

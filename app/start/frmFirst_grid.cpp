@@ -68,6 +68,29 @@ int wrappedLineCount(const QString& text, const QFont& font, int widthPixels) {
     return lines;
 }
 
+// A group or title band: its first cell carries the formatting of the merged row.
+void formatBand(FlexGrid& grid, int row, OleColor back, OleColor fore) {
+    grid.setRow(row);
+    grid.setCol(0);
+    grid.setCellAlignment(FlexGrid::LeftCenter);
+    grid.setCellBackColor(back);
+    grid.setCellForeColor(fore);
+    grid.setCellFontBold(true);
+    grid.setCellFontSize(8);
+}
+
+// A column-heading row: every cell bold in the heading colours.
+void formatHeadingRow(FlexGrid& grid, int row, int alignment, OleColor back, OleColor fore) {
+    for (int c = 0; c < 6; ++c) {
+        grid.setRow(row);
+        grid.setCol(c);
+        grid.setCellAlignment(alignment);
+        grid.setCellBackColor(back);
+        grid.setCellForeColor(fore);
+        grid.setCellFontBold(true);
+    }
+}
+
 } // namespace
 
 void frmFirst::SetScreenTwoColumns() {
@@ -185,27 +208,14 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
                     }
                     int row = grid.Rows() - 1;
                     grid.setMergeRow(row, true);
-                    grid.setRow(row);
-                    grid.setCol(0);
-                    grid.setCellAlignment(FlexGrid::LeftCenter);
-                    grid.setCellBackColor(r2);
-                    grid.setCellForeColor(r1);
-                    grid.setCellFontBold(true);
-                    grid.setCellFontSize(8);
+                    formatBand(grid, row, r2, r1);
 
                     grid.AddItem(joinCells({QStringLiteral("SYSTEM"), QString(),
                                             QStringLiteral("SIZE"), QStringLiteral("CAPACITY"),
                                             QStringLiteral("WHEN TO CHOOSE"), QString()}));
                     row = grid.Rows() - 1;
                     grid.setRowHeight(row, 180);
-                    for (int c = 0; c < 6; ++c) {
-                        grid.setRow(row);
-                        grid.setCol(c);
-                        grid.setCellAlignment(FlexGrid::CenterTop);
-                        grid.setCellBackColor(r5);
-                        grid.setCellForeColor(r1);
-                        grid.setCellFontBold(true);
-                    }
+                    formatHeadingRow(grid, row, FlexGrid::CenterTop, r5, r1);
 
                     for (const xml::Node& reference : group.childNodes()) {
                         const xml::Node product = xmlDoc.nodeFromID(reference.text());
@@ -227,15 +237,9 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
                         row = grid.Rows() - 1;
                         grid.setMergeRow(row, true);
                         grid.setRowHeight(row, 525);
-                        grid.setRow(row);
-                        grid.setCol(0);
-                        grid.setCellAlignment(FlexGrid::LeftCenter);
+                        formatBand(grid, row, r3, r4);
                         grid.setCellPictureAlignment(FlexGrid::LeftCenter);
                         grid.setCellPicture(imgSelect->Item(1));
-                        grid.setCellBackColor(r3);
-                        grid.setCellForeColor(r4);
-                        grid.setCellFontBold(true);
-                        grid.setCellFontSize(8);
 
                         grid.AddItem(joinCells({QString(), QString(), QString(), QString(),
                                                 QStringLiteral(" "), datasheet}));
@@ -350,13 +354,7 @@ void frmFirst::PopulateFlexGridScreen2() {
                 grid.AddItem(joinCells({title, title, title, title, QString(), QString()}));
                 int row = grid.Rows() - 1;
                 grid.setMergeRow(row, true);
-                grid.setRow(row);
-                grid.setCol(0);
-                grid.setCellAlignment(FlexGrid::LeftCenter);
-                grid.setCellBackColor(r2);
-                grid.setCellForeColor(r1);
-                grid.setCellFontBold(true);
-                grid.setCellFontSize(8);
+                formatBand(grid, row, r2, r1);
 
                 for (const xml::Node& reference : group.childNodes()) {
                     const xml::Node question = xmlDoc.nodeFromID(reference.text());
@@ -378,29 +376,16 @@ void frmFirst::PopulateFlexGridScreen2() {
                     grid.setMergeRow(row, true);
                     const Picture tick = ImageList1->Item(selected == QStringLiteral("0") ? 1 : 2);
                     grid.setRowHeight(row, static_cast<int>(std::lround(tick.ScaledHeight())));
-                    grid.setRow(row);
-                    grid.setCol(0);
-                    grid.setCellAlignment(FlexGrid::LeftCenter);
+                    formatBand(grid, row, r3, r4);
                     grid.setCellPictureAlignment(FlexGrid::LeftCenter);
                     grid.setCellPicture(tick);
-                    grid.setCellBackColor(r3);
-                    grid.setCellForeColor(r4);
-                    grid.setCellFontBold(true);
-                    grid.setCellFontSize(8);
 
                     grid.AddItem(joinCells({QString(), QStringLiteral("DESCRIPTION"),
                                             QStringLiteral("WHEN TO CHOOSE"), QString(), QString(),
                                             QString()}));
                     row = grid.Rows() - 1;
                     grid.setRowHeight(row, 180);
-                    for (int c = 0; c < 6; ++c) {
-                        grid.setRow(row);
-                        grid.setCol(c);
-                        grid.setCellAlignment(FlexGrid::LeftTop);
-                        grid.setCellBackColor(r5);
-                        grid.setCellForeColor(r1);
-                        grid.setCellFontBold(true);
-                    }
+                    formatHeadingRow(grid, row, FlexGrid::LeftTop, r5, r1);
 
                     grid.AddItem(joinCells({QStringLiteral(" "), description, whenToChoose,
                                             QString(), datasheet, related}));

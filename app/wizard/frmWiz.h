@@ -20,6 +20,7 @@ class QPushButton;
 namespace korvel {
 
 class RichTextBox;
+class BracketGroup;
 
 // The guide "What to Do Next": eight steps from the locale's guide file, with
 // the project information (N3), the Bracket Wizard (N4) and header and footer
@@ -119,6 +120,8 @@ private:
 
     void FindNextBracket();
     void FindPreviousBracket();
+    // Lists a found group's options and shows it; true when its grid row was found.
+    bool offerGroup(const xml::Node& element, const BracketGroup& group, bool backward);
     void showGroup(const QString& id, const QString& help, long first, long last, bool backward,
                    bool& rowFound);
     void lstOption_ItemCheck(QListWidgetItem* item);

@@ -190,17 +190,7 @@ void frmWiz::FindNextBracket() {
             const QString text = childText(element, QStringLiteral("Text"));
             const BracketGroup group = BracketGroup::Forward(text, from);
             if (group.found()) {
-                for (const auto& option : group.options) {
-                    auto* item = new QListWidgetItem(option);
-                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                    item->setCheckState(Qt::Unchecked);
-                    QSignalBlocker quiet(lstOption);
-                    lstOption->addItem(item);
-                }
-                lblOptionNone->setVisible(group.hasNone());
-                bool rowFound = false;
-                showGroup(idOf(element), childText(element, QStringLiteral("Help")), group.first,
-                          group.last, false, rowFound);
+                const bool rowFound = offerGroup(element, group, false);
                 if (rowFound) {
                     if (group.last > 0)
                         lBracketStart = text.indexOf(u'[', group.last) >= 0 ? group.last + 1 : 1;
@@ -217,6 +207,21 @@ void frmWiz::FindNextBracket() {
     sBracketParagraphID.clear();
     lBracketStart = 1;
     lBracketStartBack = 1;
+}
+
+bool frmWiz::offerGroup(const xml::Node& element, const BracketGroup& group, bool backward) {
+    for (const auto& option : group.options) {
+        auto* item = new QListWidgetItem(option);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        QSignalBlocker quiet(lstOption);
+        lstOption->addItem(item);
+    }
+    lblOptionNone->setVisible(group.hasNone());
+    bool rowFound = false;
+    showGroup(idOf(element), childText(element, QStringLiteral("Help")), group.first, group.last,
+              backward, rowFound);
+    return rowFound;
 }
 
 void frmWiz::FindPreviousBracket() {
@@ -246,17 +251,7 @@ void frmWiz::FindPreviousBracket() {
             if (fromEnd) lBracketStartBack = static_cast<long>(text.size()) + 1;
             const BracketGroup group = BracketGroup::Backward(text, lBracketStartBack);
             if (group.found()) {
-                for (const auto& option : group.options) {
-                    auto* item = new QListWidgetItem(option);
-                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                    item->setCheckState(Qt::Unchecked);
-                    QSignalBlocker quiet(lstOption);
-                    lstOption->addItem(item);
-                }
-                lblOptionNone->setVisible(group.hasNone());
-                bool rowFound = false;
-                showGroup(idOf(element), childText(element, QStringLiteral("Help")), group.first,
-                          group.last, true, rowFound);
+                offerGroup(element, group, true);
                 lBracketStartBack = group.first;
                 lBracketStart = group.last > 0 ? group.last + 1 : 1;
                 return;

@@ -7,7 +7,7 @@
 #include "platform/settings/Settings.h"
 
 #include "ProgramFolderFixture.h"
-#include "SpecDocumentBuilder.h"
+#include "DocumentBuilder.h"
 #include "WordPackageBuilder.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "app/core/ParagraphCollection.h"
 
 #include "ProgramFolderFixture.h"
-#include "SpecDocumentBuilder.h"
+#include "DocumentBuilder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

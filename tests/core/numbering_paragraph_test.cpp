@@ -5,7 +5,7 @@
 #include "platform/common/Error.h"
 
 #include "ProgramFolderFixture.h"
-#include "SpecDocumentBuilder.h"
+#include "DocumentBuilder.h"
 #include "WordPackageBuilder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "platform/controls/TreeView.h"
 
 #include "ProgramFolderFixture.h"
-#include "SpecDocumentBuilder.h"
+#include "DocumentBuilder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ProgramFolderFixture.h"
-#include "SpecDocumentBuilder.h"
+#include "DocumentBuilder.h"
 
 #include "app/core/ModuleState.h"
 #include "app/editor/frmHeaderFooter.h"

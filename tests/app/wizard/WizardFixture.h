@@ -17,6 +17,7 @@
 #include "platform/settings/Settings.h"
 
 #include "ProgramFolderFixture.h"
+#include "app/editor/EditorFixture.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -29,24 +30,12 @@ namespace korvel::test {
 
 // The editor loaded on a specification document, with the guide window
 // registered so that the editor and ShowWizard reach it as in the program.
-class WizardTest : public ProgramFolderTest {
+class WizardTest : public EditorTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        Twips::SetDpiOverride(96);
-        sDefaultFileName = QStringLiteral("untitled.kv3Doc");
-        sDocExtension = QStringLiteral("kv3Doc");
-        sLocalePath = path(QStringLiteral("Locales/USA"));
+        EditorTest::SetUp();
         sImagesPath = path(QStringLiteral("Locales/USA/Images"));
-        oMasterFormats = std::make_shared<KorvelMasterFormats>();
-        ASSERT_TRUE(oMasterFormats->InitializeFormats());
-        FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
         FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
-    }
-    void TearDown() override {
-        FormRegistry::Reset();
-        Twips::SetDpiOverride(0);
-        ProgramFolderTest::TearDown();
     }
 
     void setTips(const char* value) {
@@ -57,18 +46,6 @@ protected:
         return GetSetting(SettingsAppName(), QStringLiteral("Options"),
                           QStringLiteral("Show Tips at Startup"), QStringLiteral("absent"));
     }
-
-    frmMain* open(const QString& file) {
-        EXPECT_TRUE(fnLoadXMLDocument(file));
-        sDocumentFilePath.clear();
-        editor = FormRegistry::Load<frmMain>(QStringLiteral("frmMain"));
-        editor->resize(1200, 800);
-        editor->show();
-        editor->LoadMainForm();
-        QApplication::processEvents();
-        return editor;
-    }
-    frmMain* openSample() { return open(path(QStringLiteral("Locales/USA/FX2000.xml"))); }
 
     // A specification with the given properties and body paragraphs, as
     // <Paragraph> elements.
@@ -164,8 +141,6 @@ protected:
         const TreeNodePtr node = editor->tvTreeView->Nodes().Item(id);
         EXPECT_EQ(node->Text(), node->Tag() + QStringLiteral("  ") + frmMain::ShortText(text));
     }
-
-    frmMain* editor = nullptr;
 };
 
 } // namespace korvel::test

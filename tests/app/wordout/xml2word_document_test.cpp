@@ -1,6 +1,6 @@
 #include "WordOutputFixture.h"
 
-#include "SpecDocumentBuilder.h"
+#include "DocumentBuilder.h"
 
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/LevelFormat.h"

@@ -1,4 +1,4 @@
-#include "SpecDocumentBuilder.h"
+#include "DocumentBuilder.h"
 
 #include "app/core/ModuleState.h"
 #include "app/core/ParagraphCollection.h"
