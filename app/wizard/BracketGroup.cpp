@@ -67,29 +67,24 @@ BracketGroup BracketGroup::Forward(const QString& text, long from) {
     return g;
 }
 
-BracketGroup BracketGroup::Backward(const QString& text, long limit) {
-    BracketGroup g;
-    if (limit < 1) limit = 1;
-    const QString region = text.left(limit - 1);
-    const qsizetype lastOpen = region.lastIndexOf(u'[');
-    if (lastOpen < 0) return g;
-    long p = static_cast<long>(lastOpen) + 1;
-    const long c = findAfter(region, u']', p);
-    g.options << (c ? stretch(region, p + 1, c - 1) : QString());
-    g.last = c;
-    while (p >= 2) {
-        const bool joined = at(region, p - 1) == u']' ||
-                            (p >= 3 && at(region, p - 2) == u']' && at(region, p - 1) == u' ');
-        if (!joined) break;
-        const qsizetype before = p >= 2 ? region.lastIndexOf(u'[', p - 2) : -1;
-        const long open = before < 0 ? 0 : static_cast<long>(before) + 1;
-        const long close = findAfter(region, u']', open);
-        if (!close) break;
-        g.options.prepend(cleanOption(stretch(region, open + 1, close)));
-        p = open;
+QList<BracketGroup> BracketGroup::All(const QString& text) {
+    QList<BracketGroup> groups;
+    for (long from = 1;;) {
+        BracketGroup g = Forward(text, from);
+        if (!g.found()) return groups;
+        from = g.resumeAfter();
+        groups.append(std::move(g));
     }
-    g.first = p < 1 ? 1 : p;
-    return g;
+}
+
+BracketGroup BracketGroup::Backward(const QString& text, long limit) {
+    BracketGroup before;
+    for (long from = 1;;) {
+        BracketGroup g = Forward(text, from);
+        if (!g.found() || g.first >= limit) return before;
+        from = g.resumeAfter();
+        before = std::move(g);
+    }
 }
 
 } // namespace korvel
