@@ -4,6 +4,7 @@
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/wizard/frmWiz.h"
 #include "platform/common/Error.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
@@ -187,7 +188,9 @@ void frmMain::DeleteParagraph_Click() {
                vbYesNo | vbQuestion, QStringLiteral("Korvel"));
     if (answer != vbYes) return;
     bSaved = false;
-    if (fnDeleteParagraphNode()) RefreshParagraphNumbers();
+    frmWiz::RemovingParagraphs([this] {
+        if (fnDeleteParagraphNode()) RefreshParagraphNumbers();
+    });
 }
 
 bool frmMain::fnDeleteParagraphNode() {

@@ -11,6 +11,7 @@
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/EditorPictures.h"
+#include "app/wizard/frmWiz.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
@@ -66,6 +67,7 @@ void frmMain::ClearParagraphCollection() {
 }
 
 void frmMain::LoadMainForm() {
+    frmWiz::DocumentReplaced();
     try {
         ClearParagraphCollection();
         auto root = std::make_shared<Paragraph>();

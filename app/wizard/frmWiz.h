@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -56,6 +58,13 @@ public:
     void cmdEdit_Click();
     void cmdDefaultParagraph_Click();
     void cmdDelete_Click();
+
+    // The editor replaced its document: the cursor and the wizard's box named
+    // paragraphs of the old one.
+    static void DocumentReplaced();
+    // Runs the editor's removal of paragraphs so that the cursor and the box
+    // afterwards name paragraphs that are still there.
+    static void RemovingParagraphs(const std::function<void()>& remove);
 
     // Controls, by the names the system gives them.
     QLabel* lblStepName = nullptr;
@@ -122,12 +131,19 @@ private:
     void FindPreviousBracket();
     // Lists a found group's options and shows it; true when its grid row was found.
     bool offerGroup(const xml::Node& element, const BracketGroup& group, bool backward);
-    void showGroup(const QString& id, const QString& help, long first, long last, bool backward,
-                   bool& rowFound);
+    void showGroup(const QString& id, const QString& text, const QString& help, long first,
+                   long last, bool backward, bool& rowFound);
+    // Follows an edit the editor made to the paragraph since the group was shown;
+    // false when the edit touched the group itself.
+    bool followEditorEdit(const QString& current);
+    void forgetShownParagraph();
+    void writeBackThenCheckFinished();
     void lstOption_ItemCheck(QListWidgetItem* item);
     static bool fnIsNotPunctuation(const QString& character);
     void HideMainEditBox();
     void writeBack();
+    // Text of a body paragraph as the document holds it; absent when it is gone.
+    static std::optional<QString> paragraphText(const QString& id);
 
     bool m_syncingHeaderFooter = false;
     bool m_checking = false;
@@ -135,6 +151,20 @@ private:
     // typed in it after Edit Paragraph; otherwise its text may be older than an
     // edit made in the editor since, and writing it would undo that edit.
     bool m_boxEdited = false;
+    // The paragraph whose text the two resume positions were found in; positions
+    // left over from another paragraph say nothing about the cursor's.
+    QString m_positionsOwner;
+    // The group on show: the paragraph's text around it and the group's own text
+    // as the search found them, so that every tick change is applied to them and
+    // unticking puts back exactly what was there. The choice in place stands in
+    // the box from m_shownStart (0-based) for m_shownLength characters.
+    QString m_groupId;
+    QString m_shownText;
+    QString m_groupBefore;
+    QString m_groupText;
+    QString m_groupAfter;
+    int m_shownStart = 0;
+    int m_shownLength = 0;
 };
 
 } // namespace korvel

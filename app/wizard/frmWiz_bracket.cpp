@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace korvel {
 namespace {
@@ -107,6 +108,13 @@ bool frmWiz::fnIsNotPunctuation(const QString& character) {
     return character.isEmpty() || character.size() > 1 || !kPunctuation.contains(character[0]);
 }
 
+std::optional<QString> frmWiz::paragraphText(const QString& id) {
+    if (id.isEmpty()) return std::nullopt;
+    const xml::Node element = elementWithId(body(), id);
+    if (element.isNull()) return std::nullopt;
+    return childText(element, QStringLiteral("Text"));
+}
+
 void frmWiz::writeBack() {
     frmMain* editor = frmMain::Loaded();
     const QString id = txbox->Tag();
@@ -118,17 +126,76 @@ void frmWiz::writeBack() {
     editor->RefreshTreeNodeCheckBoxes();
 }
 
+void frmWiz::writeBackThenCheckFinished() {
+    frmMain* editor = frmMain::Loaded();
+    if (!editor) return;
+    // Typed text goes in first: an edit that took out the last "[" finishes the
+    // wizard, and the finished step empties the box.
+    if (m_boxEdited && !txbox->Text().isEmpty()) writeBack();
+    m_boxEdited = false;
+    if (editor->fnIsBarcketwizardFinished()) {
+        sWizardStep = QStringLiteral("N5");
+        PopulateWizScreen();
+    }
+}
+
+void frmWiz::forgetShownParagraph() {
+    txbox->setText(QString());
+    txbox->setTag(QString());
+    txbox->setEnabled(false);
+    lstOption->clear();
+    lblOptionNone->setVisible(false);
+    m_boxEdited = false;
+    m_groupId.clear();
+}
+
+void frmWiz::DocumentReplaced() {
+    sBracketParagraphID.clear();
+    lBracketStart = 1;
+    lBracketStartBack = 1;
+    bStayOnParagraph = false;
+    if (frmWiz* guide = Loaded()) {
+        guide->forgetShownParagraph();
+        guide->m_positionsOwner.clear();
+    }
+}
+
+void frmWiz::RemovingParagraphs(const std::function<void()>& remove) {
+    // The paragraphs before the cursor, nearest first: the cursor moves to the
+    // nearest that survives, so that Next goes on with what followed the removed
+    // paragraph and Back with what preceded it.
+    QStringList before;
+    const xml::Node paragraphs = body();
+    if (!sBracketParagraphID.isEmpty() && !paragraphs.isNull()) {
+        for (const xml::Node& e : paragraphs.childNodes()) {
+            if (idOf(e) == sBracketParagraphID) break;
+            before.prepend(idOf(e));
+        }
+    }
+    remove();
+    if (!sBracketParagraphID.isEmpty() && !paragraphText(sBracketParagraphID)) {
+        sBracketParagraphID.clear();
+        for (const QString& id : before) {
+            if (!paragraphText(id)) continue;
+            sBracketParagraphID = id;
+            break;
+        }
+        lBracketStart = 1;
+        lBracketStartBack = 1;
+        bStayOnParagraph = false;
+    }
+    frmWiz* guide = Loaded();
+    if (guide && !guide->txbox->Tag().isEmpty() && !paragraphText(guide->txbox->Tag())) {
+        guide->forgetShownParagraph();
+        guide->cmdEdit->setEnabled(false);
+        guide->cmdDefaultParagraph->setEnabled(false);
+    }
+}
+
 void frmWiz::cmdNext_Click() {
     HideMainEditBox();
     txbox->setEnabled(false);
-    if (frmMain* editor = frmMain::Loaded()) {
-        if (editor->fnIsBarcketwizardFinished()) {
-            sWizardStep = QStringLiteral("N5");
-            PopulateWizScreen();
-        }
-        if (!txbox->Text().isEmpty() && m_boxEdited) writeBack();
-    }
-    m_boxEdited = false;
+    writeBackThenCheckFinished();
     FindNextBracket();
     cmdBack->setEnabled(true);
     cmdEdit->setEnabled(true);
@@ -140,14 +207,7 @@ void frmWiz::cmdBack_Click() {
     HideMainEditBox();
     txbox->setEnabled(false);
     if (txbox->Text().isEmpty() && lstOption->count() > 0) cmdDelete_Click();
-    if (frmMain* editor = frmMain::Loaded()) {
-        if (editor->fnIsBarcketwizardFinished()) {
-            sWizardStep = QStringLiteral("N5");
-            PopulateWizScreen();
-        }
-        if (!txbox->Text().isEmpty() && m_boxEdited) writeBack();
-    }
-    m_boxEdited = false;
+    writeBackThenCheckFinished();
     FindPreviousBracket();
     cmdNext->setEnabled(true);
     cmdEdit->setEnabled(true);
@@ -162,16 +222,23 @@ void frmWiz::FindNextBracket() {
         lBracketStart = 1;
         lBracketStartBack = 1;
     }
+    if (!sBracketParagraphID.isEmpty() && elementWithId(paragraphs, sBracketParagraphID).isNull()) {
+        // The cursor names a paragraph that is gone: start over at the top.
+        sBracketParagraphID.clear();
+        bStayOnParagraph = false;
+    }
+    if (!sBracketParagraphID.isEmpty() && sBracketParagraphID != m_positionsOwner) {
+        lBracketStart = 1;
+        lBracketStartBack = 1;
+        m_positionsOwner = sBracketParagraphID;
+    }
     if (!sBracketParagraphID.isEmpty() && lBracketStart < 2 && !bStayOnParagraph) {
         lBracketStart = 1;
         lBracketStartBack = 1;
         const xml::Node cursor = elementWithId(paragraphs, sBracketParagraphID);
-        if (cursor.isNull()) {
-            // The paragraph is gone (deleted since): start over at the top.
-            sBracketParagraphID.clear();
-        } else if (const xml::Node next = cursor.nextSibling(); !next.isNull()) {
+        if (const xml::Node next = cursor.nextSibling(); !next.isNull())
             sBracketParagraphID = idOf(next);
-        }
+        m_positionsOwner = sBracketParagraphID;
     }
     bStayOnParagraph = false;
     lstOption->clear();
@@ -195,8 +262,9 @@ void frmWiz::FindNextBracket() {
                     if (group.last > 0)
                         lBracketStart = text.indexOf(u'[', group.last) >= 0 ? group.last + 1 : 1;
                     else
-                        lBracketStart = group.first + 1;
+                        lBracketStart = group.resumeAfter();
                     lBracketStartBack = group.first;
+                    m_positionsOwner = sBracketParagraphID;
                 }
                 return;
             }
@@ -219,8 +287,9 @@ bool frmWiz::offerGroup(const xml::Node& element, const BracketGroup& group, boo
     }
     lblOptionNone->setVisible(group.hasNone());
     bool rowFound = false;
-    showGroup(idOf(element), childText(element, QStringLiteral("Help")), group.first, group.last,
-              backward, rowFound);
+    showGroup(idOf(element), childText(element, QStringLiteral("Text")),
+              childText(element, QStringLiteral("Help")), group.first, group.last, backward,
+              rowFound);
     return rowFound;
 }
 
@@ -237,6 +306,8 @@ void frmWiz::FindPreviousBracket() {
     if (!sBracketParagraphID.isEmpty()) element = elementWithId(paragraphs, sBracketParagraphID);
     if (element.isNull()) {
         element = paragraphs.lastChild();
+    } else if (sBracketParagraphID != m_positionsOwner) {
+        // The limit was found in another paragraph: this one is searched whole.
     } else if (lBracketStartBack >= 2) {
         fromEnd = false;
     } else if (element != firstElement) {
@@ -253,7 +324,8 @@ void frmWiz::FindPreviousBracket() {
             if (group.found()) {
                 offerGroup(element, group, true);
                 lBracketStartBack = group.first;
-                lBracketStart = group.last > 0 ? group.last + 1 : 1;
+                lBracketStart = group.resumeAfter();
+                m_positionsOwner = sBracketParagraphID;
                 return;
             }
         }
@@ -266,8 +338,8 @@ void frmWiz::FindPreviousBracket() {
     lBracketStart = 1;
 }
 
-void frmWiz::showGroup(const QString& id, const QString& help, long first, long last, bool backward,
-                       bool& rowFound) {
+void frmWiz::showGroup(const QString& id, const QString& text, const QString& help, long first,
+                       long last, bool backward, bool& rowFound) {
     frmMain* editor = frmMain::Loaded();
     editor->fnSelectTreeNode(id);
     FlexGrid& grid = *editor->fgFlexGrid;
@@ -277,20 +349,34 @@ void frmWiz::showGroup(const QString& id, const QString& help, long first, long 
     for (int r = 0; r < grid.Rows(); ++r) {
         grid.setRow(r);
         if (grid.RowData(r) != number) continue;
-        txbox->setText(id == QLatin1String("P0") ? QString() : grid.Text());
+        // The document's text, not the grid cell's: the group's positions were
+        // found in it, and it is what a write-back must keep (tabs included).
+        txbox->setText(id == QLatin1String("P0") ? QString() : text);
         txbox->setTag(id);
         sBracketParagraphID = id;
         if (backward) txbox->setVisible(true);
         rowFound = true;
         break;
     }
+    const int start = static_cast<int>(first - 1);
+    const int length = last > 0 ? static_cast<int>(last - first + 1) : 1;
     txbox->setSelStart(0);
     txbox->setSelLength(static_cast<int>(txbox->Text().size()));
     txbox->setSelColor(kBlack);
-    txbox->setSelStart(static_cast<int>(first - 1));
-    txbox->setSelLength(last > 0 ? static_cast<int>(last - first + 1) : 1);
+    txbox->setSelStart(start);
+    txbox->setSelLength(length);
     txbox->setSelColor(kBlue);
     m_boxEdited = false;
+    m_groupId.clear();
+    if (rowFound) {
+        m_groupId = id;
+        m_shownText = text;
+        m_groupBefore = text.left(start);
+        m_groupText = text.mid(start, length);
+        m_groupAfter = text.mid(start + length);
+        m_shownStart = start;
+        m_shownLength = length;
+    }
 
     if (!help.isEmpty()) {
         lblstepinfo->setBackColor(Colors::InfoBackground);
@@ -322,9 +408,49 @@ void frmWiz::lstOption_ItemCheck(QListWidgetItem* item) {
     cmdApply_Click();
 }
 
+bool frmWiz::followEditorEdit(const QString& current) {
+    // What the wizard last showed is before + choice + after, give or take the
+    // blank the tidying took from before or added after the choice.
+    const QString& shown = m_shownText;
+    const QString before = shown.left(m_shownStart);
+    const QString choice = shown.mid(m_shownStart, m_shownLength);
+    const QString after = shown.mid(m_shownStart + m_shownLength);
+    if (current.startsWith(before + choice)) {
+        QString rest = current.mid(before.size() + choice.size());
+        if (after != m_groupAfter && rest.startsWith(u' ')) rest.remove(0, 1);
+        m_groupAfter = rest;
+        return true;
+    }
+    if (current.endsWith(choice + after)) {
+        QString lead = current.left(current.size() - choice.size() - after.size());
+        if (before != m_groupBefore) lead += QLatin1Char(' ');
+        m_groupBefore = lead;
+        m_shownStart = static_cast<int>(current.size() - choice.size() - after.size());
+        return true;
+    }
+    return false;
+}
+
 void frmWiz::cmdApply_Click() {
     if (!frmMain::Loaded()) return;
     HideMainEditBox();
+    if (m_groupId.isEmpty() || m_groupId != txbox->Tag()) return;
+    const std::optional<QString> current = paragraphText(m_groupId);
+    if (!current) return;
+    if (*current != m_shownText && !followEditorEdit(*current)) {
+        // The editor changed the group itself: show the paragraph as it now is
+        // instead of applying ticks to options that are no longer there. Later,
+        // as the list must not be emptied inside its own item event.
+        m_groupId.clear();
+        QTimer::singleShot(0, this, [this, id = txbox->Tag()] {
+            sBracketParagraphID = id;
+            lBracketStart = 1;
+            bStayOnParagraph = true;
+            FindNextBracket();
+        });
+        return;
+    }
+
     QString choice;
     bool anyTicked = false;
     for (int i = 0; i < lstOption->count(); ++i) {
@@ -339,40 +465,33 @@ void frmWiz::cmdApply_Click() {
     }
     choice = choice.trimmed();
 
-    QString inserted = choice;
-    if (!anyTicked) {
-        inserted.clear();
-        for (int i = 0; i < lstOption->count(); ++i)
-            inserted += QLatin1Char('[') + lstOption->item(i)->text() + QLatin1Char(']');
-    }
-    const int replaced = txbox->SelLength();
-    if (lBracketStart > 1) {
-        lBracketStart += static_cast<long>(inserted.size()) - replaced;
-        if (lBracketStart < 1) lBracketStart = 1;
-    }
-    const int start = txbox->SelStart();
-    txbox->setSelText(inserted);
-    txbox->setSelStart(start);
-    txbox->setSelLength(static_cast<int>(inserted.size()));
-
-    if (anyTicked && start > 2 && txbox->Text().size() > 3) {
-        const QString text = txbox->Text();
-        const int length = static_cast<int>(inserted.size());
+    // Every tick change starts from the text the group was found in, so that
+    // unticking everything gives it back exactly.
+    const QString& inserted = anyTicked ? choice : m_groupText;
+    QString text = m_groupBefore + inserted + m_groupAfter;
+    int start = static_cast<int>(m_groupBefore.size());
+    const int length = static_cast<int>(inserted.size());
+    if (anyTicked && start > 2 && text.size() > 3) {
         if (text.at(start - 1) == u' ' && start < text.size() && text.at(start) == u' ') {
-            txbox->setSelStart(start - 1);
-            txbox->setSelLength(1);
-            txbox->setSelText(QString());
-        } else if (!inserted.isEmpty() && fnIsNotPunctuation(text.mid(start + length, 1))) {
-            txbox->setSelStart(start + length);
-            txbox->setSelLength(0);
-            txbox->setSelText(QStringLiteral(" "));
+            text.remove(start - 1, 1);
+            --start;
+        } else if (!choice.isEmpty() && fnIsNotPunctuation(text.mid(start + length, 1))) {
+            text.insert(start + length, QLatin1Char(' '));
         }
-        txbox->setSelStart(start);
-        txbox->setSelLength(length);
     }
+    // A resume position past 1 stands where the text after the group begins.
+    if (lBracketStart > 1) lBracketStart = static_cast<long>(text.size() - m_groupAfter.size()) + 1;
+
+    txbox->setText(text);
+    txbox->setSelStart(start);
+    txbox->setSelLength(length);
+    txbox->setSelColor(kBlue);
+    m_shownText = text;
+    m_shownStart = start;
+    m_shownLength = length;
     m_boxEdited = false;
     writeBack();
-    if (txbox->Text().isEmpty() && lstOption->count() > 0)
+    if (text.isEmpty() && lstOption->count() > 0)
         MsgBox(QStringLiteral("You have deleted all text from this paragraph. You may want to "
                               "delete this paragraph node from the document."),
                vbOKOnly);
@@ -381,6 +500,11 @@ void frmWiz::cmdApply_Click() {
 void frmWiz::cmdEdit_Click() {
     lstOption->clear();
     lblOptionNone->setVisible(false);
+    m_groupId.clear();
+    // The editor may have changed the paragraph since it was shown; the engineer
+    // edits what the document now holds.
+    if (const std::optional<QString> current = paragraphText(txbox->Tag()))
+        txbox->setText(*current);
     txbox->setEnabled(true);
     txbox->setLocked(false);
     txbox->SetFocus();
@@ -417,10 +541,17 @@ void frmWiz::cmdDelete_Click() {
             break;
         }
         editor->DeleteParagraph_Click();
-        txbox->setText(QString());
-        lstOption->clear();
-        lblOptionNone->setVisible(false);
-        m_boxEdited = false;
+        if (!paragraphText(id)) {
+            // Nothing begun on the deleted paragraph, an edit above all, may go on.
+            bStayOnParagraph = false;
+            forgetShownParagraph();
+        } else {
+            txbox->setText(QString());
+            lstOption->clear();
+            lblOptionNone->setVisible(false);
+            m_boxEdited = false;
+            m_groupId.clear();
+        }
     }
     if (editor->fnIsBarcketwizardFinished()) {
         sWizardStep = QStringLiteral("N5");

@@ -15,6 +15,12 @@ protected:
         return guide;
     }
     static QString highlighted(frmWiz* g) { return g->txbox->SelText(); }
+    // A fresh editor and guide for the next case of a table.
+    static void restartForms() {
+        FormRegistry::Reset();
+        FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
+        FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
+    }
 };
 
 TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
@@ -30,9 +36,6 @@ TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
         {"Provide [two] [four] [six] spare zones per loop.",
          {1, 2},
          "Provide four six spare zones per loop."},
-        {"Provide [two] [four] [six] spare zones per loop.",
-         {1, 1},
-         "Provide [two][four][six] spare zones per loop."},
         {"Cabinet colour: [red][grey].", {1}, "Cabinet colour: grey."},
         {"Mount the unit [flush][surface]mounted in the wall.",
          {1},
@@ -41,8 +44,8 @@ TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
          {0},
          "The panel shall include and a printer."},
         {"The panel shall include [NONE] [a remote annunciator] and a printer.",
-         {0, 0},
-         "The panel shall include [NONE][a remote annunciator]and a printer."},
+         {0, 1},
+         "The panel shall include a remote annunciator and a printer."},
         {"[Red][Blue]lamp", {1}, "Bluelamp"},
         {"Finish: [red] [grey]", {0}, "Finish: red "},
         {"Use [x] [y][z] here", {0}, "Use x here"},
@@ -56,9 +59,7 @@ TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
             tick(guide, index);
         expectTextEverywhere(QStringLiteral("P2"), QString::fromUtf8(c.after));
         EXPECT_EQ(guide->txbox->Text(), QString::fromUtf8(c.after));
-        FormRegistry::Reset();
-        FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
-        FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
+        restartForms();
     }
 }
 
@@ -243,6 +244,236 @@ TEST_F(BracketWizardTest, DeleteOnYesRemovesTheParagraphAndMovesOnWhenNoneAreLef
     EXPECT_EQ(sWizardStep, QStringLiteral("N5"));
     EXPECT_FALSE(guide->cmdEdit->isEnabled());
     EXPECT_FALSE(guide->cmdDefaultParagraph->isEnabled());
+}
+
+// Helpers for the cases below.
+class BracketWizardWorkTest : public BracketWizardTest {
+protected:
+    // Changes a paragraph the way the editor's own in-place edit does.
+    void editInEditor(const QString& id, const QString& text) {
+        editor->txBox->setText(text);
+        editor->UpdateTextinFlexGrid(id);
+        editor->fnUpdateXMLDomText(id);
+        editor->fnUpdateTreeText(id);
+    }
+    // Deletes a paragraph with the editor's own command, answering Yes.
+    void deleteInEditor(const QString& id) {
+        grid().setRow(rowOf(id.mid(1).toLong()));
+        grid().setCol(2);
+        answers = {vbYes};
+        editor->DeleteParagraph_Click();
+        QApplication::processEvents();
+    }
+    void clickInTree(const QString& id) {
+        const TreeNodePtr node = editor->tvTreeView->Nodes().Item(id);
+        editor->tvTreeView->setSelectedItem(node);
+        editor->tvTreeView_NodeClick(node);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(BracketWizardWorkTest, BackMeetsTheGroupsNextMeetsAndNextGoesOnAfterTheChoice) {
+    struct Case {
+        const char* text;
+        std::vector<QStringList> back; // the groups Back shows in P1, from its end
+        int tick;                      // ticked in the last of them
+        const char* after;
+        QStringList next; // what Next shows then
+    };
+    const Case cases[] = {
+        {"See note 3] [a] [b] then [c] [d].",
+         {{"c", "d"}, {"a", "b"}},
+         0,
+         "See note 3] a then [c] [d].",
+         {"c", "d"}},
+        {"x] [a] [b] end", {{"a", "b"}}, 1, "x] b end", {"z", "w"}},
+        {"[a [b] c] [d]", {{"d"}, {"a [b"}}, 0, "a [b c] [d]", {"d"}},
+        {"x [a [b", {{""}, {""}}, 0, "x a [b", {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        frmWiz* guide = startOn(para(1, c.text) + para(2, "End [z] [w]."));
+        guide->cmdBack_Click();
+        ASSERT_EQ(options(guide), (QStringList{"z", "w"}));
+        for (const QStringList& group : c.back) {
+            guide->cmdBack_Click();
+            ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+            EXPECT_EQ(options(guide), group);
+        }
+        tick(guide, c.tick);
+        expectTextEverywhere(QStringLiteral("P1"), QString::fromUtf8(c.after));
+        click(guide->cmdNext);
+        EXPECT_EQ(options(guide), c.next);
+        restartForms();
+    }
+}
+
+TEST_F(BracketWizardWorkTest, BackLimitBelongsToTheParagraphItWasFoundIn) {
+    for (const char* how : {"tree click", "delete"}) {
+        SCOPED_TRACE(how);
+        // P2's group starts early, so its limit read in P1 would hide P1's last group.
+        frmWiz* guide =
+            startOn(para(1, "Use [x] [y] then [two] [four] spare.") + para(2, "Wire [p] [q]."));
+        click(guide->cmdNext);
+        click(guide->cmdNext);
+        click(guide->cmdNext);
+        ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+        if (QByteArray(how) == "tree click") {
+            clickInTree(QStringLiteral("P1"));
+        } else {
+            answers = {vbYes};
+            click(guide->cmdDelete);
+            ASSERT_TRUE(xmlDoc.nodeFromID(QStringLiteral("P2")).isNull());
+        }
+        click(guide->cmdBack);
+        ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+        EXPECT_EQ(options(guide), (QStringList{"two", "four"}));
+        tick(guide, 0);
+        expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Use [x] [y] then two spare."));
+        restartForms();
+    }
+}
+
+TEST_F(BracketWizardWorkTest, TickAppliesToTheTextAsTheEditorLeftIt) {
+    struct Case {
+        const char* edited; // the paragraph after the editor's edit
+        const char* after;  // after ticking the first option
+        QStringList shown;  // the options the wizard shows then
+    };
+    const Case cases[] = {
+        {"Pick [a] [b] here and there.", "Pick a here and there.", {"a", "b"}},
+        {"Now pick [a] [b] here.", "Now pick a here.", {"a", "b"}},
+        // The group itself changed: nothing is applied, the paragraph is shown afresh.
+        {"Pick [a] [c] here.", "Pick [a] [c] here.", {"a", "c"}},
+        {"Pick here.", "Pick here.", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        frmWiz* guide = startOn(para(1, "Pick [a] [b] here."));
+        click(guide->cmdNext);
+        editInEditor(QStringLiteral("P1"), QString::fromUtf8(c.edited));
+        // Ticked from code: a list shown afresh no longer holds the item.
+        guide->lstOption->item(0)->setCheckState(Qt::Checked);
+        QApplication::processEvents();
+        expectTextEverywhere(QStringLiteral("P1"), QString::fromUtf8(c.after));
+        EXPECT_EQ(options(guide), c.shown);
+        restartForms();
+    }
+}
+
+TEST_F(BracketWizardWorkTest, TypedTextIsWrittenBackBeforeTheFinishedTest) {
+    struct Case {
+        const char* body2; // a second paragraph, or none
+        bool back;
+        const char* step; // where the guide stands afterwards
+    };
+    const Case cases[] = {
+        {nullptr, false, "N5"},
+        {nullptr, true, "N5"},
+        {"Then [r] [s].", false, "N4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.body2 ? c.body2 : "-") + (c.back ? " back" : " next"));
+        QByteArray body = para(1, "Pick [p] [q].");
+        if (c.body2) body += para(2, c.body2);
+        frmWiz* guide = startOn(body);
+        click(guide->cmdNext);
+        click(guide->cmdEdit);
+        guide->txbox->setText(QStringLiteral("Pick p now."));
+        if (c.back)
+            guide->cmdBack_Click();
+        else
+            click(guide->cmdNext);
+        expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Pick p now."));
+        EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step));
+        if (c.body2) EXPECT_EQ(options(guide), (QStringList{"r", "s"}));
+        restartForms();
+    }
+}
+
+TEST_F(BracketWizardWorkTest, OpeningADocumentStartsTheWizardAtItsTop) {
+    frmWiz* guide = startOn(para(1, "Old [a] [b].") + para(2, "Old [c] [d] and [e] [f]."));
+    click(guide->cmdNext);
+    click(guide->cmdNext);
+    click(guide->cmdEdit);
+    guide->txbox->setText(QStringLiteral("Typed for the old document."));
+
+    openXml(para(1, "New [g] [h].") + para(2, "New [i] [j] and [k] [l]."));
+    EXPECT_TRUE(guide->txbox->Text().isEmpty());
+    EXPECT_TRUE(guide->txbox->Tag().isEmpty());
+    guideAt("N4");
+    click(guide->cmdNext);
+    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+    EXPECT_EQ(options(guide), (QStringList{"g", "h"}));
+    EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("New [i] [j] and [k] [l]."));
+}
+
+TEST_F(BracketWizardWorkTest, CursorParagraphDeletedInTheEditorReanchorsTheWizard) {
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back" : "next");
+        frmWiz* guide = startOn(para(1, "First [a] [b] and [c] [d].") +
+                                para(2, "Mid [e] [f] and [g] [h].") + para(3, "Last [i] [j]."));
+        click(guide->cmdNext);
+        click(guide->cmdNext);
+        click(guide->cmdNext);
+        ASSERT_EQ(options(guide), (QStringList{"e", "f"}));
+        deleteInEditor(QStringLiteral("P2"));
+        EXPECT_TRUE(guide->txbox->Text().isEmpty());
+        EXPECT_TRUE(guide->txbox->Tag().isEmpty());
+        EXPECT_EQ(guide->lstOption->count(), 0);
+        click(back ? guide->cmdBack : guide->cmdNext);
+        EXPECT_EQ(guide->txbox->Tag(), back ? QStringLiteral("P1") : QStringLiteral("P3"));
+        EXPECT_EQ(options(guide), (back ? QStringList{"c", "d"} : QStringList{"i", "j"}));
+        EXPECT_TRUE(guide->cmdNext->isEnabled());
+        restartForms();
+    }
+}
+
+TEST_F(BracketWizardWorkTest, WizardsOwnDeleteLeavesNoBoxToTypeInto) {
+    frmWiz* guide =
+        startOn(para(1, "Keep [k] [l].") + para(2, "Gone [m] [n].") + para(3, "Next [o] [p]."));
+    click(guide->cmdNext);
+    click(guide->cmdNext);
+    click(guide->cmdEdit);
+    answers = {vbYes};
+    click(guide->cmdDelete);
+    ASSERT_TRUE(xmlDoc.nodeFromID(QStringLiteral("P2")).isNull());
+    EXPECT_FALSE(guide->txbox->isEnabled());
+    EXPECT_TRUE(guide->txbox->Tag().isEmpty());
+    click(guide->cmdNext);
+    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    EXPECT_EQ(options(guide), (QStringList{"o", "p"}));
+}
+
+TEST_F(BracketWizardWorkTest, UntickingRestoresExactlyTheTextThatWasThere) {
+    struct Case {
+        const char* text;
+        int tick;
+        const char* ticked;
+    };
+    const Case cases[] = {
+        {"Provide [spare capacity.", 0, "Provide spare capacity."},
+        {"Tab\there: [a] [b] now.", 1, "Tab\there: b now."},
+        {"Provide [two] [four] [six] spare zones per loop.", 1,
+         "Provide four spare zones per loop."},
+        {"The panel shall include [NONE] [a remote annunciator] and a printer.", 0,
+         "The panel shall include and a printer."},
+        {"Pick [a] [ b ]", 1, "Pick b "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        frmWiz* guide = startOn(para(1, c.text));
+        click(guide->cmdNext);
+        // The document is what is saved; the paragraph objects show a tab as "." by design.
+        tick(guide, c.tick);
+        EXPECT_EQ(xmlText(QStringLiteral("P1")), QString::fromUtf8(c.ticked));
+        EXPECT_EQ(gridText(QStringLiteral("P1")), QString::fromUtf8(c.ticked));
+        tick(guide, c.tick);
+        EXPECT_EQ(xmlText(QStringLiteral("P1")), QString::fromUtf8(c.text));
+        EXPECT_EQ(gridText(QStringLiteral("P1")), QString::fromUtf8(c.text));
+        EXPECT_EQ(guide->txbox->Text(), QString::fromUtf8(c.text));
+        restartForms();
+    }
 }
 
 } // namespace
