@@ -23,7 +23,8 @@ constexpr OleColor kBlack = 0x000000;
 constexpr OleColor kBlue = 0xFF0000;
 
 xml::Node body() {
-    return xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+    const xml::Node root = xmlDoc.documentElement();
+    return root.isNull() ? xml::Node() : root.selectSingleNode(QStringLiteral("DocumentBody"));
 }
 
 QString childText(const xml::Node& element, const QString& name) {
@@ -109,8 +110,9 @@ bool frmWiz::fnIsNotPunctuation(const QString& character) {
 }
 
 std::optional<QString> frmWiz::paragraphText(const QString& id) {
-    if (id.isEmpty()) return std::nullopt;
-    const xml::Node element = elementWithId(body(), id);
+    const xml::Node paragraphs = body();
+    if (id.isEmpty() || paragraphs.isNull()) return std::nullopt;
+    const xml::Node element = elementWithId(paragraphs, id);
     if (element.isNull()) return std::nullopt;
     return childText(element, QStringLiteral("Text"));
 }
@@ -480,7 +482,8 @@ void frmWiz::cmdApply_Click() {
         }
     }
     // A resume position past 1 stands where the text after the group begins.
-    if (lBracketStart > 1) lBracketStart = static_cast<long>(text.size() - m_groupAfter.size()) + 1;
+    if (lBracketStart > 1 && sBracketParagraphID == m_groupId)
+        lBracketStart = static_cast<long>(text.size() - m_groupAfter.size()) + 1;
 
     txbox->setText(text);
     txbox->setSelStart(start);
