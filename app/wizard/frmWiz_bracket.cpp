@@ -129,13 +129,12 @@ void frmWiz::writeBack() {
 }
 
 void frmWiz::writeBackThenCheckFinished() {
-    frmMain* editor = frmMain::Loaded();
-    if (!editor) return;
     // Typed text goes in first: an edit that took out the last "[" finishes the
     // wizard, and the finished step empties the box.
-    if (m_boxEdited && !txbox->Text().isEmpty()) writeBack();
+    frmMain* editor = frmMain::Loaded();
+    if (editor && m_boxEdited && !txbox->Text().isEmpty()) writeBack();
     m_boxEdited = false;
-    if (editor->fnIsBarcketwizardFinished()) {
+    if (editor && editor->fnIsBarcketwizardFinished()) {
         sWizardStep = QStringLiteral("N5");
         PopulateWizScreen();
     }
