@@ -207,7 +207,11 @@ void frmWiz::cmdNext_Click() {
 void frmWiz::cmdBack_Click() {
     HideMainEditBox();
     txbox->setEnabled(false);
-    if (txbox->Text().isEmpty() && lstOption->count() > 0) cmdDelete_Click();
+    // The document decides whether the paragraph is still empty: the editor may
+    // have filled it again since the wizard emptied it.
+    const std::optional<QString> current = paragraphText(txbox->Tag());
+    if (txbox->Text().isEmpty() && lstOption->count() > 0 && current && current->isEmpty())
+        cmdDelete_Click();
     writeBackThenCheckFinished();
     FindPreviousBracket();
     cmdNext->setEnabled(true);

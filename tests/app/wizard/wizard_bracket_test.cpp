@@ -476,5 +476,19 @@ TEST_F(BracketWizardWorkTest, UntickingRestoresExactlyTheTextThatWasThere) {
     }
 }
 
+TEST_F(BracketWizardWorkTest, BackOffersTheDeletionOnlyWhileTheParagraphIsStillEmpty) {
+    frmWiz* guide = startOn(para(1, "Keep [k] [l].") + para(2, "[NONE] [all]"));
+    click(guide->cmdNext);
+    click(guide->cmdNext);
+    tick(guide, 0);
+    ASSERT_EQ(xmlText(QStringLiteral("P2")), QString());
+    ASSERT_EQ(shown.size(), 1u);
+    editInEditor(QStringLiteral("P2"), QStringLiteral("Typed again."));
+    click(guide->cmdBack);
+    EXPECT_EQ(shown.size(), 1u) << "no deletion question";
+    EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("Typed again."));
+    EXPECT_EQ(options(guide), (QStringList{"k", "l"}));
+}
+
 } // namespace
 } // namespace korvel::test
