@@ -87,12 +87,13 @@ int frmMain::askSave() {
         return vbYes;
     }
     editor->bSaved = true;
-    if (!sPanelTemplatePath.isEmpty()) {
-        sDocumentFilePath.clear();
-        fnLoadXMLDocument(sPanelTemplatePath);
-    } else {
-        fnLoadXMLDocument(sDocumentFilePath);
-    }
+    if (!sPanelTemplatePath.isEmpty()) sDocumentFilePath.clear();
+    // A file that no longer loads leaves the document as it is rather than an
+    // empty one behind the editor's tree.
+    xml::Document reloaded;
+    if (fnLoadXMLDocumentInto(reloaded, !sPanelTemplatePath.isEmpty() ? sPanelTemplatePath
+                                                                      : sDocumentFilePath))
+        xmlDoc = reloaded;
     return vbNo;
 }
 

@@ -79,7 +79,8 @@ QString FileDialog::show(FileDialogCall::Kind kind, QWidget* owner) {
     // saves; one with any other extension is left for the caller to judge.
     if (kind == FileDialogCall::Save && !DefaultExt.isEmpty() && !FileName.isEmpty() &&
         QFileInfo(FileName).suffix().isEmpty() && !FileName.endsWith(QLatin1Char('/')))
-        FileName += QLatin1Char('.') + DefaultExt;
+        FileName +=
+            (FileName.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + DefaultExt;
     return FileName;
 }
 

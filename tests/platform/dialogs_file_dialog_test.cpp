@@ -65,6 +65,7 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionOnlyToANameWithoutOne) {
         const char* expected;
     } cases[] = {
         {"/docs/site", "/docs/site.kv3Doc"},
+        {"/docs/site.", "/docs/site.kv3Doc"},
         {"/docs/my.folder/site", "/docs/my.folder/site.kv3Doc"},
         {"/docs/site.kv3Doc", "/docs/site.kv3Doc"},
         {"/docs/site.xml", "/docs/site.xml"},

@@ -151,6 +151,22 @@ TEST_F(EditorFileTest, NoDropsTheChangesByReloadingThePanelTemplate) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+TEST_F(EditorFileTest, NoWhoseTemplateNoLongerLoadsKeepsADocumentToSave) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    WriteFile(sPanelTemplatePath, "<Doc><Unclosed>");
+    answers = {vbNo};
+    EXPECT_EQ(frmMain::askSave(), vbNo);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].prompt.startsWith(QStringLiteral("Your XML Document failed to load")));
+    // Opening another file is then cancelled: the editor still has a document
+    // behind its tree, and saving it writes what the tree shows.
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    dialogAnswers = {target};
+    ASSERT_TRUE(editor->mnuFileSaveAs_Click());
+    EXPECT_TRUE(read(target).contains("Unsaved work"));
+}
+
 TEST_F(EditorFileTest, AnInterruptedSaveLeavesTheOldFileIntact) {
     openPanel();
     const QString target = path(QStringLiteral("documents/site.kv3Doc"));
