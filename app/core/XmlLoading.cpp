@@ -35,9 +35,13 @@ void showReport(const xml::Document& doc) {
 } // namespace
 
 bool fnLoadXMLDocument(const QString& path) {
-    xmlDoc = NewValidatingDocument();
-    if (xmlDoc.load(path)) return true;
-    showReport(xmlDoc);
+    return fnLoadXMLDocumentInto(xmlDoc, path);
+}
+
+bool fnLoadXMLDocumentInto(xml::Document& doc, const QString& path) {
+    doc = NewValidatingDocument();
+    if (doc.load(path)) return true;
+    showReport(doc);
     return false;
 }
 

@@ -9,6 +9,9 @@ namespace korvel {
 // Loads the file at path into a new xmlDoc (the previous one is dropped even
 // when the load fails); a failure shows the parser's report.
 bool fnLoadXMLDocument(const QString& path);
+// Loads the file into doc, a new document, leaving xmlDoc alone; a failure
+// shows the parser's report. Callers take doc only once they accept it.
+bool fnLoadXMLDocumentInto(xml::Document& doc, const QString& path);
 // Loads KorvelAppInfo.xml of the program folder into xmlAppInfo; silent.
 bool fnLoadAppInfo();
 // Loads the server manifest from an address into xmlServerManifest; silent.

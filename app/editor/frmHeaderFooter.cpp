@@ -2,6 +2,7 @@
 
 #include "app/core/ModuleState.h"
 #include "app/editor/HeaderFooterPictures.h"
+#include "app/editor/frmMain.h"
 #include "platform/common/StringTable.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/ImageList.h"
@@ -49,11 +50,12 @@ QString propertyText(const QString& name) {
 
 // Every specification document has both elements; one that lacks them gets
 // them where its document type puts them, after Name and Revision (and the
-// header before the footer).
-void setPropertyText(const QString& name, const QString& text) {
+// header before the footer). True when the document changed.
+bool setPropertyText(const QString& name, const QString& text) {
     xml::Node props = properties();
-    if (props.isNull()) return;
+    if (props.isNull()) return false;
     xml::Node node = props.selectSingleNode(name);
+    if (!node.isNull() && node.text() == text) return false;
     if (node.isNull()) {
         QStringList before{QStringLiteral("Name"), QStringLiteral("Revision")};
         if (name == QLatin1String("Footer")) before << QStringLiteral("Header");
@@ -67,6 +69,7 @@ void setPropertyText(const QString& name, const QString& text) {
             props.insertBefore(node, ref);
     }
     node.setText(text);
+    return true;
 }
 
 void fill(QComboBox* box, const QString& current, const QStringList& standard) {
@@ -176,8 +179,9 @@ void frmHeaderFooter::cmbHeader_Change() {
 }
 
 void frmHeaderFooter::cmdOK_Click() {
-    setPropertyText(QStringLiteral("Header"), cmbHeader->currentText());
-    setPropertyText(QStringLiteral("Footer"), cmbFooter->currentText());
+    const bool headerChanged = setPropertyText(QStringLiteral("Header"), cmbHeader->currentText());
+    if (setPropertyText(QStringLiteral("Footer"), cmbFooter->currentText()) || headerChanged)
+        frmMain::MarkUnsaved();
     Hide();
     Unload();
 }

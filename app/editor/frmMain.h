@@ -103,12 +103,16 @@ public:
     // File commands.
     // 6 Yes (saved), 7 No or nothing to ask, 2 Cancel. Never loads the editor.
     static int askSave();
+    // For the other windows' changes to the open document (project fields,
+    // header and footer): the loaded editor then asks before it closes.
+    static void MarkUnsaved();
     // Both give true when the file was written.
     bool mnuFileSave_Click();
     bool mnuFileSaveAs_Click();
     void mnuFileOpen_Click();
     void mnuFileNew_Click();
-    void Back_Click();
+    // False when the save question was cancelled and the editor stays.
+    bool Back_Click();
     void mnuFileExit_Click();
     void WriteEditedFlags();
     void fnRestoreParagraphtoDefault();

@@ -45,6 +45,7 @@ std::optional<QString> askForName(QWidget* owner, const QString& title) {
     dialog.CancelError = true;
     dialog.Filter = sFileFilter;
     dialog.InitDir = documentsFolder();
+    dialog.DefaultExt = sDocExtension;
     QString chosen;
     try {
         chosen = dialog.ShowSave(owner);
@@ -86,12 +87,13 @@ int frmMain::askSave() {
         return vbYes;
     }
     editor->bSaved = true;
-    if (!sPanelTemplatePath.isEmpty()) {
-        sDocumentFilePath.clear();
-        fnLoadXMLDocument(sPanelTemplatePath);
-    } else {
-        fnLoadXMLDocument(sDocumentFilePath);
-    }
+    if (!sPanelTemplatePath.isEmpty()) sDocumentFilePath.clear();
+    // A file that no longer loads leaves the document as it is rather than an
+    // empty one behind the editor's tree.
+    xml::Document reloaded;
+    if (fnLoadXMLDocumentInto(reloaded, !sPanelTemplatePath.isEmpty() ? sPanelTemplatePath
+                                                                      : sDocumentFilePath))
+        xmlDoc = reloaded;
     return vbNo;
 }
 
@@ -105,16 +107,24 @@ bool frmMain::mnuFileSaveAs_Click() {
     return saveDocument(QStringLiteral("Save As"));
 }
 
+void frmMain::MarkUnsaved() {
+    if (frmMain* editor = Loaded()) editor->bSaved = false;
+}
+
 bool frmMain::saveDocument(const QString& dialogTitle) {
     try {
+        QString target = sDocumentFilePath;
         if (!dialogTitle.isEmpty()) {
             const auto name = askForName(this, dialogTitle);
             if (!name) return false;
-            sDocumentFilePath = *name;
+            target = *name;
         }
-        if (sDocumentFilePath.isEmpty()) return false;
+        if (target.isEmpty()) return false;
         WriteEditedFlags();
-        xmlDoc.save(sDocumentFilePath);
+        xmlDoc.save(target);
+        // Only a written file names the document: after a failure the next
+        // Save goes where the document was, or asks again.
+        sDocumentFilePath = target;
         setWindowTitle(sDocumentFilePath);
         sXMLFilePath = sDocumentFilePath;
         bSaved = true;
@@ -154,9 +164,12 @@ void frmMain::mnuFileOpen_Click() {
             throw;
         }
         if (!fnIsDocFileName(chosen) || !QFileInfo::exists(chosen)) return;
+        // A file that does not load leaves the window on the document it shows.
+        xml::Document opened;
+        if (!fnLoadXMLDocumentInto(opened, chosen)) return;
+        xmlDoc = opened;
         sXMLFilePath = chosen;
         sDocumentFilePath = chosen;
-        if (!fnLoadXMLDocument(chosen)) return;
         setWindowTitle(chosen);
         fgFlexGrid->setRows(1);
         fgFlexGrid->Clear();
@@ -181,11 +194,11 @@ void frmMain::mnuFileNew_Click() {
     Unload();
 }
 
-void frmMain::Back_Click() {
+bool frmMain::Back_Click() {
     txBox->setText(QString());
     txBox->hide();
     QCoreApplication::processEvents();
-    if (askSave() == vbCancel) return;
+    if (askSave() == vbCancel) return false;
     bCanExitApp = false;
     if (lStartScreen == 1) {
         sWizardStep = QStringLiteral("N1");
@@ -196,6 +209,7 @@ void frmMain::Back_Click() {
         ShowWizard();
     }
     Unload();
+    return true;
 }
 
 void frmMain::mnuFileExit_Click() {
@@ -284,17 +298,16 @@ void frmMain::ExportToWord() {
             }
         }
         statusPanel1->setText(QStringLiteral("Saving Specification Template..."));
-        mnuFileSave_Click();
-        statusPanel1->setText(QStringLiteral("Exporting Specification to MSWord. Please Wait..."));
-        // A source that is missing or does not load is reported: the status
-        // never claims a document that was not made.
-        if (!QFileInfo::exists(sXMLFilePath)) {
-            MsgBox(QStringLiteral("The specification was not generated: its file ") + sXMLFilePath +
-                       QStringLiteral(" has not been saved yet."),
+        // The writer reads the file: after a cancelled or failed save it would
+        // hold an older copy, or none, and the status would claim a document
+        // that does not show the work.
+        if (!mnuFileSave_Click()) {
+            MsgBox(QStringLiteral("The specification was not generated: it has not been saved."),
                    vbOKOnly | vbExclamation);
             statusPanel1->setText(QStringLiteral("The MSWord file was not created."));
             return;
         }
+        statusPanel1->setText(QStringLiteral("Exporting Specification to MSWord. Please Wait..."));
         const bool written = g_wordWriter && g_wordWriter(sXMLFilePath);
         if (!written) {
             statusPanel1->setText(QStringLiteral("The MSWord file was not created."));

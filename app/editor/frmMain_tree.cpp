@@ -405,6 +405,7 @@ void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
         TreeNodePtr b = tvTreeView->HitTest(x - 210, y);
         if (!a || b) return;
         ToggleParagraphSelection(a->Key());
+        bSaved = false;
         RefreshTreeNodeCheckBoxes();
         update();
         UpdateAllFGRowColors();

@@ -80,6 +80,7 @@ void frmFirst::SelectPanel(int row) {
     if (row + 2 >= grid.Rows()) return;
     const QString name = grid.TextMatrix(row + 2, 5);
     if (name.isEmpty()) return;
+    const QString panelBefore = sPanelTemplatePath;
     sPanelTemplatePath = sLocalePath + QLatin1Char('/') + name + QStringLiteral(".xml");
     // The template must lie in the locale folder itself.
     if (!IsPlainFileName(name) || !QFileInfo::exists(sPanelTemplatePath)) {
@@ -90,15 +91,31 @@ void frmFirst::SelectPanel(int row) {
         return;
     }
     QCoreApplication::processEvents();
+    // Until the template proves usable the window keeps the locale template it
+    // shows: a refused one must not empty the product-line list's table.
+    const xml::Document shownDoc = xmlDoc;
+    const QString shownPath = sXMLFilePath;
+    const auto refuse = [&] {
+        xmlDoc = shownDoc;
+        sXMLFilePath = shownPath;
+        sPanelTemplatePath = panelBefore;
+    };
+    xml::Document chosen;
+    if (!fnLoadXMLDocumentInto(chosen, sPanelTemplatePath)) {
+        refuse();
+        return;
+    }
+    xmlDoc = chosen;
     sXMLFilePath = sPanelTemplatePath;
-    if (!fnLoadXMLDocument(sXMLFilePath)) return;
     QString message;
     try {
         if (!fnCheckTemplateRevision(message)) {
+            refuse();
             MsgBox(message, vbExclamation | vbOKOnly);
             return;
         }
     } catch (const std::exception& e) {
+        refuse();
         MsgBox(QStringLiteral("The panel specification template ") + name +
                    QStringLiteral(".xml could not be checked: ") + DescribeError(e),
                vbExclamation | vbOKOnly);
@@ -114,6 +131,10 @@ void frmFirst::SelectPanel(int row) {
         grid.setRedraw(true);
         lStartScreen = 1;
         sWizardStep = QStringLiteral("N1");
+        if (!frmMain::Loaded()) {
+            refuse();
+            RefillPanelTable();
+        }
         LayoutControls();
         // A failed hand-over to the editor has already hidden the window.
         if (!isVisible()) Show();
@@ -125,7 +146,9 @@ void frmFirst::SelectPanel(int row) {
     grid.setRedraw(true);
     if (!started) {
         // A template without question screens leaves the panel table in view, so
-        // the window stays on screen 1 for its buttons, lists and clicks.
+        // the window stays on screen 1 for its buttons, lists and clicks, and on
+        // the locale template that table comes from.
+        refuse();
         lStartScreen = 1;
         sWizardStep = QStringLiteral("N1");
     }
@@ -300,9 +323,12 @@ void frmFirst::cmdEdit_Click() {
         dlgCommonDialog->CancelError = true;
         const QString chosen = dlgCommonDialog->ShowOpen(this);
         if (chosen.isEmpty() || !fnIsDocFileName(chosen) || !QFileInfo(chosen).isFile()) return;
+        // A document that does not load leaves the panel table on the locale template.
+        xml::Document opened;
+        if (!fnLoadXMLDocumentInto(opened, chosen)) return;
+        xmlDoc = opened;
         sXMLFilePath = chosen;
         sDocumentFilePath = chosen;
-        if (!fnLoadXMLDocument(sXMLFilePath)) return;
         OpenEditor(false);
     } catch (const Error& e) {
         if (e.Number() == errors::DialogCancelled) return;

@@ -43,15 +43,18 @@ xml::Node propertyNode(const QString& name) {
 }
 
 // An element the document lacks is added at the end of DocumentProperties, so
-// that Update never loses the texts.
-void writeProperty(const QString& name, const QString& text) {
+// that Update never loses the texts. True when the document changed.
+bool writeProperty(const QString& name, const QString& text) {
     xml::Node node = propertyNode(name);
     if (node.isNull()) {
         xml::Node props =
             xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
         node = props.appendChild(xmlDoc.createElement(name));
+    } else if (node.text() == text) {
+        return false;
     }
     node.setText(text);
+    return true;
 }
 
 void fill(QComboBox* box, const QString& current, int which) {
@@ -268,7 +271,7 @@ void frmWiz::PopulateWizScreen() {
         const bool known = sWizardStep.size() == 2 && sWizardStep[0] == u'N' &&
                            sWizardStep[1] >= u'1' && sWizardStep[1] <= u'8';
         if (!known) {
-            Hide();
+            hideWithPanels();
             update();
             return;
         }
@@ -291,7 +294,7 @@ void frmWiz::showStep(const QString& s) {
                 .toDouble(&ok);
         if (!ok) throw Error(errors::TypeMismatch, QStringLiteral("Type mismatch"));
         if (shown == 1) {
-            Hide();
+            hideWithPanels();
             return;
         }
     }
@@ -315,6 +318,7 @@ void frmWiz::showStep(const QString& s) {
     } else if (s == QLatin1String("N3")) {
         SetPanelLayout();
         clearWizard();
+        m_panelDocument = xmlDoc;
         LoadProjectInformation();
         frmProjectInformation->setVisible(true);
     } else if (s == QLatin1String("N4")) {
@@ -324,6 +328,7 @@ void frmWiz::showStep(const QString& s) {
     } else if (s == QLatin1String("N5")) {
         SetPanelLayout();
         clearWizard();
+        m_panelDocument = xmlDoc;
         fillHeaderFooter();
         frmHeader->setVisible(true);
     } else {
@@ -345,6 +350,30 @@ void frmWiz::showStep(const QString& s) {
     SetWindowState(vbNormal);
     raise();
     Show(vbModeless);
+}
+
+void frmWiz::hideWithPanels() {
+    // A panel left flagged visible would be written back on a later unload or
+    // deactivation, into whatever document is open by then.
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{frmProjectInformation, frmOptions, frmHeader})
+        panel->setVisible(false);
+    Hide();
+}
+
+void frmWiz::keepShownStep() {
+    // Only into the document the panel was filled from: one that replaced it
+    // since (another file, or the template reloaded to drop the changes) gets
+    // nothing of it.
+    const bool sameDocument = xmlDoc == m_panelDocument;
+    if (!frmProjectInformation->isHidden() && sameDocument) SaveProjectInformation();
+    if (!frmHeader->isHidden() && sameDocument &&
+        (cmbHeader->currentText() != m_headerShown || cmbFooter->currentText() != m_footerShown))
+        writeHeaderFooter();
+    if (!frmOptions->isHidden() && m_boxEdited && !txbox->Text().isEmpty()) {
+        writeBack();
+        m_boxEdited = false;
+    }
 }
 
 void frmWiz::clearWizard() {
@@ -380,6 +409,24 @@ void frmWiz::fillHeaderFooter() {
     const QString footer = propertyNode(QStringLiteral("Footer")).text();
     fill(cmbHeader, header, 0);
     fill(cmbFooter, footer, 1);
+    m_headerShown = cmbHeader->currentText();
+    m_footerShown = cmbFooter->currentText();
+}
+
+bool frmWiz::writeHeaderFooter() {
+    const QString header = cmbHeader->currentText();
+    const QString footer = cmbFooter->currentText();
+    try {
+        const bool headerChanged = writeProperty(QStringLiteral("Header"), header);
+        if (writeProperty(QStringLiteral("Footer"), footer) || headerChanged)
+            frmMain::MarkUnsaved();
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e), vbOKOnly);
+        return false;
+    }
+    m_headerShown = header;
+    m_footerShown = footer;
+    return true;
 }
 
 void frmWiz::cmbHeader_Change() {
@@ -403,13 +450,7 @@ void frmWiz::cmbFooter_Change() {
 }
 
 void frmWiz::cmdUpdateHeaderFooter_Click() {
-    try {
-        writeProperty(QStringLiteral("Header"), cmbHeader->currentText());
-        writeProperty(QStringLiteral("Footer"), cmbFooter->currentText());
-    } catch (const std::exception& e) {
-        MsgBox(DescribeError(e), vbOKOnly);
-        return;
-    }
+    if (!writeHeaderFooter()) return;
     sWizardStep = QStringLiteral("N6");
     PopulateWizScreen();
 }
@@ -420,7 +461,7 @@ void frmWiz::chkOption_Click() {
 }
 
 void frmWiz::cmdNextStep_Click() {
-    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+    keepShownStep();
     if (sWizardStep == QLatin1String("N1") || sWizardStep == QLatin1String("N2")) {
         Hide();
         return;
@@ -429,8 +470,11 @@ void frmWiz::cmdNextStep_Click() {
     if (n + 1 > 8) {
         Hide();
         if (MsgBox(QStringLiteral("Do you want to close Korvel?"), vbQuestion | vbYesNo,
-                   QStringLiteral("Korvel")) == vbYes)
-            EndProgram();
+                   QStringLiteral("Korvel")) != vbYes)
+            return;
+        // Closing from here must not lose unsaved work any more than Exit does.
+        if (frmMain::askSave() == vbCancel) return;
+        EndProgram();
         return;
     }
     cmdNextStep->setEnabled(n + 1 != 8);
@@ -440,7 +484,7 @@ void frmWiz::cmdNextStep_Click() {
 }
 
 void frmWiz::cmdPreviousStep_Click() {
-    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+    keepShownStep();
     const int n = sWizardStep.right(1).toInt();
     if (n - 1 > 2) {
         cmdNextStep->setEnabled(true);
@@ -451,33 +495,33 @@ void frmWiz::cmdPreviousStep_Click() {
     }
     if (n - 1 < 2) return;
 
-    if (frmMain::askSave() == vbCancel) return;
-    frmMain* editor = frmMain::Loaded();
-    if (editor) editor->bCanExitApp = false;
+    // The editor's own Back: it asks, and a template reloaded to drop the
+    // changes takes the question screen along, so that the ticks shown are the
+    // answers that will be applied.
+    const bool panelTable = lStartScreen == 1;
     frmFirst* start = frmFirst::Loaded();
-    if (lStartScreen == 1) {
-        sWizardStep = QStringLiteral("N1");
-        if (start) {
+    if (frmMain* editor = frmMain::Loaded()) {
+        if (!editor->Back_Click()) return;
+    } else if (start) {
+        sWizardStep = panelTable ? QStringLiteral("N1") : QStringLiteral("N2");
+        if (panelTable)
             start->cmdNewClicked();
-            start->update();
-            start->Show();
-        }
-        if (editor) editor->Unload();
-    } else {
-        if (start) start->Show();
-        if (editor) editor->Unload();
-        cmdPreviousStep->setEnabled(false);
-        sWizardStep = QStringLiteral("N2");
-        ShowWizard();
-        if (start) {
-            start->setWindowTitle(sAppTitle);
-            start->Show();
-        }
+        else
+            ShowWizard();
+        start->Show();
+    }
+    if (panelTable) return;
+    cmdPreviousStep->setEnabled(false);
+    if (start) {
+        start->setWindowTitle(sAppTitle);
+        start->Show();
     }
 }
 
 void frmWiz::cmdSaveTemplate_Click() {
-    if (frmMain* editor = frmMain::Loaded()) editor->mnuFileSave_Click();
+    // A cancelled or failed save stays on this step: moving on would read as done.
+    frmMain* editor = frmMain::Loaded();
+    if (!editor || !editor->mnuFileSave_Click()) return;
     sWizardStep = QStringLiteral("N8");
     PopulateWizScreen();
 }
@@ -490,12 +534,12 @@ void frmWiz::cmdGenerateWord_Click() {
 }
 
 void frmWiz::Form_Deactivate() {
-    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+    keepShownStep();
 }
 
 void frmWiz::Form_Unload(int& cancel) {
     (void)cancel;
-    if (!frmProjectInformation->isHidden()) SaveProjectInformation();
+    keepShownStep();
     sBracketParagraphID.clear();
     lBracketStart = 1;
     lBracketStartBack = 1;

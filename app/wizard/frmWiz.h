@@ -120,7 +120,13 @@ private:
     void SetInfoLayout();
     void showStep(const QString& step);
     void clearWizard();
+    // Hides the window with its panels, so that none is written back later.
+    void hideWithPanels();
+    // Leaving a step, however it is left, keeps what its panel shows.
+    void keepShownStep();
     void fillHeaderFooter();
+    // Header and footer lists into the document; false after a reported failure.
+    bool writeHeaderFooter();
     void cmbHeader_Change();
     void cmbFooter_Change();
 
@@ -146,6 +152,11 @@ private:
     static std::optional<QString> paragraphText(const QString& id);
 
     bool m_syncingHeaderFooter = false;
+    // The document the shown project or header panel was filled from, and the
+    // header and footer texts as shown then or last written.
+    xml::Document m_panelDocument;
+    QString m_headerShown;
+    QString m_footerShown;
     bool m_checking = false;
     // The wizard's box is written back on Next or Back only when the engineer
     // typed in it after Edit Paragraph; otherwise its text may be older than an

@@ -1,6 +1,7 @@
 #include "app/wizard/frmWiz.h"
 
 #include "app/core/ModuleState.h"
+#include "app/editor/frmMain.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/dialogs/MsgBox.h"
@@ -77,12 +78,20 @@ void frmWiz::LoadProjectInformation() {
 }
 
 void frmWiz::SaveProjectInformation() {
+    bool changed = false;
     try {
-        for (int i = 0; i < kProjectFields; ++i)
-            fieldNode(i).setText(txProject[i]->text());
+        for (int i = 0; i < kProjectFields; ++i) {
+            xml::Node node = fieldNode(i);
+            const QString text = txProject[i]->text();
+            // A missing element still fails here, and is reported.
+            if (!node.isNull() && node.text() == text) continue;
+            node.setText(text);
+            changed = true;
+        }
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e), vbOKOnly);
     }
+    if (changed) frmMain::MarkUnsaved();
 }
 
 } // namespace korvel

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace korvel {
 namespace {
@@ -62,6 +63,7 @@ QString FileDialog::show(FileDialogCall::Kind kind, QWidget* owner) {
                                                         : QFileDialog::AnyFile);
         const QStringList filters = QtNameFilters(Filter);
         if (!filters.isEmpty()) dialog.setNameFilters(filters);
+        if (kind == FileDialogCall::Save) dialog.setDefaultSuffix(DefaultExt);
         if (!FileName.isEmpty()) dialog.selectFile(FileName);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().front();
@@ -73,6 +75,12 @@ QString FileDialog::show(FileDialogCall::Kind kind, QWidget* owner) {
         return {};
     }
     FileName = *chosen;
+    // A name typed without an extension is meant to be of the kind the dialog
+    // saves; one with any other extension is left for the caller to judge.
+    if (kind == FileDialogCall::Save && !DefaultExt.isEmpty() && !FileName.isEmpty() &&
+        QFileInfo(FileName).suffix().isEmpty() && !FileName.endsWith(QLatin1Char('/')))
+        FileName +=
+            (FileName.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + DefaultExt;
     return FileName;
 }
 

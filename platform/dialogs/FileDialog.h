@@ -21,12 +21,15 @@ struct FileDialogCall {
 
 // The common file dialog: one object serves Open, Save and Save As. The filter
 // lists description and pattern pairs joined by "|", several patterns of one
-// entry joined by ";". The dialog adds no default extension.
+// entry joined by ";".
 class FileDialog {
 public:
     QString DialogTitle;
     QString Filter;
     QString InitDir;
+    // Added, after a dot, to a name chosen in the Save dialog that has no
+    // extension; empty adds nothing.
+    QString DefaultExt;
     // The chosen path after a dialog; also the name the dialog starts with.
     QString FileName;
     // When set, Cancel raises error 32755; otherwise it leaves FileName as it was.

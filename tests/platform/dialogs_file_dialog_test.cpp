@@ -59,6 +59,31 @@ TEST_F(FileDialogTest, CancelRaisesTheCancelErrorOnlyWhenAskedTo) {
     EXPECT_EQ(dlg.FileName, "/docs/old.kv3Doc");
 }
 
+TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionOnlyToANameWithoutOne) {
+    const struct {
+        const char* chosen;
+        const char* expected;
+    } cases[] = {
+        {"/docs/site", "/docs/site.kv3Doc"},
+        {"/docs/site.", "/docs/site.kv3Doc"},
+        {"/docs/my.folder/site", "/docs/my.folder/site.kv3Doc"},
+        {"/docs/site.kv3Doc", "/docs/site.kv3Doc"},
+        {"/docs/site.xml", "/docs/site.xml"},
+        {"/docs/site.KV3DOC", "/docs/site.KV3DOC"},
+    };
+    for (const auto& c : cases) {
+        answer(QString::fromLatin1(c.chosen));
+        FileDialog dlg;
+        dlg.DefaultExt = QStringLiteral("kv3Doc");
+        EXPECT_EQ(dlg.ShowSave(), QString::fromLatin1(c.expected)) << c.chosen;
+        EXPECT_EQ(dlg.FileName, QString::fromLatin1(c.expected)) << c.chosen;
+        EXPECT_EQ(dlg.ShowOpen(), QString::fromLatin1(c.chosen)) << "Open takes the name as chosen";
+    }
+    answer(QStringLiteral("/docs/site"));
+    FileDialog plain;
+    EXPECT_EQ(plain.ShowSave(), QStringLiteral("/docs/site")) << "no default extension set";
+}
+
 TEST(FileDialogFilter, PairsBecomeQtNameFilters) {
     const struct {
         const char* filter;

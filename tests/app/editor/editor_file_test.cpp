@@ -151,6 +151,22 @@ TEST_F(EditorFileTest, NoDropsTheChangesByReloadingThePanelTemplate) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+TEST_F(EditorFileTest, NoWhoseTemplateNoLongerLoadsKeepsADocumentToSave) {
+    openPanel();
+    edit(9, QStringLiteral("Unsaved work"));
+    WriteFile(sPanelTemplatePath, "<Doc><Unclosed>");
+    answers = {vbNo};
+    EXPECT_EQ(frmMain::askSave(), vbNo);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].prompt.startsWith(QStringLiteral("Your XML Document failed to load")));
+    // Opening another file is then cancelled: the editor still has a document
+    // behind its tree, and saving it writes what the tree shows.
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    dialogAnswers = {target};
+    ASSERT_TRUE(editor->mnuFileSaveAs_Click());
+    EXPECT_TRUE(read(target).contains("Unsaved work"));
+}
+
 TEST_F(EditorFileTest, AnInterruptedSaveLeavesTheOldFileIntact) {
     openPanel();
     const QString target = path(QStringLiteral("documents/site.kv3Doc"));
@@ -170,6 +186,101 @@ TEST_F(EditorFileTest, AnInterruptedSaveLeavesTheOldFileIntact) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().prompt, QStringLiteral("Unexpected error. Err 61 : Disk full"));
     EXPECT_FALSE(editor->bSaved);
+}
+
+TEST_F(EditorFileTest, AFailedWriteKeepsTheNameTheDocumentHad) {
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    const QString other = path(QStringLiteral("documents/other.kv3Doc"));
+    const struct {
+        const char* what;
+        bool named; // saved under target before the failing write
+        bool saveAs;
+    } cases[] = {
+        {"Save As of a named document", true, true},
+        {"first Save of an untitled document", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openPanel();
+        if (c.named) {
+            dialogAnswers = {target};
+            ASSERT_TRUE(editor->mnuFileSave_Click());
+        }
+        const QString path0 = sDocumentFilePath, xml0 = sXMLFilePath,
+                      caption = editor->windowTitle();
+        edit(9, QStringLiteral("Work in progress"));
+        SetAtomicWriteHook(
+            [](const QString&) { throw Error(75, QStringLiteral("Permission denied")); });
+        dialogAnswers = {other};
+        EXPECT_FALSE(c.saveAs ? editor->mnuFileSaveAs_Click() : editor->mnuFileSave_Click());
+        SetAtomicWriteHook(nullptr);
+        EXPECT_EQ(sDocumentFilePath, path0);
+        EXPECT_EQ(sXMLFilePath, xml0);
+        EXPECT_EQ(editor->windowTitle(), caption);
+        EXPECT_FALSE(editor->bSaved);
+
+        // The next Save goes where the document was, or asks again when it had no name.
+        dialogs.clear();
+        dialogAnswers = {other};
+        ASSERT_TRUE(editor->mnuFileSave_Click());
+        EXPECT_EQ(dialogs.size(), c.named ? 0u : 1u);
+        EXPECT_TRUE(read(c.named ? target : other).contains("Work in progress"));
+        QFile::remove(target);
+        QFile::remove(other);
+        editor->bCanExitApp = false;
+        ASSERT_TRUE(editor->Unload());
+    }
+}
+
+TEST_F(EditorFileTest, TheSaveDialogAddsTheExtensionToANameWithoutOne) {
+    openPanel();
+    dialogAnswers = {path(QStringLiteral("documents/site"))};
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sDocumentFilePath, path(QStringLiteral("documents/site.kv3Doc")));
+    EXPECT_TRUE(QFile::exists(sDocumentFilePath));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("documents/site"))));
+}
+
+TEST_F(EditorFileTest, AFailedOpenKeepsTheDocumentTheWindowShows) {
+    openPanel();
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    dialogAnswers = {target};
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    const int nodes = editor->tvTreeView->Nodes().Count();
+    const QString bad = path(QStringLiteral("documents/broken.kv3Doc"));
+    WriteFile(bad, "<Doc><DocumentBody>");
+    dialogAnswers = {bad};
+    editor->mnuFileOpen_Click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("Your XML Document failed to load")));
+    EXPECT_EQ(sDocumentFilePath, target);
+    EXPECT_EQ(sXMLFilePath, target);
+    EXPECT_EQ(editor->windowTitle(), target);
+    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), nodes);
+
+    // The tree and the document still belong together: an edit saves.
+    shown.clear();
+    edit(9, QStringLiteral("Edited after the failed open"));
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
+    EXPECT_TRUE(read(target).contains("Edited after the failed open"));
+}
+
+TEST_F(EditorFileTest, ExportStopsWhenTheSaveFails) {
+    openPanel();
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    dialogAnswers = {target};
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    edit(9, QStringLiteral("Newer work"));
+    SetAtomicWriteHook([](const QString&) { throw Error(61, QStringLiteral("Disk full")); });
+    answers = {vbNo};
+    editor->ExportToWord();
+    SetAtomicWriteHook(nullptr);
+    EXPECT_TRUE(written.empty()) << "the older copy on disk is not the document";
+    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[1].prompt, QStringLiteral("Unexpected error. Err 61 : Disk full"));
 }
 
 TEST_F(EditorFileTest, OpenShowsTheParserReportForAnUnparsableFile) {

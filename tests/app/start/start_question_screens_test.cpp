@@ -2,6 +2,7 @@
 
 #include "ShellRecorder.h"
 #include "app/editor/frmMain.h"
+#include "app/wizard/frmWiz.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -420,34 +421,57 @@ namespace {
 class ReturnToQuestionsTest : public StartWindowTest {};
 
 TEST_F(ReturnToQuestionsTest, BackFromTheEditorShowsTheTicksOfTheDocumentThatWillBeApplied) {
+    // The editor's Back and the guide's Previous Step on its first step return
+    // the same way.
+    const struct {
+        const char* what;
+        std::function<void(frmMain*)> back;
+    } ways[] = {
+        {"the editor's Back", [](frmMain* editor) { editor->Back_Click(); }},
+        {"the guide's Previous Step",
+         [](frmMain*) {
+             frmWiz* guide = frmWiz::Loaded();
+             ASSERT_NE(guide, nullptr);
+             ASSERT_EQ(sWizardStep, QStringLiteral("N3"));
+             guide->cmdPreviousStep_Click();
+         }},
+    };
     start();
-    selectPanel(QStringLiteral("FX-2000"));
-    ASSERT_EQ(lStartScreen, 2);
-    // Tick "Networked panels" (Q2) on the first screen, then go on to the editor.
-    const int q2 = rowWithText(4, QStringLiteral("Q2"));
-    ASSERT_GE(q2, 0);
-    clickCell(q2, 0);
-    ASSERT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
-              "1");
-    QTest::mouseClick(form->cmdNext, Qt::LeftButton);
-    QTest::mouseClick(form->cmdNext, Qt::LeftButton);
-    frmMain* editor = frmMain::Loaded();
-    ASSERT_NE(editor, nullptr);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        selectPanel(QStringLiteral("FX-2000"));
+        ASSERT_EQ(lStartScreen, 2);
+        // Tick "Networked panels" (Q2) on the first screen, then go on to the editor.
+        const int q2 = rowWithText(4, QStringLiteral("Q2"));
+        ASSERT_GE(q2, 0);
+        clickCell(q2, 0);
+        ASSERT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
+                  "1");
+        QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+        QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+        frmMain* editor = frmMain::Loaded();
+        ASSERT_NE(editor, nullptr);
 
-    // Unsaved changes dropped: the template is loaded again, with its own answers.
-    editor->bSaved = false;
-    answers = {vbNo};
-    editor->Back_Click();
-    ASSERT_EQ(frmMain::Loaded(), nullptr);
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->xmlScreens.ownerDocument() == xmlDoc);
-    QTest::mouseClick(form->cmdBack, Qt::LeftButton);
-    const int q2Row = rowWithText(4, QStringLiteral("Q2"));
-    ASSERT_GE(q2Row, 0);
-    EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
-              "0");
-    EXPECT_EQ(pictureAt(q2Row, 0), form->ImageList1->Item(1))
-        << "the tick shown is the answer to be applied";
+        // Unsaved changes dropped: the template is loaded again, with its own answers.
+        editor->bSaved = false;
+        answers = {vbNo};
+        way.back(editor);
+        QApplication::processEvents();
+        ASSERT_EQ(frmMain::Loaded(), nullptr);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->xmlScreens.ownerDocument() == xmlDoc);
+        EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
+        QTest::mouseClick(form->cmdBack, Qt::LeftButton);
+        const int q2Row = rowWithText(4, QStringLiteral("Q2"));
+        ASSERT_GE(q2Row, 0);
+        EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
+                  "0");
+        EXPECT_EQ(pictureAt(q2Row, 0), form->ImageList1->Item(1))
+            << "the tick shown is the answer to be applied";
+        // Back on the panel table for the next way.
+        QTest::mouseClick(form->cmdBack, Qt::LeftButton);
+        ASSERT_EQ(lStartScreen, 1);
+    }
 }
 
 } // namespace

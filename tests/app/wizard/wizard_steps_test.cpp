@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 
+#include "app/editor/frmHeaderFooter.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/forms/EndProgram.h"
 
@@ -7,6 +8,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 
 namespace korvel::test {
@@ -124,22 +127,49 @@ TEST_F(GuideStepsTest, FinishAsksAndEndsOnlyOnYes) {
     EXPECT_FALSE(guide->isVisible());
     EXPECT_TRUE(editor->isVisible());
 
+    // Unsaved work brings up the save question, as Exit does; Cancel there
+    // keeps the program and the work.
+    guideAt("N8");
+    shown.clear();
+    editor->bSaved = false;
+    answers = {vbYes, vbCancel};
+    EXPECT_NO_THROW(guide->cmdNextStep_Click());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].prompt,
+              QStringLiteral("Do you want to save the specification before you exit?"));
+    EXPECT_EQ(frmMain::Loaded(), editor);
+    EXPECT_FALSE(editor->bSaved);
+
+    answers = {vbYes, vbNo};
+    EXPECT_THROW(guide->cmdNextStep_Click(), ProgramEnded);
+    shown.clear();
     guideAt("N8");
     answers = {vbYes};
-    editor->bSaved = false;
     EXPECT_THROW(guide->cmdNextStep_Click(), ProgramEnded);
-    EXPECT_EQ(shown.size(), 2u) << "no save question before the end";
+    EXPECT_EQ(shown.size(), 1u) << "nothing unsaved: nothing more to ask";
 }
 
-TEST_F(GuideStepsTest, SaveMovesOnEvenWhenCancelledAndGenerateHidesTheGuide) {
+TEST_F(GuideStepsTest, SaveMovesOnOnlyOnceTheFileIsWritten) {
     openSample();
-    frmWiz* guide = guideAt("N7");
-    // The untitled document asks for a name; cancelling it still moves on.
-    SetFileDialogResponder([](const FileDialogCall&) { return std::optional<QString>(); });
-    click(guide->cmdSaveTemplate);
-    ClearFileDialogResponder();
-    EXPECT_EQ(sWizardStep, QStringLiteral("N8"));
-    EXPECT_FALSE(guide->cmdGenerateWord->isHidden());
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    const struct {
+        const char* what;
+        std::optional<QString> chosen;
+        const char* step;
+    } cases[] = {
+        {"cancelled", std::nullopt, "N7"},
+        {"refused name", path(QStringLiteral("documents/site.xml")), "N7"},
+        {"written", target, "N8"},
+    };
+    for (const auto& c : cases) {
+        frmWiz* guide = guideAt("N7");
+        SetFileDialogResponder([&](const FileDialogCall&) { return c.chosen; });
+        click(guide->cmdSaveTemplate);
+        ClearFileDialogResponder();
+        EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step)) << c.what;
+        EXPECT_EQ(guide->cmdGenerateWord->isHidden(), sWizardStep != QLatin1String("N8")) << c.what;
+    }
+    EXPECT_TRUE(QFile::exists(target));
 }
 
 TEST_F(GuideStepsTest, HeaderAndFooterListsFollowEachOtherAndUpdateWritesBoth) {
@@ -169,6 +199,128 @@ TEST_F(GuideStepsTest, HeaderAndFooterListsFollowEachOtherAndUpdateWritesBoth) {
               QStringLiteral("Our own header"));
     EXPECT_EQ(props.selectSingleNode(QStringLiteral("Footer")).text(), QStringLiteral("16721"));
     EXPECT_EQ(sWizardStep, QStringLiteral("N6"));
+}
+
+TEST_F(GuideStepsTest, LeavingAStepKeepsWhatItShows) {
+    openXml(para(1, "Pick [a] [b] here.") + para(2, "Wire [x] [y] now.") +
+            para(3, "Fit [m] [n] there."));
+    const auto header = [] {
+        return xmlDoc.documentElement()
+            .selectSingleNode(QStringLiteral("DocumentProperties/Header"))
+            .text();
+    };
+    const struct {
+        const char* what;
+        bool byNext;
+    } ways[] = {{"Next Step", true}, {"Previous Step", false}};
+    int paragraph = 1;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        frmWiz* guide = guideAt("N5");
+        const QString picked = QStringLiteral("Picked by ") + QString::fromLatin1(way.what);
+        guide->cmbHeader->setEditText(picked);
+        click(way.byNext ? guide->cmdNextStep : guide->cmdPreviousStep);
+        EXPECT_EQ(header(), picked) << "a header pick without Update";
+
+        // A free edit after Edit Paragraph, on the paragraph the wizard shows.
+        guideAt("N4");
+        click(guide->cmdNext);
+        const QString id = QStringLiteral("P") + QString::number(paragraph++);
+        ASSERT_EQ(guide->txbox->Tag(), id);
+        click(guide->cmdEdit);
+        const QString typed =
+            QStringLiteral("Typed freely before ") + QString::fromLatin1(way.what);
+        guide->txbox->setText(typed);
+        click(way.byNext ? guide->cmdNextStep : guide->cmdPreviousStep);
+        expectTextEverywhere(id, typed);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(GuideStepsTest, EveryChangeToTheDocumentMarksItUnsaved) {
+    openXml(para(1, "Plain.") + para(2, "Other."));
+    // A point on P2's picture in the tree, where a click toggles its inclusion.
+    const auto togglePoint = [this]() -> std::optional<QPointF> {
+        const TreeNodePtr p2 = editor->tvTreeView->Nodes().Item(QStringLiteral("P2"));
+        for (double y = 0; y < editor->tvTreeView->Height(); y += 15)
+            for (double x = 0; x < 6000; x += 15)
+                if (editor->tvTreeView->HitTest(x, y) == p2) return QPointF(x + 20, y);
+        return std::nullopt;
+    };
+    const struct {
+        const char* what;
+        std::function<void(bool change)> act;
+    } cases[] = {
+        {"project information",
+         [&](bool change) {
+             frmWiz* guide = guideAt("N3");
+             if (change)
+                 guide->findChild<QLineEdit*>(QStringLiteral("txProjectCity"))
+                     ->setText(QStringLiteral("Leeds"));
+             click(guide->cmdNextStep);
+         }},
+        {"the guide's header and footer",
+         [&](bool change) {
+             frmWiz* guide = guideAt("N5");
+             if (change) guide->cmbFooter->setEditText(QStringLiteral("16721"));
+             click(guide->cmdUpdateHeaderFooter);
+         }},
+        {"the header and footer dialog",
+         [&](bool change) {
+             QPointer<frmHeaderFooter> dialog = new frmHeaderFooter();
+             ASSERT_TRUE(dialog->Load());
+             if (change) dialog->cmbHeader->setEditText(QStringLiteral("Our header"));
+             dialog->cmdOK_Click();
+             delete dialog.data();
+         }},
+        {"an inclusion toggle",
+         [&](bool change) {
+             if (!change) return;
+             const auto at = togglePoint();
+             ASSERT_TRUE(at);
+             editor->sngTreeMouseX = at->x();
+             editor->sngTreeMouseY = at->y();
+             emit editor->tvTreeView->MouseUp(1, 0, at->x(), at->y());
+             ASSERT_EQ(
+                 xmlDoc.nodeFromID(QStringLiteral("P2")).attributeText(QStringLiteral("Selected")),
+                 "0");
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool change : {false, true}) {
+            editor->bSaved = true;
+            c.act(change);
+            EXPECT_EQ(editor->bSaved, !change) << c.what << (change ? " changed" : " unchanged");
+        }
+    }
+    answers = {vbCancel};
+    EXPECT_EQ(frmMain::askSave(), vbCancel) << "closing asks";
+}
+
+TEST_F(GuideStepsTest, AProjectFrameLeftBehindWritesNothingIntoTheNextDocument) {
+    openSample();
+    frmWiz* guide = guideAt("N3");
+    ASSERT_FALSE(guide->frmProjectInformation->isHidden());
+    // Tips are off: the guide hides itself for N1, as after a return to the
+    // start window; then another document takes the place of the first.
+    guideAt("N1");
+    ASSERT_FALSE(guide->isVisible());
+    const struct {
+        const char* what;
+        QString file;
+    } next[] = {
+        {"the locale template", path(QStringLiteral("Locales/USA/KorvelUSA.xml"))},
+        {"another specification", path(QStringLiteral("Locales/USA/NC100.xml"))},
+    };
+    for (const auto& n : next) {
+        ASSERT_TRUE(fnLoadXMLDocument(n.file));
+        const QString before = xmlDoc.xml();
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(guide, &deactivate);
+        EXPECT_EQ(xmlDoc.xml(), before) << n.what;
+    }
+    EXPECT_TRUE(guide->Unload());
+    EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
 }
 
 TEST_F(GuideStepsTest, MissingGuideFileKeepsTheGuideAwayWithoutAMessage) {
