@@ -100,6 +100,9 @@ void frmWiz::buildOptionsPanel() {
 void frmWiz::HideMainEditBox() {
     frmMain* editor = frmMain::Loaded();
     if (!editor || editor->txBox->isHidden()) return;
+    // What the engineer typed into the editor's box is committed before the box goes,
+    // so the wizard then works on it instead of dropping it.
+    editor->fgflexgrid_LeaveCell();
     editor->txBox->setVisible(false);
     editor->fgFlexGrid->setScrollBars(2);
 }

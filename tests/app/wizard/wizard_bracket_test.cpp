@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QTest>
+#include <functional>
 
 namespace korvel::test {
 namespace {
@@ -488,6 +490,39 @@ TEST_F(BracketWizardWorkTest, BackOffersTheDeletionOnlyWhileTheParagraphIsStillE
     EXPECT_EQ(shown.size(), 1u) << "no deletion question";
     EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("Typed again."));
     EXPECT_EQ(options(guide), (QStringList{"k", "l"}));
+}
+
+// Text typed into the editor's in-place box and not yet committed is the engineer's work:
+// every wizard button that takes the box away commits it first.
+TEST_F(BracketWizardWorkTest, TypingLeftInTheEditorsBoxSurvivesTheWizardsButtons) {
+    struct Case {
+        const char* name;
+        std::function<void(frmWiz*)> act;
+        const char* after; // P1 in the document afterwards
+    };
+    const Case cases[] = {
+        {"tick", [this](frmWiz* g) { tick(g, 0); }, "Pick a here and there."},
+        {"next", [this](frmWiz* g) { click(g->cmdNext); }, "Pick [a] [b] here and there."},
+        {"back", [this](frmWiz* g) { click(g->cmdBack); }, "Pick [a] [b] here and there."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmWiz* guide = startOn(para(1, "Pick [a] [b] here.") + para(2, "Then [r] [s]."));
+        click(guide->cmdNext);
+        grid().setRow(rowOf(1));
+        grid().setCol(2);
+        const QPoint at(Twips::ToPixelsX(grid().CellLeft() + grid().CellWidth() / 2),
+                        Twips::ToPixelsY(grid().CellTop() + grid().CellHeight() / 2));
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at - grid().viewport()->pos());
+        QApplication::processEvents();
+        ASSERT_TRUE(editor->txBox->isVisible());
+        editor->txBox->setText(QStringLiteral("Pick [a] [b] here and there."));
+        c.act(guide);
+        QApplication::processEvents();
+        EXPECT_FALSE(editor->txBox->isVisible());
+        expectTextEverywhere(QStringLiteral("P1"), QString::fromUtf8(c.after));
+        restartForms();
+    }
 }
 
 } // namespace
