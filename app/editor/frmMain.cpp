@@ -221,7 +221,9 @@ void frmMain::buildMenus() {
     connect(add(mnuFlex, "DeleteParagraph", QStringLiteral("Delete Paragraph")),
             &QAction::triggered, this, [this] { guarded([&] { DeleteParagraph_Click(); }); });
     mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator"));
-    add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("Restore Paragraph to Default"));
+    connect(
+        add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("Restore Paragraph to Default")),
+        &QAction::triggered, this, [this] { fnRestoreParagraphtoDefault(); });
 }
 
 void frmMain::buildToolbar() {
