@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -102,6 +103,13 @@ frmBrowser::frmBrowser(QWidget* parent) : Form(QStringLiteral("frmBrowser"), par
 
 void frmBrowser::Form_Load() {
     try {
+        // The size it comes back to from maximised, and keeps on a desktop that
+        // does not maximise.
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            resize(area.width() * 3 / 4, area.height() * 3 / 4);
+            move(area.center() - rect().center());
+        }
         setWindowState(windowState() | Qt::WindowMaximized);
         tbToolBar->update();
         Form_Resize();
@@ -109,6 +117,8 @@ void frmBrowser::Form_Load() {
             setWindowIcon(start->windowIcon());
         Twips::SetLeft(*cboAddress, kMargin);
         Twips::SetTop(*cboAddress, Twips::Top(*lblAddress) + Twips::Height(*lblAddress) + 15);
+        // Home comes back to the catalogue the window was opened on.
+        brwWebBrowser->HomePage = StartingAddress;
         if (!StartingAddress.isEmpty()) {
             // Filling the empty list selects its first entry, which is no choice
             // of the user's.
