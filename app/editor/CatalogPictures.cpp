@@ -100,8 +100,9 @@ Picture CatalogPictures::AboutBackground(QSize pixels) {
     p.drawLine(QPointF(0, h * 0.62), QPointF(w, h * 0.62));
 
     // The emblem: a signal beacon with its rings, in the lower right corner.
-    const QPointF centre(w * 0.80, h * 0.80);
-    const double r = std::min(w, h) * 0.09;
+    // Sized so that the outer ring stays inside the window.
+    const double r = std::min(w, h) * 0.055;
+    const QPointF centre(w - 4 * r, h - 4 * r);
     p.setBrush(Qt::NoBrush);
     for (int ring = 3; ring >= 1; --ring) {
         QColor c = kSignal;
