@@ -5,6 +5,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/ImageList.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/winapi/TopLevelWindows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -226,6 +227,13 @@ void frmBrowser::tbToolBar_ButtonClick(const QString& key) {
             setWindowTitle(brwWebBrowser->LocationName());
         }
     });
+}
+
+bool frmBrowser::event(QEvent* event) {
+    // The web view makes the window native anew once its page is drawn; each new
+    // native window is marked before it is mapped.
+    if (event->type() == QEvent::WinIdChange) winapi::TopLevelWindows::KeepOutOfTaskbar(this);
+    return Form::event(event);
 }
 
 bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
