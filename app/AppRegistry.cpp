@@ -1,7 +1,9 @@
 #include "app/AppRegistry.h"
 
 #include "app/editor/EditorDialogs.h"
+#include "app/editor/frmAbout.h"
 #include "app/editor/frmMain.h"
+#include "app/start/frmDatasheet.h"
 #include "app/start/frmFirst.h"
 #include "app/start/frmSplash.h"
 #include "app/wizard/frmWiz.h"
@@ -17,6 +19,8 @@ void RegisterApplicationWindows() {
     FormRegistry::Register(QStringLiteral("frmSplash"), [] { return new frmSplash(); });
     FormRegistry::Register(QStringLiteral("frmFirst"), [] { return new frmFirst(); });
     FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
+    FormRegistry::Register(QStringLiteral("frmAbout"), [] { return new frmAbout(); });
+    FormRegistry::Register(QStringLiteral("frmDatasheet"), [] { return new frmDatasheet(); });
 }
 
 } // namespace korvel

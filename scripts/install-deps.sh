@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6network6 libqt6test6
+    qt6-base-dev libqt6network6 libqt6test6 qt6-webengine-dev
     libxml2-dev libzip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core

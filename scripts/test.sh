@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+# The web engine will not start inside its sandbox as root (containers, CI).
+if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300

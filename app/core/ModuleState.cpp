@@ -42,6 +42,9 @@ xml::Document xmlServerManifest;
 xml::Document xmlAppInfo;
 
 QString SupportContactAddress = QStringLiteral("Korvel technical support (support@korvel.example)");
+QString ProductCatalogURL =
+    QStringLiteral("https://catalog.korvel.example/en/us/Pages/"
+                   "ProductSeries.aspx?ProductType=Control+Panels&value=Control%20Panels");
 
 namespace {
 std::vector<void (*)()>& resets() {

@@ -55,6 +55,8 @@ extern xml::Document xmlAppInfo;
 // Configuration: the contact named when the running version is not listed in
 // the application-information file.
 extern QString SupportContactAddress;
+// Configuration: the online product catalogue the editor's catalogue browser opens.
+extern QString ProductCatalogURL;
 
 // Back to the start of a run (tests).
 void ResetModuleState();

@@ -5,6 +5,8 @@
 #include "app/core/Paragraph.h"
 #include "app/editor/EditorPictures.h"
 #include "app/editor/SplitterBar.h"
+#include "app/editor/frmAbout.h"
+#include "app/editor/frmBrowser.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/common/StringTable.h"
@@ -199,16 +201,11 @@ void frmMain::buildMenus() {
             &frmMain::ExportToWord);
 
     QMenu* catalog = title("mnuProductCatalog", QStringLiteral("Product Catalog"));
-    connect(add(catalog, "mnuOnlineProductCatalog", QStringLiteral("Online Product Catalog")),
-            &QAction::triggered, this, [] {
-                if (Form* browser = FormRegistry::Load(QStringLiteral("frmBrowser")))
-                    browser->Show();
-            });
+    command(catalog, "mnuOnlineProductCatalog", QStringLiteral("Online Product Catalog"),
+            &frmMain::mnuOnlineProductCatalog_Click);
 
     QMenu* help = title("mnuHelp", QStringLiteral("Help"));
-    connect(add(help, "mnuHelpAbout", QStringLiteral("About")), &QAction::triggered, this, [] {
-        if (Form* about = FormRegistry::Load(QStringLiteral("frmAbout"))) about->Show(vbModal);
-    });
+    command(help, "mnuHelpAbout", QStringLiteral("About"), &frmMain::mnuHelpAbout_Click);
 
     // The context menu of tree and grid.
     mnuFlex = new QMenu(QStringLiteral("Flex"), this);
@@ -221,7 +218,22 @@ void frmMain::buildMenus() {
     connect(add(mnuFlex, "DeleteParagraph", QStringLiteral("Delete Paragraph")),
             &QAction::triggered, this, [this] { guarded([&] { DeleteParagraph_Click(); }); });
     mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator"));
-    add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("Restore Paragraph to Default"));
+    connect(
+        add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("Restore Paragraph to Default")),
+        &QAction::triggered, this, [this] { fnRestoreParagraphtoDefault(); });
+}
+
+void frmMain::mnuOnlineProductCatalog_Click() {
+    auto* browser = new frmBrowser();
+    browser->StartingAddress = ProductCatalogURL;
+    browser->Show(vbModeless);
+}
+
+void frmMain::mnuHelpAbout_Click() {
+    Form* about = FormRegistry::IsRegistered(QStringLiteral("frmAbout"))
+                      ? FormRegistry::Load(QStringLiteral("frmAbout"))
+                      : new frmAbout();
+    if (about) about->Show(vbModal);
 }
 
 void frmMain::buildToolbar() {

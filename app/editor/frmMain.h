@@ -119,6 +119,9 @@ public:
     void ExportToWord();
     void mnuHeaderFooter_Click();
     void mnuSelectFormat_Click();
+    // A new, independent catalogue browser on ProductCatalogURL for every click.
+    void mnuOnlineProductCatalog_Click();
+    void mnuHelpAbout_Click();
     void tbToolBar_ButtonClick(const QString& key);
 
     // How the editor hands back to the start window: to its panel table

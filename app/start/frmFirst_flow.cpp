@@ -8,6 +8,7 @@
 #include "app/core/XmlLoading.h"
 #include "app/editor/frmMain.h"
 #include "app/start/ImageButton.h"
+#include "app/start/frmDatasheet.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/common/StringTable.h"
@@ -162,7 +163,7 @@ void frmFirst::OpenDatasheetCell(int nameCol) {
     const int row = grid.Row();
     grid.setCellPicture(ImgDatasheet->Item(2));
     const QString name = grid.TextMatrix(row, nameCol);
-    if (!name.isEmpty()) OpenDatasheet(name, this);
+    if (!name.isEmpty()) frmDatasheet::OpenDatasheetOrOffer(name, this);
     QCoreApplication::processEvents();
     grid.setRow(row);
     grid.setCol(0);

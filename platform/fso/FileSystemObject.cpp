@@ -110,7 +110,7 @@ std::vector<Volume> FileSystemObject::SystemVolumes() {
         v.rootPath = info.rootPath();
         v.fileSystemType = QString::fromUtf8(info.fileSystemType());
         v.device = QString::fromUtf8(info.device());
-        v.ready = info.isValid() && info.isReady();
+        v.ready = info.isValid() && info.isReady() && QFileInfo(v.rootPath).isReadable();
         mountedDevices << QFileInfo(v.device).canonicalFilePath();
         volumes.push_back(v);
     }

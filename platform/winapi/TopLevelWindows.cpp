@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 #if KORVEL_HAVE_XCB
@@ -105,6 +106,27 @@ bool TopLevelWindows::RequestClose(const QString& title) {
     }
 #endif
     return false;
+}
+
+bool TopLevelWindows::KeepOutOfTaskbar(QWidget* window) {
+#if KORVEL_HAVE_XCB
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window) return false;
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    // Qt keeps the states it finds on the unmapped window when it maps it.
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const QByteArray states = property(c, w, state, XCB_ATOM_ATOM);
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(states.constData());
+    const qsizetype n = states.size() / static_cast<qsizetype>(sizeof(xcb_atom_t));
+    if (std::find(atoms, atoms + n, skip) != atoms + n) return true;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 1, &skip);
+    xcb_flush(c);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
 }
 
 } // namespace korvel::winapi

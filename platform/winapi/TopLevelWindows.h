@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace korvel::winapi {
 
 // Top-level windows found by their exact title: this program's own windows,
@@ -13,6 +15,9 @@ public:
     // Asks the first window with this title to close, as its close box would,
     // and returns without waiting for it; false when there is none.
     static bool RequestClose(const QString& title);
+    // Asks the desktop to leave the window out of its task bar; call it before
+    // the window is first shown. Gives false where no X11 desktop is there to ask.
+    static bool KeepOutOfTaskbar(QWidget* window);
 };
 
 } // namespace korvel::winapi

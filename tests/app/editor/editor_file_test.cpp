@@ -10,9 +10,11 @@
 #include "platform/dialogs/FileDialog.h"
 #include "platform/forms/EndProgram.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 
 namespace korvel::test {
 namespace {
@@ -314,7 +316,11 @@ TEST_F(EditorFileTest, RestoreReadsThePanelTemplateAndClearsTheEditedMark) {
     edit(9, QStringLiteral("Changed"));
     ASSERT_TRUE(colParagraphs().Item(QStringLiteral("P9"))->Edited());
     grid().setRow(rowOf(9));
-    editor->fnRestoreParagraphtoDefault();
+    // Through the context menu, as the engineer restores it.
+    QAction* restore =
+        editor->mnuFlex->findChild<QAction*>(QStringLiteral("RestoreParagraphtoDefault"));
+    ASSERT_NE(restore, nullptr);
+    restore->trigger();
     const QString original =
         QStringLiteral("Product data for each component, with [manufacturer's datasheets] "
                        "[installation manuals].");

@@ -1,0 +1,192 @@
+#include "app/editor/frmAbout.h"
+
+#include "app/core/ModuleState.h"
+#include "app/editor/CatalogPictures.h"
+#include "platform/common/Error.h"
+#include "platform/common/Twips.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/Shell.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace korvel {
+
+namespace {
+
+constexpr double kWidth = 4884;
+constexpr double kHeight = 3996;
+constexpr int kBufferSize = 1024;
+
+const QString kSysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+const QString kSysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+
+[[noreturn]] void unavailable() {
+    throw Error(errors::FileNotFound, QStringLiteral("File not found"), QStringLiteral("frmAbout"));
+}
+
+void start(const QString& program) {
+    QString reason;
+    if (!shell::Shell::StartDetached(program, {}, &reason))
+        throw Error(errors::FileNotFound, reason, QStringLiteral("frmAbout"));
+}
+
+// The tool's file in that folder, its name compared without regard to case.
+QString toolIn(const QString& folder) {
+    const QDir dir(folder);
+    if (!dir.exists()) return {};
+    for (const QString& name : dir.entryList(QDir::Files))
+        if (name.compare(QLatin1String("MSINFO32"), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return {};
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent) : Form(QStringLiteral("frmAbout"), parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setAutoFillBackground(true);
+    QPalette white = client->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    client->setPalette(white);
+    setCentralWidget(client);
+    Twips::SetWidth(*this, kWidth);
+    Twips::SetHeight(*this, kHeight);
+    setFixedSize(size());
+
+    Image1 = new QLabel(client);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Twips::Move(*Image1, 0, 0, 4908, 4032);
+    Image1->setPixmap(CatalogPictures::AboutBackground(Image1->size()).Pixmap());
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), client);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    Twips::Move(*cmdOK, 960, 120, 1467, 345);
+    cmdOK->setDefault(true);
+    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), client);
+    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
+    Twips::Move(*cmdSysInfo, 2520, 120, 1452, 345);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+
+    QFont bold = font();
+    bold.setBold(true);
+    for (QLabel** label : {&lblTitle, &lblVersion}) {
+        *label = new QLabel(client);
+        (*label)->setFont(bold);
+        (*label)->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    Twips::SetLeft(*lblTitle, 120);
+    Twips::SetTop(*lblTitle, 840);
+    Twips::SetLeft(*lblVersion, 120);
+    Twips::SetTop(*lblVersion, 1320);
+
+    // Enter and Esc are OK's wherever the focus is, as for a default and cancel
+    // button.
+    installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdSysInfo)})
+        w->installEventFilter(this);
+}
+
+void frmAbout::Form_Load() {
+    setWindowTitle(QStringLiteral("About Korvel"));
+    if (Form* start = FormRegistry::Find(QStringLiteral("frmFirst")))
+        setWindowIcon(start->windowIcon());
+    lblVersion->setText(QStringLiteral("Version ") + VersionText());
+    lblTitle->setText(QStringLiteral("KorvelV3"));
+    lblTitle->adjustSize();
+    lblVersion->adjustSize();
+
+    QWidget* owner = FormRegistry::Find(QStringLiteral("frmMain"));
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry()
+                       : screen()                  ? screen()->availableGeometry()
+                                                   : QRect();
+    if (over.isValid()) move(over.center() - QPoint(width() / 2, height() / 2));
+}
+
+void frmAbout::cmdOK_Click() {
+    Unload();
+}
+
+void frmAbout::cmdSysInfo_Click() {
+    StartSysInfo();
+}
+
+void frmAbout::StartSysInfo() {
+    try {
+        QString program;
+        if (GetKeyValue(registry::HKEY_LOCAL_MACHINE, kSysInfoKey, QStringLiteral("PATH"),
+                        program)) {
+            start(program);
+            return;
+        }
+        if (GetKeyValue(registry::HKEY_LOCAL_MACHINE, kSysInfoLocationKey, QStringLiteral("MSINFO"),
+                        program)) {
+            const QString tool = toolIn(program);
+            if (tool.isEmpty()) unavailable();
+            start(tool);
+            return;
+        }
+        unavailable();
+    } catch (const std::exception&) {
+        MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), vbOKOnly);
+    }
+}
+
+bool frmAbout::GetKeyValue(long root, const QString& keyName, const QString& valueName,
+                           QString& result) {
+    // Only read access is asked for: nothing here writes to the store.
+    registry::Value value;
+    if (registry::Registry::OpenKey(root, keyName) != registry::ERROR_SUCCESS ||
+        registry::Registry::QueryValue(root, keyName, valueName, kBufferSize, &value) !=
+            registry::ERROR_SUCCESS) {
+        result.clear();
+        return false;
+    }
+    switch (value.type) {
+    case registry::REG_SZ: {
+        const qsizetype nul = value.text.indexOf(QChar(0));
+        result = nul < 0 ? value.text : value.text.left(nul);
+        break;
+    }
+    case registry::REG_DWORD: {
+        quint32 number = 0;
+        for (int i = 0; i < value.bytes.size() && i < 4; ++i)
+            number |= static_cast<quint32>(static_cast<uchar>(value.bytes[i])) << (8 * i);
+        result = QString::number(number);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && watched == cmdSysInfo) {
+            cmdSysInfo_Click();
+            return true;
+        }
+        if (enter || key == Qt::Key_Escape) {
+            cmdOK_Click();
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+} // namespace korvel

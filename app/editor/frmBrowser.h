@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/forms/Form.h"
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+namespace korvel {
+
+class ImageList;
+class WebBrowser;
+
+// A small web browser for the online product catalogue: toolbar, an address
+// field whose list holds each visited address once (the current one first),
+// and a busy caption. The editor opens a new, independent one for every click
+// of its Online Product Catalog command.
+class frmBrowser : public Form {
+    Q_OBJECT
+public:
+    explicit frmBrowser(QWidget* parent = nullptr);
+
+    // The address opened when the window loads.
+    QString StartingAddress;
+    // Set while the window itself rewrites the address list, so that the list's
+    // Click starts no navigation.
+    bool bSuppressNavigate = false;
+
+    QToolBar* tbToolBar = nullptr;
+    ImageList* imlToolbarIcons = nullptr;
+    QWidget* picAddress = nullptr;
+    QLabel* lblAddress = nullptr;
+    QComboBox* cboAddress = nullptr;
+    WebBrowser* brwWebBrowser = nullptr;
+    QTimer* timTimer = nullptr;
+
+    // Handlers, public so that tests can drive them as the events would.
+    void Form_Resize();
+    void timTimer_Timer();
+    void brwWebBrowser_DownloadComplete();
+    void brwWebBrowser_NavigateComplete2();
+    void cboAddress_Click();
+    void cboAddress_KeyPress(int keyAscii);
+    void tbToolBar_ButtonClick(const QString& key);
+
+protected:
+    void Form_Load() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* m_client = nullptr;
+};
+
+} // namespace korvel

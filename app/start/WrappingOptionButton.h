@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QRadioButton>
+
+namespace korvel {
+
+// An option button whose text wraps onto further lines when it is wider than
+// the button, as a tall option button of the system shows a long text.
+class WrappingOptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit WrappingOptionButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+} // namespace korvel

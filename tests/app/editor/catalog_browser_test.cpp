@@ -1,0 +1,197 @@
+#include "EditorFixture.h"
+
+#include "app/editor/frmBrowser.h"
+#include "platform/browser/WebBrowser.h"
+#include "support/TinyHttpServer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+
+namespace korvel::test {
+namespace {
+
+QByteArray page(const char* title) {
+    return QByteArray("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>") + title +
+           "</title></head><body><p>" + title + "</p></body></html>";
+}
+
+class CatalogBrowserTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        server.serve("/a", page("Page A"));
+        server.serve("/b", page("Page B"));
+        server.serve("/c", page("Page C"));
+        server.silence("/slow");
+    }
+    void TearDown() override {
+        for (const QPointer<frmBrowser>& b : opened)
+            if (b) b->Unload();
+        // Pages go before the web engine's profile does, at the end of the run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EditorTest::TearDown();
+    }
+    frmBrowser* openBrowser(const QString& address) {
+        auto* b = new frmBrowser();
+        b->StartingAddress = address;
+        b->Show();
+        opened.push_back(b);
+        return b;
+    }
+    // Waits until the window is done with its page: caption set, not busy.
+    static bool settled(frmBrowser* b, const QString& caption) {
+        return QTest::qWaitFor(
+            [&] {
+                return !b->brwWebBrowser->Busy() && !b->timTimer->isActive() &&
+                       b->windowTitle() == caption;
+            },
+            20000);
+    }
+    static QStringList list(frmBrowser* b) {
+        QStringList entries;
+        for (int i = 0; i < b->cboAddress->count(); ++i)
+            entries << b->cboAddress->itemText(i);
+        return entries;
+    }
+    void go(frmBrowser* b, const QString& address) {
+        b->cboAddress->setEditText(address);
+        QTest::keyClick(b->cboAddress->lineEdit(), Qt::Key_Return);
+    }
+
+    TinyHttpServer server;
+    std::vector<QPointer<frmBrowser>> opened;
+};
+
+TEST_F(CatalogBrowserTest, EachVisitedAddressIsListedOnceWithTheCurrentOneOnTop) {
+    auto* b = new frmBrowser();
+    opened.push_back(b);
+    QSignalSpy navigations(b->brwWebBrowser->View(), &QWebEngineView::loadStarted);
+    b->StartingAddress = server.url("/a");
+    b->Show();
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+    EXPECT_EQ(list(b), QStringList{server.url("/a")});
+
+    go(b, server.url("/b"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
+    go(b, server.url("/a"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+    EXPECT_EQ(list(b), (QStringList{server.url("/a"), server.url("/b")}));
+    EXPECT_EQ(b->cboAddress->currentIndex(), 0);
+    EXPECT_FALSE(b->bSuppressNavigate);
+    // Rewriting the list started no navigation of its own.
+    EXPECT_EQ(navigations.size(), 3);
+
+    // Choosing an entry of the list goes there.
+    b->cboAddress->setCurrentIndex(1);
+    emit b->cboAddress->activated(1);
+    ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
+    EXPECT_EQ(list(b), (QStringList{server.url("/b"), server.url("/a")}));
+    EXPECT_EQ(navigations.size(), 4);
+}
+
+TEST_F(CatalogBrowserTest, BackAndForwardWalkTheHistoryAndErrorsAreSwallowed) {
+    frmBrowser* b = openBrowser(server.url("/a"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+    // Nothing to go back to: the window keeps its state.
+    b->tbToolBar_ButtonClick(QStringLiteral("Back"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+
+    go(b, server.url("/b"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
+    b->tbToolBar->findChild<QAction*>(QStringLiteral("Back"))->trigger();
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+    EXPECT_EQ(b->brwWebBrowser->LocationURL(), server.url("/a"));
+    b->tbToolBar->findChild<QAction*>(QStringLiteral("Forward"))->trigger();
+    ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
+    EXPECT_EQ(list(b), (QStringList{server.url("/b"), server.url("/a")}));
+
+    b->brwWebBrowser->HomePage = server.url("/c");
+    b->tbToolBar_ButtonClick(QStringLiteral("Home"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page C")));
+    b->tbToolBar_ButtonClick(QStringLiteral("Refresh"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page C")));
+}
+
+TEST_F(CatalogBrowserTest, WorkingWhileLoadingAndStopShowsTheLocationAtOnce) {
+    frmBrowser* b = openBrowser(server.url("/a"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+
+    go(b, server.url("/slow"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->windowTitle() == "Working..."; }, 5000));
+    EXPECT_TRUE(b->brwWebBrowser->Busy());
+
+    b->tbToolBar->findChild<QAction*>(QStringLiteral("Stop"))->trigger();
+    EXPECT_FALSE(b->timTimer->isActive());
+    EXPECT_EQ(b->windowTitle(), b->brwWebBrowser->LocationName());
+    EXPECT_NE(b->windowTitle(), QStringLiteral("Working..."));
+    // The caption does not go back to Working... by itself.
+    QStringList captions;
+    QObject::connect(b, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
+    QTest::qWait(300);
+    EXPECT_FALSE(captions.contains(QStringLiteral("Working...")));
+    EXPECT_EQ(list(b), QStringList{server.url("/a")});
+}
+
+TEST_F(CatalogBrowserTest, WindowControlsAndLayout) {
+    frmBrowser* b = openBrowser(QString());
+    EXPECT_TRUE(b->windowState() & Qt::WindowMaximized);
+    QStringList keys;
+    for (QAction* a : b->tbToolBar->actions())
+        keys << a->objectName();
+    EXPECT_EQ(keys, (QStringList{"Back", "Forward", "Stop", "Refresh", "Home", "Search"}));
+    for (QAction* a : b->tbToolBar->actions())
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    EXPECT_EQ(b->lblAddress->text(), QStringLiteral("&Address:"));
+    EXPECT_EQ(b->timTimer->interval(), 5);
+    EXPECT_FALSE(b->timTimer->isActive());
+    EXPECT_EQ(b->cboAddress->count(), 0);
+
+    b->resize(800, 600);
+    QApplication::processEvents();
+    const QWidget* client = b->centralWidget();
+    EXPECT_EQ(b->cboAddress->x(), Twips::ToPixelsX(50));
+    EXPECT_EQ(b->cboAddress->width(), client->width() - Twips::ToPixelsX(100));
+    EXPECT_EQ(b->cboAddress->y(), b->lblAddress->geometry().bottom() + 1 + 1);
+    EXPECT_GE(b->picAddress->height(), b->cboAddress->geometry().bottom() + 1);
+    EXPECT_EQ(b->brwWebBrowser->x(), Twips::ToPixelsX(50));
+    EXPECT_EQ(b->brwWebBrowser->width(), client->width() - Twips::ToPixelsX(100));
+    // Nothing of the page lies outside the window.
+    EXPECT_LE(b->brwWebBrowser->geometry().bottom(), client->height() - 1);
+
+    // Too small for the controls: the window keeps working.
+    b->resize(20, 20);
+    QApplication::processEvents();
+    EXPECT_TRUE(b->IsLoaded());
+}
+
+TEST_F(CatalogBrowserTest, TheEditorOpensANewIndependentWindowForEveryClick) {
+    const QString before = ProductCatalogURL;
+    ProductCatalogURL = server.url("/c");
+    openSample();
+    QAction* item = editor->findChild<QAction*>(QStringLiteral("mnuOnlineProductCatalog"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    item->trigger();
+    ProductCatalogURL = before;
+    std::vector<frmBrowser*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<frmBrowser*>(w); b && b->IsLoaded()) windows.push_back(b);
+    ASSERT_EQ(windows.size(), 2u);
+    for (frmBrowser* b : windows) {
+        opened.push_back(b);
+        EXPECT_EQ(b->StartingAddress, server.url("/c"));
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_FALSE(b->isModal());
+        EXPECT_EQ(b->parentWidget(), nullptr);
+        EXPECT_TRUE(settled(b, QStringLiteral("Page C")));
+    }
+}
+
+} // namespace
+} // namespace korvel::test
