@@ -5,6 +5,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
+#include "updater/TrustedKeys.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,12 +70,14 @@ QByteArray LocalManifest(const std::optional<QString>& url,
 void NimbrelTest::SetUp() {
     ProgramFolderTest::SetUp();
     SetMsgBoxDefaultTitle(QStringLiteral("Nimbrel"));
+    nimbrel::SetTrustedKeys({signer.publicKey()});
 }
 
 void NimbrelTest::TearDown() {
     SetAtomicWriteHook(nullptr);
     delete window.data();
     FormRegistry::Reset();
+    nimbrel::ResetTrustedKeys();
     ProgramFolderTest::TearDown();
 }
 
@@ -83,11 +86,39 @@ void NimbrelTest::writeLocal(const std::vector<std::pair<QString, QString>>& ent
 }
 
 void NimbrelTest::serveManifest(const std::vector<Group>& groups) {
-    server.serve(QStringLiteral("/updates/NimbrelServer.xml"), ServerManifest(groups));
+    serveManifestText(ServerManifest(groups));
+}
+
+void NimbrelTest::serveManifestText(const QByteArray& manifest) {
+    m_manifest = manifest;
+    server.serve(QStringLiteral("/updates/NimbrelServer.xml"), m_manifest);
+    signListing();
 }
 
 void NimbrelTest::servePackage(const QString& fileName, const QByteArray& bytes) {
     server.serve(QStringLiteral("/updates/") + fileName, bytes);
+    listOnly(fileName, bytes);
+}
+
+void NimbrelTest::listOnly(const QString& fileName, const QByteArray& bytes) {
+    for (auto it = m_listed.begin(); it != m_listed.end(); ++it)
+        if (it->first == fileName) {
+            m_listed.erase(it);
+            break;
+        }
+    m_listed.append({fileName, bytes});
+    signListing();
+}
+
+void NimbrelTest::serveListing(const QByteArray& listing) {
+    m_ownListing = true;
+    server.serve(QStringLiteral("/updates/NimbrelServer.xml.sig"), listing);
+}
+
+void NimbrelTest::signListing() {
+    if (m_ownListing) return;
+    server.serve(QStringLiteral("/updates/NimbrelServer.xml.sig"),
+                 signer.signedListing(ListingSigner::body(m_manifest, m_listed)));
 }
 
 nimbrel::frmMain& NimbrelTest::open(const QStringList& commandLine) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListingSigner.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ShellRecorder.h"
@@ -50,8 +51,15 @@ protected:
 
     QString manifestUrl() const { return server.url(QStringLiteral("/updates/NimbrelServer.xml")); }
     void writeLocal(const std::vector<std::pair<QString, QString>>& entries);
+    // The manifest and each package served are listed, and the listing is
+    // signed anew, with the key the window trusts; listOnly lists a package
+    // the server does not have.
     void serveManifest(const std::vector<Group>& groups);
+    void serveManifestText(const QByteArray& manifest);
     void servePackage(const QString& fileName, const QByteArray& bytes);
+    void listOnly(const QString& fileName, const QByteArray& bytes);
+    // Serves a listing of the test's own in place of the signed one.
+    void serveListing(const QByteArray& listing);
 
     // A new window, loaded, with the command line given; the check runs.
     nimbrel::frmMain& open(const QStringList& commandLine = {});
@@ -71,8 +79,15 @@ protected:
     std::vector<QString> prompts() const;
 
     TinyHttpServer server;
+    ListingSigner signer;
     ShellRecorder::Guard shell;
     QPointer<nimbrel::frmMain> window;
+
+private:
+    void signListing();
+    QByteArray m_manifest;
+    QList<QPair<QString, QByteArray>> m_listed;
+    bool m_ownListing = false;
 };
 
 } // namespace korvel::test

@@ -39,7 +39,7 @@ TEST_F(UpdateRunTest, WithNothingTickedNoRequestIsMade) {
     Package p{"LocaleUSA", "2027"};
     p.optional = "0";
     run({p});
-    EXPECT_EQ(server.requestCount(), 1); // the manifest only
+    EXPECT_EQ(server.requestCount(), 2); // the manifest and its listing only
     EXPECT_EQ(status(), "Update is completed.");
     EXPECT_EQ(caption(), "Exit");
     EXPECT_EQ(statusOf("LocaleUSA"), "Ready to download");
@@ -118,7 +118,8 @@ TEST_F(UpdateRunTest, FailedDownloadsLeaveNoFileAndTheManifestAsItWas) {
     const QByteArray before = read("NimbrelLocal.xml");
     test::WriteFile(path("gone.zip"), "earlier download");
     Package missing{"Missing", "1"};
-    missing.fileName = "gone.zip"; // the server answers 404
+    missing.fileName = "gone.zip"; // listed, but the server answers 404
+    listOnly("gone.zip", "the new package");
     Package zeroSize{"Zero", "1"};
     zeroSize.fileName = "zero.zip";
     zeroSize.size = "0";
@@ -138,7 +139,8 @@ TEST_F(UpdateRunTest, FailedDownloadsLeaveNoFileAndTheManifestAsItWas) {
 
     for (const char* id : {"Missing", "Zero", "BadSize", "Escape"})
         EXPECT_EQ(statusOf(id), "Download is unsuccessfull") << id;
-    EXPECT_FALSE(exists("gone.zip")); // the earlier download was deleted first
+    // The earlier download is replaced only by a complete, checked one.
+    EXPECT_EQ(read("gone.zip"), "earlier download");
     EXPECT_FALSE(exists("zero.zip"));
     EXPECT_EQ(read("NimbrelLocal.xml"), before);
     const auto p = prompts();
@@ -191,7 +193,7 @@ TEST_F(UpdateRunTest, UnpackingFailuresKeepThePackageAndTheLocalVersion) {
     up.cdUp();
     EXPECT_FALSE(QFileInfo::exists(up.filePath("outside.txt")));
     EXPECT_EQ(read("NimbrelLocal.xml"), before);
-    EXPECT_EQ(status(), "Update is completed.");
+    EXPECT_EQ(status(), "3 of 3 updates failed: see the Status column.");
 }
 
 TEST_F(UpdateRunTest, AFailedManifestWriteKeepsTheOldFileWholeAndTheUnpackingText) {
