@@ -110,9 +110,9 @@ void NimbrelTest::listOnly(const QString& fileName, const QByteArray& bytes) {
     signListing();
 }
 
-void NimbrelTest::serveListing(const QByteArray& listing) {
+void NimbrelTest::serveListing(const QByteArray& listing, int status) {
     m_ownListing = true;
-    server.serve(QStringLiteral("/updates/NimbrelServer.xml.sig"), listing);
+    server.serve(QStringLiteral("/updates/NimbrelServer.xml.sig"), listing, status);
 }
 
 void NimbrelTest::signListing() {

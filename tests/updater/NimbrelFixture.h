@@ -59,7 +59,7 @@ protected:
     void servePackage(const QString& fileName, const QByteArray& bytes);
     void listOnly(const QString& fileName, const QByteArray& bytes);
     // Serves a listing of the test's own in place of the signed one.
-    void serveListing(const QByteArray& listing);
+    void serveListing(const QByteArray& listing, int status = 200);
 
     // A new window, loaded, with the command line given; the check runs.
     nimbrel::frmMain& open(const QStringList& commandLine = {});
