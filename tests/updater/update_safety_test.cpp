@@ -66,6 +66,18 @@ TEST_F(UpdateSafetyTest, AListingThatIsMissingOrNotTrustedOffersNothing) {
     }
 }
 
+TEST_F(UpdateSafetyTest, AManifestOfManyMegabytesIsNotReadAtAll) {
+    writeLocal({});
+    QByteArray manifest = test::ServerManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
+    manifest.replace("<NimbrelServer>", "<NimbrelServer><!--" + QByteArray(8 << 20, '-') + "-->");
+    serveManifestText(manifest);
+    check();
+    EXPECT_EQ(status(), "Unable to access to remote server! :(");
+    EXPECT_EQ(rows(), QStringList{"||||||"});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.startsWith("Your XML Document failed to load"));
+}
+
 TEST_F(UpdateSafetyTest, ThePackageNamesOfTheProgramsOwnFilesAreRefused) {
     writeLocal({});
     for (const char* name : {"KorvelV3", "nimbrel", "NimbrelRename"})
