@@ -5,10 +5,12 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
+#include "support/ZipBuilder.h"
 #include "updater/TrustedKeys.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +133,30 @@ nimbrel::frmMain& NimbrelTest::open(const QStringList& commandLine) {
 nimbrel::frmMain& NimbrelTest::check(const QStringList& commandLine) {
     open(commandLine).StartCheck();
     return *window;
+}
+
+void NimbrelTest::run(const std::vector<Package>& packages) {
+    serveManifest({{"Updates", "", packages}});
+    check({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
+    ASSERT_EQ(caption(), "Update");
+    window->cmdUpdate->click();
+}
+
+Package NimbrelTest::serveSelfReplacement() {
+    WriteFile(path(QStringLiteral("NimbrelRename")), "rename program");
+    servePackage(QStringLiteral("nimbrel.zip"), MakeZip({{"NimbrelNew", "new copy", false, 0755}}));
+    Package self{QStringLiteral("Nimbrel"), QStringLiteral("1.5")};
+    self.fileName = QStringLiteral("nimbrel.zip");
+    self.action = QStringLiteral("X");
+    return self;
+}
+
+QString NimbrelTest::statusOf(const QString& id) const {
+    return window->fg->TextMatrix(rowOf(id), 5);
+}
+
+bool NimbrelTest::exists(const QString& relative) const {
+    return QFileInfo::exists(path(relative));
 }
 
 QStringList NimbrelTest::rows() const {

@@ -64,6 +64,13 @@ protected:
     // A new window, loaded, with the command line given; the check runs.
     nimbrel::frmMain& open(const QStringList& commandLine = {});
     nimbrel::frmMain& check(const QStringList& commandLine = {});
+    // Serves the manifest, checks, and runs the update of the ticked rows.
+    void run(const std::vector<Package>& packages);
+    // A rename program in the program folder and the package "nimbrel.zip"
+    // that replaces the update utility (ID Nimbrel, version 1.5).
+    Package serveSelfReplacement();
+    QString statusOf(const QString& id) const;
+    bool exists(const QString& relative) const;
 
     // The grid's rows below the caption row, one text per row: its cells
     // 0 to 6 joined by "|", with "[x]" or "[ ]" for a tick picture.

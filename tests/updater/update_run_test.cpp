@@ -21,18 +21,7 @@ using test::Group;
 using test::MakeZip;
 using test::Package;
 
-class UpdateRunTest : public test::NimbrelTest {
-protected:
-    // Serves the manifest, checks, and runs the update of the ticked rows.
-    void run(const std::vector<Package>& packages) {
-        serveManifest({{"Updates", "", packages}});
-        check({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
-        ASSERT_EQ(caption(), "Update");
-        window->cmdUpdate->click();
-    }
-    QString statusOf(const QString& id) const { return window->fg->TextMatrix(rowOf(id), 5); }
-    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
-};
+using UpdateRunTest = test::NimbrelTest;
 
 TEST_F(UpdateRunTest, WithNothingTickedNoRequestIsMade) {
     writeLocal({});
@@ -238,11 +227,7 @@ TEST_F(UpdateRunTest, ARegisteredComponentNeedsItsLibraryAfterUnpacking) {
 
 TEST_F(UpdateRunTest, ASelfReplacementStartsTheRenameProgramAndEndsAtOnce) {
     writeLocal({{"Nimbrel", "1.4"}});
-    test::WriteFile(path("NimbrelRename"), "rename program");
-    servePackage("nimbrel.zip", MakeZip({{"NimbrelNew", "new copy", false, 0755}}));
-    Package self{"Nimbrel", "1.5"};
-    self.fileName = "nimbrel.zip";
-    self.action = "X";
+    const Package self = serveSelfReplacement();
     Package later{"LocaleUSA", "2027"};
     servePackage("pkg.zip", MakeZip({{"later.txt", "l"}}));
     serveManifest({{"Updates", "", {self, later}}});

@@ -23,17 +23,7 @@ using test::Package;
 const char* const kNotSigned =
     "The update server's listing is not signed by a trusted key; nothing was offered.";
 
-class UpdateSafetyTest : public test::NimbrelTest {
-protected:
-    void run(const std::vector<Package>& packages) {
-        serveManifest({{"Updates", "", packages}});
-        check({"KorvelV3"});
-        ASSERT_EQ(caption(), "Update");
-        window->cmdUpdate->click();
-    }
-    QString statusOf(const QString& id) const { return window->fg->TextMatrix(rowOf(id), 5); }
-    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
-};
+using UpdateSafetyTest = test::NimbrelTest;
 
 TEST_F(UpdateSafetyTest, AListingThatIsMissingOrNotTrustedOffersNothing) {
     writeLocal({});
@@ -200,11 +190,7 @@ TEST_F(UpdateSafetyTest, AFolderMeantBelowTheProgramFolderStaysBelowIt) {
 
 TEST_F(UpdateSafetyTest, ASelfReplacementWhoseRenameProgramCannotStartIsReported) {
     writeLocal({{"Nimbrel", "1.4"}});
-    test::WriteFile(path("NimbrelRename"), "rename program");
-    servePackage("nimbrel.zip", MakeZip({{"NimbrelNew", "new copy", false, 0755}}));
-    Package self{"Nimbrel", "1.5"};
-    self.fileName = "nimbrel.zip";
-    self.action = "X";
+    const Package self = serveSelfReplacement();
     shell->startSucceeds = false;
     EXPECT_NO_THROW(run({self}));
     EXPECT_EQ(statusOf("Nimbrel"), "Update is unsuccessfull");
