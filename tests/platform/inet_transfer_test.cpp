@@ -102,13 +102,14 @@ TEST(InetTransfer, RedirectsStayOnTheSameSchemeHostAndPort) {
                  "Location: " + other.url("/pkg.zip").replace("127.0.0.1", "localhost").toUtf8() +
                      "\r\n");
 
-    inet::Inet inet;
-    runToEnd(inet, server.url("/local.zip"));
-    EXPECT_FALSE(inet.TransferFailed());
-    EXPECT_EQ(inet.ResponseCode(), 200);
-    EXPECT_EQ(inet.GetChunk(512), "here");
+    inet::Inet local;
+    runToEnd(local, server.url("/local.zip"));
+    EXPECT_FALSE(local.TransferFailed());
+    EXPECT_EQ(local.ResponseCode(), 200);
+    EXPECT_EQ(local.GetChunk(512), "here");
     for (const char* path : {"/away.zip", "/byname.zip"}) {
         SCOPED_TRACE(path);
+        inet::Inet inet;
         runToEnd(inet, server.url(path));
         EXPECT_TRUE(inet.TransferFailed());
         EXPECT_TRUE(inet.GetChunk(512).isEmpty());
