@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <filesystem>
 
 namespace korvel::nimbrel {
 namespace {
@@ -22,6 +23,22 @@ QString findIgnoringCase(const QDir& folder, const QString& name) {
     for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
     return {};
+}
+
+// The new copy takes the old one's permissions (a copy unpacked without them
+// could not be started) and its place in one rename, so the old name always
+// names a whole program.
+bool replaceProgram(const QString& newCopy, const QString& target, const bool oldExists) {
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadUser | QFile::WriteUser | QFile::ExeUser |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther;
+    const QFile::Permissions permissions = oldExists ? QFile::permissions(target) : runnable;
+    if (!QFile::setPermissions(newCopy, permissions)) return false;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(newCopy).toStdString(),
+                            QFile::encodeName(target).toStdString(), error);
+    return !error;
 }
 
 } // namespace
@@ -57,12 +74,19 @@ void frmRename::cmdOK_Click() {
         MsgBox(QStringLiteral("Update is unsuccessfull!"), vbCritical | vbOKOnly);
     } else {
         const QString old = findIgnoringCase(folder, QStringLiteral("nimbrel"));
-        if (!old.isEmpty()) QFile::remove(old);
         // The old name is kept as the main program starts it.
         const QString target = old.isEmpty() ? folder.filePath(QStringLiteral("nimbrel")) : old;
-        QFile::rename(newCopy, target);
+        // A failed replacement leaves both copies as they were for another try.
+        if (!replaceProgram(newCopy, target, !old.isEmpty()))
+            MsgBox(QStringLiteral("Update is unsuccessfull!"), vbCritical | vbOKOnly);
     }
     EndProgram();
+}
+
+void frmRename::Form_Unload(int& cancel) {
+    // Only OK ends the program; the window manager's close would leave the
+    // exchange half done.
+    cancel = 1;
 }
 
 } // namespace korvel::nimbrel

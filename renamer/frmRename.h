@@ -22,6 +22,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_Unload(int& cancel) override;
 };
 
 } // namespace korvel::nimbrel

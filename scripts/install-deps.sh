@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6network6 libqt6test6 qt6-webengine-dev
-    libxml2-dev libzip-dev
+    libxml2-dev libzip-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
     libreoffice-writer-nogui poppler-utils

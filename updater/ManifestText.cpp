@@ -46,6 +46,17 @@ void CheckPlainFileName(const QString& fileName) {
         fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
         fileName.contains(QChar(0)))
         throw Error(52, QStringLiteral("Bad file name or number"), QStringLiteral("Nimbrel"));
+    // A package is stored under its name in the program folder, where these
+    // are the program's own files and folders.
+    static const char* const own[] = {"NimbrelLocal.xml", "KorvelAppInfo.xml", "KorvelV3",
+                                      "nimbrel",          "NimbrelNew",        "NimbrelRename",
+                                      "Locales",          "documents"};
+    for (const char* name : own)
+        if (fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            throw Error(52,
+                        QStringLiteral("Bad file name or number: %1 is a file of the program")
+                            .arg(fileName),
+                        QStringLiteral("Nimbrel"));
 }
 
 } // namespace korvel::nimbrel

@@ -20,7 +20,8 @@ QString AttributeText(const xml::Node& element, const QString& name);
 QString FindFileIgnoringCase(const QString& folder, const QString& name);
 
 // A package's FileName names one file in the program folder: no folder part,
-// no "." or "..". Raises Error 52 (bad file name) otherwise.
+// no "." or "..", and none of the program's own files or folders in any
+// letter case. Raises Error 52 (bad file name) otherwise.
 void CheckPlainFileName(const QString& fileName);
 
 } // namespace korvel::nimbrel

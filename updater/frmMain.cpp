@@ -83,6 +83,8 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
 
     lblstatus = new QLabel(frame1);
     lblstatus->setObjectName(QStringLiteral("lblstatus"));
+    // The status line repeats texts of the server: never read as rich text.
+    lblstatus->setTextFormat(Qt::PlainText);
     Twips::Move(*lblstatus, 120, 300, 5055, 255);
 
     cmdUpdate = new QPushButton(QStringLiteral("Update"), frame1);

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/xml/XmlDocument.h"
+#include "updater/SignedListing.h"
 
 #include <QByteArray>
 #include <QString>
@@ -111,9 +112,14 @@ private:
     QString m_sLocalXMLPath;
     xml::Document m_xmlServerDoc;
     xml::Document m_xmlLocalDoc;
+    // What the server's signed listing says of each package, for the manifest loaded.
+    SignedListing m_listing;
 
-    QByteArray m_abDownload;
+    // Bytes of the response read so far; the bytes themselves go to disk.
+    qint64 m_nReceived = 0;
     QString m_sDownloadFile;
+    ListedPackage m_listed;
+    bool m_bStored = false;
     bool m_bBusy = false;
 
     bool m_bZipReady = false;

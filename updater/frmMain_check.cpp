@@ -6,13 +6,16 @@
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
 #include "platform/dialogs/MsgBox.h"
+#include "platform/inet/Inet.h"
 #include "updater/ManifestText.h"
+#include "updater/TrustedKeys.h"
 #include "updater/VersionValue.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringDecoder>
 
 namespace korvel::nimbrel {
 namespace {
@@ -26,6 +29,57 @@ bool groupColor(const xml::Node& group, OleColor& color) {
     if (!ok || value < 0 || value > 0x00FFFFFF) return false;
     color = static_cast<OleColor>(value);
     return true;
+}
+
+// A manifest is a page of text; its listing a few lines per package.
+constexpr qint64 kManifestLimit = 4 * 1024 * 1024;
+constexpr qint64 kListingLimit = 1024 * 1024;
+
+// The whole body of a GET that answered 200, or the reason there is none.
+bool fetchWhole(const QString& url, qint64 limit, QByteArray& body, QString& reason) {
+    inet::Inet transfer;
+    transfer.setMaximumBodySize(limit);
+    try {
+        transfer.Execute(url);
+    } catch (const std::exception& e) {
+        reason = DescribeError(e);
+        return false;
+    }
+    // The check is synchronous for the user: no input reaches the window meanwhile.
+    transfer.WaitForEnd(QEventLoop::ExcludeUserInputEvents);
+    if (transfer.TransferFailed()) {
+        reason = QStringLiteral("The transfer failed or its answer was too long.");
+        return false;
+    }
+    if (transfer.ResponseCode() != 200) {
+        reason = QStringLiteral("The server answered %1.").arg(transfer.ResponseCode());
+        return false;
+    }
+    body = transfer.GetChunk(static_cast<int>(limit));
+    return true;
+}
+
+// Text of a fetched document in the encoding it names; UTF-8 when it names
+// none or one that is not known here.
+QString decodeDocument(const QByteArray& bytes) {
+    if (auto bom = QStringConverter::encodingForData(bytes))
+        return QStringDecoder(*bom).decode(bytes);
+    if (bytes.startsWith("<?xml")) {
+        const QByteArray declaration = bytes.left(bytes.indexOf("?>"));
+        const qsizetype at = declaration.indexOf("encoding");
+        if (at >= 0) {
+            const qsizetype open = declaration.indexOf('"', at) >= 0
+                                       ? declaration.indexOf('"', at)
+                                       : declaration.indexOf('\'', at);
+            const qsizetype close =
+                open < 0 ? -1 : declaration.indexOf(declaration[open], open + 1);
+            if (close > open) {
+                QStringDecoder named(declaration.mid(open + 1, close - open - 1).constData());
+                if (named.isValid()) return named.decode(bytes);
+            }
+        }
+    }
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -55,10 +109,38 @@ bool frmMain::fnLoadNimbrelLocalXMLDoc(const QString& m_strXmlPath) {
 
 bool frmMain::fnLoadNimbrelServerXMLDoc(const QString& m_strXmlPath) {
     try {
+        m_listing = {};
         m_xmlServerDoc = NewValidatingDocument();
-        if (m_xmlServerDoc.load(m_strXmlPath)) return true;
-        MsgBox(ParseErrorReport(m_xmlServerDoc.parseError()), vbOKOnly | vbExclamation);
-        return false;
+        // The manifest is fetched once: the bytes checked against the listing
+        // are the bytes parsed.
+        QByteArray manifest;
+        QString reason;
+        if (!fetchWhole(m_strXmlPath, kManifestLimit, manifest, reason)) {
+            xml::ParseError failure;
+            failure.errorCode = -1;
+            failure.reason = reason + QStringLiteral("\r\n");
+            failure.url = m_strXmlPath;
+            MsgBox(ParseErrorReport(failure), vbOKOnly | vbExclamation);
+            return false;
+        }
+        QByteArray listing;
+        SignedListing checked;
+        if (fetchWhole(m_strXmlPath + QStringLiteral(".sig"), kListingLimit, listing, reason))
+            checked = ReadSignedListing(listing, manifest, TrustedKeys(), QDate::currentDate());
+        if (!checked.ok) {
+            MsgBox(QStringLiteral("The update server's listing is not signed by a trusted key; "
+                                  "nothing was offered."),
+                   vbOKOnly | vbExclamation);
+            return false;
+        }
+        if (!m_xmlServerDoc.loadXML(decodeDocument(manifest))) {
+            xml::ParseError failure = m_xmlServerDoc.parseError();
+            failure.url = m_strXmlPath;
+            MsgBox(ParseErrorReport(failure), vbOKOnly | vbExclamation);
+            return false;
+        }
+        m_listing = checked;
+        return true;
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e) + QStringLiteral(" in fnLoadNimbrelServerXMLDoc"));
         return false;

@@ -3,7 +3,6 @@
 #include "app/core/ShellOpen.h"
 #include "app/core/XmlLoading.h"
 #include "platform/common/AppPath.h"
-#include "platform/common/AtomicFile.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
@@ -16,12 +15,15 @@
 #include "updater/ManifestText.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <limits>
 
 namespace korvel::nimbrel {
@@ -58,22 +60,33 @@ void deleteFile(const QString& path) {
 }
 
 // Where a package unpacks: the program folder, a folder below it, or the
-// folder named.
+// folder named. A folder meant to be below the program folder stays below it,
+// whatever ".." steps the server wrote.
 QString targetFolder(const QString& pathToInstall) {
     if (pathToInstall.isEmpty()) return AppPath();
     QString path = pathToInstall;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (pathToInstall.startsWith(QLatin1Char('\\'))) return AppPath() + path;
-    return path;
+    if (!pathToInstall.startsWith(QLatin1Char('\\'))) return path;
+    const QString root = QDir::cleanPath(AppPath());
+    const QString below = QDir::cleanPath(root + path);
+    if (below != root && !below.startsWith(root + QLatin1Char('/')))
+        throw Error(
+            76,
+            QStringLiteral("Path not found: %1 is not below the program folder").arg(pathToInstall),
+            QStringLiteral("Nimbrel"));
+    return below;
 }
 
-// Window events run while the transfer goes on. The wait never blocks for
-// the next event: it may run inside a queued event of the transfer, whose
-// later events then arrive without waking a blocked wait.
-void waitWhileExecuting(const inet::Inet& transfer) {
-    while (transfer.StillExecuting()) {
-        QCoreApplication::processEvents();
-    }
+// Starts a program of the update; one that cannot be started is a failure
+// of the install, reported like any other.
+void startProgram(const QString& program, const QStringList& arguments, const QString& folder) {
+    QString error;
+    if (!shell::Shell::StartDetached(program, arguments, &error, folder))
+        throw Error(errors::FileNotFound,
+                    QStringLiteral("%1 cannot be started: %2")
+                        .arg(QDir::toNativeSeparators(program),
+                             error.isEmpty() ? QStringLiteral("File not found") : error),
+                    QStringLiteral("Nimbrel"));
 }
 
 } // namespace
@@ -86,11 +99,15 @@ void frmMain::RunUpdate() {
     lblstatus->setText(QStringLiteral("Please wait..."));
 
     const int rows = fg->Rows();
+    int chosen = 0;
+    int failed = 0;
     for (int row = 0; row < rows && !m_closeAfterRun; ++row) {
         fg->setRow(row);
         fg->setCol(0);
         const QString id = fg->TextMatrix(row, 6);
         if (id.isEmpty() || fg->CellPicture() != ImageList1->Item(1)) continue;
+        ++chosen;
+        ++failed; // until the row's version is recorded
 
         fg->setCol(5);
         fg->setText(QStringLiteral("Downloading..."));
@@ -115,10 +132,16 @@ void frmMain::RunUpdate() {
         if (fnUpdateNimbrelLocalXML(id)) {
             fg->setTextMatrix(row, 5, QStringLiteral("File is updated successfully."));
             pbar->hide();
+            --failed;
         }
     }
     if (!self) return;
-    lblstatus->setText(QStringLiteral("Update is completed."));
+    if (failed == 0)
+        lblstatus->setText(QStringLiteral("Update is completed."));
+    else
+        lblstatus->setText(QStringLiteral("%1 of %2 updates failed: see the Status column.")
+                               .arg(failed)
+                               .arg(chosen));
     cmdUpdate->setText(QStringLiteral("Exit"));
     cmdUpdate->setEnabled(true);
     fg->setEnabled(true);
@@ -143,12 +166,18 @@ bool frmMain::fnDownload(const QString& id) {
         const QString fileName = RequiredChildText(entry, QStringLiteral("FileName"));
         const long long size = wholeNumber(RequiredChildText(entry, QStringLiteral("Size")));
         // The name comes from the server and becomes a file of the program
-        // folder: it may name no other folder.
+        // folder: it may name no other folder and none of the program's own.
         CheckPlainFileName(fileName);
+        const auto listed = m_listing.packages.constFind(fileName);
+        if (listed == m_listing.packages.cend())
+            throw Error(52,
+                        QStringLiteral("%1 is not in the server's signed listing").arg(fileName),
+                        QStringLiteral("Nimbrel"));
+        m_listed = *listed;
+        m_bStored = false;
         const QString folder = programFolder();
-        deleteFile(folder + fileName);
         RetrieveFile(m_sBaseURL + fileName, folder, size);
-        return QFileInfo(folder + fileName).isFile();
+        return m_bStored && QFileInfo(folder + fileName).isFile();
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e) + QStringLiteral(" in fnDownload"));
         return false;
@@ -163,8 +192,10 @@ void frmMain::RetrieveFile(const QString& url, const QString& folder, long long 
             throw Error(errors::Overflow, QStringLiteral("Overflow"), QStringLiteral("Nimbrel"));
         pbar->setMaximum(static_cast<int>(sizeKB * 1024));
         m_sDownloadFile = folder + url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+        // A body longer than the listed size is cut off as it arrives.
+        Inet1->setMaximumBodySize(qMax<qint64>(m_listed.size, 1));
         Inet1->Execute(url, QStringLiteral("GET"));
-        waitWhileExecuting(*Inet1);
+        Inet1->WaitForEnd();
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e) + QStringLiteral(" in RetrieveFile"));
     }
@@ -174,29 +205,33 @@ void frmMain::Inet1_StateChanged(int state) {
     if (!m_bBusy) {
         m_bBusy = true;
         if (state == inet::icResponseReceived) {
-            waitWhileExecuting(*Inet1);
+            Inet1->WaitForEnd();
+            // Only a complete answer with status 200 is a package; the chunks
+            // go straight to a temporary file beside the package, which takes
+            // the package's place only when size and hash match the listing.
+            const bool complete = !Inet1->TransferFailed();
+            const int status = Inet1->ResponseCode();
+            QSaveFile out(m_sDownloadFile);
+            bool writing = status == 200 && complete && out.open(QIODevice::WriteOnly);
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            m_nReceived = 0;
             QByteArray chunk;
             do {
                 QCoreApplication::processEvents();
                 chunk = Inet1->GetChunk(kChunkSize);
                 if (chunk.isEmpty()) break;
-                m_abDownload += chunk;
+                m_nReceived += chunk.size();
+                hash.addData(chunk);
+                writing = writing && out.write(chunk) == chunk.size();
                 pbar->setValue(
                     static_cast<int>(qMin<long long>(fnBufferUBound(), pbar->maximum())));
             } while (chunk.size() == kChunkSize);
-            // A transfer that broke off leaves a body that is only a part of
-            // the package: it is not stored.
-            const bool complete = !Inet1->TransferFailed();
-            const int status = Inet1->ResponseCode();
             Inet1->Cancel();
-            if (status == 200 && complete) {
-                try {
-                    WriteFileAtomically(m_sDownloadFile, m_abDownload);
-                } catch (const Error&) {
-                    // No file is left, so the download reads unsuccessful.
-                }
-            }
-            m_abDownload.clear();
+            if (writing && m_nReceived == m_listed.size && hash.result() == m_listed.sha256)
+                m_bStored = out.commit();
+            else
+                out.cancelWriting();
+            m_nReceived = 0;
         }
         m_bBusy = false;
     }
@@ -204,7 +239,7 @@ void frmMain::Inet1_StateChanged(int state) {
 }
 
 long long frmMain::fnBufferUBound() const {
-    return static_cast<long long>(m_abDownload.size()) - 1;
+    return m_nReceived - 1;
 }
 
 QString frmMain::fnInetStateText(int state) {
@@ -280,10 +315,11 @@ bool frmMain::fnUpdate(const QString& id) {
             if (!ExtractFile(fileName, target)) return false;
             const QString newCopy = FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelNew"));
             if (!QFileInfo(newCopy).isFile()) return false;
-            if (!fnUpdateNimbrelLocalXML(id)) return false;
-            shell::Shell::StartDetached(
-                FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelRename")), {}, nullptr,
-                AppPath());
+            // The version is recorded only once the rename program runs, so a
+            // replacement that cannot finish is offered again.
+            startProgram(FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelRename")), {},
+                         AppPath());
+            fnUpdateNimbrelLocalXML(id);
             // The caller is not started again: the rename program finishes
             // the exchange, and the user starts the main program after it.
             EndProgram();
@@ -297,8 +333,7 @@ bool frmMain::fnUpdate(const QString& id) {
             const QString dll = target + QLatin1Char('/') + fileName.left(fileName.size() - 4) +
                                 QStringLiteral(".dll");
             if (!QFileInfo(dll).isFile()) return false;
-            shell::Shell::StartDetached(QStringLiteral("regsvr32"), {QStringLiteral("/s"), dll},
-                                        nullptr, target);
+            startProgram(QStringLiteral("regsvr32"), {QStringLiteral("/s"), dll}, target);
             deleteFile(package);
             return true;
         }

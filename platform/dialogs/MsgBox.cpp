@@ -56,6 +56,8 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
 
     QMessageBox box;
     box.setWindowTitle(call.title);
+    // Prompts carry texts of files and servers: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
     switch (call.icon()) {
     case vbCritical:

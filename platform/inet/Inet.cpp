@@ -1,6 +1,7 @@
 #include "platform/inet/Inet.h"
 
 #include "platform/common/Error.h"
+#include "platform/inet/Redirects.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -38,10 +39,10 @@ void Inet::Execute(const QString& url, const QString& operation) {
 
     QNetworkRequest request(address);
     request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    KeepRedirectsOnOrigin(request);
     QNetworkReply* reply = m_manager->get(request);
     m_reply = reply;
+    GuardRedirects(reply);
     connect(reply, &QNetworkReply::metaDataChanged, this, &Inet::onMetaData);
     connect(reply, &QNetworkReply::readyRead, this, &Inet::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &Inet::onFinished);
@@ -60,9 +61,19 @@ void Inet::Cancel() {
     m_executing = false;
     ++m_generation;
     release();
-    m_body.clear();
+    m_body = QByteArray();
     m_readPos = 0;
-    if (wasExecuting) m_failed = true;
+    if (wasExecuting) {
+        m_failed = true;
+        emit Ended();
+    }
+}
+
+void Inet::WaitForEnd(QEventLoop::ProcessEventsFlags flags) {
+    if (!m_executing) return;
+    QEventLoop loop;
+    connect(this, &Inet::Ended, &loop, &QEventLoop::quit);
+    loop.exec(flags);
 }
 
 void Inet::onMetaData() {
@@ -79,25 +90,48 @@ void Inet::onMetaData() {
     post(icReceivingResponse);
 }
 
+bool Inet::takeBody(QNetworkReply* reply) {
+    // Reads no more than one byte past the limit, so a body that is too long
+    // is known as such without holding it.
+    const qint64 room = m_maxBody > 0 ? m_maxBody - m_body.size() + 1 : -1;
+    m_body += room < 0 ? reply->readAll() : reply->read(room);
+    return m_maxBody <= 0 || m_body.size() <= m_maxBody;
+}
+
+void Inet::failTooLong() {
+    release();
+    m_body = QByteArray();
+    m_readPos = 0;
+    m_failed = true;
+    post(icError, true);
+}
+
 void Inet::onReadyRead() {
     if (!m_reply || sender() != m_reply) return;
-    m_body += m_reply->readAll();
+    if (!takeBody(m_reply)) failTooLong();
 }
 
 void Inet::onFinished() {
     QNetworkReply* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply || reply != m_reply) return;
-    m_body += reply->readAll();
+    if (!takeBody(reply)) {
+        failTooLong();
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) m_status = status.toInt();
-    // An HTTP error status is still a response; only a transfer that broke
-    // off or never got an answer failed.
+    // An HTTP error status is still a response; a transfer that broke off,
+    // never got an answer, or whose body could not be decoded (a success
+    // status with an error) failed.
     const auto error = reply->error();
     const bool transportError =
         error < QNetworkReply::ContentAccessDenied ||
         (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
-    m_failed = error != QNetworkReply::NoError && (!status.isValid() || transportError);
+    const bool successStatus = status.isValid() && m_status >= 200 && m_status < 300;
+    m_failed =
+        error != QNetworkReply::NoError && (!status.isValid() || transportError || successStatus);
     if (m_failed) {
+        m_body = QByteArray();
         post(icError, true);
         return;
     }
@@ -116,7 +150,11 @@ void Inet::post(int state, bool last) {
         this,
         [this, state, last, generation = m_generation] {
             if (generation != m_generation) return;
-            if (last) m_executing = false;
+            if (last) {
+                m_executing = false;
+                // A waiter resumes once this state's handler has returned.
+                emit Ended();
+            }
             emit StateChanged(state);
         },
         Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -56,13 +57,27 @@ public:
     int RequestTimeout() const { return m_timeoutMs; }
     void setRequestTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
+    // The most body bytes a transfer may bring (after any decompression); a
+    // longer body is cut off at once and the transfer fails. 0 for no limit.
+    qint64 MaximumBodySize() const { return m_maxBody; }
+    void setMaximumBodySize(qint64 bytes) { m_maxBody = bytes; }
+
+    // Waits on the event loop, without spinning, until the running transfer
+    // has delivered its last state or was cancelled.
+    void WaitForEnd(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
 signals:
     void StateChanged(int state);
+    // The running transfer has ended: its last state was delivered, or it was
+    // cancelled.
+    void Ended();
 
 private:
     void onMetaData();
     void onReadyRead();
     void onFinished();
+    bool takeBody(QNetworkReply* reply);
+    void failTooLong();
     void post(int state, bool last = false);
     void release();
 
@@ -72,6 +87,7 @@ private:
     qsizetype m_readPos = 0;
     int m_status = 0;
     int m_timeoutMs = 60000;
+    qint64 m_maxBody = 0;
     bool m_executing = false;
     quint64 m_generation = 0;
     bool m_failed = false;

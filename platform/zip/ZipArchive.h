@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 struct zip;
 
@@ -15,7 +16,9 @@ namespace korvel::zip {
 //
 // Unpacking never writes outside the destination folder: an archive holding
 // an absolute name, a ".." step or a link is refused as a whole, before
-// anything is written.
+// anything is written. It is all or nothing: every file is unpacked and
+// checked in a staging folder inside the destination first, and only when all
+// of them succeeded do they take their places.
 class ZipArchive : public QObject {
     Q_OBJECT
 public:
@@ -34,9 +37,14 @@ public:
     QString Destination() const { return m_destination; }
     void setDestination(const QString& folder) { m_destination = folder; }
     // Unpacks the matching files of the opened archive into the destination
-    // folder, making the folders they need. Each file is written whole or not
-    // at all.
+    // folder, making the folders they need. Either every file is written whole
+    // or none is.
     void Extract();
+
+    // The most bytes an extraction may write in all; an archive whose files
+    // add up to more is refused before anything is written.
+    qint64 MaximumTotalSize() const { return m_maxTotal; }
+    void setMaximumTotalSize(qint64 bytes) { m_maxTotal = bytes; }
 
     void Close();
 
@@ -50,13 +58,18 @@ signals:
     void ErrorOccurred(int code, const QString& description);
 
 private:
-    bool extractEntry(long long index, const QString& name, const QString& target, int total,
-                      int done, bool& cancel);
+    struct Entry;
+    bool collectEntries(const QString& root, std::vector<Entry>& entries, qint64& total);
+    bool extractEntry(const Entry& entry, const QString& target, int total, int done, bool& cancel);
+    void applyMode(long long index, const QString& target);
+    bool moveIntoPlace(const QString& root, const QString& staging,
+                       const std::vector<Entry>& entries);
 
     ::zip* m_zip = nullptr;
     QString m_path;
     QString m_mask = QStringLiteral("*");
     QString m_destination;
+    qint64 m_maxTotal = qint64(1) << 30;
 };
 
 } // namespace korvel::zip

@@ -67,6 +67,69 @@ TEST(InetTransfer, AnHttpErrorIsAResponseAndABrokenTransferIsAFailure) {
     EXPECT_EQ(states.back(), inet::icError);
 }
 
+TEST(InetTransfer, ABodyOverTheLimitIsCutOffAndFails) {
+    test::TinyHttpServer server;
+    server.serve("/exact.zip", QByteArray(4096, 'e'));
+    server.serve("/long.zip", QByteArray(4 << 20, 'l'));
+    for (const auto& [path, fails] : {std::pair{"/exact.zip", false}, {"/long.zip", true}}) {
+        SCOPED_TRACE(path);
+        inet::Inet inet;
+        inet.setMaximumBodySize(4096);
+        const auto states = runToEnd(inet, server.url(path));
+        EXPECT_EQ(inet.TransferFailed(), fails);
+        EXPECT_EQ(states.back(), fails ? inet::icError : inet::icResponseCompleted);
+        EXPECT_EQ(inet.GetChunk(1 << 30).size(), fails ? 0 : 4096);
+    }
+}
+
+// A success status whose body cannot be decoded is no response to store.
+TEST(InetTransfer, ABodyThatFailsToInflateIsAFailure) {
+    test::TinyHttpServer server;
+    server.serve("/pkg.zip", "this is not gzip data at all", 200, "Content-Encoding: gzip\r\n");
+    inet::Inet inet;
+    runToEnd(inet, server.url("/pkg.zip"));
+    EXPECT_TRUE(inet.TransferFailed());
+    EXPECT_TRUE(inet.GetChunk(512).isEmpty());
+}
+
+TEST(InetTransfer, RedirectsStayOnTheSameSchemeHostAndPort) {
+    test::TinyHttpServer server, other;
+    other.serve("/pkg.zip", "elsewhere");
+    server.serve("/here.zip", "here");
+    server.serve("/local.zip", "", 302, "Location: /here.zip\r\n");
+    server.serve("/away.zip", "", 302, "Location: " + other.url("/pkg.zip").toUtf8() + "\r\n");
+    server.serve("/byname.zip", "", 302,
+                 "Location: " + other.url("/pkg.zip").replace("127.0.0.1", "localhost").toUtf8() +
+                     "\r\n");
+
+    inet::Inet local;
+    runToEnd(local, server.url("/local.zip"));
+    EXPECT_FALSE(local.TransferFailed());
+    EXPECT_EQ(local.ResponseCode(), 200);
+    EXPECT_EQ(local.GetChunk(512), "here");
+    for (const char* path : {"/away.zip", "/byname.zip"}) {
+        SCOPED_TRACE(path);
+        inet::Inet inet;
+        runToEnd(inet, server.url(path));
+        EXPECT_TRUE(inet.TransferFailed());
+        EXPECT_TRUE(inet.GetChunk(512).isEmpty());
+    }
+}
+
+TEST(InetTransfer, WaitForEndReturnsOnceTheLastStateIsDelivered) {
+    test::TinyHttpServer server;
+    server.serve("/pkg.zip", "body");
+    inet::Inet inet;
+    std::vector<int> states;
+    QObject::connect(&inet, &inet::Inet::StateChanged, [&](int s) { states.push_back(s); });
+    inet.Execute(server.url("/pkg.zip"));
+    inet.WaitForEnd();
+    EXPECT_FALSE(inet.StillExecuting());
+    EXPECT_NE(std::find(states.begin(), states.end(), inet::icResponseReceived), states.end());
+    EXPECT_EQ(inet.GetChunk(512), "body");
+    inet.WaitForEnd(); // nothing runs: returns at once
+}
+
 TEST(InetTransfer, CancelEndsTheRequestAndDropsTheBody) {
     test::TinyHttpServer server;
     server.silence("/slow.zip");

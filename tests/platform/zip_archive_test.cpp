@@ -17,13 +17,15 @@ using test::ZipMember;
 // every event it raised.
 class ZipArchiveTest : public ::testing::Test {
 protected:
-    void unpack(const std::vector<ZipMember>& members) {
+    void unpack(const std::vector<ZipMember>& members) { unpackBytes(MakeZip(members)); }
+    void unpackBytes(const QByteArray& bytes) {
         const QString path = dir.filePath(QStringLiteral("pkg.zip"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(MakeZip(members));
+        f.write(bytes);
         f.close();
         zip::ZipArchive archive;
+        if (cap > 0) archive.setMaximumTotalSize(cap);
         QObject::connect(&archive, &zip::ZipArchive::ProcessStart, [this] { events << "start"; });
         QObject::connect(&archive, &zip::ZipArchive::ProcessEnded, [this] { events << "end"; });
         QObject::connect(&archive, &zip::ZipArchive::ErrorOccurred,
@@ -47,7 +49,29 @@ protected:
 
     QTemporaryDir dir;
     QStringList events;
+    qint64 cap = 0;
 };
+
+// Overwrites a 4-byte field of the n-th member's local and central headers.
+QByteArray patchMember(QByteArray zip, int member, int localOffset, int centralOffset,
+                       quint32 value) {
+    for (const auto& [signature, offset] :
+         {std::pair{QByteArray("PK\x03\x04", 4), localOffset},
+          std::pair{QByteArray("PK\x01\x02", 4), centralOffset}}) {
+        qsizetype at = -1;
+        for (int i = 0; i <= member; ++i)
+            at = zip.indexOf(signature, at + 1);
+        for (int b = 0; b < 4; ++b)
+            zip[at + offset + b] = static_cast<char>((value >> (8 * b)) & 0xFF);
+    }
+    return zip;
+}
+QByteArray withBadCrc(const QByteArray& zip, int member) {
+    return patchMember(zip, member, 14, 16, 0x12345678);
+}
+QByteArray withDeclaredSize(const QByteArray& zip, int member, quint32 size) {
+    return patchMember(zip, member, 22, 24, size);
+}
 
 TEST_F(ZipArchiveTest, UnpacksEveryFileWithItsFoldersAndRunPermission) {
     unpack({{"readme.txt", "hello"},
@@ -82,6 +106,97 @@ TEST_F(ZipArchiveTest, RefusesArchivesWhoseMembersWouldLandOutsideTheFolder) {
         EXPECT_FALSE(QFileInfo::exists(out() + "/ok.txt"));
         EXPECT_FALSE(QFileInfo::exists(out() + "/link"));
     }
+}
+
+// A failure anywhere leaves the folder exactly as it was: the first member,
+// which would replace a file, never takes its place.
+TEST_F(ZipArchiveTest, AnyFailureInstallsNothing) {
+    const QByteArray pair = MakeZip({{"keep.txt", "new"}, {"two.txt", QByteArray(5000, 't')}});
+    struct Case {
+        const char* name;
+        QByteArray archive;
+        const char* blocker = nullptr; // a file ("f:") or folder ("d:") there before
+        qint64 cap = 0;
+    };
+    const std::vector<Case> cases = {
+        {"a bad checksum in the second member", withBadCrc(pair, 1)},
+        {"a member holding more than it declares", withDeclaredSize(pair, 1, 100)},
+        {"more in all than the cap", pair, nullptr, 4000},
+        {"a folder where a file is", MakeZip({{"keep.txt", "new"}, {"f/two.txt", "t"}}), "f:f"},
+        {"a file where a folder is", MakeZip({{"keep.txt", "new"}, {"d", "t"}}), "d:d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        QDir().mkpath(out());
+        QFile keep(out() + "/keep.txt");
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.write("old");
+        keep.close();
+        QStringList before{"keep.txt"};
+        if (c.blocker) {
+            const QString name = QString(c.blocker).mid(2);
+            if (c.blocker[0] == 'd') {
+                QDir().mkpath(out() + "/" + name);
+            } else {
+                QFile blocker(out() + "/" + name);
+                ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            }
+            before << name;
+            before.sort();
+        }
+        cap = c.cap;
+        events.clear();
+        unpackBytes(c.archive);
+        EXPECT_TRUE(events.contains("error"));
+        EXPECT_EQ(read(out() + "/keep.txt"), "old");
+        EXPECT_EQ(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                        QDir::Name),
+                  before);
+    }
+}
+
+TEST_F(ZipArchiveTest, ASuccessfulExtractionReplacesFilesAndLeavesNoStagingBehind) {
+    QDir().mkpath(out());
+    QFile keep(out() + "/keep.txt");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("old");
+    keep.close();
+    unpack({{"keep.txt", "new"}, {"sub/", ""}, {"sub/two.txt", "2"}});
+    EXPECT_FALSE(events.contains("error"));
+    EXPECT_EQ(read(out() + "/keep.txt"), "new");
+    EXPECT_EQ(read(out() + "/sub/two.txt"), "2");
+    EXPECT_EQ(
+        QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        (QStringList{"keep.txt", "sub"}));
+}
+
+// Names that path functions would read as resources, drives or absolute paths
+// are written below the folder, or not at all.
+TEST_F(ZipArchiveTest, NamesWithAColonStayInsideTheFolder) {
+    const QDir cwd = QDir::current();
+    const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    const QStringList cwdBefore = cwd.entryList(all, QDir::Name);
+    for (const char* name : {":escaped.txt", ":/escaped.txt", "::/escaped.txt", "C:escaped.txt",
+                             "sub/:/../../escaped.txt"}) {
+        SCOPED_TRACE(name);
+        events.clear();
+        unpack({{name, "x"}});
+        EXPECT_EQ(cwd.entryList(all, QDir::Name), cwdBefore);
+        EXPECT_EQ(QDir(dir.path()).entryList(all, QDir::Name), (QStringList{"box", "pkg.zip"}));
+        if (!events.contains("error")) {
+            EXPECT_TRUE(events.contains(QStringLiteral("file ") + name));
+        }
+    }
+}
+
+TEST_F(ZipArchiveTest, ALinkInTheFolderIsNotFollowed) {
+    QDir().mkpath(out());
+    QDir().mkpath(dir.filePath("elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), out() + "/link"));
+    unpack({{"link/x.txt", "x"}});
+    EXPECT_TRUE(events.contains("error"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere/x.txt")));
 }
 
 TEST_F(ZipArchiveTest, AnArchiveThatIsNoZipFailsToOpenWithoutAnEnd) {

@@ -7,17 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <optional>
 
 namespace korvel {
 namespace {
 
 class RenameProgramTest : public test::ProgramFolderTest {
 protected:
-    // Presses OK, which ends the program in every case.
+    // Presses OK, which ends the program in every case. The end is thrown
+    // from the handler straight to the test, never through Qt's signal
+    // delivery, which an exception may not cross.
     void pressOK() {
         nimbrel::frmRename window;
         window.Load();
-        EXPECT_THROW(window.cmdOK->click(), ProgramEnded);
+        EXPECT_THROW(window.cmdOK_Click(), ProgramEnded);
     }
     QByteArray read(const QString& name) const {
         QFile f(path(name));
@@ -79,6 +82,54 @@ TEST_F(RenameProgramTest, ASecondRunAfterASuccessfulOneShowsTheFailure) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].prompt, "Update is unsuccessfull!");
     EXPECT_EQ(read("nimbrel"), "new");
+}
+
+TEST_F(RenameProgramTest, TheNewCopyTakesTheOldOnesPermissions) {
+    using P = QFile::Permission;
+    const QFile::Permissions plain = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser;
+    const QFile::Permissions runnable =
+        plain | P::ExeOwner | P::ExeUser | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther;
+    const QFile::Permissions ownerOnly = plain | P::ExeOwner | P::ExeUser;
+    for (const auto& [old, expected] :
+         std::vector<std::pair<std::optional<QFile::Permissions>, QFile::Permissions>>{
+             {ownerOnly, ownerOnly}, {runnable, runnable}, {std::nullopt, runnable}}) {
+        QFile::remove(path("nimbrel"));
+        if (old) {
+            test::WriteFile(path("nimbrel"), "old");
+            QFile::setPermissions(path("nimbrel"), *old);
+        }
+        // Unpacked from an archive without Unix modes.
+        test::WriteFile(path("NimbrelNew"), "new");
+        QFile::setPermissions(path("NimbrelNew"), plain);
+        pressOK();
+        EXPECT_EQ(read("nimbrel"), "new");
+        EXPECT_EQ(QFile::permissions(path("nimbrel")) & ~(P::ReadUser | P::WriteUser | P::ExeUser),
+                  expected & ~(P::ReadUser | P::WriteUser | P::ExeUser));
+    }
+}
+
+TEST_F(RenameProgramTest, AReplacementThatFailsIsShownAndKeepsTheNewCopy) {
+    // A folder holds the old name: the new copy cannot take it.
+    QDir().mkpath(path("nimbrel"));
+    test::WriteFile(path("NimbrelNew"), "new");
+    pressOK();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "Update is unsuccessfull!");
+    EXPECT_EQ(read("NimbrelNew"), "new");
+    EXPECT_TRUE(QFileInfo(path("nimbrel")).isDir());
+}
+
+TEST_F(RenameProgramTest, TheWindowCannotBeClosedBeforeOK) {
+    test::WriteFile(path("nimbrel"), "old");
+    test::WriteFile(path("NimbrelNew"), "new");
+    nimbrel::frmRename window;
+    window.Show();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.IsLoaded());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(read("nimbrel"), "old");
+    EXPECT_EQ(read("NimbrelNew"), "new");
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 } // namespace

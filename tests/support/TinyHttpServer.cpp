@@ -9,8 +9,9 @@ TinyHttpServer::TinyHttpServer() {
     QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
 }
 
-void TinyHttpServer::serve(const QString& path, const QByteArray& body, int status) {
-    m_routes[path] = {status, body};
+void TinyHttpServer::serve(const QString& path, const QByteArray& body, int status,
+                           const QByteArray& extraHeaders) {
+    m_routes[path] = {status, body, extraHeaders};
 }
 
 void TinyHttpServer::silence(const QString& path) {
@@ -31,12 +32,12 @@ void TinyHttpServer::onConnection() {
             const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
             const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
             if (m_silent.contains(path)) return;
-            const auto route = m_routes.value(path, {404, QByteArray("not found")});
-            QByteArray reply =
-                "HTTP/1.1 " + QByteArray::number(route.first) +
-                (route.first == 200 ? " OK" : " Not Found") +
-                "\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                QByteArray::number(route.second.size()) + "\r\n\r\n" + route.second;
+            const Route route = m_routes.value(path, Route{});
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) +
+                               (route.status == 200 ? " OK" : " Not Found") + "\r\n" +
+                               route.headers +
+                               "Content-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
+                               QByteArray::number(route.body.size()) + "\r\n\r\n" + route.body;
             socket->write(reply);
             socket->disconnectFromHost();
         });

@@ -13,7 +13,9 @@ namespace korvel::test {
 class TinyHttpServer : public QObject {
 public:
     TinyHttpServer();
-    void serve(const QString& path, const QByteArray& body, int status = 200);
+    // extraHeaders are whole header lines, each ending in "\r\n".
+    void serve(const QString& path, const QByteArray& body, int status = 200,
+               const QByteArray& extraHeaders = {});
     void silence(const QString& path);
     QString url(const QString& path) const;
     int requestCount() const { return m_requests; }
@@ -21,7 +23,12 @@ public:
 private:
     void onConnection();
     QTcpServer m_server;
-    QMap<QString, QPair<int, QByteArray>> m_routes;
+    struct Route {
+        int status = 404;
+        QByteArray body = "not found";
+        QByteArray headers;
+    };
+    QMap<QString, Route> m_routes;
     QList<QString> m_silent;
     int m_requests = 0;
 };

@@ -5,9 +5,12 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
+#include "support/ZipBuilder.h"
+#include "updater/TrustedKeys.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -69,12 +72,14 @@ QByteArray LocalManifest(const std::optional<QString>& url,
 void NimbrelTest::SetUp() {
     ProgramFolderTest::SetUp();
     SetMsgBoxDefaultTitle(QStringLiteral("Nimbrel"));
+    nimbrel::SetTrustedKeys({signer.publicKey()});
 }
 
 void NimbrelTest::TearDown() {
     SetAtomicWriteHook(nullptr);
     delete window.data();
     FormRegistry::Reset();
+    nimbrel::ResetTrustedKeys();
     ProgramFolderTest::TearDown();
 }
 
@@ -83,11 +88,39 @@ void NimbrelTest::writeLocal(const std::vector<std::pair<QString, QString>>& ent
 }
 
 void NimbrelTest::serveManifest(const std::vector<Group>& groups) {
-    server.serve(QStringLiteral("/updates/NimbrelServer.xml"), ServerManifest(groups));
+    serveManifestText(ServerManifest(groups));
+}
+
+void NimbrelTest::serveManifestText(const QByteArray& manifest) {
+    m_manifest = manifest;
+    server.serve(QStringLiteral("/updates/NimbrelServer.xml"), m_manifest);
+    signListing();
 }
 
 void NimbrelTest::servePackage(const QString& fileName, const QByteArray& bytes) {
     server.serve(QStringLiteral("/updates/") + fileName, bytes);
+    listOnly(fileName, bytes);
+}
+
+void NimbrelTest::listOnly(const QString& fileName, const QByteArray& bytes) {
+    for (auto it = m_listed.begin(); it != m_listed.end(); ++it)
+        if (it->first == fileName) {
+            m_listed.erase(it);
+            break;
+        }
+    m_listed.append({fileName, bytes});
+    signListing();
+}
+
+void NimbrelTest::serveListing(const QByteArray& listing, int status) {
+    m_ownListing = true;
+    server.serve(QStringLiteral("/updates/NimbrelServer.xml.sig"), listing, status);
+}
+
+void NimbrelTest::signListing() {
+    if (m_ownListing) return;
+    server.serve(QStringLiteral("/updates/NimbrelServer.xml.sig"),
+                 signer.signedListing(ListingSigner::body(m_manifest, m_listed)));
 }
 
 nimbrel::frmMain& NimbrelTest::open(const QStringList& commandLine) {
@@ -100,6 +133,30 @@ nimbrel::frmMain& NimbrelTest::open(const QStringList& commandLine) {
 nimbrel::frmMain& NimbrelTest::check(const QStringList& commandLine) {
     open(commandLine).StartCheck();
     return *window;
+}
+
+void NimbrelTest::run(const std::vector<Package>& packages) {
+    serveManifest({{"Updates", "", packages}});
+    check({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
+    ASSERT_EQ(caption(), "Update");
+    window->cmdUpdate->click();
+}
+
+Package NimbrelTest::serveSelfReplacement() {
+    WriteFile(path(QStringLiteral("NimbrelRename")), "rename program");
+    servePackage(QStringLiteral("nimbrel.zip"), MakeZip({{"NimbrelNew", "new copy", false, 0755}}));
+    Package self{QStringLiteral("Nimbrel"), QStringLiteral("1.5")};
+    self.fileName = QStringLiteral("nimbrel.zip");
+    self.action = QStringLiteral("X");
+    return self;
+}
+
+QString NimbrelTest::statusOf(const QString& id) const {
+    return window->fg->TextMatrix(rowOf(id), 5);
+}
+
+bool NimbrelTest::exists(const QString& relative) const {
+    return QFileInfo::exists(path(relative));
 }
 
 QStringList NimbrelTest::rows() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListingSigner.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ShellRecorder.h"
@@ -50,12 +51,26 @@ protected:
 
     QString manifestUrl() const { return server.url(QStringLiteral("/updates/NimbrelServer.xml")); }
     void writeLocal(const std::vector<std::pair<QString, QString>>& entries);
+    // The manifest and each package served are listed, and the listing is
+    // signed anew, with the key the window trusts; listOnly lists a package
+    // the server does not have.
     void serveManifest(const std::vector<Group>& groups);
+    void serveManifestText(const QByteArray& manifest);
     void servePackage(const QString& fileName, const QByteArray& bytes);
+    void listOnly(const QString& fileName, const QByteArray& bytes);
+    // Serves a listing of the test's own in place of the signed one.
+    void serveListing(const QByteArray& listing, int status = 200);
 
     // A new window, loaded, with the command line given; the check runs.
     nimbrel::frmMain& open(const QStringList& commandLine = {});
     nimbrel::frmMain& check(const QStringList& commandLine = {});
+    // Serves the manifest, checks, and runs the update of the ticked rows.
+    void run(const std::vector<Package>& packages);
+    // A rename program in the program folder and the package "nimbrel.zip"
+    // that replaces the update utility (ID Nimbrel, version 1.5).
+    Package serveSelfReplacement();
+    QString statusOf(const QString& id) const;
+    bool exists(const QString& relative) const;
 
     // The grid's rows below the caption row, one text per row: its cells
     // 0 to 6 joined by "|", with "[x]" or "[ ]" for a tick picture.
@@ -71,8 +86,15 @@ protected:
     std::vector<QString> prompts() const;
 
     TinyHttpServer server;
+    ListingSigner signer;
     ShellRecorder::Guard shell;
     QPointer<nimbrel::frmMain> window;
+
+private:
+    void signListing();
+    QByteArray m_manifest;
+    QList<QPair<QString, QByteArray>> m_listed;
+    bool m_ownListing = false;
 };
 
 } // namespace korvel::test

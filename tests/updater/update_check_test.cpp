@@ -116,7 +116,7 @@ TEST_F(UpdateCheckTest, OnlyExactlyOneTicksARow) {
 
 TEST_F(UpdateCheckTest, AnIncompleteServerManifestListsWhatItCanWithoutFailing) {
     writeLocal({});
-    server.serve("/updates/NimbrelServer.xml", R"(<?xml version="1.0"?>
+    serveManifestText(R"(<?xml version="1.0"?>
 <!DOCTYPE S [
 <!ELEMENT S ANY><!ELEMENT G ANY><!ATTLIST G Name CDATA #IMPLIED BackColor CDATA #IMPLIED>
 <!ELEMENT F ANY><!ATTLIST F ID ID #IMPLIED Version CDATA #IMPLIED>

@@ -21,25 +21,14 @@ using test::Group;
 using test::MakeZip;
 using test::Package;
 
-class UpdateRunTest : public test::NimbrelTest {
-protected:
-    // Serves the manifest, checks, and runs the update of the ticked rows.
-    void run(const std::vector<Package>& packages) {
-        serveManifest({{"Updates", "", packages}});
-        check({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
-        ASSERT_EQ(caption(), "Update");
-        window->cmdUpdate->click();
-    }
-    QString statusOf(const QString& id) const { return window->fg->TextMatrix(rowOf(id), 5); }
-    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
-};
+using UpdateRunTest = test::NimbrelTest;
 
 TEST_F(UpdateRunTest, WithNothingTickedNoRequestIsMade) {
     writeLocal({});
     Package p{"LocaleUSA", "2027"};
     p.optional = "0";
     run({p});
-    EXPECT_EQ(server.requestCount(), 1); // the manifest only
+    EXPECT_EQ(server.requestCount(), 2); // the manifest and its listing only
     EXPECT_EQ(status(), "Update is completed.");
     EXPECT_EQ(caption(), "Exit");
     EXPECT_EQ(statusOf("LocaleUSA"), "Ready to download");
@@ -118,7 +107,8 @@ TEST_F(UpdateRunTest, FailedDownloadsLeaveNoFileAndTheManifestAsItWas) {
     const QByteArray before = read("NimbrelLocal.xml");
     test::WriteFile(path("gone.zip"), "earlier download");
     Package missing{"Missing", "1"};
-    missing.fileName = "gone.zip"; // the server answers 404
+    missing.fileName = "gone.zip"; // listed, but the server answers 404
+    listOnly("gone.zip", "the new package");
     Package zeroSize{"Zero", "1"};
     zeroSize.fileName = "zero.zip";
     zeroSize.size = "0";
@@ -138,7 +128,8 @@ TEST_F(UpdateRunTest, FailedDownloadsLeaveNoFileAndTheManifestAsItWas) {
 
     for (const char* id : {"Missing", "Zero", "BadSize", "Escape"})
         EXPECT_EQ(statusOf(id), "Download is unsuccessfull") << id;
-    EXPECT_FALSE(exists("gone.zip")); // the earlier download was deleted first
+    // The earlier download is replaced only by a complete, checked one.
+    EXPECT_EQ(read("gone.zip"), "earlier download");
     EXPECT_FALSE(exists("zero.zip"));
     EXPECT_EQ(read("NimbrelLocal.xml"), before);
     const auto p = prompts();
@@ -191,7 +182,7 @@ TEST_F(UpdateRunTest, UnpackingFailuresKeepThePackageAndTheLocalVersion) {
     up.cdUp();
     EXPECT_FALSE(QFileInfo::exists(up.filePath("outside.txt")));
     EXPECT_EQ(read("NimbrelLocal.xml"), before);
-    EXPECT_EQ(status(), "Update is completed.");
+    EXPECT_EQ(status(), "3 of 3 updates failed: see the Status column.");
 }
 
 TEST_F(UpdateRunTest, AFailedManifestWriteKeepsTheOldFileWholeAndTheUnpackingText) {
@@ -236,11 +227,7 @@ TEST_F(UpdateRunTest, ARegisteredComponentNeedsItsLibraryAfterUnpacking) {
 
 TEST_F(UpdateRunTest, ASelfReplacementStartsTheRenameProgramAndEndsAtOnce) {
     writeLocal({{"Nimbrel", "1.4"}});
-    test::WriteFile(path("NimbrelRename"), "rename program");
-    servePackage("nimbrel.zip", MakeZip({{"NimbrelNew", "new copy", false, 0755}}));
-    Package self{"Nimbrel", "1.5"};
-    self.fileName = "nimbrel.zip";
-    self.action = "X";
+    const Package self = serveSelfReplacement();
     Package later{"LocaleUSA", "2027"};
     servePackage("pkg.zip", MakeZip({{"later.txt", "l"}}));
     serveManifest({{"Updates", "", {self, later}}});

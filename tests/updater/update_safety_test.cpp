@@ -1,0 +1,242 @@
+#include "NimbrelFixture.h"
+
+#include "platform/controls/FlexGrid.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/forms/EndProgram.h"
+#include "support/ZipBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korvel {
+namespace {
+
+using test::Group;
+using test::MakeZip;
+using test::Package;
+
+const char* const kNotSigned =
+    "The update server's listing is not signed by a trusted key; nothing was offered.";
+
+using UpdateSafetyTest = test::NimbrelTest;
+
+TEST_F(UpdateSafetyTest, AListingThatIsMissingOrNotTrustedOffersNothing) {
+    writeLocal({});
+    const QByteArray manifest =
+        test::ServerManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
+    test::ListingSigner stranger;
+    struct Case {
+        const char* name;
+        QByteArray listing;
+        int status = 200;
+    };
+    const std::vector<Case> cases = {
+        {"missing", "not found", 404},
+        {"signed by an untrusted key",
+         stranger.signedListing(test::ListingSigner::body(manifest, {}))},
+        {"for another manifest", signer.signedListing(test::ListingSigner::body("<x/>", {}))},
+        {"expired", signer.signedListing(test::ListingSigner::body(manifest, {}, "2020-01-01"))},
+        {"unreadable", "nimbrel-sums-v1\ngarbage\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve("/updates/NimbrelServer.xml", manifest);
+        serveListing(c.listing, c.status);
+        shown.clear();
+        check();
+        EXPECT_EQ(prompts(), std::vector<QString>{kNotSigned});
+        EXPECT_EQ(status(), "Unable to access to remote server! :(");
+        EXPECT_EQ(caption(), "Retry");
+        EXPECT_EQ(rows(), QStringList{"||||||"});
+    }
+}
+
+TEST_F(UpdateSafetyTest, AManifestOfManyMegabytesIsNotReadAtAll) {
+    writeLocal({});
+    QByteArray manifest = test::ServerManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
+    manifest.replace("<NimbrelServer>", "<NimbrelServer><!--" + QByteArray(8 << 20, '-') + "-->");
+    serveManifestText(manifest);
+    check();
+    EXPECT_EQ(status(), "Unable to access to remote server! :(");
+    EXPECT_EQ(rows(), QStringList{"||||||"});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.startsWith("Your XML Document failed to load"));
+}
+
+TEST_F(UpdateSafetyTest, ThePackageNamesOfTheProgramsOwnFilesAreRefused) {
+    writeLocal({});
+    for (const char* name : {"KorvelV3", "nimbrel", "NimbrelRename"})
+        test::WriteFile(path(name), "program");
+    const QByteArray local = read("NimbrelLocal.xml");
+    const QByteArray appInfo = read("KorvelAppInfo.xml");
+    std::vector<Package> packages;
+    int n = 0;
+    for (const char* name : {"nimbrellocal.xml", "KORVELAPPINFO.XML", "KorvelV3", "Nimbrel",
+                             "NIMBRELRENAME", "locales", "Documents"}) {
+        Package p{QStringLiteral("P%1").arg(++n), "1"};
+        p.fileName = name;
+        p.action = "R";
+        servePackage(name, "hostile");
+        packages.push_back(p);
+    }
+    run(packages);
+    for (const Package& p : packages)
+        EXPECT_EQ(statusOf(p.id), "Download is unsuccessfull") << p.fileName.toStdString();
+    EXPECT_EQ(server.requestCount(), 2); // no package was asked for
+    EXPECT_EQ(read("NimbrelLocal.xml"), local);
+    EXPECT_EQ(read("KorvelAppInfo.xml"), appInfo);
+    for (const char* name : {"KorvelV3", "nimbrel", "NimbrelRename"})
+        EXPECT_EQ(read(name), "program") << name;
+    EXPECT_TRUE(QFileInfo(path("Locales")).isDir());
+    EXPECT_TRUE(QFileInfo(path("documents")).isDir());
+    EXPECT_EQ(status(), "7 of 7 updates failed: see the Status column.");
+}
+
+// Whatever goes wrong with a download, the package stored before stays whole.
+TEST_F(UpdateSafetyTest, OnlyACompleteDownloadMatchingTheListingIsStored) {
+    writeLocal({});
+    test::TinyHttpServer other;
+    other.serve("/updates/moved.run", "package");
+    struct Case {
+        const char* name;
+        QByteArray listed;
+        QByteArray served;
+        int status = 200;
+        QByteArray headers;
+    };
+    const std::vector<Case> cases = {
+        {"changed on the server", "package", "pockage"},
+        {"longer than listed", "package", QByteArray(1 << 20, 'p')},
+        {"shorter than listed", "package", "pack"},
+        {"a server error with the body", "package", "package", 500},
+        {"a body that fails to inflate", "package", "package", 200, "Content-Encoding: gzip\r\n"},
+        {"redirected to another port", "package", "", 302,
+         "Location: " + other.url("/updates/moved.run").toUtf8() + "\r\n"},
+    };
+    std::vector<Package> packages;
+    int n = 0;
+    for (const Case& c : cases) {
+        Package p{QStringLiteral("P%1").arg(++n), "1"};
+        p.fileName = QStringLiteral("pkg%1.run").arg(n);
+        p.action = "R";
+        test::WriteFile(path(p.fileName), "earlier");
+        server.serve("/updates/" + p.fileName, c.served, c.status, c.headers);
+        listOnly(p.fileName, c.listed);
+        packages.push_back(p);
+    }
+    // A redirect on the same server is followed.
+    Package moved{"Moved", "1"};
+    moved.fileName = "moved.run";
+    moved.action = "R";
+    server.serve("/updates/moved.run", "", 302,
+                 "Location: " + server.url("/updates/real.run").toUtf8() + "\r\n");
+    server.serve("/updates/real.run", "package");
+    listOnly("moved.run", "package");
+    packages.push_back(moved);
+    run(packages);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(statusOf(packages[i].id), "Download is unsuccessfull");
+        EXPECT_EQ(read(packages[i].fileName), "earlier");
+    }
+    EXPECT_EQ(statusOf("Moved"), "File is updated successfully.");
+    EXPECT_EQ(read("moved.run"), "package");
+    EXPECT_EQ(status(), "6 of 7 updates failed: see the Status column.");
+    EXPECT_TRUE(QDir(appPath()).entryList({"pkg*.run.*", "moved.run.*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(UpdateSafetyTest, AFolderMeantBelowTheProgramFolderStaysBelowIt) {
+    writeLocal({});
+    const QString outside = QFileInfo(appPath()).fileName() + "-outside";
+    const QString outsidePath = QFileInfo(appPath()).path() + "/" + outside;
+    struct Case {
+        const char* pathToInstall;
+        const char* where; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"\\..\\OUT", ""},
+        {"\\sub\\..\\..\\OUT", ""},
+        {"\\sub\\..\\inside", "inside"},
+    };
+    std::vector<Package> packages;
+    int n = 0;
+    for (const Case& c : cases) {
+        Package p{QStringLiteral("P%1").arg(++n), "1"};
+        p.fileName = QStringLiteral("pkg%1.zip").arg(n);
+        p.pathToInstall = QString(c.pathToInstall).replace("OUT", outside);
+        servePackage(p.fileName, MakeZip({{"a.txt", "A"}}));
+        packages.push_back(p);
+    }
+    run(packages);
+    EXPECT_FALSE(QFileInfo::exists(outsidePath));
+    QDir(outsidePath).removeRecursively();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].pathToInstall);
+        if (*cases[i].where) {
+            EXPECT_EQ(statusOf(packages[i].id), "File is updated successfully.");
+            EXPECT_EQ(read(QString(cases[i].where) + "/a.txt"), "A");
+        } else {
+            EXPECT_EQ(statusOf(packages[i].id), "Update is unsuccessfull");
+            EXPECT_TRUE(exists(packages[i].fileName));
+        }
+    }
+}
+
+TEST_F(UpdateSafetyTest, ASelfReplacementWhoseRenameProgramCannotStartIsReported) {
+    writeLocal({{"Nimbrel", "1.4"}});
+    const Package self = serveSelfReplacement();
+    shell->startSucceeds = false;
+    EXPECT_NO_THROW(run({self}));
+    EXPECT_EQ(statusOf("Nimbrel"), "Update is unsuccessfull");
+    // Not recorded, so the replacement is offered again.
+    EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.endsWith(" in fnUpdate")) << shown[0].prompt.toStdString();
+    EXPECT_TRUE(shown[0].prompt.contains("NimbrelRename"));
+}
+
+TEST_F(UpdateSafetyTest, ARegistrationThatCannotStartFailsTheInstall) {
+    writeLocal({});
+    servePackage("Comp.zip", MakeZip({{"Comp.dll", "dll"}}));
+    Package comp{"Comp", "1"};
+    comp.fileName = "Comp.zip";
+    comp.action = "S";
+    shell->startSucceeds = false;
+    run({comp});
+    EXPECT_EQ(statusOf("Comp"), "Update is unsuccessfull");
+    EXPECT_TRUE(exists("Comp.zip"));
+    EXPECT_EQ(savedVersion("Comp"), "");
+}
+
+TEST_F(UpdateSafetyTest, ServerTextsAreShownAsPlainText) {
+    writeLocal({});
+    servePackage("pkg.zip", MakeZip({{"a.txt", "a"}}));
+    Package p{"Tool", "1"};
+    p.message = "<b>Bold</b> <img src=x>";
+    serveManifest({{"Updates", "", {p}}});
+    check();
+    EXPECT_EQ(window->lblstatus->textFormat(), Qt::PlainText);
+    // The message box itself, as the user would see it.
+    ClearMsgBoxResponder();
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        text = box->text();
+        box->accept();
+    });
+    MsgBox(p.message, vbInformation);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(text, p.message);
+}
+
+} // namespace
+} // namespace korvel
