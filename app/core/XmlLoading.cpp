@@ -28,16 +28,14 @@ QString ParseErrorReport(const xml::ParseError& e) {
            e.url;
 }
 
-namespace {
-void showReport(const xml::Document& doc) {
+void ShowParseErrorReport(const xml::Document& doc) {
     MsgBox(ParseErrorReport(doc.parseError()), vbOKOnly | vbExclamation);
 }
-} // namespace
 
 bool fnLoadXMLDocument(const QString& path) {
     xmlDoc = NewValidatingDocument();
     if (xmlDoc.load(path)) return true;
-    showReport(xmlDoc);
+    ShowParseErrorReport(xmlDoc);
     return false;
 }
 
@@ -63,7 +61,7 @@ bool fnLoadServerManifest(const QString& address) {
 bool fnLoadLocalManifest(const QString& path, xml::Document& doc) {
     doc = NewValidatingDocument();
     if (!doc.load(path)) {
-        showReport(doc);
+        ShowParseErrorReport(doc);
         return false;
     }
     const auto url = doc.documentElement().getAttribute(QStringLiteral("URL"));

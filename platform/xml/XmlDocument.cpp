@@ -303,6 +303,10 @@ bool Document::load(const QString& source) {
     return parseInto(d, bytes, source, QFileInfo(path).absolutePath());
 }
 
+bool Document::loadBytes(const QByteArray& bytes, const QString& url) {
+    return parseInto(data(), bytes, url);
+}
+
 bool Document::loadXML(const QString& text) {
     QByteArray bytes = text.toUtf8();
     // The text is already decoded: an encoding named in its declaration no longer applies.
