@@ -52,9 +52,9 @@ TEST_F(StartupTest, OnlyOrdinaryFilesAreTemplates) {
     // A pipe would hold the load for ever; a dangling link cannot load.
     const QString folder = path(QStringLiteral("Locales/ODD"));
     QDir().mkpath(folder);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/KorvelPipe.xml")).constData(),
-                       0644),
-              0);
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(folder + QStringLiteral("/KorvelPipe.xml")).constData(), 0644),
+        0);
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.xml"),
                             folder + QStringLiteral("/KorvelDangling.xml")));
     QDir().mkpath(folder + QStringLiteral("/KorvelFolder.xml"));
@@ -62,7 +62,8 @@ TEST_F(StartupTest, OnlyOrdinaryFilesAreTemplates) {
     EXPECT_FALSE(fnLocaleHasTemplate(QStringLiteral("ODD")));
 
     WriteFile(path(QStringLiteral("real.xml")), "<r/>");
-    ASSERT_TRUE(QFile::link(path(QStringLiteral("real.xml")), folder + QStringLiteral("/KorvelLink.xml")));
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("real.xml")), folder + QStringLiteral("/KorvelLink.xml")));
     EXPECT_EQ(fnFindTemplateFile(folder), folder + QStringLiteral("/KorvelLink.xml"))
         << "a link to an ordinary file counts";
 }
@@ -71,7 +72,7 @@ TEST_F(StartupTest, ALocaleFolderOfAnyLetterCaseStartsTheProgram) {
     // Unpacked as "Usa"; shown and stored as "USA", read from the folder as it is.
     makeOnlyLocale(QStringLiteral("Usa"));
     test::CopyTree(test::SampleProgramFolder() + QStringLiteral("/Locales/USA"),
-             path(QStringLiteral("Locales/Usa")));
+                   path(QStringLiteral("Locales/Usa")));
     QFile::remove(path(QStringLiteral("Locales/Usa/KorvelTest.xml")));
     for (const char* stored : {"", "USA", "usa"}) {
         SCOPED_TRACE(stored);
@@ -102,7 +103,8 @@ TEST_F(StartupTest, AnUpdateUtilityThatDoesNotStartIsReportedAndTheProgramEnds) 
     answers = {vbOK};
     EXPECT_THROW(Main(), ProgramEnded);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].prompt.startsWith(QStringLiteral("Main error "))) << shown[1].prompt.toStdString();
+    EXPECT_TRUE(shown[1].prompt.startsWith(QStringLiteral("Main error ")))
+        << shown[1].prompt.toStdString();
     EXPECT_GT(shown[1].prompt.size(), QStringLiteral("Main error ").size()) << "with the reason";
 }
 
