@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 
 namespace korvel::test {
 namespace {
@@ -104,6 +105,19 @@ TEST_F(StartLocaleUpdateTest, TheSplashIsGoneBeforeTheLocaleTemplatesReport) {
     });
     EXPECT_THROW(Main(), ProgramEnded);
     EXPECT_EQ(splashShown, std::vector<bool>{false});
+}
+
+TEST_F(StartLocaleUpdateTest, AnyMessageBoxMakesTheSplashStepAside) {
+    sImagesPath = path("Locales/USA/Images");
+    Form* splash = FormRegistry::Load(QStringLiteral("frmSplash"));
+    ASSERT_NE(splash, nullptr);
+    splash->Show();
+    ASSERT_TRUE(splash->isVisible());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("KorvelV3"), QStringLiteral("message"));
+    box.show();
+    EXPECT_FALSE(splash->isVisible());
+    box.hide();
+    splash->Unload();
 }
 
 } // namespace
