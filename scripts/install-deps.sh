@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libqt6network6 libqt6test6 qt6-webengine-dev
     libxml2-dev libzip-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core libxtst6
     libreoffice-writer-nogui poppler-utils
 )
 

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace korvel {
 
 QString SettingsAppName() {
@@ -39,19 +41,42 @@ void setConstants() {
     sLocalesFolder = QStringLiteral("/Locales/");
 }
 
+void closeSplash(Form*& splash) {
+    if (splash) splash->Unload();
+    splash = nullptr;
+}
+
 } // namespace
+
+QString LocaleFolderName(const QString& localeName) {
+    if (localeName.isEmpty()) return localeName;
+    const QString root = localesRoot();
+    if (QFileInfo(root + QLatin1Char('/') + localeName).isDir()) return localeName;
+    // Locale names are shown and stored in upper case; the folder keeps the
+    // letter case it was unpacked with.
+    const auto folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const auto& name : folders)
+        if (name.compare(localeName, Qt::CaseInsensitive) == 0) return name;
+    return localeName;
+}
 
 QString fnFindTemplateFile(const QString& folder) {
     QDir dir(folder);
     if (!dir.exists()) return {};
     // The file system's own order: no sorting.
-    const auto names = dir.entryList({QStringLiteral("Korvel*.xml")},
-                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const auto names =
+        dir.entryList({QStringLiteral("Korvel*.xml")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const auto& name : names) {
         // entryList matches case-insensitively only where the file system does.
-        if (name.startsWith(QStringLiteral("korvel"), Qt::CaseInsensitive) &&
-            name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
-            return folder + QLatin1Char('/') + name;
+        if (!name.startsWith(QStringLiteral("korvel"), Qt::CaseInsensitive) ||
+            !name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
+            continue;
+        // Only an ordinary file, also through a link: a pipe would block the
+        // load for ever, and a dangling link cannot load at all.
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            return path;
     }
     return {};
 }
@@ -72,7 +97,8 @@ QString fnFindFirstLocale() {
 }
 
 bool fnLocaleHasTemplate(const QString& localeName) {
-    return !fnFindTemplateFile(localesRoot() + QLatin1Char('/') + localeName).isEmpty();
+    return !fnFindTemplateFile(localesRoot() + QLatin1Char('/') + LocaleFolderName(localeName))
+                .isEmpty();
 }
 
 QString fnGetLocale() {
@@ -111,7 +137,10 @@ bool fnIsDocFileName(const QString& path) {
            !sDocExtension.isEmpty();
 }
 
-bool Main() {
+namespace {
+
+// The steps of Main; a failure that none of them reports passes to Main.
+bool runStartup(Form*& splash) {
     // 1. Version and constants.
     setConstants();
     SetMsgBoxDefaultTitle(QStringLiteral("KorvelV3"));
@@ -139,9 +168,9 @@ bool Main() {
         EndProgram();
     }
 
-    // 4. The locale's paths.
+    // 4. The locale's paths, from its folder as it is on disk.
     const QString appPath = AppPath();
-    sLocaleSubPath = sLocalesFolder + locale;
+    sLocaleSubPath = sLocalesFolder + LocaleFolderName(locale);
     sLocaleTemplatePath = fnFindTemplateFile(appPath + sLocaleSubPath);
     sImagesPath = appPath + sLocaleSubPath + QStringLiteral("/Images");
     sLocalePath = appPath + sLocaleSubPath;
@@ -150,36 +179,50 @@ bool Main() {
     if (!fnCreateMasterFormats()) EndProgram();
 
     // 6. The splash window.
-    Form* splash = FormRegistry::IsRegistered(QStringLiteral("frmSplash"))
-                       ? FormRegistry::Load(QStringLiteral("frmSplash"))
-                       : nullptr;
+    splash = FormRegistry::IsRegistered(QStringLiteral("frmSplash"))
+                 ? FormRegistry::Load(QStringLiteral("frmSplash"))
+                 : nullptr;
     if (splash) {
         splash->Show();
         QCoreApplication::processEvents();
     }
 
-    // 7. The locale template.
+    // 7. The locale template. Its report waits until the splash, which stays
+    // above every window, has gone.
     lStartScreen = 1;
     sWizardStep = QStringLiteral("N1");
     sXMLFilePath = sLocaleTemplatePath;
-    const bool loaded = fnLoadXMLDocument(sXMLFilePath);
+    xmlDoc = NewValidatingDocument();
+    const bool loaded = xmlDoc.load(sXMLFilePath);
 
     // 8. The start window, or the end.
     if (!loaded) {
-        if (splash)
-            splash->Unload();
+        closeSplash(splash);
+        ShowParseErrorReport(xmlDoc);
         EndProgram();
     }
     Form* first = FormRegistry::IsRegistered(QStringLiteral("frmFirst"))
                       ? FormRegistry::Load(QStringLiteral("frmFirst"))
                       : nullptr;
-    if (first)
-        first->Show();
-    if (splash)
-        splash->Unload();
+    if (first) first->Show();
+    closeSplash(splash);
     sWizardStep = QStringLiteral("N1");
     ShowWizard();
     return first != nullptr;
+}
+
+} // namespace
+
+bool Main() {
+    Form* splash = nullptr;
+    try {
+        return runStartup(splash);
+    } catch (const std::exception& e) {
+        // Nothing may reach main: the failure is reported, then the program ends.
+        closeSplash(splash);
+        MsgBox(QStringLiteral("Main error ") + DescribeError(e));
+        EndProgram();
+    }
 }
 
 } // namespace korvel

@@ -15,6 +15,9 @@ QString SettingsAppName();
 bool Main();
 
 QString fnGetLocale();
+// The name of the folder under Locales that holds the locale of that name, in
+// the letter case it has on disk; the name itself when no folder matches.
+QString LocaleFolderName(const QString& localeName);
 bool fnLocaleHasTemplate(const QString& localeName);
 QString fnFindFirstLocale();
 QString fnFindTemplateFile(const QString& folder);

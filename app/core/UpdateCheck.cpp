@@ -10,12 +10,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
 #include <algorithm>
 
 namespace korvel {
 namespace {
 
 const QString kUpdateUtility = QStringLiteral("nimbrel");
+// How long the start window's check waits for the server before it gives up.
+constexpr int kUpdateCheckTimeoutMs = 30000;
 
 // The update utility in the program folder, whatever the letter case of its
 // name; empty when there is none.
@@ -29,8 +35,8 @@ QString findUpdateUtility() {
 
 // Walks the server manifest's groups and entries in document order; true at
 // the first entry that the local manifest holds in an older version.
-bool serverOffersNewer(const xml::Document& local) {
-    for (const xml::Node& group : xmlServerManifest.documentElement().childNodes()) {
+bool serverOffersNewer(const xml::Document& server, const xml::Document& local) {
+    for (const xml::Node& group : server.documentElement().childNodes()) {
         if (group.nodeType() != xml::NODE_ELEMENT) return false;
         for (const xml::Node& entry : group.childNodes()) {
             if (entry.nodeType() != xml::NODE_ELEMENT) return false;
@@ -63,7 +69,7 @@ bool fnIsUpdateAvailable() {
         if (fnLoadLocalManifest(sLocalManifestPath, local) && !sUpdateURL.isEmpty()) {
             QCoreApplication::processEvents();
             if (fnLoadServerManifest(sUpdateURL))
-                available = serverOffersNewer(local);
+                available = serverOffersNewer(xmlServerManifest, local);
             else
                 QCoreApplication::processEvents();
         }
@@ -74,6 +80,63 @@ bool fnIsUpdateAvailable() {
     xmlServerManifest = {};
     local = {};
     return available;
+}
+
+namespace {
+
+bool isHttpAddress(const QString& address) {
+    return address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+           address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
+
+// The comparison once the server manifest is in; any failure means no notice.
+bool compareWith(xml::Document server, const xml::Document& local) {
+    try {
+        return serverOffersNewer(server, local);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void StartUpdateCheck(QObject* context, std::function<void(bool available)> done) {
+    sLocalManifestPath = AppPath() + QStringLiteral("/NimbrelLocal.xml");
+    xml::Document local;
+    bool ready = false;
+    try {
+        ready = QFileInfo(sLocalManifestPath).isFile() &&
+                fnLoadLocalManifest(sLocalManifestPath, local) && !sUpdateURL.isEmpty();
+    } catch (const std::exception&) {
+        ready = false;
+    }
+    if (!ready) {
+        done(false);
+        return;
+    }
+    const QString address = sUpdateURL;
+    if (!isHttpAddress(address)) {
+        xml::Document server = NewValidatingDocument();
+        done(server.load(address) && compareWith(server, local));
+        return;
+    }
+    auto* manager = new QNetworkAccessManager(context);
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(kUpdateCheckTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = manager->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, context, [=] {
+        bool available = false;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status < 400) {
+            xml::Document server = NewValidatingDocument();
+            available = server.loadBytes(reply->readAll(), address) && compareWith(server, local);
+        }
+        reply->deleteLater();
+        manager->deleteLater();
+        done(available);
+    });
 }
 
 bool fnRunUpdateUtility() {

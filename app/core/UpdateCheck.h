@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <functional>
 
 namespace korvel {
 
@@ -8,6 +10,12 @@ namespace korvel {
 // Sets sLocalManifestPath first, whatever follows; silent but for the parser's
 // report of a malformed local manifest.
 bool fnIsUpdateAvailable();
+
+// The same check, without holding up the window thread while the server
+// answers: the local manifest is read at once (a malformed one shows its
+// report), and done gets the result later on context's thread, once the
+// server manifest has come or failed. done is dropped when context goes first.
+void StartUpdateCheck(QObject* context, std::function<void(bool available)> done);
 
 // Starts the update utility "nimbrel" of the program folder (its name looked up
 // without regard to case) with two arguments, the main program's name and

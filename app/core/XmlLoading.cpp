@@ -28,11 +28,9 @@ QString ParseErrorReport(const xml::ParseError& e) {
            e.url;
 }
 
-namespace {
-void showReport(const xml::Document& doc) {
+void ShowParseErrorReport(const xml::Document& doc) {
     MsgBox(ParseErrorReport(doc.parseError()), vbOKOnly | vbExclamation);
 }
-} // namespace
 
 bool fnLoadXMLDocument(const QString& path) {
     return fnLoadXMLDocumentInto(xmlDoc, path);
@@ -41,7 +39,7 @@ bool fnLoadXMLDocument(const QString& path) {
 bool fnLoadXMLDocumentInto(xml::Document& doc, const QString& path) {
     doc = NewValidatingDocument();
     if (doc.load(path)) return true;
-    showReport(doc);
+    ShowParseErrorReport(doc);
     return false;
 }
 
@@ -67,7 +65,7 @@ bool fnLoadServerManifest(const QString& address) {
 bool fnLoadLocalManifest(const QString& path, xml::Document& doc) {
     doc = NewValidatingDocument();
     if (!doc.load(path)) {
-        showReport(doc);
+        ShowParseErrorReport(doc);
         return false;
     }
     const auto url = doc.documentElement().getAttribute(QStringLiteral("URL"));

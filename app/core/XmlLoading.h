@@ -24,6 +24,8 @@ bool fnIsNodeNothing(const xml::Node& node);
 
 // The parser's report of a failed load, as one text.
 QString ParseErrorReport(const xml::ParseError& error);
+// Shows the report of the document's failed load (exclamation icon, OK).
+void ShowParseErrorReport(const xml::Document& doc);
 // A new document with validation on and asynchronous loading off.
 xml::Document NewValidatingDocument();
 

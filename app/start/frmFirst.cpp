@@ -61,6 +61,15 @@ void sizeTwips(QWidget* widget, double width, double height) {
     Twips::SetHeight(*widget, height);
 }
 
+// The locale's logo is optional: without a readable logo.gif the box is empty.
+void showLogo(QLabel* logo, const QString& imagesPath) {
+    try {
+        logo->setPixmap(Picture::LoadFromFile(imagesPath + QStringLiteral("/logo.gif")).Pixmap());
+    } catch (const Error&) {
+        logo->clear();
+    }
+}
+
 } // namespace
 
 frmFirst::frmFirst(QWidget* parent) : Form(QStringLiteral("frmFirst"), parent) {
@@ -290,8 +299,7 @@ void frmFirst::Form_Load() {
         cmdExit->setToolTip(StringTable::LoadResString(1087));
         cmdEdit->setToolTip(StringTable::LoadResString(1090));
         lblName->setText(StringTable::LoadResString(1091) + sVersionText);
-        imgLogo->setPixmap(
-            Picture::LoadFromFile(sImagesPath + QStringLiteral("/logo.gif")).Pixmap());
+        showLogo(imgLogo, sImagesPath);
         SetCurrentCellAlignments();
         if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
         setWindowTitle(sAppTitle);
@@ -312,14 +320,17 @@ void frmFirst::Form_Activate() {
     // The check lets window events run; an activation meanwhile starts no second one.
     if (!bUpdateChecked && !m_checkingUpdates) {
         m_checkingUpdates = true;
-        // The window paints before the check blocks it. Only here: letting events
+        // The window paints before the check starts. Only here: letting events
         // run on every activation hands the activation back and forth between
         // the windows without end.
         QCoreApplication::processEvents();
-        const bool available = fnIsUpdateAvailable();
-        m_checkingUpdates = false;
-        SetUpdateButtonState(available);
-        bUpdateChecked = true;
+        // The window stays usable while the server takes its time; the button
+        // changes when the answer comes.
+        StartUpdateCheck(this, [this](bool available) {
+            m_checkingUpdates = false;
+            SetUpdateButtonState(available);
+            bUpdateChecked = true;
+        });
     }
 }
 
@@ -410,25 +421,49 @@ void frmFirst::PopulateProductLineCombo() {
 void frmFirst::cmbLocale_Click() {
     const QString text = ListText(cmbLocale);
     if (text.isEmpty()) return;
+    // A switch happens whole or not at all: what it changed before a failure
+    // goes back, so the list, the label, the paths and the setting agree.
+    const QString subPath = sLocaleSubPath, imagesPath = sImagesPath, localePath = sLocalePath,
+                  templatePath = sLocaleTemplatePath, label = lbLocale->text(),
+                  setting = GetSetting(SettingsAppName(), kOptions, QStringLiteral("Locale"));
+    const QPixmap logo = imgLogo->pixmap();
+    bool switching = false;
     try {
         const QString chosen = sLocalesFolder + text;
         if (chosen.toUpper() != sLocaleSubPath.toUpper()) {
+            switching = true;
+            // The name shown and stored is the listed one; the paths follow
+            // the folder as it is on disk.
             lbLocale->setText(text);
-            sLocaleSubPath = chosen;
+            sLocaleSubPath = sLocalesFolder + LocaleFolderName(text);
             SaveSetting(SettingsAppName(), kOptions, QStringLiteral("Locale"), text);
             sImagesPath = AppPath() + sLocaleSubPath + QStringLiteral("/Images");
             sLocalePath = AppPath() + sLocaleSubPath;
             sLocaleTemplatePath = fnFindTemplateFile(AppPath() + sLocaleSubPath);
-            imgLogo->setPixmap(
-                Picture::LoadFromFile(sImagesPath + QStringLiteral("/logo.gif")).Pixmap());
+            showLogo(imgLogo, sImagesPath);
             if (Form* guide = FormRegistry::Find(QStringLiteral("frmWiz")))
                 QMetaObject::invokeMethod(guide, "LoadNavigateDoc");
+            // From here on the document follows the new locale.
+            switching = false;
             cmdNewClicked();
         }
         cmbLocale->hide();
         PopulateFlexGridScreen1(ListText(cmbProductLine));
     } catch (const std::exception&) {
-        // The handling ends at the step that failed.
+        if (!switching) return; // the handling ends at the step that failed
+        sLocaleSubPath = subPath;
+        sImagesPath = imagesPath;
+        sLocalePath = localePath;
+        sLocaleTemplatePath = templatePath;
+        lbLocale->setText(label);
+        imgLogo->setPixmap(logo);
+        try {
+            SaveSetting(SettingsAppName(), kOptions, QStringLiteral("Locale"), setting);
+        } catch (const std::exception&) {
+        }
+        const QSignalBlocker block(cmbLocale);
+        for (int i = 0; i < cmbLocale->count(); ++i)
+            if (cmbLocale->item(i)->text() == label) cmbLocale->setCurrentRow(i);
     }
 }
 
@@ -453,8 +488,13 @@ int frmFirst::AskEditorSave() {
 }
 
 void frmFirst::cmdUpdate_Click() {
-    cmbProductLine->hide();
-    if (fnRunUpdateUtility()) Unload();
+    try {
+        cmbProductLine->hide();
+        if (fnRunUpdateUtility()) Unload();
+    } catch (const std::exception& e) {
+        // An update utility that exists but does not start leaves the program running.
+        MsgBox(QStringLiteral("cmdUpdate error ") + DescribeError(e));
+    }
 }
 
 void frmFirst::cmdHelp_Click() {

@@ -6,6 +6,9 @@
 #include "platform/common/Picture.h"
 #include "platform/common/Twips.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -54,6 +57,7 @@ frmSplash::frmSplash(QWidget* parent) : Form(QStringLiteral("frmSplash"), parent
 
 void frmSplash::Form_Load() {
     fnSetTopMost(this, -1);
+    qApp->installEventFilter(this);
 
     const QString file = sImagesPath + QStringLiteral("/splash.jpg");
     if (QFileInfo::exists(file)) {
@@ -85,6 +89,11 @@ void frmSplash::Form_Load() {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && qobject_cast<QDialog*>(watched)) hide();
+    return Form::eventFilter(watched, event);
 }
 
 } // namespace korvel

@@ -21,6 +21,9 @@ public:
 
 protected:
     void Form_Load() override;
+    // Any message shown while the splash is up would open behind it, where the
+    // user can neither read nor answer it: the splash steps aside for it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace korvel

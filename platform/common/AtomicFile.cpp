@@ -5,16 +5,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvel {
 namespace {
 AtomicWriteHook g_hook;
+
+// Temporary copies are named ".<target>.korvel-save-<pid>-<random>" in the
+// target's folder, so that a later save can tell a copy left by a writer that
+// was killed from one that another process is still writing.
+const QString kTempMarker = QStringLiteral(".korvel-save-");
 
 [[noreturn]] void fail(const QString& path, const QString& why) {
     throw Error(75,
@@ -22,6 +32,93 @@ AtomicWriteHook g_hook;
                     QStringLiteral(")"),
                 QStringLiteral("WriteFileAtomically"));
 }
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// The file a save of path replaces: a symbolic link is saved through to the
+// file it names (also when that file does not exist yet), so that the link
+// stays a link.
+QString finalTarget(const QString& path) {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink()) return current;
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(native(current).constData(), buffer, sizeof(buffer) - 1);
+        if (length < 0) fail(path, systemReason(errno));
+        const QString linked = QFile::decodeName(QByteArray(buffer, static_cast<int>(length)));
+        current = QDir::cleanPath(QDir(info.absolutePath()).absoluteFilePath(linked));
+    }
+    fail(path, QStringLiteral("too many levels of symbolic links"));
+}
+
+// Read-only means no write permission for the user, also for the superuser,
+// whom the system would let through.
+bool isReadOnly(const struct stat& st) {
+    if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return false;
+}
+
+bool processIsGone(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes temporary copies of this target that writers killed before their
+// rename left behind. A copy of a process still running is its business.
+void sweepStaleCopies(const QString& folder, const QString& fileName) {
+    const QString prefix = QLatin1Char('.') + fileName + kTempMarker;
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!name.startsWith(prefix)) continue;
+        const QString rest = name.mid(prefix.size());
+        bool ok = false;
+        const pid_t pid = static_cast<pid_t>(rest.section(QLatin1Char('-'), 0, 0).toLong(&ok));
+        if (ok && processIsGone(pid))
+            ::unlink(native(folder + QLatin1Char('/') + name).constData());
+    }
+    ::closedir(dir);
+}
+
+QString temporaryName(const QString& folder, const QString& fileName) {
+    static std::mt19937_64 random{std::random_device{}()};
+    return folder + QStringLiteral("/.") + fileName + kTempMarker + QString::number(::getpid()) +
+           QLatin1Char('-') + QString::number(random() & 0xFFFFFFFFu, 36);
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// An open file descriptor that closes, and a name that goes away unless kept.
+struct Scratch {
+    int fd = -1;
+    QString name;
+    bool keep = false;
+    ~Scratch() {
+        if (fd >= 0) ::close(fd);
+        if (!name.isEmpty() && !keep) ::unlink(native(name).constData());
+    }
+};
+
 } // namespace
 
 void SetAtomicWriteHook(AtomicWriteHook hook) {
@@ -29,27 +126,62 @@ void SetAtomicWriteHook(AtomicWriteHook hook) {
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
+    const QString targetPath = finalTarget(path);
+    const QFileInfo target(targetPath);
+    const QString folder = target.absolutePath();
     if (target.isDir()) fail(path, QStringLiteral("a folder of that name is in the way"));
-    if (!target.dir().exists()) fail(path, QStringLiteral("the folder does not exist"));
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open()) fail(path, temp.errorString());
-    if (temp.write(bytes) != bytes.size() || !temp.flush()) fail(path, temp.errorString());
-    ::fsync(temp.handle());
+    if (!QFileInfo(folder).isDir()) fail(path, QStringLiteral("the folder does not exist"));
+
+    struct stat existing {};
+    const bool exists = ::stat(native(targetPath).constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        fail(path, QStringLiteral("it is not an ordinary file"));
+    if (exists && (isReadOnly(existing) || ::access(native(targetPath).constData(), W_OK) != 0))
+        fail(path, QStringLiteral("the file is read-only"));
     // A replaced file keeps the permissions it had.
-    if (target.exists())
-        temp.setPermissions(QFile(path).permissions());
-    else
-        temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (g_hook) g_hook(temp.fileName());
-    const QByteArray from = QFile::encodeName(temp.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0)
-        fail(path, QString::fromLocal8Bit(std::strerror(errno)));
-    temp.setAutoRemove(false);
+    const mode_t mode = exists ? (existing.st_mode & 07777) : 0644;
+
+    sweepStaleCopies(folder, target.fileName());
+
+    // The copy has no name while it is written (where the file system allows
+    // it), so a writer killed meanwhile leaves nothing; it gets its name only
+    // for the moment before the rename.
+    Scratch scratch;
+    bool unnamed = true;
+    scratch.fd = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (scratch.fd < 0) {
+        unnamed = false;
+        scratch.name = temporaryName(folder, target.fileName());
+        scratch.fd =
+            ::open(native(scratch.name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (scratch.fd < 0) {
+            const int error = errno;
+            scratch.name.clear();
+            fail(path, systemReason(error));
+        }
+    }
+    if (!writeAll(scratch.fd, bytes) || ::fchmod(scratch.fd, mode) != 0 || ::fsync(scratch.fd) != 0)
+        fail(path, systemReason(errno));
+
+    if (unnamed) {
+        const QString name = temporaryName(folder, target.fileName());
+        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(scratch.fd);
+        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, native(name).constData(),
+                     AT_SYMLINK_FOLLOW) != 0 &&
+            ::linkat(scratch.fd, "", AT_FDCWD, native(name).constData(), AT_EMPTY_PATH) != 0)
+            fail(path, systemReason(errno));
+        scratch.name = name;
+    }
+    if (g_hook) g_hook(scratch.name);
+    if (::rename(native(scratch.name).constData(), native(targetPath).constData()) != 0)
+        fail(path, systemReason(errno));
+    scratch.keep = true;
+    // The rename itself reaches the disk with the folder.
+    const int dirFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 } // namespace korvel

@@ -28,6 +28,11 @@ struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
+// A template holds styles and numbering of a few hundred KB; anything far
+// beyond that is a damaged or hostile file, not a template.
+constexpr zip_uint64_t kMaxPartSize = 32ull * 1024 * 1024;
+constexpr zip_uint64_t kMaxPackageSize = 128ull * 1024 * 1024;
+
 } // namespace
 
 Package Package::Open(const QString& path) {
@@ -51,6 +56,7 @@ Package Package::Open(const QString& path) {
     Package package;
     package.m_path = path;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -60,14 +66,30 @@ Package Package::Open(const QString& path) {
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(QLatin1Char('/'))) continue; // a folder entry, not a part
 
+        // The sizes in the archive are only claims: a part is read in pieces,
+        // up to what any template can need, and must end where it claimed to.
+        if (st.size > kMaxPartSize || total + st.size > kMaxPackageSize)
+            raiseCorrupt(path, QStringLiteral("part %1 is too large").arg(name));
         zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!file) raiseCorrupt(path, QStringLiteral("part %1 cannot be opened").arg(name));
         QByteArray data;
-        data.resize(static_cast<qsizetype>(st.size));
-        const zip_int64_t read = zip_fread(file, data.data(), st.size);
+        bool damaged = false;
+        char chunk[65536];
+        for (;;) {
+            const zip_int64_t read = zip_fread(file, chunk, sizeof(chunk));
+            if (read < 0) damaged = true;
+            if (read <= 0) break;
+            if (static_cast<zip_uint64_t>(data.size()) + static_cast<zip_uint64_t>(read) >
+                st.size) {
+                damaged = true;
+                break;
+            }
+            data.append(chunk, static_cast<qsizetype>(read));
+        }
         zip_fclose(file);
-        if (read < 0 || static_cast<zip_uint64_t>(read) != st.size)
+        if (damaged || static_cast<zip_uint64_t>(data.size()) != st.size)
             raiseCorrupt(path, QStringLiteral("part %1 is damaged").arg(name));
+        total += st.size;
         package.m_parts.push_back({name, std::move(data)});
     }
     return package;

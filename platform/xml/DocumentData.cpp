@@ -3,6 +3,9 @@
 #include "platform/xml/XmlLibrary.h"
 
 #include <libxml/valid.h>
+#include <libxml/xpath.h>
+
+#include <algorithm>
 
 namespace korvel::xml {
 
@@ -99,17 +102,28 @@ bool DocumentData::isInTree(xmlNodePtr node) const {
     return false;
 }
 
+void DocumentData::addID(const std::string& id, xmlNodePtr element) {
+    auto& holders = m_ids[id];
+    if (std::find(holders.begin(), holders.end(), element) == holders.end())
+        holders.push_back(element);
+}
+
+void DocumentData::removeID(const std::string& id, xmlNodePtr element) {
+    auto it = m_ids.find(id);
+    if (it == m_ids.end()) return;
+    auto& holders = it->second;
+    holders.erase(std::remove(holders.begin(), holders.end(), element), holders.end());
+    if (holders.empty()) m_ids.erase(it);
+}
+
 void DocumentData::indexElement(xmlNodePtr element) {
     for (xmlAttrPtr a = element->properties; a; a = a->next)
-        if (xmlIsID(doc, element, a)) m_ids.emplace(attrValue(a), element);
+        if (xmlIsID(doc, element, a)) addID(attrValue(a), element);
 }
 
 void DocumentData::unindexElement(xmlNodePtr element) {
-    for (xmlAttrPtr a = element->properties; a; a = a->next) {
-        if (!xmlIsID(doc, element, a)) continue;
-        auto it = m_ids.find(attrValue(a));
-        if (it != m_ids.end() && it->second == element) m_ids.erase(it);
-    }
+    for (xmlAttrPtr a = element->properties; a; a = a->next)
+        if (xmlIsID(doc, element, a)) removeID(attrValue(a), element);
 }
 
 void DocumentData::rebuildIndex() {
@@ -128,16 +142,17 @@ void DocumentData::unindexSubtree(xmlNodePtr node) {
 void DocumentData::attributeChanged(xmlAttrPtr attr, const std::string* oldValue) {
     xmlNodePtr element = attr->parent;
     if (!element || !isInTree(element)) return;
-    if (oldValue) {
-        auto it = m_ids.find(*oldValue);
-        if (it != m_ids.end() && it->second == element) m_ids.erase(it);
-    }
-    if (xmlIsID(doc, element, attr)) m_ids[attrValue(attr)] = element;
+    if (oldValue) removeID(*oldValue, element);
+    if (xmlIsID(doc, element, attr)) addID(attrValue(attr), element);
 }
 
 xmlNodePtr DocumentData::lookupID(const std::string& id) const {
     auto it = m_ids.find(id);
-    return it == m_ids.end() ? nullptr : it->second;
+    if (it == m_ids.end() || it->second.empty()) return nullptr;
+    xmlNodePtr first = it->second.front();
+    for (xmlNodePtr other : it->second)
+        if (xmlXPathCmpNodes(other, first) == 1) first = other;
+    return first;
 }
 
 } // namespace korvel::xml

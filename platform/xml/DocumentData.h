@@ -43,6 +43,7 @@ public:
     void unindexSubtree(xmlNodePtr node);
     // An attribute of an element in the tree changed from oldValue.
     void attributeChanged(xmlAttrPtr attr, const std::string* oldValue);
+    // Of several elements with the ID, the first in document order.
     xmlNodePtr lookupID(const std::string& id) const;
 
 private:
@@ -50,13 +51,17 @@ private:
     void freeDetached();
     void indexElement(xmlNodePtr element);
     void unindexElement(xmlNodePtr element);
+    void addID(const std::string& id, xmlNodePtr element);
+    void removeID(const std::string& id, xmlNodePtr element);
 
     struct Retired {
         xmlDocPtr doc;
         std::vector<xmlNodePtr> detached;
     };
 
-    std::unordered_map<std::string, xmlNodePtr> m_ids;
+    // Every element in the tree under each ID value: a copy may carry its
+    // original's ID for a while, and either may be removed first.
+    std::unordered_map<std::string, std::vector<xmlNodePtr>> m_ids;
     std::vector<xmlNodePtr> m_detached;
     std::vector<Retired> m_retired;
 };

@@ -4,37 +4,82 @@
 #include "platform/common/Error.h"
 #include "platform/xml/DocumentData.h"
 #include "platform/xml/ErrorCollector.h"
+#include "platform/xml/XmlLibrary.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
 #include <libxml/parser.h>
+#include <libxml/valid.h>
 #include <libxml/xmlsave.h>
+
+#include <algorithm>
 
 namespace korvel::xml {
 namespace {
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+// Internal entities are substituted while parsing (NOENT): only then does
+// libxml2 bound their amplification; left as references they expand without
+// limit whenever text is read. External ones stay refused by the entity loader.
+// Attribute values that the DTD supplies (defaults, #FIXED) are filled in.
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOENT | XML_PARSE_DTDATTR;
+
+// How the DTD declares an element's content: element content (whitespace
+// between the children is markup, not text), or anything else.
+enum class Content { Undeclared, ElementOnly, Other };
+
+Content declaredContent(xmlDocPtr doc, xmlNodePtr element) {
+    if (!element->name) return Content::Undeclared;
+    for (xmlDtdPtr dtd : {doc->intSubset, doc->extSubset}) {
+        if (!dtd) continue;
+        const xmlElementPtr decl = xmlGetDtdElementDesc(dtd, element->name);
+        if (!decl || decl->etype == XML_ELEMENT_TYPE_UNDEFINED) continue;
+        if (decl->etype == XML_ELEMENT_TYPE_ANY) return Content::Undeclared;
+        return decl->etype == XML_ELEMENT_TYPE_ELEMENT ? Content::ElementOnly : Content::Other;
+    }
+    return Content::Undeclared;
+}
+
+bool isBlankText(xmlNodePtr node) {
+    return node->type == XML_TEXT_NODE && xmlIsBlankNode(node);
+}
 
 // Whitespace between elements yields no nodes: the system's code walks the
-// children of containers and expects elements only.
-void dropBlankTexts(xmlNodePtr top) {
-    std::vector<xmlNodePtr> stack{top};
+// children of containers and expects elements only. Only whitespace that is
+// layout goes: where the DTD declares element content, or, for an element it
+// does not declare, where the element holds elements and no other text. Text
+// in mixed content and under xml:space="preserve" stays as written.
+void dropBlankTexts(xmlDocPtr doc) {
+    std::vector<xmlNodePtr> stack{reinterpret_cast<xmlNodePtr>(doc)};
     while (!stack.empty()) {
         xmlNodePtr node = stack.back();
         stack.pop_back();
         bool hasElementChild = false;
-        for (xmlNodePtr c = node->children; c; c = c->next)
+        bool hasOtherText = false;
+        for (xmlNodePtr c = node->children; c; c = c->next) {
             if (c->type == XML_ELEMENT_NODE) hasElementChild = true;
+            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && !isBlankText(c))
+                hasOtherText = true;
+        }
+        bool drop = false;
+        if (node->type == XML_DOCUMENT_NODE) {
+            drop = true;
+        } else if (hasElementChild && xmlNodeGetSpacePreserve(node) != 1) {
+            const Content content = declaredContent(doc, node);
+            drop = content == Content::ElementOnly ||
+                   (content == Content::Undeclared && !hasOtherText);
+        }
         xmlNodePtr c = node->children;
         while (c) {
             xmlNodePtr next = c->next;
-            if (hasElementChild && c->type == XML_TEXT_NODE && xmlIsBlankNode(c)) {
+            if (drop && isBlankText(c)) {
                 xmlUnlinkNode(c);
                 xmlFreeNode(c);
             } else if (c->type == XML_ELEMENT_NODE) {
@@ -45,7 +90,13 @@ void dropBlankTexts(xmlNodePtr top) {
     }
 }
 
-QString lineOf(const QByteArray& bytes, long line, long& lineStart) {
+// How much of the failing line the report quotes on either side of the error:
+// a document may be one line of many megabytes.
+constexpr qsizetype kExcerptReach = 60;
+
+// The text of the line around the column, cut to a short excerpt; lineStart is
+// the line's position in the file.
+QString excerptOf(const QByteArray& bytes, long line, long column, long& lineStart) {
     lineStart = 0;
     if (line <= 0) return {};
     long current = 1;
@@ -58,15 +109,30 @@ QString lineOf(const QByteArray& bytes, long line, long& lineStart) {
     }
     qsizetype end = bytes.indexOf('\n', pos);
     if (end < 0) end = bytes.size();
+    if (end > pos && bytes[end - 1] == '\r') --end;
     lineStart = static_cast<long>(pos);
-    QByteArray text = bytes.mid(pos, end - pos);
-    if (text.endsWith('\r')) text.chop(1);
-    return QString::fromUtf8(text);
+    const qsizetype at = pos + std::max<qsizetype>(0, column - 1);
+    qsizetype from = std::max(pos, at - kExcerptReach);
+    qsizetype to = std::min(end, std::max(at, from) + kExcerptReach);
+    // Whole characters only: no excerpt starts or ends inside a UTF-8 sequence.
+    while (from < to && (static_cast<unsigned char>(bytes[from]) & 0xC0) == 0x80)
+        ++from;
+    while (to < end && (static_cast<unsigned char>(bytes[to]) & 0xC0) == 0x80)
+        ++to;
+    QString text = QString::fromUtf8(bytes.constData() + from, to - from);
+    if (from > pos) text.prepend(QStringLiteral("..."));
+    if (to < end) text.append(QStringLiteral("..."));
+    return text;
 }
 
-// Parser reasons end with a line break, as the reports that show them expect.
+// Parser reasons end with a line break, as the reports that show them expect;
+// a reason of several lines becomes one, so that the report keeps its layout.
 QString asReason(const QString& message) {
-    return message.trimmed() + QStringLiteral("\r\n");
+    QString reason = message.trimmed();
+    reason.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    reason.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return reason + QStringLiteral("\r\n");
 }
 
 ParseError errorFrom(const CollectedError& e, const QByteArray& bytes, const QString& url) {
@@ -76,7 +142,7 @@ ParseError errorFrom(const CollectedError& e, const QByteArray& bytes, const QSt
     pe.line = e.line;
     pe.linepos = e.column;
     long lineStart = 0;
-    pe.srcText = lineOf(bytes, e.line, lineStart);
+    pe.srcText = excerptOf(bytes, e.line, e.column, lineStart);
     pe.filepos = e.line > 0 ? lineStart + (e.column > 0 ? e.column - 1 : 0) : 0;
     pe.url = url;
     return pe;
@@ -123,9 +189,12 @@ const ParseError& Document::parseError() const {
 namespace {
 
 // Parses bytes into d; on failure fills d.parseError and leaves d empty.
-bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url) {
+// A document read from a file may use a DTD file in its own folder (dtdFolder).
+bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
+               const QString& dtdFolder = {}) {
     d.parseError = {};
     ErrorCollector collector;
+    const LocalDtdScope dtdScope(dtdFolder);
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         d.parseError.errorCode = XML_ERR_NO_MEMORY;
@@ -164,7 +233,7 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url) {
         d.adopt(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
         return false;
     }
-    dropBlankTexts(reinterpret_cast<xmlNodePtr>(parsed));
+    dropBlankTexts(parsed);
     d.adopt(parsed);
     return true;
 }
@@ -231,7 +300,11 @@ bool Document::load(const QString& source) {
         return fail(d, XML_IO_EACCES,
                     QStringLiteral("The file cannot be read: ") + file.errorString(), source);
     bytes = file.readAll();
-    return parseInto(d, bytes, source);
+    return parseInto(d, bytes, source, QFileInfo(path).absolutePath());
+}
+
+bool Document::loadBytes(const QByteArray& bytes, const QString& url) {
+    return parseInto(data(), bytes, url);
 }
 
 bool Document::loadXML(const QString& text) {

@@ -46,6 +46,9 @@ public:
     // A file path, or an http/https address.
     bool load(const QString& source);
     bool loadXML(const QString& text);
+    // Parses a document that the caller fetched from url itself; the address
+    // only names the document in the parse report.
+    bool loadBytes(const QByteArray& bytes, const QString& url);
     const ParseError& parseError() const;
 
     // Writes the whole document; the file is replaced only once it is written

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace korvel {
 namespace {
 
@@ -44,6 +46,66 @@ TEST_F(StartupTest, TemplateFileMatchesTheProductWordInAnyCase) {
     EXPECT_EQ(fnFindTemplateFile(folder), folder + QStringLiteral("/KORVELmixed.XML"));
     EXPECT_TRUE(fnLocaleHasTemplate(QStringLiteral("MIXED")));
     EXPECT_TRUE(fnFindTemplateFile(path(QStringLiteral("Locales/NONE"))).isEmpty());
+}
+
+TEST_F(StartupTest, OnlyOrdinaryFilesAreTemplates) {
+    // A pipe would hold the load for ever; a dangling link cannot load.
+    const QString folder = path(QStringLiteral("Locales/ODD"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(folder + QStringLiteral("/KorvelPipe.xml")).constData(), 0644),
+        0);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.xml"),
+                            folder + QStringLiteral("/KorvelDangling.xml")));
+    QDir().mkpath(folder + QStringLiteral("/KorvelFolder.xml"));
+    EXPECT_TRUE(fnFindTemplateFile(folder).isEmpty());
+    EXPECT_FALSE(fnLocaleHasTemplate(QStringLiteral("ODD")));
+
+    WriteFile(path(QStringLiteral("real.xml")), "<r/>");
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("real.xml")), folder + QStringLiteral("/KorvelLink.xml")));
+    EXPECT_EQ(fnFindTemplateFile(folder), folder + QStringLiteral("/KorvelLink.xml"))
+        << "a link to an ordinary file counts";
+}
+
+TEST_F(StartupTest, ALocaleFolderOfAnyLetterCaseStartsTheProgram) {
+    // Unpacked as "Usa"; shown and stored as "USA", read from the folder as it is.
+    makeOnlyLocale(QStringLiteral("Usa"));
+    test::CopyTree(test::SampleProgramFolder() + QStringLiteral("/Locales/USA"),
+                   path(QStringLiteral("Locales/Usa")));
+    QFile::remove(path(QStringLiteral("Locales/Usa/KorvelTest.xml")));
+    for (const char* stored : {"", "USA", "usa"}) {
+        SCOPED_TRACE(stored);
+        storeLocale(QString::fromUtf8(stored));
+        EXPECT_TRUE(fnLocaleHasTemplate(QStringLiteral("USA")));
+        EXPECT_EQ(LocaleFolderName(QStringLiteral("USA")), QStringLiteral("Usa"));
+        shown.clear();
+        try {
+            Main();
+        } catch (const ProgramEnded&) {
+            ADD_FAILURE() << "the program ended: "
+                          << (shown.empty() ? std::string() : shown[0].prompt.toStdString());
+        }
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(sLocaleSubPath, QStringLiteral("/Locales/Usa"));
+        EXPECT_EQ(sLocaleTemplatePath, appPath() + QStringLiteral("/Locales/Usa/KorvelUSA.xml"));
+        EXPECT_EQ(sImagesPath, appPath() + QStringLiteral("/Locales/Usa/Images"));
+        EXPECT_FALSE(xmlDoc.documentElement().isNull());
+        EXPECT_EQ(storedLocale().toUpper(), QStringLiteral("USA"));
+    }
+}
+
+TEST_F(StartupTest, AnUpdateUtilityThatDoesNotStartIsReportedAndTheProgramEnds) {
+    QDir(path(QStringLiteral("Locales"))).removeRecursively();
+    WriteFile(path(QStringLiteral("nimbrel")), "#!/bin/sh\n");
+    QFile::setPermissions(path(QStringLiteral("nimbrel")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    answers = {vbOK};
+    EXPECT_THROW(Main(), ProgramEnded);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].prompt.startsWith(QStringLiteral("Main error ")))
+        << shown[1].prompt.toStdString();
+    EXPECT_GT(shown[1].prompt.size(), QStringLiteral("Main error ").size()) << "with the reason";
 }
 
 TEST_F(StartupTest, StoredLocaleIsUsedAsStored) {

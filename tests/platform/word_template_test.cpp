@@ -247,6 +247,31 @@ TEST_F(WordTemplateTest, UnreadableTemplatesRaiseErrors) {
              test::WriteTemplatePackage(p, stylesXml(""), "<w:numbering " + kW + ">&bad;");
          },
          word::errors::CorruptFile},
+        {"a part that claims 4 GB in a file of a few hundred bytes",
+         [](const QString& p) {
+             test::WriteZipPackage(p, {{QStringLiteral("word/styles.xml"), stylesXml("")}});
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray bytes = f.readAll();
+             // The uncompressed size in the local and the central header.
+             const QByteArray claim("\x00\xff\xff\xff", 4);
+             for (const auto& [signature, offset] : {std::pair{QByteArray("PK\x03\x04"), 22},
+                                                     std::pair{QByteArray("PK\x01\x02"), 24}}) {
+                 const qsizetype at = bytes.indexOf(signature);
+                 ASSERT_GE(at, 0);
+                 bytes.replace(at + offset, 4, claim);
+             }
+             f.seek(0);
+             f.write(bytes);
+         },
+         word::errors::CorruptFile},
+        {"a part far larger than any template",
+         [](const QString& p) {
+             test::WriteZipPackage(
+                 p, {{QStringLiteral("word/styles.xml"), stylesXml("")},
+                     {QStringLiteral("word/media/big.bin"), QByteArray(40 * 1024 * 1024, '\0')}});
+         },
+         word::errors::CorruptFile},
     };
     int n = 0;
     for (const auto& c : cases) {

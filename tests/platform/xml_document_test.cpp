@@ -169,35 +169,165 @@ TEST_F(XmlTest, ValidationIsOptionalAndADocumentWithoutDtdIsCheckedForFormOnly) 
 }
 
 TEST_F(XmlTest, NeverReadsExternalEntitiesOrSubsets) {
+    // The documents lie in docs/; everything outside it is off limits, and so
+    // is every external general entity, wherever it lies.
+    QDir().mkpath(dir.filePath(QStringLiteral("docs")));
     write(QStringLiteral("secret.txt"), "TOPSECRET");
+    write(QStringLiteral("docs/secret.txt"), "TOPSECRET");
     write(QStringLiteral("ext.dtd"), "<!ELEMENT r (#PCDATA)>");
+    write(QStringLiteral("docs/pe.dtd"), "<!ENTITY % p SYSTEM \"../ext.dtd\"> %p;");
+    QFile::link(dir.filePath(QStringLiteral("ext.dtd")),
+                dir.filePath(QStringLiteral("docs/link.dtd")));
     const QString secretUrl =
         QUrl::fromLocalFile(dir.filePath(QStringLiteral("secret.txt"))).toString();
     const QByteArray attempts[] = {
         "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"" + secretUrl.toUtf8() +
             "\">]><r>&x;</r>",
         "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"secret.txt\">]><r>&x;</r>",
-        "<!DOCTYPE r SYSTEM \"ext.dtd\"><r>text</r>",
+        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY x SYSTEM \"../secret.txt\">]><r>&x;</r>",
+        "<!DOCTYPE r SYSTEM \"../ext.dtd\"><r>text</r>",
+        "<!DOCTYPE r SYSTEM \"link.dtd\"><r>text</r>",
+        "<!DOCTYPE r SYSTEM \"pe.dtd\"><r>text</r>",
         "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r>text</r>",
     };
-    for (const auto& content : attempts) {
-        SCOPED_TRACE(content.toStdString());
-        Document doc = Document::New();
-        EXPECT_FALSE(doc.load(write(QStringLiteral("xxe.xml"), content)));
-        EXPECT_FALSE(doc.xml().contains(QStringLiteral("TOPSECRET")));
-        EXPECT_FALSE(doc.parseError().reason.trimmed().isEmpty());
+    for (bool validate : {true, false}) {
+        for (const auto& content : attempts) {
+            SCOPED_TRACE(content.toStdString() + (validate ? " validating" : ""));
+            Document doc = Document::New();
+            doc.setValidateOnParse(validate);
+            EXPECT_FALSE(doc.load(write(QStringLiteral("docs/xxe.xml"), content)));
+            EXPECT_FALSE(doc.xml().contains(QStringLiteral("TOPSECRET")));
+            EXPECT_FALSE(doc.parseError().reason.trimmed().isEmpty());
+        }
     }
 }
 
+TEST_F(XmlTest, ADtdFileInTheDocumentsOwnFolderIsRead) {
+    QDir().mkpath(dir.filePath(QStringLiteral("types")));
+    const QByteArray dtd = "<!ELEMENT S (P*)><!ELEMENT P (#PCDATA)>"
+                           "<!ATTLIST P ID ID #REQUIRED Selected CDATA \"1\">";
+    write(QStringLiteral("spec.dtd"), dtd);
+    write(QStringLiteral("types/spec.dtd"), dtd);
+    for (const char* system : {"spec.dtd", "types/spec.dtd", "./types/../spec.dtd"}) {
+        SCOPED_TRACE(system);
+        const QByteArray head = QByteArray("<!DOCTYPE S SYSTEM \"") + system + "\">";
+        Document doc = loaded(head + "<S><P ID=\"P1\">a</P></S>");
+        EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")).attributeText(QStringLiteral("Selected")),
+                  "1")
+            << "the external DTD declares the ID and the default";
+        Document invalid = Document::New();
+        EXPECT_FALSE(invalid.load(write(QStringLiteral("bad.xml"), head + "<S><Q/></S>")))
+            << "and the document is validated against it";
+    }
+}
+
+TEST_F(XmlTest, AttributeValuesTheDtdSuppliesAreThere) {
+    Document doc = loaded("<!DOCTYPE r [<!ELEMENT r (p*)><!ELEMENT p EMPTY>"
+                          "<!ATTLIST p Selected CDATA \"1\" Kind CDATA #FIXED \"fixed\" "
+                          "Note CDATA #IMPLIED>]><r><p/><p Selected=\"0\"/></r>");
+    const Node first = doc.documentElement().firstChild();
+    EXPECT_EQ(first.attributeText(QStringLiteral("Selected")), "1");
+    EXPECT_EQ(first.attributeText(QStringLiteral("Kind")), "fixed");
+    EXPECT_FALSE(first.getAttribute(QStringLiteral("Note")).has_value());
+    EXPECT_EQ(first.nextSibling().attributeText(QStringLiteral("Selected")), "0");
+}
+
 TEST_F(XmlTest, EntityExpansionIsBounded) {
-    QByteArray dtd =
-        "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ENTITY a0 \"lollollollollollollollollollol\">";
-    for (int i = 1; i < 12; ++i)
-        dtd += "<!ENTITY a" + QByteArray::number(i) + " \"" +
-               QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
-    dtd += "]><r>&a11;</r>";
+    // Gigabytes of text once expanded, from documents of a few KB: the load
+    // itself must fail, whatever the content model and validation, for a
+    // deep nesting of small entities and a shallow one of large entities.
+    struct Shape {
+        const char* name;
+        int levels;
+        int fanOut;
+        int literal;
+        int references;
+    };
+    const Shape shapes[] = {{"deep", 7, 10, 30, 300}, {"wide", 3, 40, 1000, 1500}};
+    for (const auto& shape : shapes) {
+        for (const char* model : {"(#PCDATA)", "ANY"}) {
+            for (bool validate : {true, false}) {
+                SCOPED_TRACE(std::string(shape.name) + " " + model +
+                             (validate ? " validating" : ""));
+                QByteArray dtd = QByteArray("<!DOCTYPE r [<!ELEMENT r ") + model +
+                                 "><!ATTLIST r v CDATA #IMPLIED><!ENTITY a0 \"" +
+                                 QByteArray(shape.literal, 'x') + "\">";
+                for (int i = 1; i < shape.levels; ++i)
+                    dtd +=
+                        "<!ENTITY a" + QByteArray::number(i) + " \"" +
+                        QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(shape.fanOut) +
+                        "\">";
+                const QByteArray refs =
+                    ("&a" + QByteArray::number(shape.levels - 1) + ";").repeated(shape.references);
+                for (const QByteArray& body : {"<r>" + refs + "</r>", "<r v=\"" + refs + "\"/>"}) {
+                    SCOPED_TRACE(body.left(8).toStdString());
+                    Document doc = Document::New();
+                    doc.setValidateOnParse(validate);
+                    if (doc.load(write(QStringLiteral("laughs.xml"), dtd + "]>" + body))) {
+                        ADD_FAILURE() << "loaded";
+                        continue;
+                    }
+                    EXPECT_FALSE(doc.parseError().reason.trimmed().isEmpty());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(XmlTest, WhitespaceGoesOnlyWhereItIsLayout) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* text;
+        int children;
+    } cases[] = {
+        {"mixed text, no DTD", "<r>a <b>b</b> <i>c</i></r>", "a b c", 4},
+        {"declared mixed content",
+         "<!DOCTYPE r [<!ELEMENT r (#PCDATA|b|i)*><!ELEMENT b (#PCDATA)><!ELEMENT i (#PCDATA)>]>"
+         "<r> <b>b</b> <i>c</i> </r>",
+         " b c ", 5},
+        {"declared element content",
+         "<!DOCTYPE r [<!ELEMENT r (b, i)><!ELEMENT b (#PCDATA)><!ELEMENT i (#PCDATA)>]>"
+         "<r>\n  <b>b</b>\n  <i>c</i>\n</r>",
+         "bc", 2},
+        {"layout, no DTD", "<r>\n  <b>b</b>\n  <i>c</i>\n</r>", "bc", 2},
+        {"preserved", "<r>\n  <b xml:space=\"preserve\"> <i>c</i> </b>\n</r>", " c ", 1},
+        {"preserved from an ancestor",
+         "<r xml:space=\"preserve\"><b> <i>c</i></b><q xml:space=\"default\"> <i>d</i></q></r>",
+         " cd", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc = loaded(c.content);
+        EXPECT_EQ(doc.documentElement().text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(doc.documentElement().childNodes().length(), c.children);
+    }
+}
+
+TEST_F(XmlTest, TheReportQuotesAShortExcerptOfAHugeLine) {
+    // One line of a few megabytes with the fault near its end.
+    const QByteArray filler = QByteArray("<a>x</a>").repeated(400000);
+    const QByteArray content = "<r>" + filler + "<bad attr=novalue/></r>";
     Document doc = Document::New();
-    EXPECT_FALSE(doc.load(write(QStringLiteral("laughs.xml"), dtd)));
+    EXPECT_FALSE(doc.load(write(QStringLiteral("long.xml"), content)));
+    const auto& e = doc.parseError();
+    EXPECT_EQ(e.line, 1);
+    EXPECT_LT(e.srcText.size(), 200);
+    EXPECT_TRUE(e.srcText.contains(QStringLiteral("attr=novalue"))) << e.srcText.toStdString();
+    EXPECT_TRUE(e.srcText.startsWith(QStringLiteral("...")));
+    EXPECT_GT(e.filepos, filler.size());
+}
+
+TEST_F(XmlTest, AReasonIsOneLine) {
+    // The fixed value that the message quotes holds a line break.
+    Document doc = Document::New();
+    EXPECT_FALSE(doc.load(write(QStringLiteral("fixed.xml"),
+                                "<!DOCTYPE r [<!ELEMENT r EMPTY>"
+                                "<!ATTLIST r K CDATA #FIXED \"one&#10;two\">]><r K=\"other\"/>")));
+    const QString reason = doc.parseError().reason;
+    ASSERT_TRUE(reason.endsWith(QStringLiteral("\r\n")));
+    EXPECT_FALSE(reason.chopped(2).contains(QLatin1Char('\n'))) << reason.toStdString();
+    EXPECT_FALSE(reason.chopped(2).contains(QLatin1Char('\r')));
 }
 
 class IdIndexTest : public XmlTest {
@@ -254,6 +384,33 @@ TEST_F(IdIndexTest, RemovedElementsAndReplacedContentAreNotFound) {
     body.setText(QStringLiteral("gone"));
     EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P1")).isNull());
     EXPECT_TRUE(doc.nodeFromID(QStringLiteral("P2")).isNull());
+}
+
+TEST_F(IdIndexTest, ADuplicateIdFindsTheFirstHolderInDocumentOrder) {
+    // However the duplicate came about, the lookup names the first element in
+    // the tree that holds the ID, and the other one once the first goes.
+    const struct {
+        const char* name;
+        bool byAttributeChange;
+    } ways[] = {{"a clone inserted with its original's ID", false},
+                {"an ID changed to one in use", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        doc = loaded(kSpec);
+        body = doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+        Node original = doc.nodeFromID(QStringLiteral("P2"));
+        Node twin = doc.nodeFromID(QStringLiteral("P1")).cloneNode(true);
+        if (!way.byAttributeChange) twin.setAttribute(QStringLiteral("ID"), QStringLiteral("P2"));
+        body.insertBefore(twin, original);
+        if (way.byAttributeChange) twin.setAttribute(QStringLiteral("ID"), QStringLiteral("P2"));
+        EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), twin);
+        body.removeChild(twin);
+        EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), original);
+        body.appendChild(twin);
+        EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), original);
+        body.removeChild(original);
+        EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), twin);
+    }
 }
 
 TEST_F(IdIndexTest, AttributeNodesCreatedAndAttached) {

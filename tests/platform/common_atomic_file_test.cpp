@@ -1,0 +1,174 @@
+#include "platform/common/AtomicFile.h"
+#include "platform/common/Error.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvel {
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    QStringList entries(const QString& folder = {}) const {
+        return QDir(folder.isEmpty() ? dir.path() : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(AtomicFileTest, AReadOnlyFileIsRefusedAndLeftAlone) {
+    write(QStringLiteral("spec.kv3Doc"), "old");
+    QFile::setPermissions(path(QStringLiteral("spec.kv3Doc")),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    try {
+        WriteFileAtomically(path(QStringLiteral("spec.kv3Doc")), "new");
+        FAIL() << "a read-only file was overwritten";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_TRUE(e.Description().contains(QStringLiteral("read-only"))) << e.what();
+    }
+    EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), "old");
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("spec.kv3Doc")});
+}
+
+TEST_F(AtomicFileTest, ALinkIsSavedThroughToItsTarget) {
+    // The link's target lies in another folder; the copy is made there, next
+    // to the target, and the link stays a link.
+    QDir().mkpath(path(QStringLiteral("store")));
+    QDir().mkpath(path(QStringLiteral("work")));
+    write(QStringLiteral("store/real.kv3Doc"), "old");
+    QFile::setPermissions(path(QStringLiteral("store/real.kv3Doc")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(QFile::link(QStringLiteral("../store/real.kv3Doc"),
+                            path(QStringLiteral("work/link.kv3Doc"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("store/later.kv3Doc")),
+                            path(QStringLiteral("work/dangling.kv3Doc"))));
+
+    WriteFileAtomically(path(QStringLiteral("work/link.kv3Doc")), "new");
+    WriteFileAtomically(path(QStringLiteral("work/dangling.kv3Doc")), "made");
+
+    const QFileInfo link(path(QStringLiteral("work/link.kv3Doc")));
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_EQ(read(QStringLiteral("store/real.kv3Doc")), "new");
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("store/real.kv3Doc"))).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser)
+        << "the target keeps its permissions";
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("work/dangling.kv3Doc"))).isSymLink());
+    EXPECT_EQ(read(QStringLiteral("store/later.kv3Doc")), "made");
+    EXPECT_EQ(entries(path(QStringLiteral("work"))),
+              (QStringList{QStringLiteral("dangling.kv3Doc"), QStringLiteral("link.kv3Doc")}));
+    EXPECT_EQ(entries(path(QStringLiteral("store"))),
+              (QStringList{QStringLiteral("later.kv3Doc"), QStringLiteral("real.kv3Doc")}));
+}
+
+TEST_F(AtomicFileTest, ACopyLeftByAKilledWriterIsSweptByTheNextSave) {
+    write(QStringLiteral("spec.kv3Doc"), "old");
+    // A writer that no longer runs, and one that still does (this process).
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const QString stale = QStringLiteral(".spec.kv3Doc.korvel-save-%1-abc").arg(gone);
+    const QString live = QStringLiteral(".spec.kv3Doc.korvel-save-%1-def").arg(::getpid());
+    const QString other = QStringLiteral(".other.kv3Doc.korvel-save-%1-abc").arg(gone);
+    for (const QString& name : {stale, live, other})
+        write(name, "partial");
+    WriteFileAtomically(path(QStringLiteral("spec.kv3Doc")), "new");
+    EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), "new");
+    EXPECT_EQ(entries(), (QStringList{other, live, QStringLiteral("spec.kv3Doc")}));
+}
+
+// A document of a few megabytes whose every byte tells which version it is.
+xml::Document bigDocument(char version) {
+    xml::Document doc = xml::Document::New();
+    EXPECT_TRUE(doc.loadXML(QStringLiteral("<Spec/>")));
+    xml::Node root = doc.documentElement();
+    const QString text = QString(200, QLatin1Char(version));
+    for (int i = 0; i < 15000; ++i) {
+        xml::Node p = doc.createElement(QStringLiteral("Paragraph"));
+        p.setText(text);
+        root.appendChild(p);
+    }
+    root.setAttribute(QStringLiteral("Version"), QString(QLatin1Char(version)));
+    return doc;
+}
+
+TEST_F(AtomicFileTest, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewDocument) {
+    const QString target = path(QStringLiteral("spec.kv3Doc"));
+    xml::Document first = bigDocument('a');
+    xml::Document second = bigDocument('b');
+    first.save(target);
+    const QByteArray versionA = read(QStringLiteral("spec.kv3Doc"));
+    second.save(target);
+    const QByteArray versionB = read(QStringLiteral("spec.kv3Doc"));
+    ASSERT_GT(versionA.size(), 3000000);
+    ASSERT_NE(versionA, versionB);
+
+    std::mt19937 random(20261215);
+    const auto started = std::chrono::steady_clock::now();
+    int kills = 0;
+    int copiesSeen = 0;
+    for (; kills < 250; ++kills) {
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) break;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child saves the two versions in turn until it is killed.
+            for (int round = 0;; ++round) {
+                try {
+                    (round % 2 ? second : first).save(target);
+                } catch (...) {
+                    ::_exit(3);
+                }
+            }
+        }
+        ::usleep(std::uniform_int_distribution<int>(0, 40000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed instead of saving";
+
+        const QByteArray now = read(QStringLiteral("spec.kv3Doc"));
+        ASSERT_TRUE(now == versionA || now == versionB)
+            << "after kill " << kills << " the target holds " << now.size() << " other bytes";
+        for (const QString& name : entries()) {
+            if (name == QStringLiteral("spec.kv3Doc")) continue;
+            ASSERT_TRUE(name.startsWith(QStringLiteral(".spec.kv3Doc.korvel-save-")))
+                << name.toStdString();
+            ++copiesSeen;
+        }
+    }
+    EXPECT_GE(kills, 50) << "too few kills in the time allowed";
+    // Whatever a kill left right before a rename, the next save removes it.
+    first.save(target);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("spec.kv3Doc")});
+    EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), versionA);
+    RecordProperty("copiesLeftBetweenSaves", copiesSeen);
+}
+
+} // namespace
+} // namespace korvel
