@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -178,12 +179,17 @@ private:
 
     // Fits a row to one cell's text; gives the cell's line count.
     int fitRowHeight(int row, int col);
+    // Takes the nodes away with every node under them, and the grid rows of
+    // all of them, in one pass each.
+    void removeShownNodes(const std::vector<TreeNodePtr>& nodes);
 
     QWidget* m_client = nullptr;
     int lTreeLevel = 0;
     int lTreeNodeIndex = 0;
     int lNextGridRow = 1;
     bool bSplitterMoving = false;
+    // While a delete runs, the nodes of the removed paragraphs, deepest first.
+    std::vector<TreeNodePtr>* m_removedNodes = nullptr;
 };
 
 } // namespace korvel

@@ -380,7 +380,7 @@ void frmMain::RefreshParagraphNumbers() {
         const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
         std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
         TreeNodePtr node = nodeOf(*p);
-        if (!node) continue;
+        if (!node || node->IsRemoved()) continue;
         const QString label = fnGetParagraphNumber(*p);
         const long level = fnParagraphLevelValue(p->Level());
         const QString indented = blanks(5 * (level - 1)) + label;
