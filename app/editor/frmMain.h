@@ -64,6 +64,12 @@ public:
     void LoadMainForm();
     void fnGetParagraphNodeDetails(Paragraph& p);
     void RefreshTreeNodeCheckBoxes();
+    // What RefreshTreeNodeCheckBoxes does, for the nodes of the paragraphs
+    // given, the selected node and the root only: the others cannot change.
+    void RefreshTreeNodeCheckBoxes(const QStringList& ids);
+    // A click on a tree picture: toggles the paragraph's inclusion and
+    // repaints what it changed.
+    void ToggleInclusion(const QString& id);
     void UpdateFGRowColor(int rowNumber);
     void UpdateAllFGRowColors();
     void RefreshParagraphNumbers();
@@ -182,6 +188,9 @@ private:
     // Takes the nodes away with every node under them, and the grid rows of
     // all of them, in one pass each.
     void removeShownNodes(const std::vector<TreeNodePtr>& nodes);
+    // Builds tree and grid again from the model, as a load does, numbers
+    // them and selects the paragraph's node (the root when it has none).
+    void rebuildShownParagraphs(const QString& select);
 
     QWidget* m_client = nullptr;
     int lTreeLevel = 0;

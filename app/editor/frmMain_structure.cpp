@@ -1,6 +1,7 @@
 // Adding, inserting and deleting paragraphs from the context menu.
 #include "app/editor/frmMain.h"
 
+#include "app/core/Inclusion.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
@@ -215,9 +216,15 @@ bool frmMain::fnDeleteParagraphNode() {
     try {
         const long number = fgFlexGrid->RowData(fgFlexGrid->Row());
         if (number == 0) return false;
-        Collect collect(*this, removed);
-        oRootParagraph->Remove(QStringLiteral("P") + QString::number(number));
+        const QString id = QStringLiteral("P") + QString::number(number);
+        // The subtrees around its place change with it.
+        const QStringList holders = DocumentHoldersOfPlace(id);
+        {
+            Collect collect(*this, removed);
+            oRootParagraph->Remove(id);
+        }
         bSaved = false;
+        RefreshTreeNodeCheckBoxes(holders);
         return true;
     } catch (const std::exception&) {
         return false;
