@@ -73,6 +73,10 @@ public:
     void UpdateFGRowColor(int rowNumber);
     void UpdateAllFGRowColors();
     void RefreshParagraphNumbers();
+    // The same labels after the children of parentID changed from
+    // fromChildID on (the child added, or the one after the child removed;
+    // empty when none follows).
+    void RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
     void AutoSizeFlexGridRow(int row, int col);
     int fnGetNodeCheckImage(const QString& id);
     bool fnHasBrackets(const QString& id);
@@ -199,6 +203,14 @@ private:
     bool bSplitterMoving = false;
     // While a delete runs, the nodes of the removed paragraphs, deepest first.
     std::vector<TreeNodePtr>* m_removedNodes = nullptr;
+    // The node fnSelectTreeNode made bold.
+    TreeNodePtr m_boldNode;
+    // False from a build until the first renumbering.
+    bool m_numbersSettled = false;
+    // Paragraph numbers of rows whose tree text a commit wrote since the
+    // last renumbering.
+    std::vector<long> m_retextedRows;
+    void renumberRow(int row);
 };
 
 } // namespace korvel

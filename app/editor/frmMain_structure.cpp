@@ -191,7 +191,23 @@ void frmMain::DeleteParagraph_Click() {
                vbYesNo | vbQuestion, QStringLiteral("Korvel"));
     if (answer != vbYes) return;
     bSaved = false;
-    if (fnDeleteParagraphNode()) RefreshParagraphNumbers();
+    // Where the labels start to move: the sibling after the deleted paragraph.
+    QString parentID;
+    QString nextID;
+    try {
+        const QString id =
+            QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
+        if (colParagraphs().Exists(id)) {
+            const auto p = colParagraphs().Item(id);
+            parentID = p->parentID();
+            const std::vector<QString> siblings = p->Parent()->Children().Keys();
+            const auto at = std::find(siblings.begin(), siblings.end(), id);
+            if (at != siblings.end() && at + 1 != siblings.end()) nextID = *(at + 1);
+        }
+    } catch (const std::exception&) {
+        parentID.clear();
+    }
+    if (fnDeleteParagraphNode()) RefreshParagraphNumbers(parentID, nextID);
 }
 
 bool frmMain::fnDeleteParagraphNode() {

@@ -148,6 +148,9 @@ void frmMain::LoadParagraphs() {
         failure = std::current_exception();
     }
     fgFlexGrid->setRedraw(false);
+    m_numbersSettled = false;
+    m_retextedRows.clear();
+    m_boldNode.reset();
     {
         ParagraphNumberingCache numbering;
         for (const QString& id : oRootParagraph->Children().Keys())
@@ -387,27 +390,86 @@ void frmMain::UpdateAllFGRowColors() {
     fgFlexGrid->setRedraw(redraw);
 }
 
+void frmMain::renumberRow(int r) {
+    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
+    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    TreeNodePtr node = nodeOf(*p);
+    if (!node || node->IsRemoved()) return;
+    const QString label = fnGetParagraphNumber(*p);
+    const long level = fnParagraphLevelValue(p->Level());
+    const QString indented = blanks(5 * (level - 1)) + label;
+    if (fgFlexGrid->TextMatrix(r, 1) != indented) {
+        fgFlexGrid->setRow(r);
+        fgFlexGrid->setCol(1);
+        fgFlexGrid->setText(indented);
+    }
+    const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
+    if (node->Text() != text) node->setText(text);
+    if (node->Tag() != label) node->setTag(label);
+}
+
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     const bool redraw = fgFlexGrid->Redraw();
     fgFlexGrid->setRedraw(false);
-    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-        const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
-        std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
-        TreeNodePtr node = nodeOf(*p);
-        if (!node || node->IsRemoved()) continue;
-        const QString label = fnGetParagraphNumber(*p);
-        const long level = fnParagraphLevelValue(p->Level());
-        const QString indented = blanks(5 * (level - 1)) + label;
-        if (fgFlexGrid->TextMatrix(r, 1) != indented) {
-            fgFlexGrid->setRow(r);
-            fgFlexGrid->setCol(1);
-            fgFlexGrid->setText(indented);
-        }
-        const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
-        if (node->Text() != text) node->setText(text);
-        if (node->Tag() != label) node->setTag(label);
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+        renumberRow(r);
+    fgFlexGrid->setRedraw(redraw);
+    m_numbersSettled = true;
+    m_retextedRows.clear();
+}
+
+void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
+    // The first renumbering after a build rewrites every row (the labels
+    // change their indentation); later ones give the same labels by
+    // rewriting only the rows that can differ.
+    auto& paragraphs = colParagraphs();
+    if (!m_numbersSettled || !paragraphs.Exists(parentID)) {
+        RefreshParagraphNumbers();
+        return;
     }
+    ParagraphNumberingCache numbering;
+    const bool redraw = fgFlexGrid->Redraw();
+    fgFlexGrid->setRedraw(false);
+    const auto rowOf = [this](long number) {
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+            if (fgFlexGrid->RowData(r) == number) return r;
+        return -1;
+    };
+    // Rows whose tree text a commit wrote in its own form.
+    for (const long number : m_retextedRows)
+        if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    m_retextedRows.clear();
+
+    // The labels that move are those of the parent's children from the
+    // changed place on, with everything under them: their rows follow each
+    // other, from the first of them that has a row.
+    const std::shared_ptr<Paragraph> parent = paragraphs.Item(parentID);
+    const std::vector<QString> children = parent->Children().Keys();
+    auto from = std::find(children.begin(), children.end(), fromChildID);
+    int first = -1;
+    std::vector<QString> pending(std::make_reverse_iterator(children.end()),
+                                 std::make_reverse_iterator(from));
+    while (!pending.empty() && first < 0) {
+        const std::shared_ptr<Paragraph> p = paragraphs.Item(pending.back());
+        pending.pop_back();
+        if (p->tvNode() && !p->tvNode()->IsRemoved()) first = rowOf(p->Number());
+        const std::vector<QString> keys = p->Children().Keys();
+        pending.insert(pending.end(), keys.rbegin(), keys.rend());
+    }
+    const auto isUnderParent = [&](long number) {
+        const QString id = QStringLiteral("P") + QString::number(number);
+        if (!paragraphs.Exists(id)) return false;
+        const Paragraph* p = paragraphs.Item(id).get();
+        for (int steps = 0; steps < 64 && p->ID() != kRootID; ++steps) {
+            if (p->parentID() == parentID) return true;
+            p = paragraphs.Item(p->parentID()).get();
+        }
+        return false;
+    };
+    for (int r = first; r >= 0 && r < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(r));
+         ++r)
+        renumberRow(r);
     fgFlexGrid->setRedraw(redraw);
 }
 
@@ -453,6 +515,7 @@ void frmMain::rebuildShownParagraphs(const QString& select) {
     InitializeFlexGrid();
     InitTreeView(sDocumentName);
     fgFlexGrid->setRedraw(false);
+    m_boldNode.reset();
     {
         ParagraphNumberingCache numbering;
         for (const QString& id : oRootParagraph->Children().Keys())

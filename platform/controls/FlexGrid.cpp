@@ -411,6 +411,23 @@ void FlexGrid::setCellBackColor(OleColor color) {
     ContentChanged();
 }
 
+OleColor FlexGrid::CellBackColorAt(int row, int col) const {
+    CheckRow(row);
+    CheckCol(col);
+    if (const CellFormat* format = FormatAt(row, col); format && format->back) return *format->back;
+    return (row < m_fixedRows || col < m_fixedCols) ? m_backColorFixed : m_backColor;
+}
+
+void FlexGrid::setCellBackColorAt(int row, int col, OleColor color) {
+    CheckRow(row);
+    CheckCol(col);
+    Colors::Check(color);
+    auto& format = m_rows[row].cells[col].format;
+    if (!format) format = std::make_unique<CellFormat>();
+    format->back = color;
+    ContentChanged();
+}
+
 OleColor FlexGrid::CellForeColor() const {
     const auto& cell = CurrentCell();
     if (cell.format && cell.format->fore) return *cell.format->fore;

@@ -119,6 +119,10 @@ public:
     void setCellPicture(const Picture& picture);
     OleColor CellBackColor() const;
     void setCellBackColor(OleColor color);
+    // The back colour of any cell, read and set without making it current
+    // (no LeaveCell).
+    OleColor CellBackColorAt(int row, int col) const;
+    void setCellBackColorAt(int row, int col, OleColor color);
     OleColor CellForeColor() const;
     void setCellForeColor(OleColor color);
     bool CellFontBold() const;

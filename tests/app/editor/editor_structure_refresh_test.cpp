@@ -246,6 +246,13 @@ TEST_F(EditorRefreshTest, EachActionLeavesWhatAFullRefreshGives) {
         editor->InsertSubParagraph_Click();
         commitPending(QStringLiteral("inserted"));
         check("insert", n);
+        // An emptied text's tree node, far from the place of the next add.
+        commitEdit(grid().RowData(1), QString());
+        n = grid().RowData(grid().Rows() - 1);
+        selectRow(n);
+        editor->AddParagraph_Click();
+        commitPending(QStringLiteral("added at the end"));
+        check("add after emptying a text", n);
     }
 }
 
