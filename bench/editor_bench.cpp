@@ -41,7 +41,8 @@ QString document(int n) {
     static const int pattern[] = {2, 3, 4, 4, 3, 4, 5, 5, 3, 2, 3};
     QByteArray body;
     for (int i = 0; i < n; ++i) {
-        const int level = i % (n / 4) == 0 ? 1 : pattern[i % 11];
+        const int place = i % (n / 4);
+        const int level = place == 0 ? 1 : pattern[(place - 1) % 11];
         const char* selected = (i % 37 == 5) ? "0" : ((i % 101 == 50 && level > 2) ? "2" : "1");
         body += "<Paragraph ID=\"P" + QByteArray::number(i + 1) + "\" Level=\"" +
                 QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>Paragraph " +
@@ -111,11 +112,17 @@ void toggle(frmMain* e, const QString& id) {
 }
 
 void BM_RawParseAndValidate(benchmark::State& state) {
-    const QByteArray path = QFile::encodeName(document(static_cast<int>(state.range(0))));
+    const QString path = document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        xmlDocPtr doc = xmlReadFile(path.constData(), nullptr, XML_PARSE_DTDVALID | XML_PARSE_NONET);
-        benchmark::DoNotOptimize(doc);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()),
+                                          nullptr, nullptr, XML_PARSE_DTDVALID | XML_PARSE_NONET);
+        if (!doc || !ctxt->valid) state.SkipWithError("the document does not parse and validate");
         xmlFreeDoc(doc);
+        xmlFreeParserCtxt(ctxt);
     }
 }
 BENCHMARK(BM_RawParseAndValidate)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);
@@ -159,8 +166,8 @@ void BM_DeleteLeaf(benchmark::State& state) {
         state.PauseTiming();
         // A level-5 leaf in the middle, another one each time.
         int row = grid.Rows() / 2;
-        while (row < grid.Rows() - 1 && grid.TextMatrix(row + 1, 1).size() <=
-                                            grid.TextMatrix(row, 1).size())
+        while (row < grid.Rows() - 1 &&
+               grid.TextMatrix(row + 1, 1).size() <= grid.TextMatrix(row, 1).size())
             ++row;
         ++row;
         selectRow(e, row);

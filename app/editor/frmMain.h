@@ -205,8 +205,10 @@ private:
     std::vector<TreeNodePtr>* m_removedNodes = nullptr;
     // The node fnSelectTreeNode made bold.
     TreeNodePtr m_boldNode;
-    // False from a build until the first renumbering.
+    // False from a build until the first renumbering, and the first pass
+    // over every row's colour.
     bool m_numbersSettled = false;
+    bool m_coloursSettled = false;
     // Paragraph numbers of rows whose tree text a commit wrote since the
     // last renumbering.
     std::vector<long> m_retextedRows;

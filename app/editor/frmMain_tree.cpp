@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace korvel {
 
@@ -149,6 +150,7 @@ void frmMain::LoadParagraphs() {
     }
     fgFlexGrid->setRedraw(false);
     m_numbersSettled = false;
+    m_coloursSettled = false;
     m_retextedRows.clear();
     m_boldNode.reset();
     {
@@ -388,6 +390,7 @@ void frmMain::UpdateAllFGRowColors() {
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
         UpdateFGRowColor(r);
     fgFlexGrid->setRedraw(redraw);
+    m_coloursSettled = true;
 }
 
 void frmMain::renumberRow(int r) {
@@ -505,7 +508,23 @@ void frmMain::ToggleInclusion(const QString& id) {
         RefreshTreeNodeCheckBoxes(ids);
     }
     update();
-    UpdateAllFGRowColors();
+    if (lifted || !m_coloursSettled) {
+        UpdateAllFGRowColors();
+    } else {
+        // Only the rows of the paragraphs the toggle set can change colour;
+        // the current cell ends where the full pass leaves it.
+        std::unordered_set<long> numbers;
+        for (const InclusionChange& c : changes)
+            numbers.insert(c.id.mid(1).toLong());
+        fgFlexGrid->setCol(1);
+        fgFlexGrid->setCol(2);
+        const bool redraw = fgFlexGrid->Redraw();
+        fgFlexGrid->setRedraw(false);
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+            if (numbers.count(fgFlexGrid->RowData(r)) > 0) UpdateFGRowColor(r);
+        if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
+        fgFlexGrid->setRedraw(redraw);
+    }
     txBox->hide();
 }
 
