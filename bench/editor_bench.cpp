@@ -197,6 +197,10 @@ void BM_ToggleQuarter(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     frmMain* e = opened(n);
     const QString id = quarterTop(n, 2);
+    // The first toggle lifts the question exclusions in the quarter (tree and
+    // grid are built again once); the figures are those of the toggles after.
+    toggle(e, id);
+    toggle(e, id);
     for (auto _ : state)
         toggle(e, id);
 }

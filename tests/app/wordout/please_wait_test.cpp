@@ -1,5 +1,7 @@
 #include "app/wordout/frmPleaseWait.h"
 
+#include "ControlsTestSupport.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -30,23 +32,11 @@ TEST(PleaseWaitTest, TheBarCyclesThroughItsRangeOfThirtySteps) {
     delete wait.data();
 }
 
-namespace {
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-} // namespace
-
 TEST(PleaseWaitTest, StepsPaintTheBarAtOnceButNotEveryOne) {
     QPointer<frmPleaseWait> wait = new frmPleaseWait();
     wait->Show(vbModeless);
     QCoreApplication::processEvents();
-    PaintCounter counter;
+    korvel::testing::PaintCounter counter;
     wait->pbWait->installEventFilter(&counter);
     wait->Update();
     EXPECT_EQ(counter.paints, 1) << "the first step shows without the event loop";
