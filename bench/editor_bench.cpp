@@ -219,11 +219,8 @@ void BM_AddParagraphEnter(benchmark::State& state) {
         e->txbox_KeyDown(13, 0);
     }
 }
-BENCHMARK(BM_AddParagraphEnter)
-    ->Arg(5000)
-    ->Arg(32767)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+// Only the smaller document: the larger one has used every paragraph number.
+BENCHMARK(BM_AddParagraphEnter)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_TreeClick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
