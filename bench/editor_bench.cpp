@@ -1,5 +1,11 @@
-// The editor on a long specification: loading it into tree and grid, and one
-// committed in-place edit with its refresh of pictures, colours and numbers.
+// The editor's actions on long specifications (5,000 paragraphs and 32,767,
+// the most the paragraph numbers allow): opening, an in-place edit, deleting
+// a leaf and a quarter of the document, including or excluding a quarter by a
+// click, adding a paragraph, a tree click, and the peak memory of opening.
+//
+// Run one size at a time for the memory figure, which is the process's peak:
+//   bench_editor_bench --benchmark_filter='PeakMemory/32767'
+#include "app/core/Inclusion.h"
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/XmlLoading.h"
@@ -7,36 +13,46 @@
 #include "platform/common/AppPath.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <map>
+#include <sys/resource.h>
 
 namespace {
 
 using namespace korvel;
 
-QString g_docPath;
+QTemporaryDir* g_dir = nullptr;
 
-// n paragraphs in a repeating outline of levels 1 to 4, some with brackets,
-// some not included, a few hidden by the questions.
-void writeDocument(const QString& path, int n) {
-    static const int pattern[] = {1, 2, 3, 3, 2, 3, 4, 4, 2};
+// Four level-1 sections of a quarter each, below them a repeating outline of
+// levels 2 to 5; some texts with brackets, some not included, a few hidden
+// by the questions. About 180 bytes a paragraph, as real templates.
+QString document(int n) {
+    static std::map<int, QString> made;
+    if (auto it = made.find(n); it != made.end()) return it->second;
+    static const int pattern[] = {2, 3, 4, 4, 3, 4, 5, 5, 3, 2, 3};
     QByteArray body;
     for (int i = 0; i < n; ++i) {
-        const int level = pattern[i % 9];
+        const int place = i % (n / 4);
+        const int level = place == 0 ? 1 : pattern[(place - 1) % 11];
         const char* selected = (i % 37 == 5) ? "0" : ((i % 101 == 50 && level > 2) ? "2" : "1");
         body += "<Paragraph ID=\"P" + QByteArray::number(i + 1) + "\" Level=\"" +
                 QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>Paragraph " +
                 QByteArray::number(i + 1) +
                 (i % 3 == 0 ? " shall be [addressable] [conventional] with a longer text that "
-                              "wraps in the grid"
-                            : " shall be installed") +
+                              "wraps in the grid of the editor"
+                            : " shall be installed as shown") +
                 "</Text></Paragraph>\n";
     }
+    const QString path = g_dir->filePath(QStringLiteral("bench%1.kv3Doc").arg(n));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(
@@ -47,6 +63,8 @@ void writeDocument(const QString& path, int n) {
         "Edited CDATA #IMPLIED>]>\n<S><DocumentProperties><Name>Bench</Name>"
         "</DocumentProperties><DocumentBody>\n" +
         body + "</DocumentBody></S>\n");
+    made[n] = path;
+    return path;
 }
 
 frmMain* editor() {
@@ -56,40 +74,179 @@ frmMain* editor() {
     return e;
 }
 
-void BM_LoadMainForm(benchmark::State& state) {
+frmMain* opened(int n) {
     frmMain* e = editor();
+    fnLoadXMLDocument(document(n));
+    sDocumentFilePath.clear();
+    e->LoadMainForm();
+    QApplication::processEvents();
+    return e;
+}
+
+QString quarterTop(int n, int quarter) {
+    return QStringLiteral("P") + QString::number(quarter * (n / 4) + 1);
+}
+
+int rowOf(const FlexGrid& grid, long number) {
+    for (int r = 0; r < grid.Rows(); ++r)
+        if (grid.RowData(r) == number) return r;
+    return -1;
+}
+
+void selectRow(frmMain* e, int row) {
+    e->fgFlexGrid->setRow(row);
+    e->fgFlexGrid->setCol(2);
+}
+
+void toggle(frmMain* e, const QString& id) {
+#ifdef KORVEL_BENCH_BEFORE
+    // What the tree's picture click did before ToggleInclusion.
+    ToggleParagraphSelection(id);
+    e->RefreshTreeNodeCheckBoxes();
+    e->update();
+    e->UpdateAllFGRowColors();
+    e->txBox->hide();
+#else
+    e->ToggleInclusion(id);
+#endif
+}
+
+void BM_RawParseAndValidate(benchmark::State& state) {
+    const QString path = document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!fnLoadXMLDocument(g_docPath)) state.SkipWithError("the document does not load");
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()),
+                                          nullptr, nullptr, XML_PARSE_DTDVALID | XML_PARSE_NONET);
+        if (!doc || !ctxt->valid) state.SkipWithError("the document does not parse and validate");
+        xmlFreeDoc(doc);
+        xmlFreeParserCtxt(ctxt);
+    }
+}
+BENCHMARK(BM_RawParseAndValidate)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frmMain* e = editor();
+    const QString path = document(n);
+    for (auto _ : state) {
+        if (!fnLoadXMLDocument(path)) state.SkipWithError("the document does not load");
         sDocumentFilePath.clear();
-        state.ResumeTiming();
         e->LoadMainForm();
+        e->repaint();
+        QApplication::processEvents();
     }
     state.counters["rows"] = e->fgFlexGrid->Rows();
 }
-BENCHMARK(BM_LoadMainForm)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CommitEdit(benchmark::State& state) {
-    frmMain* e = editor();
-    fnLoadXMLDocument(g_docPath);
-    sDocumentFilePath.clear();
-    e->LoadMainForm();
+    frmMain* e = opened(static_cast<int>(state.range(0)));
     FlexGrid& grid = *e->fgFlexGrid;
     const int row = grid.Rows() / 2;
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        grid.setRow(row);
-        grid.setCol(2);
+        selectRow(e, row);
         e->txBox->setTag(QStringLiteral("P") + QString::number(grid.RowData(row)));
         e->txBox->setText(QStringLiteral("Edited text [a] [b] ") + QString::number(++i));
         e->txBox->show();
         state.ResumeTiming();
         e->fgflexgrid_LeaveCell();
     }
-    state.counters["rows"] = grid.Rows();
 }
-BENCHMARK(BM_CommitEdit)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CommitEdit)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_DeleteLeaf(benchmark::State& state) {
+    frmMain* e = opened(static_cast<int>(state.range(0)));
+    FlexGrid& grid = *e->fgFlexGrid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A level-5 leaf in the middle, another one each time.
+        int row = grid.Rows() / 2;
+        while (row < grid.Rows() - 1 &&
+               grid.TextMatrix(row + 1, 1).size() <= grid.TextMatrix(row, 1).size())
+            ++row;
+        ++row;
+        selectRow(e, row);
+        state.ResumeTiming();
+        e->DeleteParagraph_Click();
+    }
+}
+BENCHMARK(BM_DeleteLeaf)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_DeleteQuarter(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frmMain* e = editor();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fnLoadXMLDocument(document(n));
+        sDocumentFilePath.clear();
+        e->LoadMainForm();
+        selectRow(e, rowOf(*e->fgFlexGrid, quarterTop(n, 1).mid(1).toLong()));
+        state.ResumeTiming();
+        e->DeleteParagraph_Click();
+    }
+    state.counters["rows_left"] = e->fgFlexGrid->Rows();
+}
+BENCHMARK(BM_DeleteQuarter)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ToggleQuarter(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frmMain* e = opened(n);
+    const QString id = quarterTop(n, 2);
+    // The first toggle lifts the question exclusions in the quarter (tree and
+    // grid are built again once); the figures are those of the toggles after.
+    toggle(e, id);
+    toggle(e, id);
+    for (auto _ : state)
+        toggle(e, id);
+}
+BENCHMARK(BM_ToggleQuarter)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_AddParagraphEnter(benchmark::State& state) {
+    frmMain* e = opened(static_cast<int>(state.range(0)));
+    FlexGrid& grid = *e->fgFlexGrid;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        selectRow(e, grid.Rows() / 2);
+        state.ResumeTiming();
+        e->AddParagraph_Click();
+        e->txBox->setText(QStringLiteral("Added ") + QString::number(++i));
+        e->txbox_KeyDown(13, 0);
+    }
+}
+// Only the smaller document: the larger one has used every paragraph number.
+BENCHMARK(BM_AddParagraphEnter)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_TreeClick(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frmMain* e = opened(n);
+    TreeNodes& nodes = e->tvTreeView->Nodes();
+    int i = 0;
+    for (auto _ : state) {
+        const TreeNodePtr node = nodes.Item(nodes.Count() / 3 + (++i % 2) * 7);
+        e->tvTreeView->setSelectedItem(node);
+        e->tvTreeView_NodeClick(node);
+    }
+}
+BENCHMARK(BM_TreeClick)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PeakMemory(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        opened(n);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double file = static_cast<double>(QFileInfo(document(n)).size());
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["file_MiB"] = file / (1024.0 * 1024.0);
+    state.counters["peak_per_file"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / file;
+}
+BENCHMARK(BM_PeakMemory)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -97,8 +254,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    g_dir = &dir;
     SetAppPath(dir.path());
-    SetMsgBoxResponder([](const MsgBoxCall&) { return static_cast<int>(vbOK); });
+    SetMsgBoxResponder([](const MsgBoxCall& call) {
+        return static_cast<int>((call.style & vbYesNo) == vbYesNo ? vbYes : vbOK);
+    });
     sLocalePath =
         qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_SOURCE_DIR_BENCH)) +
         QStringLiteral("/data/Locales/USA");
@@ -106,8 +266,6 @@ int main(int argc, char** argv) {
     oMasterFormats = std::make_shared<KorvelMasterFormats>();
     if (!oMasterFormats->InitializeFormats()) return 1;
     FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
-    g_docPath = dir.filePath(QStringLiteral("bench.kv3Doc"));
-    writeDocument(g_docPath, 5000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

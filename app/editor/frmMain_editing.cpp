@@ -3,6 +3,7 @@
 #include "app/editor/frmMain.h"
 
 #include "app/core/FormHelpers.h"
+#include "app/core/Inclusion.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
@@ -92,15 +93,18 @@ void frmMain::setGridHighlight(const QString& pID) {
     const long wanted = numberOf(pID);
     const bool redraw = fgFlexGrid->Redraw();
     fgFlexGrid->setRedraw(false);
+    // Leaving the current cell first commits a pending in-place edit; the
+    // marks are then set without moving the current cell through every row.
+    fgFlexGrid->setRow(0);
+    fgFlexGrid->setCol(0);
     int marked = -1;
     for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
         const bool match = fgFlexGrid->RowData(r) == wanted;
         const OleColor c = match ? Colors::ButtonText : Colors::ButtonFace;
-        fgFlexGrid->setRow(r);
-        fgFlexGrid->setCol(0);
-        if (fgFlexGrid->CellBackColor() != c) fgFlexGrid->setCellBackColor(c);
+        if (fgFlexGrid->CellBackColorAt(r, 0) != c) fgFlexGrid->setCellBackColorAt(r, 0, c);
         if (match && marked < 0) marked = r;
     }
+    if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
     fgFlexGrid->setRedraw(redraw);
     if (marked >= 0 && !fgFlexGrid->RowIsVisible(marked)) {
         fgFlexGrid->setTopRow(marked > 5 ? marked - 5 : marked);
@@ -112,17 +116,18 @@ void frmMain::setGridHighlight(const QString& pID) {
 
 void frmMain::fnSelectTreeNode(const QString& key) {
     TreeNodes& nodes = tvTreeView->Nodes();
-    for (int i = 1; i <= nodes.Count(); ++i) {
-        TreeNodePtr node = nodes.Item(i);
-        if (node->Bold()) node->setBold(false);
-        if (node->Key() == key) {
-            tvTreeView->setSelectedItem(node);
-            node->setExpanded(true);
-            node->setBold(true);
-            node->EnsureVisible();
-            setGridHighlight(key);
-        }
-    }
+    // Only this function makes nodes bold: the node it made bold last is the
+    // only one to clear.
+    if (m_boldNode && !m_boldNode->IsRemoved() && m_boldNode->Bold()) m_boldNode->setBold(false);
+    m_boldNode.reset();
+    if (!nodes.Exists(key)) return;
+    TreeNodePtr node = nodes.Item(key);
+    tvTreeView->setSelectedItem(node);
+    node->setExpanded(true);
+    node->setBold(true);
+    m_boldNode = node;
+    node->EnsureVisible();
+    setGridHighlight(key);
 }
 
 void frmMain::fgFlexGrid_MouseDown(int button, int, double, double) {
@@ -195,7 +200,8 @@ void frmMain::fgflexgrid_LeaveCell() {
         colParagraphs().Item(tag)->setText(txBox->Text());
         bSaved = false;
         AutoSizeFlexGridRow(row, 2);
-        RefreshTreeNodeCheckBoxes();
+        // A text edit changes only this paragraph's brackets and edited mark.
+        RefreshTreeNodeCheckBoxes(QStringList{tag});
         return;
     }
     if (txBox->Text().isEmpty()) {
@@ -214,7 +220,9 @@ void frmMain::fgflexgrid_LeaveCell() {
     fgFlexGrid->setTextMatrix(row, 1, QString());
     fgFlexGrid->setRowData(row, p->Number());
     UpdateFGRowColor(row);
-    RefreshParagraphNumbers();
+    RefreshParagraphNumbers(p->parentID(), p->ID());
+    // The subtrees around the new paragraph changed.
+    RefreshTreeNodeCheckBoxes(DocumentHoldersOfPlace(p->ID()));
     if (TreeNodePtr node = p->tvNode()) {
         tvTreeView->setSelectedItem(node);
         tvTreeView_NodeClick(node);
@@ -289,6 +297,8 @@ void frmMain::fnUpdateTreeText(const QString& id) {
     if (id.isEmpty() || !tvTreeView->Nodes().Exists(id)) return;
     TreeNodePtr node = tvTreeView->Nodes().Item(id);
     const QString text = txBox->Text();
+    // Renumbering writes an empty text in another form (ShortText).
+    if (text.isEmpty()) m_retextedRows.push_back(numberOf(id));
     node->setText(node->Tag() + QStringLiteral("  ") +
                   (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text));
 }

@@ -24,7 +24,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace korvel {
 
@@ -149,6 +151,10 @@ void frmMain::LoadParagraphs() {
         failure = std::current_exception();
     }
     fgFlexGrid->setRedraw(false);
+    m_numbersSettled = false;
+    m_coloursSettled = false;
+    m_retextedRows.clear();
+    m_boldNode.reset();
     {
         ParagraphNumberingCache numbering;
         for (const QString& id : oRootParagraph->Children().Keys())
@@ -341,6 +347,20 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
     }
 }
 
+void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
+    TreeNodes& nodes = tvTreeView->Nodes();
+    if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
+    if (nodes.Count() == 0) return;
+    const TreeNodePtr root = nodes.Item(1);
+    ApplyNodeState(root, true);
+    auto& paragraphs = colParagraphs();
+    for (const QString& id : ids) {
+        if (!paragraphs.Exists(id)) continue;
+        const TreeNodePtr& node = paragraphs.Item(id)->tvNode();
+        if (node && !node->IsRemoved() && node != root) ApplyNodeState(node, false);
+    }
+}
+
 void frmMain::RefreshTreeNodeCheckBoxes() {
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
@@ -372,29 +392,89 @@ void frmMain::UpdateAllFGRowColors() {
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
         UpdateFGRowColor(r);
     fgFlexGrid->setRedraw(redraw);
+    m_coloursSettled = true;
+}
+
+void frmMain::renumberRow(int r) {
+    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
+    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    TreeNodePtr node = nodeOf(*p);
+    if (!node || node->IsRemoved()) return;
+    const QString label = fnGetParagraphNumber(*p);
+    const long level = fnParagraphLevelValue(p->Level());
+    const QString indented = blanks(5 * (level - 1)) + label;
+    if (fgFlexGrid->TextMatrix(r, 1) != indented) {
+        fgFlexGrid->setRow(r);
+        fgFlexGrid->setCol(1);
+        fgFlexGrid->setText(indented);
+    }
+    const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
+    if (node->Text() != text) node->setText(text);
+    if (node->Tag() != label) node->setTag(label);
 }
 
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     const bool redraw = fgFlexGrid->Redraw();
     fgFlexGrid->setRedraw(false);
-    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-        const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
-        std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
-        TreeNodePtr node = nodeOf(*p);
-        if (!node) continue;
-        const QString label = fnGetParagraphNumber(*p);
-        const long level = fnParagraphLevelValue(p->Level());
-        const QString indented = blanks(5 * (level - 1)) + label;
-        if (fgFlexGrid->TextMatrix(r, 1) != indented) {
-            fgFlexGrid->setRow(r);
-            fgFlexGrid->setCol(1);
-            fgFlexGrid->setText(indented);
-        }
-        const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
-        if (node->Text() != text) node->setText(text);
-        if (node->Tag() != label) node->setTag(label);
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+        renumberRow(r);
+    fgFlexGrid->setRedraw(redraw);
+    m_numbersSettled = true;
+    m_retextedRows.clear();
+}
+
+void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
+    // The first renumbering after a build rewrites every row (the labels
+    // change their indentation); later ones give the same labels by
+    // rewriting only the rows that can differ.
+    auto& paragraphs = colParagraphs();
+    if (!m_numbersSettled || !paragraphs.Exists(parentID)) {
+        RefreshParagraphNumbers();
+        return;
     }
+    ParagraphNumberingCache numbering;
+    const bool redraw = fgFlexGrid->Redraw();
+    fgFlexGrid->setRedraw(false);
+    const auto rowOf = [this](long number) {
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+            if (fgFlexGrid->RowData(r) == number) return r;
+        return -1;
+    };
+    // Rows whose tree text a commit wrote in its own form.
+    for (const long number : m_retextedRows)
+        if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    m_retextedRows.clear();
+
+    // The labels that move are those of the parent's children from the
+    // changed place on, with everything under them: their rows follow each
+    // other, from the first of them that has a row.
+    const std::shared_ptr<Paragraph> parent = paragraphs.Item(parentID);
+    const std::vector<QString> children = parent->Children().Keys();
+    auto from = std::find(children.begin(), children.end(), fromChildID);
+    int first = -1;
+    std::vector<QString> pending(std::make_reverse_iterator(children.end()),
+                                 std::make_reverse_iterator(from));
+    while (!pending.empty() && first < 0) {
+        const std::shared_ptr<Paragraph> p = paragraphs.Item(pending.back());
+        pending.pop_back();
+        if (p->tvNode() && !p->tvNode()->IsRemoved()) first = rowOf(p->Number());
+        const std::vector<QString> keys = p->Children().Keys();
+        pending.insert(pending.end(), keys.rbegin(), keys.rend());
+    }
+    const auto isUnderParent = [&](long number) {
+        const QString id = QStringLiteral("P") + QString::number(number);
+        if (!paragraphs.Exists(id)) return false;
+        const Paragraph* p = paragraphs.Item(id).get();
+        for (int steps = 0; steps < 64 && p->ID() != kRootID; ++steps) {
+            if (p->parentID() == parentID) return true;
+            p = paragraphs.Item(p->parentID()).get();
+        }
+        return false;
+    };
+    for (int r = first; r >= 0 && r < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(r));
+         ++r)
+        renumberRow(r);
     fgFlexGrid->setRedraw(redraw);
 }
 
@@ -404,15 +484,71 @@ void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
         TreeNodePtr a = tvTreeView->HitTest(x, y);
         TreeNodePtr b = tvTreeView->HitTest(x - 210, y);
         if (!a || b) return;
-        ToggleParagraphSelection(a->Key());
+        ToggleInclusion(a->Key());
         bSaved = false;
-        RefreshTreeNodeCheckBoxes();
-        update();
-        UpdateAllFGRowColors();
-        txBox->hide();
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
     }
+}
+
+void frmMain::ToggleInclusion(const QString& id) {
+    std::vector<InclusionChange> changes;
+    ToggleParagraphSelection(id, &changes);
+    // A paragraph that was out by the questions comes back: it and the
+    // paragraphs under it need nodes and rows, and the numbers of its
+    // siblings move, so tree and grid are built again.
+    const bool lifted = std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
+        return !(c.before < QLatin1String("2"));
+    });
+    if (lifted) {
+        rebuildShownParagraphs(id);
+        RefreshTreeNodeCheckBoxes();
+    } else {
+        // Only the toggled subtree and the paragraphs holding it can change picture.
+        QStringList ids = DocumentAncestors(id);
+        for (const InclusionChange& c : changes)
+            ids << c.id;
+        RefreshTreeNodeCheckBoxes(ids);
+    }
+    update();
+    if (lifted || !m_coloursSettled) {
+        UpdateAllFGRowColors();
+    } else {
+        // Only the rows of the paragraphs the toggle set can change colour;
+        // the current cell ends where the full pass leaves it.
+        std::unordered_set<long> numbers;
+        for (const InclusionChange& c : changes)
+            numbers.insert(c.id.mid(1).toLong());
+        fgFlexGrid->setCol(1);
+        fgFlexGrid->setCol(2);
+        const bool redraw = fgFlexGrid->Redraw();
+        fgFlexGrid->setRedraw(false);
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+            if (numbers.count(fgFlexGrid->RowData(r)) > 0) UpdateFGRowColor(r);
+        if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
+        fgFlexGrid->setRedraw(redraw);
+    }
+    txBox->hide();
+}
+
+void frmMain::rebuildShownParagraphs(const QString& select) {
+    for (auto& entry : colParagraphs())
+        entry.second->setTvNode({});
+    InitializeFlexGrid();
+    InitTreeView(sDocumentName);
+    fgFlexGrid->setRedraw(false);
+    m_boldNode.reset();
+    {
+        ParagraphNumberingCache numbering;
+        for (const QString& id : oRootParagraph->Children().Keys())
+            fnGetParagraphNodeDetails(*colParagraphs().Item(id));
+    }
+    fgFlexGrid->setRedraw(true);
+    RefreshParagraphNumbers();
+    TreeNodes& nodes = tvTreeView->Nodes();
+    const TreeNodePtr node = nodes.Exists(select) ? nodes.Item(select) : nodes.Item(1);
+    tvTreeView->setSelectedItem(node);
+    tvTreeView_NodeClick(node);
 }
 
 } // namespace korvel

@@ -36,8 +36,15 @@ void frmPleaseWait::Form_Load() {
 void frmPleaseWait::Update() {
     int value = pbWait->value() + 1;
     if (value == nMaxValue) value = 0;
+    // The bar paints itself on a visible change of value; here the paints
+    // are this function's to give.
+    pbWait->setUpdatesEnabled(false);
     pbWait->setValue(value);
+    pbWait->setUpdatesEnabled(true);
+    constexpr qint64 kPaintEveryMs = 40;
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kPaintEveryMs) return;
     pbWait->repaint();
+    m_sincePaint.start();
 }
 
 } // namespace korvel

@@ -2,6 +2,8 @@
 
 #include "platform/forms/Form.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 class QProgressBar;
 
@@ -15,7 +17,8 @@ public:
     frmPleaseWait();
 
     // One step on the bar, which cycles through its range: it shows
-    // activity, not a share of the work.
+    // activity, not a share of the work. The bar is painted at once, but at
+    // most 25 times a second: a writer steps far more often than that.
     void Update();
 
     QProgressBar* pbWait = nullptr;
@@ -26,6 +29,7 @@ protected:
 
 private:
     short nMaxValue = 30;
+    QElapsedTimer m_sincePaint;
 };
 
 } // namespace korvel

@@ -18,6 +18,7 @@ using korvel::Picture;
 using korvel::Twips;
 
 using korvel::testing::ErrorNumberOf;
+using korvel::testing::PaintCounter;
 
 namespace {
 
@@ -293,19 +294,6 @@ TEST(ControlsFlexGrid, TopRowScrollsAndRaisesScroll) {
     EXPECT_EQ(grid->TopRow(), 8);
     EXPECT_EQ(scrolls.count(), 1);
 }
-
-namespace {
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-} // namespace
 
 TEST(ControlsFlexGrid, RedrawOffHoldsBackRepaintsUntilOn) {
     auto grid = MakeGrid(2, 3);

@@ -2,6 +2,8 @@
 
 #include "platform/common/Error.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +20,16 @@ inline void PrintTo(const QStringList& texts, std::ostream* os) {
 QT_END_NAMESPACE
 
 namespace korvel::testing {
+
+// Counts the paint events of the objects it is installed on.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 // The number of the korvel::Error an action raises, 0 when it raises none.
 inline long ErrorNumberOf(const std::function<void()>& action) {

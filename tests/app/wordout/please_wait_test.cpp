@@ -1,5 +1,9 @@
 #include "app/wordout/frmPleaseWait.h"
 
+#include "ControlsTestSupport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -24,6 +28,23 @@ TEST(PleaseWaitTest, TheBarCyclesThroughItsRangeOfThirtySteps) {
     EXPECT_EQ(values[28], 29);
     EXPECT_EQ(values[29], 0);
     EXPECT_EQ(values[30], 1);
+    wait->Unload();
+    delete wait.data();
+}
+
+TEST(PleaseWaitTest, StepsPaintTheBarAtOnceButNotEveryOne) {
+    QPointer<frmPleaseWait> wait = new frmPleaseWait();
+    wait->Show(vbModeless);
+    QCoreApplication::processEvents();
+    korvel::testing::PaintCounter counter;
+    wait->pbWait->installEventFilter(&counter);
+    wait->Update();
+    EXPECT_EQ(counter.paints, 1) << "the first step shows without the event loop";
+    for (int i = 0; i < 500; ++i)
+        wait->Update();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LT(counter.paints, 250) << "back-to-back steps share their paints";
+    EXPECT_EQ(wait->pbWait->value(), 501 % 30) << "every step still counts";
     wait->Unload();
     delete wait.data();
 }
