@@ -81,6 +81,18 @@ QLabel* label(QWidget* parent, const char* name, double l, double t, double w, d
     return b;
 }
 
+// A button's failure is reported in the guide's own words and never reaches the event loop,
+// which would end the program with the engineer's work unsaved.
+template <typename Handler> auto guarded(const char* procedure, Handler handler) {
+    return [procedure, handler] {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            MsgBox(QString::fromLatin1(procedure) + QStringLiteral(" error ") + DescribeError(e));
+        }
+    };
+}
+
 } // namespace
 
 frmWiz::frmWiz() : Form(QStringLiteral("frmWiz")) {
@@ -187,27 +199,42 @@ void frmWiz::buildControls() {
 }
 
 void frmWiz::connectEvents() {
-    connect(cmdNextStep, &QPushButton::clicked, this, [this] { cmdNextStep_Click(); });
-    connect(cmdPreviousStep, &QPushButton::clicked, this, [this] { cmdPreviousStep_Click(); });
-    connect(cmdSaveTemplate, &QPushButton::clicked, this, [this] { cmdSaveTemplate_Click(); });
-    connect(cmdGenerateWord, &QPushButton::clicked, this, [this] { cmdGenerateWord_Click(); });
+    connect(cmdNextStep, &QPushButton::clicked, this,
+            guarded("cmdNextStep_Click", [this] { cmdNextStep_Click(); }));
+    connect(cmdPreviousStep, &QPushButton::clicked, this,
+            guarded("cmdPreviousStep_Click", [this] { cmdPreviousStep_Click(); }));
+    connect(cmdSaveTemplate, &QPushButton::clicked, this,
+            guarded("cmdSaveTemplate_Click", [this] { cmdSaveTemplate_Click(); }));
+    connect(cmdGenerateWord, &QPushButton::clicked, this,
+            guarded("cmdGenerateWord_Click", [this] { cmdGenerateWord_Click(); }));
     connect(cmdUpdateHeaderFooter, &QPushButton::clicked, this,
-            [this] { cmdUpdateHeaderFooter_Click(); });
-    connect(chkOption, &QCheckBox::clicked, this, [this] { chkOption_Click(); });
-    connect(cmbHeader, &QComboBox::editTextChanged, this, [this] { cmbHeader_Change(); });
-    connect(cmbHeader, &QComboBox::activated, this, [this] { cmbHeader_Change(); });
-    connect(cmbFooter, &QComboBox::editTextChanged, this, [this] { cmbFooter_Change(); });
-    connect(cmbFooter, &QComboBox::activated, this, [this] { cmbFooter_Change(); });
+            guarded("cmdUpdateHeaderFooter_Click", [this] { cmdUpdateHeaderFooter_Click(); }));
+    connect(chkOption, &QCheckBox::clicked, this,
+            guarded("chkOption_Click", [this] { chkOption_Click(); }));
+    connect(cmbHeader, &QComboBox::editTextChanged, this,
+            guarded("cmbHeader_Change", [this] { cmbHeader_Change(); }));
+    connect(cmbHeader, &QComboBox::activated, this,
+            guarded("cmbHeader_Change", [this] { cmbHeader_Change(); }));
+    connect(cmbFooter, &QComboBox::editTextChanged, this,
+            guarded("cmbFooter_Change", [this] { cmbFooter_Change(); }));
+    connect(cmbFooter, &QComboBox::activated, this,
+            guarded("cmbFooter_Change", [this] { cmbFooter_Change(); }));
 
-    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
-    connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
+    connect(cmdNext, &QPushButton::clicked, this,
+            guarded("cmdNext_Click", [this] { cmdNext_Click(); }));
+    connect(cmdBack, &QPushButton::clicked, this,
+            guarded("cmdBack_Click", [this] { cmdBack_Click(); }));
+    connect(cmdApply, &QPushButton::clicked, this,
+            guarded("cmdApply_Click", [this] { cmdApply_Click(); }));
+    connect(cmdEdit, &QPushButton::clicked, this,
+            guarded("cmdEdit_Click", [this] { cmdEdit_Click(); }));
     connect(cmdDefaultParagraph, &QPushButton::clicked, this,
-            [this] { cmdDefaultParagraph_Click(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(lstOption, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* item) { lstOption_ItemCheck(item); });
+            guarded("cmdDefaultParagraph_Click", [this] { cmdDefaultParagraph_Click(); }));
+    connect(cmdDelete, &QPushButton::clicked, this,
+            guarded("cmdDelete_Click", [this] { cmdDelete_Click(); }));
+    connect(lstOption, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        guarded("lstOption_ItemCheck", [this, item] { lstOption_ItemCheck(item); })();
+    });
     connect(txbox, &QTextEdit::textChanged, this, [this] {
         if (txbox->isEnabled() && !txbox->Locked()) m_boxEdited = true;
     });
