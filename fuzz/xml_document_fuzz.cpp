@@ -4,6 +4,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QStringList>
+#include <vector>
 
 using namespace korvel;
 
@@ -12,14 +13,30 @@ namespace {
 // Reads every node the way the windows do, so that a document that loads but
 // holds something the layer cannot represent shows up here.
 void walk(const xml::Document& doc) {
-    const xml::NodeList all = doc.selectNodes(QStringLiteral("//*"));
-    for (const xml::Node& element : all) {
-        (void)element.nodeName();
-        (void)element.text();
-        const QString id = element.attributeText(QStringLiteral("ID"));
-        if (!id.isEmpty()) (void)doc.nodeFromID(id);
-        for (const xml::Node& child : element.childNodes())
-            (void)child.nodeType();
+    std::vector<xml::Node> pending{doc.asNode()};
+    while (!pending.empty()) {
+        const xml::Node node = pending.back();
+        pending.pop_back();
+        (void)node.nodeName();
+        if (node.nodeType() != xml::NODE_ELEMENT && node.nodeType() != xml::NODE_DOCUMENT) {
+            (void)node.text();
+            continue;
+        }
+        if (node.nodeType() == xml::NODE_ELEMENT) {
+            // Whatever an attribute's value finds by ID is an element that
+            // carries that value.
+            for (const xml::Node& attribute : node.attributes()) {
+                const QString value = attribute.text();
+                const xml::Node found = doc.nodeFromID(value);
+                if (found.isNull()) continue;
+                bool carries = false;
+                for (const xml::Node& a : found.attributes())
+                    carries = carries || a.text() == value;
+                if (!carries) fuzz::Fail("nodeFromID finds an element without the ID", value);
+            }
+        }
+        for (const xml::Node& child : node.childNodes())
+            pending.push_back(child);
     }
 }
 

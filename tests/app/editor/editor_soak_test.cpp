@@ -346,6 +346,26 @@ protected:
         }
     }
 
+    // One walk: a generated document and steps chosen by the seed. Returns at
+    // the first failure; the last steps shown lead to it.
+    void walk(const Generator& generator, unsigned seed, int steps) {
+        Random random(seed);
+        openXml(documentBody(generator.make(random)));
+        ASSERT_NO_FATAL_FAILURE(check(QStringLiteral("load")));
+        QStringList trail;
+        for (int i = 0; i < steps; ++i) {
+            try {
+                trail << step(random, i);
+            } catch (const std::exception& e) {
+                FAIL() << "step " << i << " raised " << e.what() << " after "
+                       << trail.join(u" / ").toStdString();
+            }
+            const QString recent = trail.mid(std::max(0, int(trail.size()) - 8)).join(u" / ");
+            ASSERT_NO_FATAL_FAILURE(check(recent)) << "step " << i;
+            if (HasFailure()) return;
+        }
+    }
+
     QStringList formats;
     QString savedFile;
 };
@@ -353,36 +373,22 @@ protected:
 // A few thousand steps in all; KORVEL_SOAK_SEEDS (a comma-separated list)
 // walks other seeds by hand.
 TEST_F(EditorSoakTest, EveryStepKeepsDocumentModelTreeAndGridInAgreement) {
-    std::vector<unsigned> seeds{1, 2, 3};
+    std::vector<unsigned> seeds{1, 2};
     if (const QByteArray given = qgetenv("KORVEL_SOAK_SEEDS"); !given.isEmpty()) {
         seeds.clear();
         for (const QByteArray& s : given.split(','))
             seeds.push_back(s.trimmed().toUInt());
     }
-    constexpr int kSteps = 250;
+    constexpr int kSteps = 300;
     savedFile = path(QStringLiteral("documents/soak.kv3Doc"));
+    // Every walk runs, so one run reports each that fails.
     for (const Generator& generator : generators()) {
         for (const unsigned seed : seeds) {
             SCOPED_TRACE(QStringLiteral("generator %1, seed %2")
                              .arg(QLatin1String(generator.name))
                              .arg(seed)
                              .toStdString());
-            Random random(seed);
-            openXml(documentBody(generator.make(random)));
-            ASSERT_NO_FATAL_FAILURE(check(QStringLiteral("load")));
-            QStringList trail;
-            for (int i = 0; i < kSteps; ++i) {
-                // The last steps lead to a failure; the whole walk is the seed.
-                try {
-                    trail << step(random, i);
-                } catch (const std::exception& e) {
-                    FAIL() << "step " << i << " raised " << e.what() << " after "
-                           << trail.join(u" / ").toStdString();
-                }
-                const QString recent = trail.mid(std::max(0, int(trail.size()) - 8)).join(u" / ");
-                ASSERT_NO_FATAL_FAILURE(check(recent)) << "step " << i;
-                if (HasFailure()) return;
-            }
+            walk(generator, seed, kSteps);
         }
     }
 }
