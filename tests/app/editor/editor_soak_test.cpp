@@ -69,6 +69,23 @@ std::vector<Generated> withExclusions(Random& random, std::vector<Generated> par
     return paragraphs;
 }
 
+// Runs in which a paragraph excluded by the questions holds an included
+// sub-paragraph with included sub-paragraphs of its own: those are shown,
+// their parent is not, so their tree nodes sit under an earlier paragraph's.
+std::vector<Generated> shownBelowHidden(Random& random) {
+    std::vector<Generated> result;
+    for (int block = 0; block < 6; ++block) {
+        const int top = 1 + pick(random, 2);
+        result.push_back({top, "1"});
+        if (chance(random, 50)) result.push_back({top + 1, "1"});
+        result.push_back({top, "2"});
+        result.push_back({top + 1, chance(random, 80) ? "1" : "2"});
+        for (int i = pick(random, 3); i >= 0; --i)
+            result.push_back({top + 2, chance(random, 80) ? "1" : "0"});
+    }
+    return result;
+}
+
 struct Generator {
     const char* name;
     std::function<std::vector<Generated>(Random&)> make;
@@ -82,6 +99,7 @@ const std::vector<Generator>& generators() {
          [](Random& r) { return withExclusions(r, outline(r, 30, 4), false); }},
         {"included-below-excluded",
          [](Random& r) { return withExclusions(r, outline(r, 30, 5), true); }},
+        {"shown-below-hidden", shownBelowHidden},
     };
     return table;
 }
@@ -327,7 +345,7 @@ protected:
         case 6:
         case 7: {
             if (row == 0) return QStringLiteral("toggle nothing");
-            EXPECT_TRUE(clickPicture(id)) << "no picture found for " << id.toStdString();
+            if (!clickPicture(id)) [&] { FAIL() << "no picture found for " << id.toStdString(); }();
             return QStringLiteral("toggle %1").arg(id);
         }
         case 8: {
@@ -355,14 +373,13 @@ protected:
         QStringList trail;
         for (int i = 0; i < steps; ++i) {
             try {
-                trail << step(random, i);
+                ASSERT_NO_FATAL_FAILURE(trail << step(random, i)) << "step " << i;
             } catch (const std::exception& e) {
                 FAIL() << "step " << i << " raised " << e.what() << " after "
                        << trail.join(u" / ").toStdString();
             }
             const QString recent = trail.mid(std::max(0, int(trail.size()) - 8)).join(u" / ");
             ASSERT_NO_FATAL_FAILURE(check(recent)) << "step " << i;
-            if (HasFailure()) return;
         }
     }
 
