@@ -53,15 +53,18 @@ xml::Node lastElementOf(const xml::Node& parent) {
 }
 
 // The element and its Paragraph take the state together, or neither does.
-void setModelAndDocument(xml::Node element, const QString& value) {
-    const auto paragraph = colParagraphs().Item(element.attributeText(QStringLiteral("ID")));
+void setModelAndDocument(xml::Node element, const QString& value,
+                         std::vector<InclusionChange>* changes) {
+    const QString id = element.attributeText(QStringLiteral("ID"));
+    const auto paragraph = colParagraphs().Item(id);
+    if (changes) changes->push_back({id, element.attributeText(kSelected)});
     element.setAttribute(kSelected, value);
     paragraph->setSelected(value);
 }
 
 } // namespace
 
-void ToggleParagraphSelection(const QString& id) {
+void ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* changes) {
     try {
         xml::Node element = xmlDoc.nodeFromID(id);
         if (element.isNull()) return;
@@ -70,13 +73,14 @@ void ToggleParagraphSelection(const QString& id) {
         const long state = element.attributeText(kSelected).trimmed().toLong(&isNumber);
         if (!isNumber) return;
         const QString value = state == 1 ? QStringLiteral("0") : QStringLiteral("1");
+        if (changes) changes->push_back({id, element.attributeText(kSelected)});
         element.setAttribute(kSelected, value);
         paragraph->setSelected(value);
 
         const long level = elementLevel(element);
         for (xml::Node next = nextElement(element); !next.isNull() && elementLevel(next) > level;
              next = nextElement(next))
-            setModelAndDocument(next, value);
+            setModelAndDocument(next, value, changes);
 
         if (value != QLatin1String("1")) return;
         // Including a paragraph includes every paragraph it sits under.
@@ -87,12 +91,47 @@ void ToggleParagraphSelection(const QString& id) {
             if (back.isNull()) break;
             const long backLevel = elementLevel(back);
             if (backLevel < depth) {
-                setModelAndDocument(back, QStringLiteral("1"));
+                setModelAndDocument(back, QStringLiteral("1"), changes);
                 depth = backLevel;
             }
         }
     } catch (const std::exception&) {
         // Quiet by design: what was set stays set.
+    }
+}
+
+QStringList DocumentAncestors(const QString& id) {
+    QStringList ids;
+    try {
+        const xml::Node element = xmlDoc.nodeFromID(id);
+        if (element.isNull()) return ids;
+        const xml::Node first = firstElementOf(element.parentNode());
+        long depth = elementLevel(element);
+        for (xml::Node back = element; back != first && depth > 0;) {
+            back = previousElement(back);
+            if (back.isNull()) break;
+            const long backLevel = elementLevel(back);
+            if (backLevel < depth) {
+                ids << back.attributeText(QStringLiteral("ID"));
+                depth = backLevel;
+            }
+        }
+    } catch (const std::exception&) {
+        ids.clear();
+    }
+    return ids;
+}
+
+QStringList DocumentHoldersOfPlace(const QString& id) {
+    try {
+        const xml::Node element = xmlDoc.nodeFromID(id);
+        if (element.isNull()) return {};
+        const xml::Node before = previousElement(element);
+        if (before.isNull()) return {};
+        const QString beforeID = before.attributeText(QStringLiteral("ID"));
+        return QStringList{beforeID} + DocumentAncestors(beforeID);
+    } catch (const std::exception&) {
+        return {};
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -63,6 +64,12 @@ public:
     void LoadMainForm();
     void fnGetParagraphNodeDetails(Paragraph& p);
     void RefreshTreeNodeCheckBoxes();
+    // What RefreshTreeNodeCheckBoxes does, for the nodes of the paragraphs
+    // given, the selected node and the root only: the others cannot change.
+    void RefreshTreeNodeCheckBoxes(const QStringList& ids);
+    // A click on a tree picture: toggles the paragraph's inclusion and
+    // repaints what it changed.
+    void ToggleInclusion(const QString& id);
     void UpdateFGRowColor(int rowNumber);
     void UpdateAllFGRowColors();
     void RefreshParagraphNumbers();
@@ -178,12 +185,20 @@ private:
 
     // Fits a row to one cell's text; gives the cell's line count.
     int fitRowHeight(int row, int col);
+    // Takes the nodes away with every node under them, and the grid rows of
+    // all of them, in one pass each.
+    void removeShownNodes(const std::vector<TreeNodePtr>& nodes);
+    // Builds tree and grid again from the model, as a load does, numbers
+    // them and selects the paragraph's node (the root when it has none).
+    void rebuildShownParagraphs(const QString& select);
 
     QWidget* m_client = nullptr;
     int lTreeLevel = 0;
     int lTreeNodeIndex = 0;
     int lNextGridRow = 1;
     bool bSplitterMoving = false;
+    // While a delete runs, the nodes of the removed paragraphs, deepest first.
+    std::vector<TreeNodePtr>* m_removedNodes = nullptr;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "app/editor/frmMain.h"
 
 #include "app/core/FormHelpers.h"
+#include "app/core/Inclusion.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
@@ -195,7 +196,8 @@ void frmMain::fgflexgrid_LeaveCell() {
         colParagraphs().Item(tag)->setText(txBox->Text());
         bSaved = false;
         AutoSizeFlexGridRow(row, 2);
-        RefreshTreeNodeCheckBoxes();
+        // A text edit changes only this paragraph's brackets and edited mark.
+        RefreshTreeNodeCheckBoxes(QStringList{tag});
         return;
     }
     if (txBox->Text().isEmpty()) {
@@ -215,6 +217,8 @@ void frmMain::fgflexgrid_LeaveCell() {
     fgFlexGrid->setRowData(row, p->Number());
     UpdateFGRowColor(row);
     RefreshParagraphNumbers();
+    // The subtrees around the new paragraph changed.
+    RefreshTreeNodeCheckBoxes(DocumentHoldersOfPlace(p->ID()));
     if (TreeNodePtr node = p->tvNode()) {
         tvTreeView->setSelectedItem(node);
         tvTreeView_NodeClick(node);

@@ -1,6 +1,7 @@
 // Adding, inserting and deleting paragraphs from the context menu.
 #include "app/editor/frmMain.h"
 
+#include "app/core/Inclusion.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
@@ -10,6 +11,9 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace korvel {
 
@@ -191,11 +195,36 @@ void frmMain::DeleteParagraph_Click() {
 }
 
 bool frmMain::fnDeleteParagraphNode() {
+    std::vector<TreeNodePtr> removed;
+    // The model removes deepest first; the tree and grid take the whole lot
+    // at the end, also when the removal stopped half way.
+    struct Collect {
+        frmMain& editor;
+        std::vector<TreeNodePtr>& removed;
+        Collect(frmMain& e, std::vector<TreeNodePtr>& r) : editor(e), removed(r) {
+            editor.m_removedNodes = &removed;
+        }
+        ~Collect() {
+            editor.m_removedNodes = nullptr;
+            std::reverse(removed.begin(), removed.end());
+            try {
+                editor.removeShownNodes(removed);
+            } catch (const std::exception&) {
+            }
+        }
+    };
     try {
         const long number = fgFlexGrid->RowData(fgFlexGrid->Row());
         if (number == 0) return false;
-        oRootParagraph->Remove(QStringLiteral("P") + QString::number(number));
+        const QString id = QStringLiteral("P") + QString::number(number);
+        // The subtrees around its place change with it.
+        const QStringList holders = DocumentHoldersOfPlace(id);
+        {
+            Collect collect(*this, removed);
+            oRootParagraph->Remove(id);
+        }
         bSaved = false;
+        RefreshTreeNodeCheckBoxes(holders);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -204,15 +233,29 @@ bool frmMain::fnDeleteParagraphNode() {
 
 void frmMain::RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar) {
     TreeNodePtr node = nodeOf(aPar);
-    if (!node || node->IsRemoved()) return;
-    tvTreeView->Nodes().Remove(node->Index());
     aPar.setTvNode({});
-    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-        if (fgFlexGrid->RowData(r) == aPar.Number()) {
-            fgFlexGrid->RemoveItem(r);
-            break;
-        }
+    if (!node || node->IsRemoved()) return;
+    if (m_removedNodes)
+        m_removedNodes->push_back(node);
+    else
+        removeShownNodes({node});
+}
+
+void frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes) {
+    // A node can hold nodes of paragraphs that stay in the document (an
+    // ancestor out by the questions puts them under the shown node before
+    // it): those lose their node and their row too.
+    const QStringList keys = tvTreeView->Nodes().Remove(nodes);
+    if (keys.isEmpty()) return;
+    std::unordered_set<long> numbers;
+    numbers.reserve(static_cast<std::size_t>(keys.size()));
+    auto& paragraphs = colParagraphs();
+    for (const QString& key : keys) {
+        numbers.insert(key.mid(1).toLong());
+        if (paragraphs.Exists(key)) paragraphs.Item(key)->setTvNode({});
     }
+    fgFlexGrid->RemoveItems(
+        [&](int row) { return row > 0 && numbers.count(fgFlexGrid->RowData(row)) > 0; });
 }
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {

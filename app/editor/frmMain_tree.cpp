@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 
 namespace korvel {
@@ -339,6 +340,20 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
     }
 }
 
+void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
+    TreeNodes& nodes = tvTreeView->Nodes();
+    if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
+    if (nodes.Count() == 0) return;
+    const TreeNodePtr root = nodes.Item(1);
+    ApplyNodeState(root, true);
+    auto& paragraphs = colParagraphs();
+    for (const QString& id : ids) {
+        if (!paragraphs.Exists(id)) continue;
+        const TreeNodePtr& node = paragraphs.Item(id)->tvNode();
+        if (node && !node->IsRemoved() && node != root) ApplyNodeState(node, false);
+    }
+}
+
 void frmMain::RefreshTreeNodeCheckBoxes() {
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
@@ -380,7 +395,7 @@ void frmMain::RefreshParagraphNumbers() {
         const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
         std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
         TreeNodePtr node = nodeOf(*p);
-        if (!node) continue;
+        if (!node || node->IsRemoved()) continue;
         const QString label = fnGetParagraphNumber(*p);
         const long level = fnParagraphLevelValue(p->Level());
         const QString indented = blanks(5 * (level - 1)) + label;
@@ -402,14 +417,53 @@ void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
         TreeNodePtr a = tvTreeView->HitTest(x, y);
         TreeNodePtr b = tvTreeView->HitTest(x - 210, y);
         if (!a || b) return;
-        ToggleParagraphSelection(a->Key());
-        RefreshTreeNodeCheckBoxes();
-        update();
-        UpdateAllFGRowColors();
-        txBox->hide();
+        ToggleInclusion(a->Key());
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
     }
+}
+
+void frmMain::ToggleInclusion(const QString& id) {
+    std::vector<InclusionChange> changes;
+    ToggleParagraphSelection(id, &changes);
+    // A paragraph that was out by the questions comes back: it and the
+    // paragraphs under it need nodes and rows, and the numbers of its
+    // siblings move, so tree and grid are built again.
+    const bool lifted = std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
+        return !(c.before < QLatin1String("2"));
+    });
+    if (lifted) {
+        rebuildShownParagraphs(id);
+        RefreshTreeNodeCheckBoxes();
+    } else {
+        // Only the toggled subtree and the paragraphs holding it can change picture.
+        QStringList ids = DocumentAncestors(id);
+        for (const InclusionChange& c : changes)
+            ids << c.id;
+        RefreshTreeNodeCheckBoxes(ids);
+    }
+    update();
+    UpdateAllFGRowColors();
+    txBox->hide();
+}
+
+void frmMain::rebuildShownParagraphs(const QString& select) {
+    for (auto& entry : colParagraphs())
+        entry.second->setTvNode({});
+    InitializeFlexGrid();
+    InitTreeView(sDocumentName);
+    fgFlexGrid->setRedraw(false);
+    {
+        ParagraphNumberingCache numbering;
+        for (const QString& id : oRootParagraph->Children().Keys())
+            fnGetParagraphNodeDetails(*colParagraphs().Item(id));
+    }
+    fgFlexGrid->setRedraw(true);
+    RefreshParagraphNumbers();
+    TreeNodes& nodes = tvTreeView->Nodes();
+    const TreeNodePtr node = nodes.Exists(select) ? nodes.Item(select) : nodes.Item(1);
+    tvTreeView->setSelectedItem(node);
+    tvTreeView_NodeClick(node);
 }
 
 } // namespace korvel

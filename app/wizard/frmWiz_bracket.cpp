@@ -3,6 +3,7 @@
 #include "app/core/ModuleState.h"
 #include "app/editor/frmMain.h"
 #include "app/wizard/BracketGroup.h"
+#include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
@@ -402,32 +403,37 @@ void frmWiz::cmdDefaultParagraph_Click() {
 }
 
 void frmWiz::cmdDelete_Click() {
-    frmMain* editor = frmMain::Loaded();
-    if (!editor) return;
-    const QString id = txbox->Tag();
-    if (!id.isEmpty()) {
-        FlexGrid& grid = *editor->fgFlexGrid;
-        const long number = id.mid(1).toLong();
-        for (int r = 0; r < grid.Rows(); ++r) {
-            if (grid.RowData(r) != number) continue;
-            grid.setRow(r);
-            grid.setCol(2);
-            sBracketParagraphID =
-                QStringLiteral("P") + QString::number(grid.RowData(r <= 1 ? 1 : r - 1));
-            break;
+    // A failure is reported here: a button's handler must not let it reach the event loop.
+    try {
+        frmMain* editor = frmMain::Loaded();
+        if (!editor) return;
+        const QString id = txbox->Tag();
+        if (!id.isEmpty()) {
+            FlexGrid& grid = *editor->fgFlexGrid;
+            const long number = id.mid(1).toLong();
+            for (int r = 0; r < grid.Rows(); ++r) {
+                if (grid.RowData(r) != number) continue;
+                grid.setRow(r);
+                grid.setCol(2);
+                sBracketParagraphID =
+                    QStringLiteral("P") + QString::number(grid.RowData(r <= 1 ? 1 : r - 1));
+                break;
+            }
+            editor->DeleteParagraph_Click();
+            txbox->setText(QString());
+            lstOption->clear();
+            lblOptionNone->setVisible(false);
+            m_boxEdited = false;
         }
-        editor->DeleteParagraph_Click();
-        txbox->setText(QString());
-        lstOption->clear();
-        lblOptionNone->setVisible(false);
-        m_boxEdited = false;
+        if (editor->fnIsBarcketwizardFinished()) {
+            sWizardStep = QStringLiteral("N5");
+            PopulateWizScreen();
+        }
+        cmdEdit->setEnabled(false);
+        cmdDefaultParagraph->setEnabled(false);
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e));
     }
-    if (editor->fnIsBarcketwizardFinished()) {
-        sWizardStep = QStringLiteral("N5");
-        PopulateWizScreen();
-    }
-    cmdEdit->setEnabled(false);
-    cmdDefaultParagraph->setEnabled(false);
 }
 
 } // namespace korvel

@@ -194,6 +194,22 @@ void FlexGrid::RemoveItem(int index) {
     ShapeChanged();
 }
 
+void FlexGrid::RemoveItems(const std::function<bool(int row)>& pick) {
+    int kept = 0;
+    const int rows = Rows();
+    for (int r = 0; r < rows; ++r) {
+        if (pick(r)) continue;
+        if (kept != r) m_rows[kept] = std::move(m_rows[r]);
+        ++kept;
+    }
+    if (kept == rows) return;
+    m_rows.resize(kept);
+    m_fixedRows = std::min(m_fixedRows, Rows());
+    m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));
+    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
+    ShapeChanged();
+}
+
 void FlexGrid::Clear() {
     for (auto& row : m_rows)
         for (auto& cell : row.cells) {

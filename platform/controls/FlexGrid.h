@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     // on, at index (0 to Rows()) or at the end; the rows after it move down.
     void AddItem(const QString& item, int index = -1);
     void RemoveItem(int index);
+    // Removes, in one pass, every row for which pick(row) is true; the current
+    // and top rows end as after removing them one by one.
+    void RemoveItems(const std::function<bool(int row)>& pick);
     // Empties every cell's text, picture and formatting; rows and their
     // RowData, heights and merge flags stay.
     void Clear();

@@ -333,6 +333,9 @@ void TreeNodes::Remove(int index) {
 void TreeNodes::Remove(const QString& key) {
     m_tree.RemoveNode(Item(key));
 }
+QStringList TreeNodes::Remove(const std::vector<TreeNodePtr>& nodes) {
+    return m_tree.RemoveNodes(nodes);
+}
 void TreeNodes::Clear() {
     m_tree.ClearNodes();
 }
@@ -455,25 +458,41 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
 
 void TreeView::RemoveNode(const TreeNodePtr& node) {
     node->CheckAlive();
-    QTreeWidgetItem* top = node->m_item;
-    std::vector<QTreeWidgetItem*> pending{top};
-    while (!pending.empty()) {
-        QTreeWidgetItem* item = pending.back();
-        pending.pop_back();
-        for (int i = 0; i < item->childCount(); ++i)
-            pending.push_back(item->child(i));
-        if (TreeNode* gone = m_byItem.take(item)) {
-            if (!gone->m_key.isEmpty()) m_byKey.remove(gone->m_key);
-            gone->m_tree = nullptr;
-            gone->m_item = nullptr;
+    RemoveNodes({node});
+}
+
+QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
+    QStringList keys;
+    std::vector<QTreeWidgetItem*> tops;
+    for (const TreeNodePtr& node : nodes) {
+        if (!node || node->m_tree != this) continue;
+        QTreeWidgetItem* top = node->m_item;
+        tops.push_back(top);
+        std::vector<QTreeWidgetItem*> pending{top};
+        while (!pending.empty()) {
+            QTreeWidgetItem* item = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < item->childCount(); ++i)
+                pending.push_back(item->child(i));
+            if (TreeNode* gone = m_byItem.take(item)) {
+                if (!gone->m_key.isEmpty()) {
+                    m_byKey.remove(gone->m_key);
+                    keys << gone->m_key;
+                }
+                gone->m_tree = nullptr;
+                gone->m_item = nullptr;
+            }
         }
     }
+    if (tops.empty()) return keys;
     m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
                                 [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
                  m_list.end());
-    // Deleting the item takes its child items with it.
-    delete top;
+    // Deleting an item takes its child items with it.
+    for (QTreeWidgetItem* top : tops)
+        delete top;
     Renumber();
+    return keys;
 }
 
 void TreeView::ClearNodes() {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     // Removes the node with all its descendants; the later nodes' indexes close up.
     void Remove(int index);
     void Remove(const QString& key);
+    // Removes every node of the list that is still in the tree, each with all
+    // its descendants, and closes up the indexes once; gives the keys of all
+    // the nodes that went, descendants included. Removed nodes in the list
+    // are passed over.
+    QStringList Remove(const std::vector<TreeNodePtr>& nodes);
     void Clear();
 
     int Count() const;
@@ -110,6 +116,7 @@ private:
     TreeNodePtr Insert(const TreeNodePtr& relative, int relationship, const QString& key,
                        const QString& text, int image);
     void RemoveNode(const TreeNodePtr& node);
+    QStringList RemoveNodes(const std::vector<TreeNodePtr>& nodes);
     void ClearNodes();
     void CheckImage(int index) const;
     void ApplyImage(TreeNode& node);

@@ -184,6 +184,35 @@ TEST_F(EditorStructureTest, DeleteRemovesTheSubtreeEverywhereAndNumbersAreNeverR
     EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P58")));
 }
 
+TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
+    // P2 is out by the questions, so P3 is hidden and P4's node goes under P1's.
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="1" Selected="2"><Text>two</Text></Paragraph>
+<Paragraph ID="P3" Level="2" Selected="1"><Text>two.a</Text></Paragraph>
+<Paragraph ID="P4" Level="3" Selected="1"><Text>two.a.i</Text></Paragraph>
+<Paragraph ID="P5" Level="1" Selected="1"><Text>three</Text></Paragraph>)");
+    ASSERT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P4"))->Parent()->Key(), "P1");
+    ASSERT_GE(rowOf(4), 0);
+    shown.clear();
+    selectRow(1);
+    answers = {vbYes};
+    EXPECT_NO_THROW(editor->DeleteParagraph_Click());
+    EXPECT_EQ(shown.size(), 1u) << "only the question, no failure";
+    EXPECT_EQ(rowOf(1), -1);
+    EXPECT_EQ(rowOf(4), -1) << "no row without a node";
+    EXPECT_FALSE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P4")));
+    EXPECT_EQ(colParagraphs().Item(QStringLiteral("P4"))->tvNode(), nullptr);
+    EXPECT_EQ(bodyIds(), (QStringList{"P2", "P3", "P4", "P5"}));
+    // Every row left has a live node, and the next renumber runs through.
+    for (int r = 1; r < grid().Rows(); ++r) {
+        const auto p =
+            colParagraphs().Item(QStringLiteral("P") + QString::number(grid().RowData(r)));
+        ASSERT_TRUE(p->tvNode() && !p->tvNode()->IsRemoved()) << r;
+    }
+    EXPECT_NO_THROW(editor->RefreshParagraphNumbers());
+    EXPECT_EQ(grid().TextMatrix(rowOf(5), 1), QStringLiteral("1. ")) << "P2 is out, P5 comes first";
+}
+
 TEST_F(EditorStructureTest, SplittersStayWithinTheirLimits) {
     openSample();
     editor->resize(1000, 700);

@@ -1,0 +1,317 @@
+// The editor repaints only what an action changes. Each case here compares
+// what an action leaves in tree and grid with what the full refreshes (and,
+// where the document holds the whole state, a fresh build) give.
+#include "EditorFixture.h"
+
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <random>
+
+namespace korvel::test {
+namespace {
+
+// Everything tree and grid show, in a form gtest can print and compare.
+struct Shown {
+    QStringList rows;
+    QStringList nodes;
+    QStringList outline;
+};
+
+// The first lines in which two states differ; empty when they agree.
+std::string difference(const Shown& got, const Shown& want) {
+    std::string out;
+    const auto compare = [&out](const char* what, const QStringList& a, const QStringList& b) {
+        int reported = 0;
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()) && reported < 4; ++i) {
+            const QString x = i < a.size() ? a[i] : QStringLiteral("(none)");
+            const QString y = i < b.size() ? b[i] : QStringLiteral("(none)");
+            if (x == y) continue;
+            out += std::string(what) + " " + std::to_string(i) + ": " + x.toStdString() +
+                   "\n   should be " + y.toStdString() + "\n";
+            ++reported;
+        }
+    };
+    compare("row", got.rows, want.rows);
+    compare("node", got.nodes, want.nodes);
+    compare("outline", got.outline, want.outline);
+    return out;
+}
+
+class EditorRefreshTest : public EditorTest {
+protected:
+    Shown shownNow() {
+        Shown s;
+        FlexGrid& g = grid();
+        const int row = g.Row();
+        const int col = g.Col();
+        for (int r = 0; r < g.Rows(); ++r) {
+            QStringList cells{QString::number(g.RowData(r)), g.TextMatrix(r, 1), g.TextMatrix(r, 2),
+                              QString::number(g.RowHeight(r))};
+            g.setRow(r);
+            for (int c : {0, 1, 2}) {
+                g.setCol(c);
+                cells << QString::number(g.CellForeColor(), 16)
+                      << QString::number(g.CellBackColor(), 16);
+            }
+            s.rows << cells.join(QLatin1Char('|'));
+        }
+        g.setRow(row);
+        g.setCol(col);
+        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        for (int i = 1; i <= nodes.Count(); ++i) {
+            const TreeNodePtr n = nodes.Item(i);
+            const TreeNodePtr parent = n->Parent();
+            s.nodes << QStringList{n->Key(),
+                                   parent ? parent->Key() : QStringLiteral("-"),
+                                   n->Text(),
+                                   n->Tag(),
+                                   QString::number(n->Image()),
+                                   QString::number(n->BackColor(), 16),
+                                   QString::number(n->ForeColor(), 16),
+                                   n->Bold() ? QStringLiteral("bold") : QString()}
+                           .join(QLatin1Char('|'));
+        }
+        s.nodes.sort();
+        for (QTreeWidgetItemIterator it(editor->tvTreeView->Widget()); *it; ++it)
+            s.outline << (*it)->text(0);
+        return s;
+    }
+
+    void fullRefresh() {
+        editor->RefreshTreeNodeCheckBoxes();
+        editor->UpdateAllFGRowColors();
+        editor->RefreshParagraphNumbers();
+    }
+
+    // Tree and grid built afresh from the document, refreshed in full, with
+    // the same paragraph selected.
+    Shown rebuilt(const QString& selected) {
+        editor->LoadMainForm();
+        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        const TreeNodePtr node = nodes.Exists(selected) ? nodes.Item(selected) : nodes.Item(1);
+        editor->tvTreeView->setSelectedItem(node);
+        editor->tvTreeView_NodeClick(node);
+        fullRefresh();
+        return shownNow();
+    }
+
+    QString selectedKey() {
+        const TreeNodePtr node = editor->tvTreeView->SelectedItem();
+        return node ? node->Key() : QString();
+    }
+
+    void selectRow(long number) {
+        grid().setRow(rowOf(number));
+        grid().setCol(2);
+    }
+
+    void commitEdit(long number, const QString& text) {
+        selectRow(number);
+        editor->txBox->setTag(QStringLiteral("P") + QString::number(number));
+        editor->txBox->setText(text);
+        editor->txBox->show();
+        editor->fgflexgrid_LeaveCell();
+    }
+
+    void commitPending(const QString& text) {
+        editor->txBox->setText(text);
+        QTest::keyClick(editor->txBox, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // A random outline: levels that go down by one or skip one, and up by
+    // any number; every state; some texts with brackets, some long.
+    static QByteArray randomDocument(unsigned seed, int count) {
+        std::mt19937 random(seed);
+        auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        QByteArray body;
+        int level = 1;
+        for (int i = 1; i <= count; ++i) {
+            if (i > 1) {
+                const int r = roll(10);
+                if (r < 4)
+                    level = std::min(level + 1, 9);
+                else if (r == 4)
+                    level = std::min(level + 2, 9);
+                else if (r < 8)
+                    level = 1 + roll(level);
+            }
+            const int s = roll(20);
+            const char* selected = s < 4 ? "0" : (s < 17 ? "1" : "2");
+            QByteArray text = "Paragraph " + QByteArray::number(i);
+            if (roll(3) == 0) text += " with [one] or [two]";
+            if (roll(4) == 0)
+                text += QByteArray(" and a longer text that wraps in the grid").repeated(3);
+            body += "<Paragraph ID=\"P" + QByteArray::number(i) + "\" Level=\"" +
+                    QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>" + text +
+                    "</Text></Paragraph>\n";
+        }
+        return body;
+    }
+
+    // Opens the document with the first full refresh done, as after any
+    // earlier action.
+    void openSettled(const QByteArray& body) {
+        openXml(body);
+        // Built again once the window has its final size, so that the row
+        // heights are those a later build measures.
+        editor->LoadMainForm();
+        fullRefresh();
+    }
+
+    // A random paragraph with a grid row.
+    long randomShown(std::mt19937& random) {
+        const int rows = grid().Rows();
+        if (rows < 2) return 0;
+        return grid().RowData(1 + static_cast<int>(random() % static_cast<unsigned>(rows - 1)));
+    }
+
+    // A shown paragraph with at least `least` shown paragraphs in its subtree.
+    long shownWithSubtree(int least) {
+        for (int r = 1; r < grid().Rows(); ++r) {
+            const auto p =
+                colParagraphs().Item(QStringLiteral("P") + QString::number(grid().RowData(r)));
+            if (p->tvNode() && p->tvNode()->Children() >= least) return grid().RowData(r);
+        }
+        return 0;
+    }
+};
+
+constexpr unsigned kSeeds[] = {3, 17, 101, 2024, 77777};
+constexpr int kParagraphs = 70;
+
+TEST_F(EditorRefreshTest, ToggleAboveAnExcludedSubParagraphShowsItAndNumbersAgain) {
+    openSettled(R"(<Paragraph ID="P1" Level="1" Selected="0"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1"><Text>one.a</Text></Paragraph>
+<Paragraph ID="P3" Level="2" Selected="2"><Text>one.b [x]</Text></Paragraph>
+<Paragraph ID="P4" Level="3" Selected="1"><Text>one.b.i</Text></Paragraph>
+<Paragraph ID="P5" Level="2" Selected="1"><Text>one.c</Text></Paragraph>
+<Paragraph ID="P6" Level="1" Selected="1"><Text>two</Text></Paragraph>)");
+    ASSERT_EQ(rowOf(3), -1);
+    ASSERT_EQ(grid().TextMatrix(rowOf(5), 1).trimmed(), QStringLiteral("1.B."));
+
+    editor->ToggleInclusion(QStringLiteral("P1"));
+    for (long n : {3, 4})
+        EXPECT_GE(rowOf(n), 0) << n;
+    EXPECT_TRUE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P3")));
+    EXPECT_EQ(grid().TextMatrix(rowOf(3), 1).trimmed(), QStringLiteral("1.B."));
+    EXPECT_EQ(grid().TextMatrix(rowOf(5), 1).trimmed(), QStringLiteral("1.C."));
+    EXPECT_EQ(selectedKey(), QStringLiteral("P1"));
+
+    const Shown after = shownNow();
+    EXPECT_EQ(difference(after, rebuilt(QStringLiteral("P1"))), "");
+}
+
+TEST_F(EditorRefreshTest, EachActionLeavesWhatAFullRefreshGives) {
+    for (const unsigned seed : kSeeds) {
+        const QByteArray doc = randomDocument(seed, kParagraphs);
+        std::mt19937 random(seed);
+        const auto check = [&](const char* action, long target) {
+            const Shown after = shownNow();
+            fullRefresh();
+            EXPECT_EQ(difference(after, shownNow()), "")
+                << action << " P" << target << " seed " << seed;
+        };
+
+        openSettled(doc);
+        long n = randomShown(random);
+        commitEdit(n, QStringLiteral("now with [a bracket]"));
+        check("commit adding brackets", n);
+        commitEdit(n, QStringLiteral("plain again"));
+        check("commit taking them away", n);
+
+        for (int i = 0; i < 4; ++i) {
+            openSettled(doc);
+            n = randomShown(random);
+            editor->ToggleInclusion(QStringLiteral("P") + QString::number(n));
+            check("toggle", n);
+            editor->ToggleInclusion(QStringLiteral("P") + QString::number(n));
+            check("toggle back", n);
+        }
+
+        openSettled(doc);
+        n = randomShown(random);
+        selectRow(n);
+        editor->AddParagraph_Click();
+        commitPending(QStringLiteral("added [b]"));
+        check("add", n);
+        n = randomShown(random);
+        selectRow(n);
+        editor->InsertSubParagraph_Click();
+        commitPending(QStringLiteral("inserted"));
+        check("insert", n);
+    }
+}
+
+TEST_F(EditorRefreshTest, DeleteTakesExactlyTheRowsOfTheNodesItRemoves) {
+    for (const unsigned seed : kSeeds) {
+        const QByteArray doc = randomDocument(seed, kParagraphs);
+        std::mt19937 random(seed + 1);
+        const auto deleteAndCheck = [&](const char* action, long n) {
+            if (n == 0) return;
+            std::vector<long> before;
+            for (int r = 0; r < grid().Rows(); ++r)
+                before.push_back(grid().RowData(r));
+            selectRow(n);
+            answers = {vbYes};
+            editor->DeleteParagraph_Click();
+            std::vector<long> expected;
+            for (long number : before) {
+                const QString id = QStringLiteral("P") + QString::number(number);
+                if (editor->tvTreeView->Nodes().Exists(id)) expected.push_back(number);
+            }
+            std::vector<long> rows;
+            for (int r = 0; r < grid().Rows(); ++r)
+                rows.push_back(grid().RowData(r));
+            EXPECT_EQ(rows, expected) << action << " P" << n << " seed " << seed;
+            EXPECT_EQ(editor->tvTreeView->Nodes().Count(), grid().Rows());
+            EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P") + QString::number(n)))
+                << action << " P" << n << " seed " << seed << " "
+                << (shown.empty() ? std::string() : shown.back().prompt.toStdString());
+            const Shown after = shownNow();
+            fullRefresh();
+            EXPECT_EQ(difference(after, shownNow()), "") << action << " P" << n << " seed " << seed;
+        };
+        for (int i = 0; i < 3; ++i) {
+            openSettled(doc);
+            deleteAndCheck("delete", randomShown(random));
+            deleteAndCheck("delete another", randomShown(random));
+        }
+        openSettled(doc);
+        if (const long n = shownWithSubtree(2)) deleteAndCheck("delete a subtree", n);
+    }
+}
+
+TEST_F(EditorRefreshTest, ToggleThatLiftsAnExclusionLeavesWhatAFreshBuildGives) {
+    int lifted = 0;
+    for (const unsigned seed : kSeeds) {
+        openSettled(randomDocument(seed, kParagraphs));
+        int liftedHere = 0;
+        for (int i = 2; i <= kParagraphs && liftedHere < 2; ++i) {
+            const QString id = QStringLiteral("P") + QString::number(i);
+            if (!colParagraphs().Exists(id) ||
+                colParagraphs().Item(id)->Selected() != QLatin1String("2"))
+                continue;
+            const auto parent = colParagraphs().Item(id)->Parent();
+            if (parent->ID() == QLatin1String("P0")) continue;
+            editor->ToggleInclusion(parent->ID());
+            ASSERT_TRUE(editor->tvTreeView->Nodes().Exists(id))
+                << id.toStdString() << " seed " << seed;
+            const Shown after = shownNow();
+            EXPECT_EQ(difference(after, rebuilt(parent->ID())), "")
+                << "toggle P" << parent->Number() << " seed " << seed;
+            ++lifted;
+            ++liftedHere;
+        }
+    }
+    EXPECT_GT(lifted, 0);
+}
+
+} // namespace
+} // namespace korvel::test
