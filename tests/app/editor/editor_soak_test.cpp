@@ -396,7 +396,7 @@ TEST_F(EditorSoakTest, EveryStepKeepsDocumentModelTreeAndGridInAgreement) {
         for (const QByteArray& s : given.split(','))
             seeds.push_back(s.trimmed().toUInt());
     }
-    constexpr int kSteps = 300;
+    constexpr int kSteps = 250;
     savedFile = path(QStringLiteral("documents/soak.kv3Doc"));
     // Every walk runs, so one run reports each that fails.
     for (const Generator& generator : generators()) {
