@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core libxtst6
     libreoffice-writer-nogui poppler-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,66 @@
+// Any bytes as an XML document file, loaded with and without validation.
+#include "FuzzEnvironment.h"
+
+#include "platform/xml/XmlDocument.h"
+
+#include <QStringList>
+#include <vector>
+
+using namespace korvel;
+
+namespace {
+
+// Reads every node the way the windows do, so that a document that loads but
+// holds something the layer cannot represent shows up here.
+void walk(const xml::Document& doc) {
+    std::vector<xml::Node> pending{doc.asNode()};
+    while (!pending.empty()) {
+        const xml::Node node = pending.back();
+        pending.pop_back();
+        (void)node.nodeName();
+        if (node.nodeType() != xml::NODE_ELEMENT && node.nodeType() != xml::NODE_DOCUMENT) {
+            (void)node.text();
+            continue;
+        }
+        if (node.nodeType() == xml::NODE_ELEMENT) {
+            // Whatever an attribute's value finds by ID is an element that
+            // carries that value.
+            for (const xml::Node& attribute : node.attributes()) {
+                const QString value = attribute.text();
+                const xml::Node found = doc.nodeFromID(value);
+                if (found.isNull()) continue;
+                bool carries = false;
+                for (const xml::Node& a : found.attributes())
+                    carries = carries || a.text() == value;
+                if (!carries) fuzz::Fail("nodeFromID finds an element without the ID", value);
+            }
+        }
+        for (const xml::Node& child : node.childNodes())
+            pending.push_back(child);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& env = fuzz::FuzzEnvironment::Get();
+    const QString file = env.writeFile(QStringLiteral("input.xml"), data, size);
+
+    for (const bool validate : {false, true}) {
+        xml::Document doc = xml::Document::New();
+        doc.setValidateOnParse(validate);
+        if (!doc.load(file)) {
+            const xml::ParseError& error = doc.parseError();
+            if (error.errorCode == 0) fuzz::Fail("a failed load without an error code");
+            continue;
+        }
+        walk(doc);
+        // What the layer writes of a document it accepted must load again.
+        const QString written = doc.xml();
+        xml::Document again = xml::Document::New();
+        again.setValidateOnParse(false);
+        if (!again.loadXML(written))
+            fuzz::Fail("the written document does not load", again.parseError().reason);
+    }
+    return 0;
+}

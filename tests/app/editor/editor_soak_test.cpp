@@ -1,0 +1,414 @@
+// A seeded random walk through the editor's own commands on generated
+// documents, checking after every step that the document, the paragraph model,
+// the tree and the grid still tell the same story.
+#include "EditorFixture.h"
+
+#include "app/core/Numbering.h"
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
+#include "app/editor/FormatsDialog.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
+#include "platform/dialogs/FileDialog.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+#include <random>
+
+namespace korvel::test {
+namespace {
+
+using Random = std::mt19937;
+
+int pick(Random& random, int count) {
+    return std::uniform_int_distribution<int>(0, count - 1)(random);
+}
+bool chance(Random& random, int percent) {
+    return pick(random, 100) < percent;
+}
+
+// One generated paragraph: level and Selected.
+struct Generated {
+    int level;
+    const char* selected;
+};
+
+// Levels that never skip deeper than one step, the kind a panel template has.
+std::vector<Generated> outline(Random& random, int count, int maxLevel) {
+    std::vector<Generated> result;
+    int level = 1;
+    for (int i = 0; i < count; ++i) {
+        result.push_back({level, "1"});
+        const int step = pick(random, 4);
+        if (step == 0 && level < maxLevel)
+            ++level;
+        else if (step == 1 && level > 1)
+            level = 1 + pick(random, level);
+    }
+    return result;
+}
+
+// Subtrees excluded by the questions ("2"), some with sub-paragraphs that are
+// still marked included below them, and some not included ("0").
+std::vector<Generated> withExclusions(Random& random, std::vector<Generated> paragraphs,
+                                      bool includedBelowExcluded) {
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        if (!chance(random, 20)) continue;
+        const char* mark = chance(random, 60) ? "2" : "0";
+        paragraphs[i].selected = mark;
+        for (std::size_t j = i + 1;
+             j < paragraphs.size() && paragraphs[j].level > paragraphs[i].level; ++j)
+            paragraphs[j].selected = includedBelowExcluded && chance(random, 40) ? "1" : mark;
+    }
+    return paragraphs;
+}
+
+// Runs in which a paragraph excluded by the questions holds an included
+// sub-paragraph with included sub-paragraphs of its own: those are shown,
+// their parent is not, so their tree nodes sit under an earlier paragraph's.
+std::vector<Generated> shownBelowHidden(Random& random) {
+    std::vector<Generated> result;
+    for (int block = 0; block < 6; ++block) {
+        const int top = 1 + pick(random, 2);
+        result.push_back({top, "1"});
+        if (chance(random, 50)) result.push_back({top + 1, "1"});
+        result.push_back({top, "2"});
+        result.push_back({top + 1, chance(random, 80) ? "1" : "2"});
+        for (int i = pick(random, 3); i >= 0; --i)
+            result.push_back({top + 2, chance(random, 80) ? "1" : "0"});
+    }
+    return result;
+}
+
+struct Generator {
+    const char* name;
+    std::function<std::vector<Generated>(Random&)> make;
+};
+
+const std::vector<Generator>& generators() {
+    static const std::vector<Generator> table{
+        {"flat", [](Random& r) { return outline(r, 12, 1); }},
+        {"deep", [](Random& r) { return outline(r, 30, 9); }},
+        {"question-excluded",
+         [](Random& r) { return withExclusions(r, outline(r, 30, 4), false); }},
+        {"included-below-excluded",
+         [](Random& r) { return withExclusions(r, outline(r, 30, 5), true); }},
+        {"shown-below-hidden", shownBelowHidden},
+    };
+    return table;
+}
+
+QByteArray documentBody(const std::vector<Generated>& paragraphs) {
+    QByteArray body;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        const auto& p = paragraphs[i];
+        // Some texts hold bracketed choices, some a character XML must escape.
+        const QString text = i % 3 == 0
+                                 ? QStringLiteral("Item %1 with [one] [two] & more").arg(i + 1)
+                                 : QStringLiteral("Item %1").arg(i + 1);
+        body += QStringLiteral("<Paragraph ID=\"P%1\" Level=\"%2\" Selected=\"%3\"><Text>%4</Text>"
+                               "<Help>help %1</Help></Paragraph>\n")
+                    .arg(i + 1)
+                    .arg(p.level)
+                    .arg(QLatin1String(p.selected), text.toHtmlEscaped())
+                    .toUtf8();
+    }
+    return body;
+}
+
+QString childText(const xml::Node& element, const char* name) {
+    const xml::Node child = element.selectSingleNode(QString::fromLatin1(name));
+    return child.isNull() ? QStringLiteral("<none>") : child.text();
+}
+
+// A document as text that compares equal exactly when the content does.
+QString describe(const xml::Document& doc) {
+    QStringList lines;
+    for (const xml::Node& p :
+         doc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph"))) {
+        QStringList attributes;
+        for (const char* name : {"ID", "Level", "Selected", "Edited"})
+            attributes << p.attributeText(QString::fromLatin1(name));
+        lines << attributes.join(u' ') + QStringLiteral(" | ") + childText(p, "Text") +
+                     QStringLiteral(" | ") + childText(p, "Help");
+    }
+    lines << doc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties")).xml();
+    return lines.join(u'\n');
+}
+
+class EditorSoakTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        FormRegistry::Register(QStringLiteral("FormatsDialog"), [] { return new FormatsDialog(); });
+        oMasterFormats->GetStyleFormatListByName(formats);
+        SetFileDialogResponder(
+            [this](const FileDialogCall&) -> std::optional<QString> { return savedFile; });
+    }
+    void TearDown() override {
+        ClearFileDialogResponder();
+        EditorTest::TearDown();
+    }
+
+    // The paragraph elements of the document, in order.
+    std::vector<xml::Node> body() const {
+        std::vector<xml::Node> elements;
+        for (const xml::Node& p :
+             xmlDoc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")))
+            elements.push_back(p);
+        return elements;
+    }
+    static QString idOf(const xml::Node& element) {
+        return element.attributeText(QStringLiteral("ID"));
+    }
+    // The editor's rule: shown unless it or its parent is excluded by the questions.
+    static bool shown(const Paragraph& p) {
+        const QString two = QStringLiteral("2");
+        return p.Selected() < two && p.Parent()->Selected() < two;
+    }
+
+    // Every check, with the step that led here in the failure message.
+    void check(const QString& step) {
+        SCOPED_TRACE(step.toStdString());
+        const auto elements = body();
+
+        // IDs are unique, the ID index finds each element, and the model holds
+        // exactly the document's paragraphs.
+        QSet<QString> ids;
+        for (const xml::Node& element : elements) {
+            const QString id = idOf(element);
+            ASSERT_FALSE(ids.contains(id)) << "duplicate ID " << id.toStdString();
+            ids.insert(id);
+            ASSERT_TRUE(xmlDoc.nodeFromID(id) == element) << "nodeFromID of " << id.toStdString();
+            ASSERT_TRUE(colParagraphs().Exists(id))
+                << id.toStdString() << " missing from the model";
+            const auto& p = *colParagraphs().Item(id);
+            ASSERT_EQ(p.Selected(), element.attributeText(QStringLiteral("Selected")))
+                << id.toStdString();
+            ASSERT_EQ(p.Text(), childText(element, "Text")) << id.toStdString();
+        }
+        ASSERT_EQ(colParagraphs().Count(), static_cast<long>(ids.size()) + 1)
+            << "the model holds paragraphs the document lost";
+
+        // The model's outline is the one the levels give: each paragraph's
+        // parent is the nearest paragraph before it on a lower level, children
+        // in document order.
+        std::vector<std::pair<long, QString>> open{{0, QStringLiteral("P0")}};
+        std::map<QString, std::vector<QString>> expected;
+        for (const xml::Node& element : elements) {
+            const long level = element.attributeText(QStringLiteral("Level")).toLong();
+            while (open.back().first >= level)
+                open.pop_back();
+            ASSERT_EQ(colParagraphs().Item(idOf(element))->parentID(), open.back().second)
+                << idOf(element).toStdString();
+            expected[open.back().second].push_back(idOf(element));
+            open.push_back({level, idOf(element)});
+        }
+        for (const QString& id : colParagraphs().Keys())
+            ASSERT_EQ(colParagraphs().Item(id)->Children().Keys(), expected[id])
+                << id.toStdString();
+
+        // Grid rows and tree nodes are the shown paragraphs, rows in document
+        // order; numbers and texts are those of a fresh count.
+        std::vector<long> rows;
+        for (int r = 1; r < grid().Rows(); ++r)
+            rows.push_back(grid().RowData(r));
+        std::vector<long> shownNumbers;
+        QSet<QString> shownIds{QStringLiteral("P0")};
+        for (const xml::Node& element : elements) {
+            const auto& p = *colParagraphs().Item(idOf(element));
+            if (!shown(p)) continue;
+            shownNumbers.push_back(p.Number());
+            shownIds.insert(p.ID());
+        }
+        ASSERT_EQ(rows, shownNumbers) << "grid rows";
+        QSet<QString> nodes;
+        for (int i = 1; i <= editor->tvTreeView->Nodes().Count(); ++i)
+            nodes.insert(editor->tvTreeView->Nodes().Item(i)->Key());
+        ASSERT_EQ(nodes, shownIds) << "tree nodes";
+
+        for (int r = 1; r < grid().Rows(); ++r) {
+            const auto& p = *colParagraphs().Item(QStringLiteral("P%1").arg(grid().RowData(r)));
+            long place = 1;
+            const auto siblings = p.Parent()->Children().Keys();
+            for (const QString& sibling : siblings) {
+                if (sibling == p.ID()) break;
+                if (colParagraphs().Item(sibling)->Selected() != QLatin1String("2")) ++place;
+            }
+            if (p.Selected() != QLatin1String("2")) {
+                ASSERT_EQ(fnGetParagraphIndex(p), place) << p.ID().toStdString();
+            }
+            const QString label = fnGetParagraphNumber(p);
+            ASSERT_EQ(editor->tvTreeView->Nodes().Item(p.ID())->Tag(), label)
+                << p.ID().toStdString();
+            ASSERT_EQ(grid().TextMatrix(r, 1).trimmed(), label.trimmed()) << p.ID().toStdString();
+            ASSERT_EQ(grid().TextMatrix(r, 2), p.Text()) << p.ID().toStdString();
+        }
+    }
+
+    // A shown paragraph's row, chosen by the walk; 0 is the header row.
+    int anyRow(Random& random) { return pick(random, grid().Rows()); }
+
+    void selectRow(int row) {
+        grid().setRow(row);
+        grid().setCol(2);
+    }
+    void commit(const QString& text) {
+        editor->txBox->setText(text);
+        QTest::keyClick(editor->txBox, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // A click on the node's picture, as the engineer toggles inclusion.
+    bool clickPicture(const QString& id) {
+        TreeNodePtr node = editor->tvTreeView->Nodes().Item(id);
+        node->EnsureVisible();
+        QApplication::processEvents();
+        QTreeWidget* tree = editor->tvTreeView->Widget();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(0) != node->Text()) continue;
+            const QRect rect = tree->visualItemRect(*it);
+            const QPoint centre = tree->viewport()->mapTo(editor->tvTreeView, rect.center());
+            const double y = Twips::FromPixelsY(centre.y());
+            const double right = Twips::FromPixelsX(centre.x()) + 3000;
+            for (double x = 0; x < right; x += Twips::PerPixelX()) {
+                if (editor->tvTreeView->HitTest(x, y) != node) continue;
+                editor->sngTreeMouseX = x;
+                editor->sngTreeMouseY = y;
+                emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
+                QApplication::processEvents();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void selectFormat(const QString& name) {
+        QTimer::singleShot(0, [name] {
+            auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
+            if (!dialog) return;
+            const auto items = dialog->formatsList->findItems(name, Qt::MatchExactly);
+            if (!items.isEmpty()) dialog->formatsList->setCurrentItem(items.front());
+            dialog->OKButton->click();
+        });
+        editor->mnuSelectFormat_Click();
+        QApplication::processEvents();
+    }
+
+    void save() {
+        ASSERT_TRUE(editor->mnuFileSave_Click());
+        xml::Document saved = NewValidatingDocument();
+        ASSERT_TRUE(saved.load(savedFile)) << saved.parseError().reason.toStdString();
+        ASSERT_EQ(describe(saved), describe(xmlDoc)) << "the saved file is not the document";
+    }
+
+    // One step of the walk; gives what it did, for the failure message.
+    QString step(Random& random, int counter) {
+        const int row = anyRow(random);
+        const QString id = QStringLiteral("P%1").arg(grid().RowData(row));
+        switch (pick(random, 10)) {
+        case 0:
+        case 1: {
+            selectRow(row);
+            editor->AddParagraph_Click();
+            if (editor->txBox->isVisible()) commit(QStringLiteral("Added %1").arg(counter));
+            return QStringLiteral("add after %1").arg(id);
+        }
+        case 2: {
+            selectRow(row);
+            editor->InsertSubParagraph_Click();
+            if (editor->txBox->isVisible()) commit(QStringLiteral("Inserted %1").arg(counter));
+            return QStringLiteral("insert under %1").arg(id);
+        }
+        case 3: {
+            selectRow(row);
+            answers = {vbYes};
+            editor->DeleteParagraph_Click();
+            QApplication::processEvents();
+            return QStringLiteral("delete %1").arg(id);
+        }
+        case 4:
+        case 5: {
+            if (row == 0) return QStringLiteral("edit nothing");
+            clickCell(row, 2);
+            if (editor->txBox->isVisible())
+                commit(chance(random, 20) ? QStringLiteral("Edited [a] [b] <%1>").arg(counter)
+                                          : QStringLiteral("Edited %1").arg(counter));
+            return QStringLiteral("edit %1").arg(id);
+        }
+        case 6:
+        case 7: {
+            if (row == 0) return QStringLiteral("toggle nothing");
+            if (!clickPicture(id)) [&] { FAIL() << "no picture found for " << id.toStdString(); }();
+            return QStringLiteral("toggle %1").arg(id);
+        }
+        case 8: {
+            const QString format = formats.at(pick(random, static_cast<int>(formats.size())));
+            selectFormat(format);
+            return QStringLiteral("select format %1").arg(format);
+        }
+        default: {
+            save();
+            if (chance(random, 50)) {
+                open(savedFile);
+                return QStringLiteral("save and reopen");
+            }
+            return QStringLiteral("save");
+        }
+        }
+    }
+
+    // One walk: a generated document and steps chosen by the seed. Returns at
+    // the first failure; the last steps shown lead to it.
+    void walk(const Generator& generator, unsigned seed, int steps) {
+        Random random(seed);
+        openXml(documentBody(generator.make(random)));
+        ASSERT_NO_FATAL_FAILURE(check(QStringLiteral("load")));
+        QStringList trail;
+        for (int i = 0; i < steps; ++i) {
+            try {
+                ASSERT_NO_FATAL_FAILURE(trail << step(random, i)) << "step " << i;
+            } catch (const std::exception& e) {
+                FAIL() << "step " << i << " raised " << e.what() << " after "
+                       << trail.join(u" / ").toStdString();
+            }
+            const QString recent = trail.mid(std::max(0, int(trail.size()) - 8)).join(u" / ");
+            ASSERT_NO_FATAL_FAILURE(check(recent)) << "step " << i;
+        }
+    }
+
+    QStringList formats;
+    QString savedFile;
+};
+
+// A few thousand steps in all; KORVEL_SOAK_SEEDS (a comma-separated list)
+// walks other seeds by hand.
+TEST_F(EditorSoakTest, EveryStepKeepsDocumentModelTreeAndGridInAgreement) {
+    std::vector<unsigned> seeds{1, 2};
+    if (const QByteArray given = qgetenv("KORVEL_SOAK_SEEDS"); !given.isEmpty()) {
+        seeds.clear();
+        for (const QByteArray& s : given.split(','))
+            seeds.push_back(s.trimmed().toUInt());
+    }
+    constexpr int kSteps = 250;
+    savedFile = path(QStringLiteral("documents/soak.kv3Doc"));
+    // Every walk runs, so one run reports each that fails.
+    for (const Generator& generator : generators()) {
+        for (const unsigned seed : seeds) {
+            SCOPED_TRACE(QStringLiteral("generator %1, seed %2")
+                             .arg(QLatin1String(generator.name))
+                             .arg(seed)
+                             .toStdString());
+            walk(generator, seed, kSteps);
+        }
+    }
+}
+
+} // namespace
+} // namespace korvel::test
