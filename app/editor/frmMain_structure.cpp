@@ -31,6 +31,16 @@ long levelValue(const QString& level) {
     return fnParagraphLevelValue(level);
 }
 
+// True when id lies below ancestorID in the paragraph tree.
+bool isWithin(const QString& id, const QString& ancestorID) {
+    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    while (p && p->ID() != kRootID) {
+        if (p->parentID() == ancestorID) return true;
+        p = p->Parent();
+    }
+    return false;
+}
+
 TreeNodePtr nodeOf(const Paragraph& p) {
     return p.tvNode();
 }
@@ -64,11 +74,13 @@ void frmMain::AddParagraph_Click() {
             return;
         }
         bSaved = false;
-        const long refLevel = levelValue(colParagraphs().Item(ref)->Level());
+        // The new paragraph follows the reference's own subtree in the document, so
+        // its row goes before the first row that is not of that subtree. A deeper
+        // level alone does not tell: the shown sub-paragraphs of a hidden paragraph
+        // that follows are deeper, yet stand after the new one.
         int n = fgFlexGrid->Rows();
         for (int row = r + 1; row < fgFlexGrid->Rows(); ++row) {
-            const QString id = referenceOfRow(*fgFlexGrid, row);
-            if (levelValue(colParagraphs().Item(id)->Level()) <= refLevel) {
+            if (!isWithin(referenceOfRow(*fgFlexGrid, row), ref)) {
                 n = row;
                 break;
             }

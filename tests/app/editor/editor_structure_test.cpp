@@ -213,6 +213,33 @@ TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
     EXPECT_EQ(grid().TextMatrix(rowOf(5), 1), QStringLiteral("1. ")) << "P2 is out, P5 comes first";
 }
 
+// The grid row of an added paragraph is where the document puts it: after the
+// reference's own subtree, before the shown sub-paragraphs of a hidden paragraph
+// that follows it, whose levels are deeper but which are not the reference's.
+TEST_F(EditorStructureTest, AddedRowStandsWhereTheDocumentPutsTheParagraph) {
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1"><Text>one.a</Text></Paragraph>
+<Paragraph ID="P3" Level="1" Selected="2"><Text>out</Text></Paragraph>
+<Paragraph ID="P4" Level="2" Selected="1"><Text>out.a</Text></Paragraph>
+<Paragraph ID="P5" Level="3" Selected="1"><Text>out.a.i</Text></Paragraph>
+<Paragraph ID="P6" Level="1" Selected="1"><Text>two</Text></Paragraph>)");
+    selectRow(2);
+    editor->AddParagraph_Click();
+    commit(QStringLiteral("one.b"));
+    const QStringList ids = bodyIds();
+    const qsizetype added = ids.indexOf(QStringLiteral("P2")) + 1;
+    ASSERT_LT(added, ids.size());
+    QList<long> documentOrder;
+    for (const QString& id : ids) {
+        const long number = id.mid(1).toLong();
+        if (rowOf(number) >= 0) documentOrder << number;
+    }
+    QList<long> gridOrder;
+    for (int r = 1; r < grid().Rows(); ++r)
+        gridOrder << grid().RowData(r);
+    EXPECT_EQ(gridOrder, documentOrder);
+}
+
 TEST_F(EditorStructureTest, SplittersStayWithinTheirLimits) {
     openSample();
     editor->resize(1000, 700);
