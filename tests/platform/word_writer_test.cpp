@@ -190,6 +190,31 @@ TEST_F(WordWriterTest, ListLevelsAndLinkedStylesAreWrittenIntoTheNumbering) {
     EXPECT_EQ(lvl.NumberStyle(), 4);
 }
 
+// The headings Word adds to a template without them: only the two levels
+// that head sections keep with the next paragraph and are bold, so a body of
+// nothing but headings can still break across pages.
+TEST_F(WordWriterTest, AddedHeadingsKeepWithNextAndAreBoldOnlyOnTheSectionLevels) {
+    auto doc = newDocument();
+    append(*doc, "A\r\n", wdStyleHeading1);
+    app.setVisible(true);
+    app.Activate();
+    const XmlPart styles = written("word/styles.xml");
+    QHash<QString, _xmlNode*> byName;
+    for (auto* s : XmlPart::Children(styles.root(), kWordNs, "style"))
+        byName.insert(XmlPart::ChildVal(s, "name").value_or(""), s);
+    for (int n = 1; n <= 9; ++n) {
+        auto* s = byName.value(QStringLiteral("heading %1").arg(n));
+        ASSERT_NE(s, nullptr) << n;
+        const bool headsSection = n <= 2;
+        EXPECT_EQ(XmlPart::Child(XmlPart::Child(s, kWordNs, "pPr"), kWordNs, "keepNext") != nullptr,
+                  headsSection)
+            << "heading " << n;
+        EXPECT_EQ(XmlPart::Child(XmlPart::Child(s, kWordNs, "rPr"), kWordNs, "b") != nullptr,
+                  headsSection)
+            << "heading " << n;
+    }
+}
+
 TEST_F(WordWriterTest, TemplateHeadingStylesKeepTheirOwnIds) {
     test::WriteTemplatePackage(
         templatePath(),
