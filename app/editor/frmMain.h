@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -122,7 +123,8 @@ public:
     static void SetReturnToStartWindow(std::function<void(bool panelTable)> handler);
     // The Word document writer: writes the saved specification at the path;
     // false when nothing could be written. The application wires it.
-    static void SetWordWriter(std::function<bool(const QString& xmlFile)> writer);
+    static void SetWordWriter(
+        std::function<std::optional<QString>(const QString& xmlFile)> writer);
 
     // The tree's pointer position of the last press (twips); -1 after an expand
     // or collapse.

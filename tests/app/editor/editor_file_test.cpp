@@ -30,9 +30,9 @@ protected:
             if (a.isEmpty()) return std::nullopt;
             return a;
         });
-        frmMain::SetWordWriter([this](const QString& file) {
+        frmMain::SetWordWriter([this](const QString& file) -> std::optional<QString> {
             written.push_back(file);
-            return true;
+            return writtenTo;
         });
     }
     void TearDown() override {
@@ -59,6 +59,7 @@ protected:
     std::vector<FileDialogCall> dialogs;
     std::vector<QString> dialogAnswers;
     std::vector<QString> written;
+    QString writtenTo = QStringLiteral("/tmp/SECTION 16721.docx");
 };
 
 TEST_F(EditorFileTest, AskingWithoutAnEditorAsksNothingAndCreatesNone) {
@@ -240,7 +241,7 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     dialogAnswers = {QString()};
     editor->ExportToWord();
     EXPECT_TRUE(written.empty());
-    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    EXPECT_FALSE(editor->statusPanel1->text().startsWith(QStringLiteral("MSWord File Ready.")));
     EXPECT_TRUE(
         shown.back().prompt.startsWith(QStringLiteral("The specification was not generated")));
 
@@ -251,12 +252,15 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], target);
     EXPECT_TRUE(QFile::exists(target));
-    EXPECT_EQ(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    // The status says where the document went.
+    EXPECT_EQ(editor->statusPanel1->text(),
+              QStringLiteral("MSWord File Ready. Written to ") +
+                  QDir::toNativeSeparators(writtenTo));
 
-    frmMain::SetWordWriter([](const QString&) { return false; });
+    frmMain::SetWordWriter([](const QString&) { return std::nullopt; });
     answers = {vbNo};
     editor->ExportToWord();
-    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    EXPECT_FALSE(editor->statusPanel1->text().startsWith(QStringLiteral("MSWord File Ready.")));
 }
 
 TEST_F(EditorFileTest, ClosingAndCancellingTheQuestionKeepsEverything) {

@@ -154,6 +154,8 @@ TEST_F(WordOutputTest, TheSampleSpecificationHasBodyTextOnEveryPageAfterTheTitle
     ASSERT_TRUE(generate(QString::fromUtf8(sample.readAll())));
     const QStringList files = openedFiles();
     ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(files.front()).fileName(),
+              "SECTION 28 31 00 - FIRE DETECTION AND ALARM.docx");
 
     const QStringList pages = pageTexts(soffice, pdftotext, files.front(), tempFolder.path());
     if (pages.isEmpty()) GTEST_SKIP() << "LibreOffice produced no PDF";
