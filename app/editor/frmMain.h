@@ -123,8 +123,7 @@ public:
     static void SetReturnToStartWindow(std::function<void(bool panelTable)> handler);
     // The Word document writer: writes the saved specification at the path;
     // false when nothing could be written. The application wires it.
-    static void SetWordWriter(
-        std::function<std::optional<QString>(const QString& xmlFile)> writer);
+    static void SetWordWriter(std::function<std::optional<QString>(const QString& xmlFile)> writer);
 
     // The tree's pointer position of the last press (twips); -1 after an expand
     // or collapse.

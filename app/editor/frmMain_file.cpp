@@ -263,8 +263,7 @@ void frmMain::SetReturnToStartWindow(std::function<void(bool panelTable)> handle
     g_returnToStart = std::move(handler);
 }
 
-void frmMain::SetWordWriter(
-    std::function<std::optional<QString>(const QString& xmlFile)> writer) {
+void frmMain::SetWordWriter(std::function<std::optional<QString>(const QString& xmlFile)> writer) {
     g_wordWriter = std::move(writer);
 }
 

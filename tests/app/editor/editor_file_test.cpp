@@ -253,9 +253,8 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     EXPECT_EQ(written[0], target);
     EXPECT_TRUE(QFile::exists(target));
     // The status says where the document went.
-    EXPECT_EQ(editor->statusPanel1->text(),
-              QStringLiteral("MSWord File Ready. Written to ") +
-                  QDir::toNativeSeparators(writtenTo));
+    EXPECT_EQ(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready. Written to ") +
+                                                QDir::toNativeSeparators(writtenTo));
 
     frmMain::SetWordWriter([](const QString&) { return std::nullopt; });
     answers = {vbNo};
