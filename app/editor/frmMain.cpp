@@ -271,6 +271,8 @@ void frmMain::connectEvents() {
     connect(fgFlexGrid, &FlexGrid::MouseDown, this, [this](int b, int s, double x, double y) {
         guarded([&] { fgFlexGrid_MouseDown(b, s, x, y); });
     });
+    connect(fgFlexGrid, &FlexGrid::EditKey, this,
+            [this] { guarded([&] { fgFlexGrid_EditKey(); }); });
     connect(fgFlexGrid, &FlexGrid::LeaveCell, this,
             [this] { guarded([&] { fgflexgrid_LeaveCell(); }); });
     connect(fgFlexGrid, &FlexGrid::Scroll, this, [this] { guarded([&] { fgFlexGrid_Scroll(); }); });

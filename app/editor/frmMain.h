@@ -140,6 +140,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Opens the current cell's paragraph text in the in-place editor; a
+    // click in the first column only closes the editor.
+    void EditCurrentCell(bool byMouse);
     void buildControls();
     void buildMenus();
     void buildToolbar();
@@ -161,6 +164,8 @@ private:
     void tvTreeView_MouseUp(int button, int shift, double x, double y);
     void tvTreeView_DblClick();
     void fgFlexGrid_MouseDown(int button, int shift, double x, double y);
+    // F2 or Enter on a paragraph's text opens it for editing, as a click does.
+    void fgFlexGrid_EditKey();
     void fgFlexGrid_Scroll();
     void txBox_GotFocus();
     void fnSelectParagraph(const QString& key, int col, int row);

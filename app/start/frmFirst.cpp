@@ -188,6 +188,9 @@ void frmFirst::buildControls() {
     fgFlexGrid->setCols(6);
     fgFlexGrid->setWordWrap(true);
     fgFlexGrid->setBackColorBkg(0x00FFFFFF);
+    // The panel table and the question screens are read and clicked, never
+    // edited: a current-cell box would only cover their pictures.
+    fgFlexGrid->setFocusRect(FlexGrid::FocusNone);
 
     pbar = new QProgressBar(client);
     pbar->setObjectName(QStringLiteral("pbar"));
