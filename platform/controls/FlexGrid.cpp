@@ -855,7 +855,8 @@ void FlexGrid::PaintRange(QPainter& painter, int row, int firstCol, int lastCol,
             painter.drawPixmap(inner, pixmap);
         } else {
             const Qt::Alignment a = QtAlignment(format->pictureAlignment, {});
-            const QRect placed = QStyle::alignedRect(Qt::LeftToRight, a, pixmap.size(), inner);
+            const QRect placed = QStyle::alignedRect(
+                Qt::LeftToRight, a, pixmap.deviceIndependentSize().toSize(), inner);
             painter.drawPixmap(placed.topLeft(), pixmap);
         }
     }
