@@ -12,7 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 
 namespace korvel::test {
 namespace {
@@ -297,6 +301,57 @@ TEST_F(EditorFileTest, ExitEndsTheProgramUnlessCancelled) {
     EXPECT_EQ(frmMain::Loaded(), editor);
     answers = {vbNo};
     EXPECT_THROW(editor->mnuFileExit_Click(), ProgramEnded);
+}
+
+// The file commands answer the desktop's usual shortcuts.
+TEST_F(EditorFileTest, FileShortcutsTriggerTheirCommands) {
+    openSample();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    const struct {
+        const char* action;
+        QKeyCombination keys;
+    } cases[] = {
+        {"mnuFileNew", Qt::CTRL | Qt::Key_N},
+        {"mnuFileOpen", Qt::CTRL | Qt::Key_O},
+        {"mnuFileSave", Qt::CTRL | Qt::Key_S},
+        {"mnuFileSaveAs", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {"mnuFileExit", Qt::CTRL | Qt::Key_Q},
+    };
+    for (const auto& c : cases) {
+        auto* action = editor->findChild<QAction*>(QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr) << c.action;
+        // Only the routing of the keys is looked at here: the commands
+        // themselves have their own tests.
+        QObject::disconnect(action, &QAction::triggered, editor, nullptr);
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keyClick(editor, c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_EQ(triggered.count(), 1) << c.action;
+    }
+}
+
+// Every menu and every command in it has an access key of its own.
+TEST_F(EditorFileTest, MenusAndTheirCommandsHaveDistinctAccessKeys) {
+    openSample();
+    std::vector<QMenu*> menus{editor->mnuFlex};
+    QStringList titleKeys;
+    for (QAction* top : editor->menuBar()->actions()) {
+        const QString key = QKeySequence::mnemonic(top->text()).toString();
+        EXPECT_FALSE(key.isEmpty()) << top->text().toStdString();
+        EXPECT_FALSE(titleKeys.contains(key)) << top->text().toStdString();
+        titleKeys << key;
+        if (top->menu()) menus.push_back(top->menu());
+    }
+    for (QMenu* menu : menus) {
+        QStringList keys;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            const QString key = QKeySequence::mnemonic(a->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
+            EXPECT_FALSE(keys.contains(key)) << a->text().toStdString();
+            keys << key;
+        }
+    }
 }
 
 } // namespace
