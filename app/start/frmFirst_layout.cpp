@@ -160,6 +160,12 @@ void frmFirst::LayoutControls() {
     const double localeLeft = lbProductLineLeft - 4000;
     Twips::SetLeft(*cmdLocale, localeLeft);
     Twips::SetLeft(*lbLocale, localeLeft + 400);
+    // The top bar is laid out from the right edge: a narrower window would
+    // push the locale list off its left edge.
+    const int minimumWidth = Twips::ToPixelsX(W - localeLeft + 120);
+    const int minimumHeight = Twips::ToPixelsY(960 + 1900 + 2400);
+    if (minimumSize() != QSize(minimumWidth, minimumHeight))
+        setMinimumSize(minimumWidth, minimumHeight);
 
     fgFlexGrid->setTop(960);
     if (H - 1900 > 0) fgFlexGrid->setHeight(H - 1900);

@@ -85,6 +85,29 @@ TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
     EXPECT_EQ(form->cmdEdit->size(), QSize(87, 35)) << "a button takes its picture's size";
 }
 
+// At its smallest the start window still holds its whole top bar, every
+// control inside the window and none over another.
+TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
+    start();
+    form->SetWindowState(vbNormal);
+    form->resize(200, 150);
+    QApplication::processEvents();
+    EXPECT_GE(form->width(), form->minimumWidth());
+    form->resize(form->minimumSize());
+    QApplication::processEvents();
+    const std::vector<QWidget*> bar{form->cmdLocale, form->lbProductLine, form->cmdProductLine,
+                                    form->cmdEdit,   form->cmdUpdate,     form->cmdHelp,
+                                    form->cmdExit};
+    const QRect inside = form->centralWidget()->rect();
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < bar.size(); ++j)
+            EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
+                << bar[i]->objectName().toStdString() << " " << bar[j]->objectName().toStdString();
+    }
+    EXPECT_GT(grid().height(), 0);
+}
+
 TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
     start();
     const struct {
