@@ -55,6 +55,13 @@ protected:
         r.setText(text);
         r.setStyle(style);
     }
+    // The style elements of a written style sheet by their names.
+    static QHash<QString, _xmlNode*> stylesByName(const XmlPart& styles) {
+        QHash<QString, _xmlNode*> byName;
+        for (auto* s : XmlPart::Children(styles.root(), kWordNs, "style"))
+            byName.insert(XmlPart::ChildVal(s, "name").value_or(""), s);
+        return byName;
+    }
     XmlPart written(const QString& part) {
         const Package package = Package::Open(opened.last());
         return XmlPart::Parse(package.part(part), part);
@@ -163,9 +170,7 @@ TEST_F(WordWriterTest, ListLevelsAndLinkedStylesAreWrittenIntoTheNumbering) {
 
     // The template has no headings: Word's own are added, each linked.
     const XmlPart styles = written("word/styles.xml");
-    QHash<QString, _xmlNode*> byName;
-    for (auto* s : XmlPart::Children(styles.root(), kWordNs, "style"))
-        byName.insert(XmlPart::ChildVal(s, "name").value_or(""), s);
+    const auto byName = stylesByName(styles);
     for (int n = 1; n <= 9; ++n) {
         auto* s = byName.value(QStringLiteral("heading %1").arg(n));
         ASSERT_NE(s, nullptr) << n;
@@ -199,9 +204,7 @@ TEST_F(WordWriterTest, AddedHeadingsKeepWithNextAndAreBoldOnlyOnTheSectionLevels
     app.setVisible(true);
     app.Activate();
     const XmlPart styles = written("word/styles.xml");
-    QHash<QString, _xmlNode*> byName;
-    for (auto* s : XmlPart::Children(styles.root(), kWordNs, "style"))
-        byName.insert(XmlPart::ChildVal(s, "name").value_or(""), s);
+    const auto byName = stylesByName(styles);
     for (int n = 1; n <= 9; ++n) {
         auto* s = byName.value(QStringLiteral("heading %1").arg(n));
         ASSERT_NE(s, nullptr) << n;
