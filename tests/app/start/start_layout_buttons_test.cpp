@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace korvel::test {
@@ -88,6 +89,7 @@ TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
 // At its smallest the start window still holds its whole top bar, every
 // control inside the window and none over another.
 TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
+    Twips::SetDpiOverride(96);
     start();
     form->SetWindowState(vbNormal);
     form->resize(200, 150);
@@ -95,6 +97,9 @@ TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
     EXPECT_GE(form->width(), form->minimumWidth());
     form->resize(form->minimumSize());
     QApplication::processEvents();
+    // A screen smaller than the bar caps the minimum at its own size.
+    if (form->screen() && form->minimumWidth() >= form->screen()->availableSize().width())
+        GTEST_SKIP() << "the test screen is narrower than the top bar";
     const std::vector<QWidget*> bar{form->cmdLocale, form->lbProductLine, form->cmdProductLine,
                                     form->cmdEdit,   form->cmdUpdate,     form->cmdHelp,
                                     form->cmdExit};
