@@ -109,6 +109,8 @@ void frmFirst::buildControls() {
     lblName->setFont(namedFont(QStringLiteral("Verdana"), 9.6));
     setTextColor(lblName, Colors::ButtonShadow);
     sizeTwips(lblName, 4215, 375);
+    // Centred in its box the text would reach below the rule under the top bar.
+    lblName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     line1 = new QWidget(client);
     line1->setObjectName(QStringLiteral("line1"));
