@@ -109,15 +109,26 @@ def settings():
     return xml_decl('<w:settings xmlns:w="%s"><w:defaultTabStop w:val="720"/></w:settings>' % W)
 
 
-def style(style_id, name, num_id=None, based_on="Normal", kind="paragraph", default=False):
+def style(style_id, name, num_id=None, based_on="Normal", kind="paragraph", default=False, ppr="", rpr=""):
     s = '<w:style w:type="%s" w:styleId=%s%s>' % (kind, quoteattr(style_id), ' w:default="1"' if default else "")
     s += "<w:name w:val=%s/>" % quoteattr(name)
     if based_on:
         s += '<w:basedOn w:val="%s"/>' % based_on
     s += "<w:qFormat/>"
     if num_id is not None:
-        s += '<w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr></w:pPr>' % num_id
+        ppr = '<w:numPr><w:ilvl w:val="0"/><w:numId w:val="%d"/></w:numPr>' % num_id + ppr
+    if ppr:
+        s += "<w:pPr>%s</w:pPr>" % ppr
+    if rpr:
+        s += "<w:rPr>%s</w:rPr>" % rpr
     return s + "</w:style>"
+
+
+# The title block's first line: large, bold and centred. The title's text
+# ends in empty lines of the same style, so the spacing stays small.
+TITLE_PPR = '<w:spacing w:before="240" w:after="120"/><w:jc w:val="center"/>'
+TITLE_RPR = '<w:b/><w:sz w:val="36"/><w:szCs w:val="36"/>'
+
 
 
 def styles(locale):
@@ -125,7 +136,7 @@ def styles(locale):
     body += ('<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/>'
              '<w:sz w:val="20"/></w:rPr></w:rPrDefault></w:docDefaults>')
     body += style("Normal", "Normal", based_on=None, default=True)
-    body += style("Title", "Title")
+    body += style("Title", "Title", ppr=TITLE_PPR, rpr=TITLE_RPR)
     num_id = 1
     for style_id, name, _levels, _overrides in locale["formats"]:
         body += style(style_id, name, num_id)

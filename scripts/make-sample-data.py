@@ -315,20 +315,34 @@ FIRE_SECTION = ("FIRE ALARM SPECIFICATION", "28 31 00", "SECTION 28 31 00 - FIRE
 NURSE_SECTION = ("NURSE CALL SPECIFICATION", "27 52 23", "SECTION 27 52 23 - NURSE CALL SYSTEMS")
 
 
+PROJECT_FIELDS = [
+    ("ProjectName", "Project", "New Project"),
+    ("ProjectDate", "Date", ""),
+    ("ProjectNumber", "Project No.", ""),
+    ("ProjectAddress1", "Address", ""),
+    ("ProjectAddress2", "Address (continued)", ""),
+    ("ProjectCity", "City", ""),
+    ("ProjectZip", "Postal Code", ""),
+    ("ProjectState", "State", ""),
+    ("ProjectCountry", "Country", ""),
+    ("ProjectEngineer", "Engineer", ""),
+    ("ProjectContact", "Contact", ""),
+    ("ProjectPhone", "Phone", ""),
+    ("ProjectEmail", "E-mail", ""),
+]
+
+
 def panel_template(name, body, questions, screens, section=FIRE_SECTION):
     header, footer, title = section
     out = ['<?xml version="1.0" encoding="UTF-8"?>', PANEL_DTD, "<KorvelDocument>", "  <DocumentProperties>",
            f"    <Name>{escape(name)}</Name>", f"    <Revision>{REVISION}</Revision>",
            f"    <Header>{escape(header)}</Header>", f"    <Footer>{escape(footer)}</Footer>",
            f"    <SpecTitle DisplayName={quoteattr(title)}>{escape(title)}</SpecTitle>",
-           '    <ProjectName DisplayName="Project">New Project</ProjectName>',
-           '    <ProjectDate DisplayName="Date"></ProjectDate>',
-           '    <ProjectNumber DisplayName="Project No."></ProjectNumber>',
-           "    <ProjectAddress1></ProjectAddress1>", "    <ProjectAddress2></ProjectAddress2>",
-           "    <ProjectCity></ProjectCity>", "    <ProjectZip></ProjectZip>", "    <ProjectState></ProjectState>",
-           "    <ProjectCountry></ProjectCountry>", '    <ProjectEngineer DisplayName="Engineer"></ProjectEngineer>',
-           "    <ProjectContact></ProjectContact>", "    <ProjectPhone></ProjectPhone>", "    <ProjectEmail></ProjectEmail>",
-           "  </DocumentProperties>", "  <DocumentBody>"]
+           ]
+    # Every project field carries the label the guide and the title block show.
+    for tag, label, value in PROJECT_FIELDS:
+        out.append(f"    <{tag} DisplayName={quoteattr(label)}>{escape(value)}</{tag}>")
+    out += ["  </DocumentProperties>", "  <DocumentBody>"]
     for i, (level, selected, text, help_text) in enumerate(body, start=1):
         out.append(f'    <Paragraph ID="P{i}" Level="{level}" Selected="{selected}" Edited="False">')
         out.append(f"      <Text>{escape(text)}</Text>")

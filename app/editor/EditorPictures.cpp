@@ -8,9 +8,7 @@ namespace korvel {
 namespace {
 
 QPixmap canvas(int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    return pm;
+    return Picture::Canvas(size, size, Qt::transparent);
 }
 
 void drawTick(QPainter& p, const QColor& color) {

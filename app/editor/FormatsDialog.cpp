@@ -52,6 +52,7 @@ FormatsDialog::FormatsDialog() : Form(QStringLiteral("FormatsDialog")) {
     Twips::Move(*CancelButton, 6600, 4680, 1215, 375);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
+    SetDialogKeys([this] { OKButton->click(); }, [this] { CancelButton->click(); });
 }
 
 bool FormatsDialog::ShowDialog() {

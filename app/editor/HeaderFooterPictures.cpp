@@ -18,8 +18,7 @@ enum class Look { Normal, Hover, Pressed };
 Picture draw(const QString& caption, QColor base, Look look) {
     const int w = Twips::ToPixelsX(1044);
     const int h = Twips::ToPixelsY(420);
-    QPixmap pixmap(w, h);
-    pixmap.fill(Qt::white);
+    QPixmap pixmap = Picture::Canvas(w, h, Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor face = look == Look::Hover     ? base.lighter(125)

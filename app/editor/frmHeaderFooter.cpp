@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -134,9 +135,11 @@ frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
     Twips::Move(*cmdOK, 4080, 2760, 1044, 420);
     for (QLabel* button : {cmdCancel, cmdOK}) {
         button->setMouseTracking(true);
+        button->setFocusPolicy(Qt::StrongFocus);
         button->installEventFilter(this);
     }
     showPictures(UpdateNormal, CancelNormal);
+    SetDialogKeys([this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
 }
 
 void frmHeaderFooter::ShowDialog() {
@@ -204,6 +207,16 @@ int frmHeaderFooter::PictureShown(const QLabel* button) const {
 
 bool frmHeaderFooter::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    // Space on a focused picture button presses it; Enter and Escape are the
+    // window's own.
+    if (type == QEvent::KeyPress && (watched == cmdOK || watched == cmdCancel) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        if (watched == cmdOK)
+            cmdOK_Click();
+        else
+            cmdCancel_Click();
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove)
         return Form::eventFilter(watched, event);

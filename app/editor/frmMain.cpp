@@ -181,45 +181,51 @@ void frmMain::buildMenus() {
         return menu;
     };
 
-    QMenu* file = title("mnuFile", QStringLiteral("File"));
-    command(file, "mnuFileNew", QStringLiteral("New"), &frmMain::mnuFileNew_Click)
+    QMenu* file = title("mnuFile", QStringLiteral("&File"));
+    // Access keys ("&") and the desktop's usual shortcuts; the captions read
+    // as before.
+    command(file, "mnuFileNew", QStringLiteral("&New"), &frmMain::mnuFileNew_Click)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    command(file, "mnuFileOpen", QStringLiteral("Open..."), &frmMain::mnuFileOpen_Click);
-    command(file, "mnuFileSave", QStringLiteral("Save"), &frmMain::mnuFileSave_Click);
-    command(file, "mnuFileSaveAs", QStringLiteral("Save As"), &frmMain::mnuFileSaveAs_Click);
+    command(file, "mnuFileOpen", QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    command(file, "mnuFileSave", QStringLiteral("&Save"), &frmMain::mnuFileSave_Click)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    command(file, "mnuFileSaveAs", QStringLiteral("Save &As"), &frmMain::mnuFileSaveAs_Click)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar1"));
-    command(file, "mnuFileExit", QStringLiteral("Exit"), &frmMain::mnuFileExit_Click);
+    command(file, "mnuFileExit", QStringLiteral("E&xit"), &frmMain::mnuFileExit_Click)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
-    QMenu* props = title("mnuDocumentProperties", QStringLiteral("Document Properites"));
-    command(props, "mnuSelectForamt", QStringLiteral("Select Format"),
+    QMenu* props = title("mnuDocumentProperties", QStringLiteral("&Document Properites"));
+    command(props, "mnuSelectForamt", QStringLiteral("Select &Format"),
             &frmMain::mnuSelectFormat_Click);
-    command(props, "mnuHeaderFooter", QStringLiteral("Header and Footer"),
+    command(props, "mnuHeaderFooter", QStringLiteral("&Header and Footer"),
             &frmMain::mnuHeaderFooter_Click);
 
-    QMenu* generate = title("mnuGenerateSpecification", QStringLiteral("Generate Specification"));
-    command(generate, "mnuCreateWordFile", QStringLiteral("Create MSWord File"),
+    QMenu* generate = title("mnuGenerateSpecification", QStringLiteral("&Generate Specification"));
+    command(generate, "mnuCreateWordFile", QStringLiteral("Create &MSWord File"),
             &frmMain::ExportToWord);
 
-    QMenu* catalog = title("mnuProductCatalog", QStringLiteral("Product Catalog"));
-    command(catalog, "mnuOnlineProductCatalog", QStringLiteral("Online Product Catalog"),
+    QMenu* catalog = title("mnuProductCatalog", QStringLiteral("&Product Catalog"));
+    command(catalog, "mnuOnlineProductCatalog", QStringLiteral("&Online Product Catalog"),
             &frmMain::mnuOnlineProductCatalog_Click);
 
-    QMenu* help = title("mnuHelp", QStringLiteral("Help"));
-    command(help, "mnuHelpAbout", QStringLiteral("About"), &frmMain::mnuHelpAbout_Click);
+    QMenu* help = title("mnuHelp", QStringLiteral("&Help"));
+    command(help, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout_Click);
 
     // The context menu of tree and grid.
     mnuFlex = new QMenu(QStringLiteral("Flex"), this);
     mnuFlex->setObjectName(QStringLiteral("mnuFlex"));
-    connect(add(mnuFlex, "AddParagraph", QStringLiteral("Add Paragraph")), &QAction::triggered,
+    connect(add(mnuFlex, "AddParagraph", QStringLiteral("&Add Paragraph")), &QAction::triggered,
             this, [this] { guarded([&] { AddParagraph_Click(); }); });
-    connect(add(mnuFlex, "InsertSubParagraph", QStringLiteral("Insert SubParagraph")),
+    connect(add(mnuFlex, "InsertSubParagraph", QStringLiteral("&Insert SubParagraph")),
             &QAction::triggered, this, [this] { guarded([&] { InsertSubParagraph_Click(); }); });
     mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator1"));
-    connect(add(mnuFlex, "DeleteParagraph", QStringLiteral("Delete Paragraph")),
+    connect(add(mnuFlex, "DeleteParagraph", QStringLiteral("&Delete Paragraph")),
             &QAction::triggered, this, [this] { guarded([&] { DeleteParagraph_Click(); }); });
     mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator"));
     connect(
-        add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("Restore Paragraph to Default")),
+        add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("&Restore Paragraph to Default")),
         &QAction::triggered, this, [this] { fnRestoreParagraphtoDefault(); });
 }
 
@@ -283,6 +289,8 @@ void frmMain::connectEvents() {
     connect(fgFlexGrid, &FlexGrid::MouseDown, this, [this](int b, int s, double x, double y) {
         guarded([&] { fgFlexGrid_MouseDown(b, s, x, y); });
     });
+    connect(fgFlexGrid, &FlexGrid::EditKey, this,
+            [this] { guarded([&] { fgFlexGrid_EditKey(); }); });
     connect(fgFlexGrid, &FlexGrid::LeaveCell, this,
             [this] { guarded([&] { fgflexgrid_LeaveCell(); }); });
     connect(fgFlexGrid, &FlexGrid::Scroll, this, [this] { guarded([&] { fgFlexGrid_Scroll(); }); });

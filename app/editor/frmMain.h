@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -140,7 +141,7 @@ public:
     static void SetReturnToStartWindow(std::function<void(bool panelTable)> handler);
     // The Word document writer: writes the saved specification at the path;
     // false when nothing could be written. The application wires it.
-    static void SetWordWriter(std::function<bool(const QString& xmlFile)> writer);
+    static void SetWordWriter(std::function<std::optional<QString>(const QString& xmlFile)> writer);
 
     // The tree's pointer position of the last press (twips); -1 after an expand
     // or collapse.
@@ -157,6 +158,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Opens the current cell's paragraph text in the in-place editor; a
+    // click in the first column only closes the editor.
+    void EditCurrentCell(bool byMouse);
     void buildControls();
     void buildMenus();
     void buildToolbar();
@@ -178,6 +182,8 @@ private:
     void tvTreeView_MouseUp(int button, int shift, double x, double y);
     void tvTreeView_DblClick();
     void fgFlexGrid_MouseDown(int button, int shift, double x, double y);
+    // F2 or Enter on a paragraph's text opens it for editing, as a click does.
+    void fgFlexGrid_EditKey();
     void fgFlexGrid_Scroll();
     void txBox_GotFocus();
     void fnSelectParagraph(const QString& key, int col, int row);

@@ -141,24 +141,41 @@ void frmMain::fgFlexGrid_MouseDown(int button, int, double, double) {
             if (row < 0 || row >= fgFlexGrid->Rows() || col < 0) return;
             fgFlexGrid->setRow(row);
             fgFlexGrid->setCol(col);
+            // The menu's commands act on this row: mark it as a click on its
+            // paragraph would, so the user sees which one before choosing.
+            fnSelectTreeNode(QStringLiteral("P") + QString::number(fgFlexGrid->RowData(row)));
+            fgFlexGrid->setRow(row);
+            fgFlexGrid->setCol(col);
             mnuFlex->popup(QCursor::pos());
             return;
         }
-        const QString key =
-            QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
-        if (key == kRootID) return;
-        if (xmlDoc.nodeFromID(key).attributeText(QStringLiteral("Selected")) == QLatin1String("0"))
-            return;
-        const int col = fgFlexGrid->Col();
-        const int row = fgFlexGrid->Row();
-        if (col == 0) {
-            txBox->hide();
-            QApplication::restoreOverrideCursor();
-        } else if (col == 2 && row > 0) {
-            fnSelectTreeNode(key);
-            fnSelectParagraph(key, col, row);
-        }
+        EditCurrentCell(true);
     } catch (const std::exception&) {
+    }
+}
+
+void frmMain::fgFlexGrid_EditKey() {
+    try {
+        if (txBox->isVisible() || fgFlexGrid->Col() != 2) return;
+        EditCurrentCell(false);
+    } catch (const std::exception&) {
+    }
+}
+
+void frmMain::EditCurrentCell(bool byMouse) {
+    const QString key =
+        QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
+    if (key == kRootID) return;
+    if (xmlDoc.nodeFromID(key).attributeText(QStringLiteral("Selected")) == QLatin1String("0"))
+        return;
+    const int col = fgFlexGrid->Col();
+    const int row = fgFlexGrid->Row();
+    if (col == 0 && byMouse) {
+        txBox->hide();
+        QApplication::restoreOverrideCursor();
+    } else if (col == 2 && row > 0) {
+        fnSelectTreeNode(key);
+        fnSelectParagraph(key, col, row);
     }
 }
 

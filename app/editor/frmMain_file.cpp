@@ -21,6 +21,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -31,7 +32,7 @@ namespace korvel {
 namespace {
 
 std::function<void(bool)> g_returnToStart;
-std::function<bool(const QString&)> g_wordWriter;
+std::function<std::optional<QString>(const QString&)> g_wordWriter;
 
 QString documentsFolder() {
     return AppPath() + QStringLiteral("/documents");
@@ -276,7 +277,7 @@ void frmMain::SetReturnToStartWindow(std::function<void(bool panelTable)> handle
     g_returnToStart = std::move(handler);
 }
 
-void frmMain::SetWordWriter(std::function<bool(const QString& xmlFile)> writer) {
+void frmMain::SetWordWriter(std::function<std::optional<QString>(const QString& xmlFile)> writer) {
     g_wordWriter = std::move(writer);
 }
 
@@ -308,12 +309,18 @@ void frmMain::ExportToWord() {
             return;
         }
         statusPanel1->setText(QStringLiteral("Exporting Specification to MSWord. Please Wait..."));
-        const bool written = g_wordWriter && g_wordWriter(sXMLFilePath);
+        const std::optional<QString> written =
+            g_wordWriter ? g_wordWriter(sXMLFilePath) : std::nullopt;
         if (!written) {
             statusPanel1->setText(QStringLiteral("The MSWord file was not created."));
             return;
         }
-        statusPanel1->setText(QStringLiteral("MSWord File Ready."));
+        // The document lives in the temporary folder: say where, so that it
+        // can be found again once its window is closed.
+        statusPanel1->setText(written->isEmpty()
+                                  ? QStringLiteral("MSWord File Ready.")
+                                  : QStringLiteral("MSWord File Ready. Written to ") +
+                                        QDir::toNativeSeparators(*written));
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
     }

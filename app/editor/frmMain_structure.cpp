@@ -201,7 +201,8 @@ void frmMain::DeleteParagraph_Click() {
     const int answer =
         MsgBox(QStringLiteral(
                    "Are you sure you want to delete this entire paragraph node from the document?"),
-               vbYesNo | vbQuestion, QStringLiteral("Korvel"));
+               // Enter on a question that destroys a whole branch must not say Yes.
+               vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("Korvel"));
     if (answer != vbYes) return;
     bSaved = false;
     // Where the labels start to move: the sibling after the deleted paragraph.

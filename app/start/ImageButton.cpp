@@ -2,7 +2,11 @@
 
 #include "platform/common/Twips.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace korvel {
 
@@ -14,6 +18,11 @@ int buttonOf(Qt::MouseButtons buttons) {
     if (buttons & Qt::RightButton) value |= 2;
     if (buttons & Qt::MiddleButton) value |= 4;
     return value;
+}
+
+bool pressesButton(const QKeyEvent* event) {
+    const int key = event->key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 int shiftOf(Qt::KeyboardModifiers modifiers) {
@@ -28,12 +37,13 @@ int shiftOf(Qt::KeyboardModifiers modifiers) {
 
 ImageButton::ImageButton(QWidget* parent) : QLabel(parent) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ImageButton::setPicture(const korvel::Picture& picture) {
     m_picture = picture;
     setPixmap(picture.Pixmap());
-    if (!picture.IsNull()) setFixedSize(picture.Pixmap().size());
+    if (!picture.IsNull()) setFixedSize(picture.PixelWidth(), picture.PixelHeight());
 }
 
 void ImageButton::mousePressEvent(QMouseEvent* event) {
@@ -59,6 +69,54 @@ void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
                  Twips::FromPixelsX(pos.x()), Twips::FromPixelsY(pos.y()));
     if (click && event->button() == Qt::LeftButton) emit Click();
     event->accept();
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressesButton(event) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && m_pressKey == 0) {
+        m_pressKey = event->key();
+        emit MouseDown(1, shiftOf(event->modifiers()), 0, 0);
+    }
+    event->accept();
+}
+
+void ImageButton::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat() || event->key() != m_pressKey) {
+        QLabel::keyReleaseEvent(event);
+        return;
+    }
+    m_pressKey = 0;
+    emit MouseUp(1, shiftOf(event->modifiers()), 0, 0);
+    emit Click();
+    event->accept();
+}
+
+void ImageButton::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void ImageButton::focusOutEvent(QFocusEvent* event) {
+    // A key that pressed the button and was released elsewhere clicks nothing.
+    if (m_pressKey != 0) {
+        m_pressKey = 0;
+        emit MouseUp(1, 0, 0, 0);
+    }
+    QLabel::focusOutEvent(event);
+    update();
+}
+
+void ImageButton::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(2, 2, -2, -2);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 } // namespace korvel

@@ -10,6 +10,8 @@ namespace korvel {
 // buttons need it: press, move and release with button and shift state in the
 // system's numbers and the place in twips, and a click for a press released
 // over the control. A button takes the size of the picture it shows.
+// It takes the focus by Tab or click, shows it with a focus box, and Space,
+// Enter or Return press and release it as the left mouse button would.
 class ImageButton : public QLabel {
     Q_OBJECT
 public:
@@ -28,10 +30,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     korvel::Picture m_picture;
     bool m_pressed = false;
+    // The key that pressed the button, until it is released.
+    int m_pressKey = 0;
 };
 
 } // namespace korvel

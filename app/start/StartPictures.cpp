@@ -16,8 +16,7 @@ constexpr int kFaceHeight = 35;
 enum class Face { Normal, Pressed, Hover, Alert };
 
 Picture buttonFace(const QString& caption, Face face, QColor accent = QColor(0x2f, 0x5d, 0x9e)) {
-    QPixmap pixmap(kFaceWidth, kFaceHeight);
-    pixmap.fill(Qt::white);
+    QPixmap pixmap = Picture::Canvas(kFaceWidth, kFaceHeight, Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body(1.5, 1.5, kFaceWidth - 3, kFaceHeight - 3);
@@ -53,8 +52,7 @@ Picture buttonFace(const QString& caption, Face face, QColor accent = QColor(0x2
 }
 
 Picture tickBox(bool ticked) {
-    QPixmap pixmap(14, 14);
-    pixmap.fill(Qt::white);
+    QPixmap pixmap = Picture::Canvas(14, 14, Qt::white);
     QPainter p(&pixmap);
     p.setPen(QColor(0x40, 0x40, 0x40));
     p.drawRect(0, 0, 13, 13);
@@ -68,8 +66,7 @@ Picture tickBox(bool ticked) {
 }
 
 Picture dropDown(int width, bool globe) {
-    QPixmap pixmap(width, 24);
-    pixmap.fill(Qt::white);
+    QPixmap pixmap = Picture::Canvas(width, 24, Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(0xa0, 0xa0, 0xa0));

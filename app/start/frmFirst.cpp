@@ -118,6 +118,8 @@ void frmFirst::buildControls() {
     lblName->setFont(namedFont(QStringLiteral("Verdana"), 9.6));
     setTextColor(lblName, Colors::ButtonShadow);
     sizeTwips(lblName, 4215, 375);
+    // Centred in its box the text would reach below the rule under the top bar.
+    lblName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     line1 = new QWidget(client);
     line1->setObjectName(QStringLiteral("line1"));
@@ -197,6 +199,9 @@ void frmFirst::buildControls() {
     fgFlexGrid->setCols(6);
     fgFlexGrid->setWordWrap(true);
     fgFlexGrid->setBackColorBkg(0x00FFFFFF);
+    // The panel table and the question screens are read and clicked, never
+    // edited: a current-cell box would only cover their pictures.
+    fgFlexGrid->setFocusRect(FlexGrid::FocusNone);
 
     pbar = new QProgressBar(client);
     pbar->setObjectName(QStringLiteral("pbar"));

@@ -79,8 +79,18 @@ void formatBand(FlexGrid& grid, int row, OleColor back, OleColor fore) {
     grid.setCellFontSize(8);
 }
 
+// A column-heading row is at least its nominal height and never lower than
+// its bold caption with the grid's own cell margins.
+int headingRowHeight(const FlexGrid& grid, int nominal) {
+    QFont bold = grid.font();
+    bold.setBold(true);
+    const int pixels = QFontMetrics(bold).height() + 2 * FlexGrid::kTextMarginY + 2;
+    return std::max(nominal, static_cast<int>(std::ceil(Twips::FromPixelsY(pixels))));
+}
+
 // A column-heading row: every cell bold in the heading colours.
 void formatHeadingRow(FlexGrid& grid, int row, int alignment, OleColor back, OleColor fore) {
+    grid.setRowHeight(row, headingRowHeight(grid, 180));
     for (int c = 0; c < 6; ++c) {
         grid.setRow(row);
         grid.setCol(c);
@@ -214,7 +224,6 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
                                             QStringLiteral("SIZE"), QStringLiteral("CAPACITY"),
                                             QStringLiteral("WHEN TO CHOOSE"), QString()}));
                     row = grid.Rows() - 1;
-                    grid.setRowHeight(row, 180);
                     formatHeadingRow(grid, row, FlexGrid::CenterTop, r5, r1);
 
                     for (const xml::Node& reference : group.childNodes()) {
@@ -384,7 +393,6 @@ void frmFirst::PopulateFlexGridScreen2() {
                                             QStringLiteral("WHEN TO CHOOSE"), QString(), QString(),
                                             QString()}));
                     row = grid.Rows() - 1;
-                    grid.setRowHeight(row, 180);
                     formatHeadingRow(grid, row, FlexGrid::LeftTop, r5, r1);
 
                     grid.AddItem(joinCells({QStringLiteral(" "), description, whenToChoose,

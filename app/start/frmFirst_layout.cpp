@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace korvel {
@@ -160,6 +163,14 @@ void frmFirst::LayoutControls() {
     const double localeLeft = lbProductLineLeft - 4000;
     Twips::SetLeft(*cmdLocale, localeLeft);
     Twips::SetLeft(*lbLocale, localeLeft + 400);
+    // The top bar is laid out from the right edge: a narrower window would
+    // push the locale list off its left edge.
+    // A screen smaller than that still gets the whole window.
+    const QSize available = screen() ? screen()->availableSize() : QSize(INT_MAX, INT_MAX);
+    const int minimumWidth = std::min(Twips::ToPixelsX(W - localeLeft + 120), available.width());
+    const int minimumHeight = std::min(Twips::ToPixelsY(960 + 1900 + 2400), available.height());
+    if (minimumSize() != QSize(minimumWidth, minimumHeight))
+        setMinimumSize(minimumWidth, minimumHeight);
 
     fgFlexGrid->setTop(960);
     if (H - 1900 > 0) fgFlexGrid->setHeight(H - 1900);

@@ -98,11 +98,12 @@ clXML2Word::~clXML2Word() {
     if (nRef == 0) oWord.reset();
 }
 
-bool clXML2Word::Generate(const QString& xmlFile) {
+std::optional<QString> clXML2Word::Generate(const QString& xmlFile) {
     clXML2Word writer;
     writer.setXMLFile(xmlFile);
     writer.Execute();
-    return writer.LastOutcome() != Outcome::NothingWritten;
+    if (writer.LastOutcome() == Outcome::NothingWritten) return std::nullopt;
+    return writer.WrittenPath();
 }
 
 long clXML2Word::GetHeadingStyle(long level) {
@@ -121,6 +122,7 @@ void clXML2Word::AppendParagraph(word::Document& doc, const QString& text, long 
 
 bool clXML2Word::Execute() {
     m_outcome = Outcome::Failed;
+    m_writtenPath.clear();
     QPointer<frmPleaseWait> wait = new frmPleaseWait();
     wait->Show(vbModeless);
     wait->Update();
@@ -153,6 +155,7 @@ bool clXML2Word::Execute() {
         if (wait) wait->Update();
         closeWait();
         oWord->setWindowState(word::wdWindowStateMaximize);
+        m_writtenPath = doc->shownPath();
         m_outcome = Outcome::Written;
     } catch (const std::exception& e) {
         closeWait();
@@ -162,6 +165,7 @@ bool clXML2Word::Execute() {
             oWord->ShowDocuments();
         } catch (const std::exception&) {
         }
+        if (doc) m_writtenPath = doc->shownPath();
         m_outcome = Outcome::Failed;
     }
     xmlSourceDoc = xml::Document();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
@@ -45,11 +46,15 @@ public:
     bool Execute();
     Outcome LastOutcome() const { return m_outcome; }
 
+    // Where the last Execute wrote its document; empty when it wrote none.
+    const QString& WrittenPath() const { return m_writtenPath; }
+
     // One generation as the editor runs it: a new writer for the file,
-    // executed and released. False only when nothing could be made of the
-    // file (missing or not loadable); a failure that was reported still gives
-    // true, since what was written before it is open.
-    static bool Generate(const QString& xmlFile);
+    // executed and released. Gives the written document's path; nothing only
+    // when nothing could be made of the file (missing or not loadable). A
+    // failure that was reported still gives a result, since what was written
+    // before it is open.
+    static std::optional<QString> Generate(const QString& xmlFile);
 
     // The heading style of a paragraph level: levels 1 to 9 give Heading 1
     // to 9, any other level Normal.
@@ -67,6 +72,7 @@ private:
     xml::Document xmlSourceDoc;
     QString sSource;
     Outcome m_outcome = Outcome::NotRun;
+    QString m_writtenPath;
 };
 
 } // namespace korvel

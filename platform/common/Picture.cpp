@@ -4,6 +4,7 @@
 #include "platform/common/Twips.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <cmath>
 
@@ -18,14 +19,29 @@ int ToHimetric(int pixels, double dpi) {
     return static_cast<int>(std::lround(pixels * kHimetricPerInch / dpi));
 }
 
+QSize logicalSize(const QPixmap& pixmap) {
+    return pixmap.deviceIndependentSize().toSize();
+}
+
 } // namespace
 
 Picture Picture::FromPixmap(const QPixmap& pixmap) {
     auto data = std::make_shared<Data>();
     data->pixmap = pixmap;
-    data->himetricWidth = ToHimetric(pixmap.width(), Twips::LogicalDpiX());
-    data->himetricHeight = ToHimetric(pixmap.height(), Twips::LogicalDpiY());
+    const QSize logical = logicalSize(pixmap);
+    data->himetricWidth = ToHimetric(logical.width(), Twips::LogicalDpiX());
+    data->himetricHeight = ToHimetric(logical.height(), Twips::LogicalDpiY());
     return Picture(std::move(data));
+}
+
+QPixmap Picture::Canvas(int width, int height, const QColor& fill) {
+    const qreal ratio = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                            ? qApp->devicePixelRatio()
+                            : 1.0;
+    QPixmap pixmap(QSize(width, height) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(fill);
+    return pixmap;
 }
 
 Picture Picture::LoadFromFile(const QString& path) {
@@ -48,10 +64,10 @@ const QPixmap& Picture::Pixmap() const {
 }
 
 int Picture::PixelWidth() const {
-    return m_data ? m_data->pixmap.width() : 0;
+    return m_data ? logicalSize(m_data->pixmap).width() : 0;
 }
 int Picture::PixelHeight() const {
-    return m_data ? m_data->pixmap.height() : 0;
+    return m_data ? logicalSize(m_data->pixmap).height() : 0;
 }
 int Picture::Width() const {
     return m_data ? m_data->himetricWidth : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 #include <memory>
@@ -13,7 +14,12 @@ class Picture {
 public:
     Picture() = default;
 
+    // A pixmap's size counts in logical pixels: one drawn at the screen's
+    // device pixel ratio (see Canvas) takes the room of its logical size.
     static Picture FromPixmap(const QPixmap& pixmap);
+    // An empty pixmap of the given logical size at the highest device pixel
+    // ratio of the screens, so that what is drawn on it stays sharp there.
+    static QPixmap Canvas(int width, int height, const QColor& fill);
     // Throws Error 53 when the file is missing and 481 when it holds no
     // picture that can be read.
     static Picture LoadFromFile(const QString& path);
@@ -23,7 +29,7 @@ public:
     // An empty pixmap for the null picture.
     const QPixmap& Pixmap() const;
 
-    // Size in pixels.
+    // Size in logical pixels.
     int PixelWidth() const;
     int PixelHeight() const;
     // Size in HIMETRIC (hundredths of a millimetre), from the pixels at the

@@ -3,6 +3,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,8 +30,6 @@ struct FlexGrid::CellFormat {
 namespace {
 
 constexpr int kDefaultColWidthTwips = 960;
-constexpr int kTextMarginX = 2;
-constexpr int kTextMarginY = 1;
 
 Error InvalidValue(const QString& what) {
     return Error(controlerrors::InvalidPropertyValue,
@@ -786,13 +785,29 @@ void FlexGrid::changeEvent(QEvent* event) {
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* event) {
+    m_focusInPopup = false;
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }
 
 void FlexGrid::focusOutEvent(QFocusEvent* event) {
+    // A context menu over the grid acts on the current cell: it stays marked
+    // while the menu is open.
+    m_focusInPopup = event->reason() == Qt::PopupFocusReason;
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
+}
+
+void FlexGrid::setFocusRect(int setting) {
+    if (setting != FocusNone && setting != FocusLight)
+        throw InvalidValue(QStringLiteral("FocusRect %1").arg(setting));
+    m_focusRect = setting;
+    viewport()->update();
+}
+
+bool FlexGrid::CurrentCellMarked() const {
+    if (m_focusRect == FocusNone) return false;
+    return hasFocus() || (m_focusInPopup && QApplication::activePopupWidget());
 }
 
 // ---- painting -------------------------------------------------------------
@@ -873,7 +888,8 @@ void FlexGrid::PaintRange(QPainter& painter, int row, int firstCol, int lastCol,
             painter.drawPixmap(inner, pixmap);
         } else {
             const Qt::Alignment a = QtAlignment(format->pictureAlignment, {});
-            const QRect placed = QStyle::alignedRect(Qt::LeftToRight, a, pixmap.size(), inner);
+            const QRect placed = QStyle::alignedRect(
+                Qt::LeftToRight, a, pixmap.deviceIndependentSize().toSize(), inner);
             painter.drawPixmap(placed.topLeft(), pixmap);
         }
     }
@@ -897,7 +913,7 @@ void FlexGrid::PaintRange(QPainter& painter, int row, int firstCol, int lastCol,
     painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
     painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
 
-    if (hasFocus() && row == m_row && m_col >= firstCol && m_col <= lastCol) {
+    if (CurrentCellMarked() && row == m_row && m_col >= firstCol && m_col <= lastCol) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = inner.adjusted(1, 1, -1, -1);
@@ -953,6 +969,16 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* event) {
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
     if (Rows() <= m_fixedRows || Cols() <= m_fixedCols) {
         QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_F2 || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        emit EditKey();
+        event->accept();
         return;
     }
     int row = std::max(m_row, m_fixedRows);

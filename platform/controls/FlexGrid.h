@@ -45,6 +45,12 @@ public:
         ScrollVertical = 2,
         ScrollBoth = 3
     };
+    // How the current cell is marked: not at all (grids that are only read
+    // and clicked, whose cells hold pictures), or with a light focus box.
+    enum FocusRectSetting { FocusNone = 0, FocusLight = 1 };
+    // The room between a cell's edges and its text, in pixels.
+    static constexpr int kTextMarginX = 2;
+    static constexpr int kTextMarginY = 1;
     // Mouse buttons and shift states as the MouseDown and MouseUp events give them.
     enum Button { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
     enum Shift { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
@@ -94,6 +100,11 @@ public:
     void setRowHeight(int row, int twips);
     int ColAlignment(int col) const;
     void setColAlignment(int col, int alignment);
+    int FocusRect() const { return m_focusRect; }
+    void setFocusRect(int setting);
+    // The current cell's box is drawn: the grid has the focus, or gave it
+    // to a context menu opened over it.
+    bool CurrentCellMarked() const;
     bool WordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on);
     // The first scrollable row shown.
@@ -176,6 +187,8 @@ signals:
     void MouseDown(int button, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
     void LeaveCell();
+    // F2, Enter or Return on the current cell: the user asks to edit it.
+    void EditKey();
     // The rows or columns in view changed.
     void Scroll();
 
@@ -256,6 +269,9 @@ private:
     int m_scrollBars = ScrollBoth;
     int m_mergeCells = 0;
     bool m_wordWrap = false;
+    int m_focusRect = FocusLight;
+    // The focus went to a popup (a context menu) and has not come back.
+    bool m_focusInPopup = false;
     bool m_redraw = true;
     bool m_syncing = false;
     OleColor m_backColor = Colors::WindowBackground;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QEventLoopLocker>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace korvel {
@@ -100,6 +101,30 @@ void Form::SetWindowState(int state) {
     else if (state == vbMaximized)
         flags |= Qt::WindowMaximized;
     setWindowState(flags);
+}
+
+void Form::SetDialogKeys(std::function<void()> enter, std::function<void()> escape) {
+    m_enter = std::move(enter);
+    m_escape = std::move(escape);
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const int key = event->key();
+    if (plain && m_enter && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        // The command may unload the window; it runs from a copy.
+        const auto enter = m_enter;
+        enter();
+        return;
+    }
+    if (plain && m_escape && key == Qt::Key_Escape) {
+        event->accept();
+        const auto escape = m_escape;
+        escape();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

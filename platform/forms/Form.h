@@ -3,6 +3,7 @@
 #include <QEventLoopLocker>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QEventLoop;
@@ -47,6 +48,10 @@ public:
     int WindowState() const;
     void SetWindowState(int state);
 
+    // A dialog's default and cancel commands: Enter or Return anywhere in the
+    // window that its control does not use runs the first, Escape the second.
+    void SetDialogKeys(std::function<void()> enter, std::function<void()> escape);
+
 protected:
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
@@ -55,6 +60,7 @@ protected:
     virtual void Form_Unload(int& cancel) { (void)cancel; }
 
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -66,6 +72,8 @@ private:
     bool m_loaded = false;
     bool m_unloading = false;
     QEventLoop* m_modalLoop = nullptr;
+    std::function<void()> m_enter;
+    std::function<void()> m_escape;
     // A loaded window keeps the program running, hidden or not; once the last
     // one is unloaded the main event loop ends.
     std::unique_ptr<QEventLoopLocker> m_keepAlive;

@@ -22,7 +22,8 @@ bool DesktopLauncher::OpenWith(const QString& target, const QString& mimeType, Q
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     // The choice is the user's own and blocks nothing: the caller goes on
     // meanwhile, as it would after starting the desktop's open-with program.
-    auto* dialog = new OpenWithDialog(target, MimeAssociations().ApplicationsFor(mimeType), owner);
+    auto* dialog =
+        new OpenWithDialog(target, mimeType, MimeAssociations().ApplicationsFor(mimeType), owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     dialog->activateWindow();

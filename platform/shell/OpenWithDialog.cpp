@@ -12,8 +12,8 @@
 
 namespace korvel::shell {
 
-OpenWithDialog::OpenWithDialog(QString target, std::vector<DesktopEntry> applications,
-                               QWidget* parent)
+OpenWithDialog::OpenWithDialog(QString target, const QString& mimeType,
+                               std::vector<DesktopEntry> applications, QWidget* parent)
     : QDialog(parent), m_target(std::move(target)), m_apps(std::move(applications)) {
     setWindowTitle(QStringLiteral("Open With"));
     auto* layout = new QVBoxLayout(this);
@@ -24,9 +24,18 @@ OpenWithDialog::OpenWithDialog(QString target, std::vector<DesktopEntry> applica
     m_list = new QListWidget(this);
     for (const auto& app : m_apps)
         m_list->addItem(app.Name.isEmpty() ? app.Id : app.Name);
-    if (m_list->count() > 0) m_list->setCurrentRow(0);
+    // A program that never said it reads the file is no default: Enter alone
+    // must not start it.
+    // The choice is the selected program, not the list's current row: the
+    // list makes its first row current when it takes the focus.
+    const bool offered = !m_apps.empty() && m_apps.front().Handles(mimeType);
+    if (offered) m_list->setCurrentRow(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(m_list->count() > 0);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(offered);
+    ok->setDefault(true);
+    connect(m_list, &QListWidget::itemSelectionChanged, ok,
+            [this, ok] { ok->setEnabled(chosenRow() >= 0); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
@@ -37,8 +46,13 @@ OpenWithDialog::OpenWithDialog(QString target, std::vector<DesktopEntry> applica
     resize(420, 360);
 }
 
+int OpenWithDialog::chosenRow() const {
+    const auto chosen = m_list->selectedItems();
+    return chosen.isEmpty() ? -1 : m_list->row(chosen.front());
+}
+
 void OpenWithDialog::done(int result) {
-    const int row = m_list->currentRow();
+    const int row = chosenRow();
     if (result == QDialog::Accepted && row >= 0 && row < static_cast<int>(m_apps.size())) {
         const QStringList command = m_apps[static_cast<std::size_t>(row)].CommandFor(m_target);
         QString error;

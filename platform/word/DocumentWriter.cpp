@@ -207,15 +207,25 @@ QString builtInDefinition(long style, const QString& id, const QString& normalId
             .arg(id, normalId);
     const long level = wdStyleHeading1 - style + 1;
     const int size = static_cast<int>(level == 1 ? 28 : level == 2 ? 24 : level == 3 ? 22 : 20);
+    // A specification's clauses are all headings: only the levels that head
+    // sections stay with what follows them and stand out in bold. Were every
+    // level kept with the next, the whole body would be one unbreakable
+    // chain that leaves an empty page in front of it.
+    const bool headsSection = level <= 2;
+    const QString keep = headsSection ? QStringLiteral("<w:keepNext/>") : QString();
+    const QString bold = headsSection ? QStringLiteral("<w:b/>") : QString();
+    const int before = headsSection ? 240 : 120;
     return QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"%1\"><w:name w:val=\"heading "
                           "%3\"/><w:basedOn w:val=\"%2\"/><w:next w:val=\"%2\"/><w:qFormat/>"
-                          "<w:pPr><w:keepNext/><w:spacing w:before=\"240\" w:after=\"60\"/>"
-                          "<w:outlineLvl w:val=\"%4\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"%5\"/>"
+                          "<w:pPr>%6<w:spacing w:before=\"%8\" w:after=\"60\"/>"
+                          "<w:outlineLvl w:val=\"%4\"/></w:pPr><w:rPr>%7<w:sz w:val=\"%5\"/>"
                           "</w:rPr></w:style>")
         .arg(id, normalId)
         .arg(level)
         .arg(level - 1)
-        .arg(size);
+        .arg(size)
+        .arg(keep, bold)
+        .arg(before);
 }
 
 QString unusedId(const QString& wanted, const QSet<QString>& taken) {

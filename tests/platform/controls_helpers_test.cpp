@@ -123,6 +123,27 @@ TEST(ControlsPicture, SizeIsHimetricFromPixelsAndScaledBy175) {
     EXPECT_EQ(Picture().Width(), 0);
 }
 
+// A picture drawn at a screen's device pixel ratio is as large as its
+// logical size says, whatever its pixel count.
+TEST(ControlsPicture, APictureDrawnForAHighDensityScreenKeepsItsLogicalSize) {
+    DpiGuard guard;
+    Twips::SetDpiOverride(96);
+    for (qreal ratio : {1.0, 1.5, 2.0}) {
+        QPixmap dense(QSize(87, 35) * ratio);
+        dense.setDevicePixelRatio(ratio);
+        dense.fill(Qt::white);
+        const Picture picture = Picture::FromPixmap(dense);
+        EXPECT_EQ(picture.PixelWidth(), 87) << ratio;
+        EXPECT_EQ(picture.PixelHeight(), 35) << ratio;
+        EXPECT_EQ(picture.Width(), Solid(87, 35).Width()) << ratio;
+        EXPECT_EQ(picture.Pixmap().width(), qRound(87 * ratio)) << ratio;
+    }
+    // A canvas has the screens' own ratio.
+    const QPixmap canvas = Picture::Canvas(10, 4, Qt::white);
+    EXPECT_EQ(canvas.devicePixelRatio(), qApp->devicePixelRatio());
+    EXPECT_EQ(canvas.deviceIndependentSize().toSize(), QSize(10, 4));
+}
+
 TEST(ControlsPicture, LoadsFilesAndReportsBadOnes) {
     QTemporaryDir dir;
     const QString good = dir.filePath("logo.gif");

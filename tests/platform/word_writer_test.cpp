@@ -55,6 +55,13 @@ protected:
         r.setText(text);
         r.setStyle(style);
     }
+    // The style elements of a written style sheet by their names.
+    static QHash<QString, _xmlNode*> stylesByName(const XmlPart& styles) {
+        QHash<QString, _xmlNode*> byName;
+        for (auto* s : XmlPart::Children(styles.root(), kWordNs, "style"))
+            byName.insert(XmlPart::ChildVal(s, "name").value_or(""), s);
+        return byName;
+    }
     XmlPart written(const QString& part) {
         const Package package = Package::Open(opened.last());
         return XmlPart::Parse(package.part(part), part);
@@ -163,9 +170,7 @@ TEST_F(WordWriterTest, ListLevelsAndLinkedStylesAreWrittenIntoTheNumbering) {
 
     // The template has no headings: Word's own are added, each linked.
     const XmlPart styles = written("word/styles.xml");
-    QHash<QString, _xmlNode*> byName;
-    for (auto* s : XmlPart::Children(styles.root(), kWordNs, "style"))
-        byName.insert(XmlPart::ChildVal(s, "name").value_or(""), s);
+    const auto byName = stylesByName(styles);
     for (int n = 1; n <= 9; ++n) {
         auto* s = byName.value(QStringLiteral("heading %1").arg(n));
         ASSERT_NE(s, nullptr) << n;
@@ -188,6 +193,29 @@ TEST_F(WordWriterTest, ListLevelsAndLinkedStylesAreWrittenIntoTheNumbering) {
     const auto& lvl = back->Styles().Item("korveldefault").ListTemplate()->ListLevels(2);
     EXPECT_EQ(lvl.NumberFormat(), "<2>");
     EXPECT_EQ(lvl.NumberStyle(), 4);
+}
+
+// The headings Word adds to a template without them: only the two levels
+// that head sections keep with the next paragraph and are bold, so a body of
+// nothing but headings can still break across pages.
+TEST_F(WordWriterTest, AddedHeadingsKeepWithNextAndAreBoldOnlyOnTheSectionLevels) {
+    auto doc = newDocument();
+    append(*doc, "A\r\n", wdStyleHeading1);
+    app.setVisible(true);
+    app.Activate();
+    const XmlPart styles = written("word/styles.xml");
+    const auto byName = stylesByName(styles);
+    for (int n = 1; n <= 9; ++n) {
+        auto* s = byName.value(QStringLiteral("heading %1").arg(n));
+        ASSERT_NE(s, nullptr) << n;
+        const bool headsSection = n <= 2;
+        EXPECT_EQ(XmlPart::Child(XmlPart::Child(s, kWordNs, "pPr"), kWordNs, "keepNext") != nullptr,
+                  headsSection)
+            << "heading " << n;
+        EXPECT_EQ(XmlPart::Child(XmlPart::Child(s, kWordNs, "rPr"), kWordNs, "b") != nullptr,
+                  headsSection)
+            << "heading " << n;
+    }
 }
 
 TEST_F(WordWriterTest, TemplateHeadingStylesKeepTheirOwnIds) {
@@ -255,6 +283,56 @@ TEST_F(WordWriterTest, ADocumentIsShownOnceAndOnlyWhenTheApplicationIsVisible) {
     app.Activate();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_NE(opened[0], opened[1]);
+}
+
+// A shown document's file is named after its title, made fit for a file
+// name; a name already taken in the temporary folder is never overwritten.
+TEST_F(WordWriterTest, TheShownFileIsNamedAfterTheTitleAndNeverReplacesAnother) {
+    struct Case {
+        QString title;
+        QString fileName;
+    };
+    const std::vector<Case> cases{
+        {"SECTION 28 31 00 - FIRE ALARM", "SECTION 28 31 00 - FIRE ALARM.docx"},
+        // Separators and the characters other systems refuse become "_";
+        // runs of blanks close up; leading dots would hide the file.
+        {"../a/b\\c:d*e?f\"g<h>i|j  \t k", "_a_b_c_d_e_f_g_h_i_j k.docx"},
+        {"  .. ", "KorvelV3 Document.docx"},
+        {"", "KorvelV3 Document.docx"},
+        {QString(300, 'x'), QString(100, 'x') + ".docx"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        qputenv("TMPDIR", QFile::encodeName(folder.path()));
+        Application shower;
+        QStringList shown;
+        shower.setOpener([&shown](const QString& path) { shown << path; });
+        auto doc = shower.Documents().Add(templatePath(), false);
+        if (!c.title.isEmpty()) append(*doc, c.title + "\r\n\r\n", wdStyleTitle);
+        append(*doc, "Body\r\n", wdStyleNormal);
+        shower.setVisible(true);
+        shower.Activate();
+        ASSERT_EQ(shown.size(), 1) << c.title.toStdString();
+        EXPECT_EQ(QFileInfo(shown[0]).fileName(), c.fileName) << c.title.toStdString();
+        EXPECT_EQ(QFileInfo(shown[0]).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    }
+    qputenv("TMPDIR", QFile::encodeName(out.path()));
+
+    // A second document of the same title, with a file of that name present.
+    QFile taken(out.filePath("Same.docx"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's");
+    taken.close();
+    std::vector<std::shared_ptr<Document>> docs{newDocument(), newDocument()};
+    for (const auto& doc : docs)
+        append(*doc, "Same\r\n", wdStyleTitle);
+    app.setVisible(true);
+    app.Activate();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QFileInfo(opened[0]).fileName(), "Same (2).docx");
+    EXPECT_EQ(QFileInfo(opened[1]).fileName(), "Same (3).docx");
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("someone else's"));
 }
 
 TEST_F(WordWriterTest, AFailedWriteRaisesAndLeavesNoFileBehind) {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -63,6 +64,27 @@ TEST_F(FormatsDialogTest, ListsTheFormatsAndOKSetsTheSelectedOne) {
     EXPECT_EQ(oMasterFormats->SelectedFormat(), "MyKorvelList");
     EXPECT_FALSE(FormatsDialog::isOK());
     EXPECT_TRUE(shown.empty());
+}
+
+// Enter in the list confirms the chosen format; Escape leaves the old one.
+TEST_F(FormatsDialogTest, EnterIsOKAndEscapeIsCancel) {
+    const struct {
+        Qt::Key key;
+        bool ok;
+        const char* format;
+    } cases[] = {{Qt::Key_Escape, false, "korveldefault"},
+                 {Qt::Key_Return, true, "KORVEL Outline"},
+                 {Qt::Key_Enter, true, "KORVEL Outline"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(run([&](FormatsDialog& d) {
+                      d.formatsList->setCurrentRow(2);
+                      d.formatsList->setFocus();
+                      QTest::keyClick(d.formatsList, c.key);
+                  }),
+                  c.ok)
+            << c.key;
+        EXPECT_EQ(oMasterFormats->SelectedFormat(), c.format) << c.key;
+    }
 }
 
 TEST_F(FormatsDialogTest, TheEditorReadsTheAnswerFromTheClosedDialog) {

@@ -1,5 +1,5 @@
-#include "ProgramFolderFixture.h"
 #include "DocumentBuilder.h"
+#include "ProgramFolderFixture.h"
 
 #include "app/core/ModuleState.h"
 #include "app/editor/frmHeaderFooter.h"
@@ -122,6 +122,36 @@ TEST_F(HeaderFooterDialogTest, UpdateWritesBothTextsCancelAndCloseWriteNothing) 
     EXPECT_EQ(property("Header"), "New header");
     EXPECT_EQ(property("Footer"), "2");
     EXPECT_FALSE(dialog && dialog->IsLoaded());
+}
+
+// Enter, also in a list's text, is Update; Escape is Cancel; Space presses
+// a focused picture button.
+TEST_F(HeaderFooterDialogTest, EnterUpdatesEscapeCancelsAndSpacePressesAFocusedButton) {
+    const struct {
+        const char* what;
+        std::function<void(frmHeaderFooter&)> keys;
+        bool written;
+    } cases[] = {
+        {"Return in the header",
+         [](frmHeaderFooter& d) { QTest::keyClick(d.cmbHeader, Qt::Key_Return); }, true},
+        {"Enter in the footer",
+         [](frmHeaderFooter& d) { QTest::keyClick(d.cmbFooter, Qt::Key_Enter); }, true},
+        {"Escape", [](frmHeaderFooter& d) { QTest::keyClick(d.cmbHeader, Qt::Key_Escape); }, false},
+        {"Space on Update", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdOK, Qt::Key_Space); },
+         true},
+        {"Space on Cancel", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdCancel, Qt::Key_Space); },
+         false},
+    };
+    for (const auto& c : cases) {
+        load("<Name>FX</Name><Header>Old header</Header><Footer>1</Footer>");
+        dialog->show();
+        dialog->cmbHeader->setEditText("New header");
+        dialog->cmbFooter->setEditText("2");
+        c.keys(*dialog);
+        EXPECT_EQ(property("Header"), c.written ? "New header" : "Old header") << c.what;
+        EXPECT_FALSE(dialog && dialog->IsLoaded()) << c.what;
+        delete dialog.data();
+    }
 }
 
 TEST_F(HeaderFooterDialogTest, ADocumentWithoutTheElementsGetsThemInTheirPlace) {

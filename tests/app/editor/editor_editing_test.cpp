@@ -6,6 +6,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 
 namespace korvel::test {
@@ -105,6 +106,57 @@ TEST_F(EditorEditingTest, NotIncludedParagraphsAndOtherColumnsOpenNothing) {
     ASSERT_TRUE(editor->txBox->isVisible());
     clickCell(rowOf(33), 0);
     EXPECT_FALSE(editor->txBox->isVisible());
+}
+
+// The keyboard opens a paragraph's text as a click does, and only where a
+// click would.
+TEST_F(EditorEditingTest, F2OrEnterOnATextCellOpensTheEditor) {
+    openSample();
+    struct Case {
+        Qt::Key key;
+        int paragraph;
+        int col;
+        bool opens;
+    };
+    const std::vector<Case> cases{
+        {Qt::Key_F2, 33, 2, true},  {Qt::Key_Return, 33, 2, true},  {Qt::Key_Enter, 12, 2, true},
+        {Qt::Key_F2, 33, 1, false}, {Qt::Key_Return, 34, 2, false}, // not included
+    };
+    for (const Case& c : cases) {
+        grid().setFocus();
+        grid().setRow(rowOf(c.paragraph));
+        grid().setCol(c.col);
+        QTest::keyClick(&grid(), c.key);
+        QApplication::processEvents();
+        EXPECT_EQ(editor->txBox->isVisible(), c.opens) << c.key << " P" << c.paragraph;
+        if (c.opens) EXPECT_EQ(editor->txBox->Tag(), QStringLiteral("P%1").arg(c.paragraph));
+        if (editor->txBox->isVisible()) press(Qt::Key_Escape);
+    }
+}
+
+// The context menu acts on the row under the pointer: that row is the
+// current one and is marked, in the grid and the tree, while the menu is open.
+TEST_F(EditorEditingTest, ARightClickMarksItsRowBeforeTheMenuOpens) {
+    openSample();
+    editor->show();
+    QApplication::processEvents();
+    for (int paragraph : {12, 33}) {
+        const int row = rowOf(paragraph);
+        clickCell(row, 2, Qt::RightButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(editor->mnuFlex->isVisible()) << paragraph;
+        EXPECT_EQ(grid().Row(), row);
+        EXPECT_EQ(grid().Col(), 2);
+        EXPECT_TRUE(grid().CurrentCellMarked()) << paragraph;
+        const QString key = QStringLiteral("P%1").arg(paragraph);
+        EXPECT_TRUE(editor->tvTreeView->Nodes().Item(key)->Bold()) << paragraph;
+        EXPECT_EQ(editor->tvTreeView->SelectedItem()->Key(), key);
+        editor->mnuFlex->close();
+        QApplication::processEvents();
+        grid().setRow(row);
+        grid().setCol(0);
+        EXPECT_EQ(grid().CellBackColor(), Colors::ButtonText) << paragraph;
+    }
 }
 
 TEST_F(EditorEditingTest, SelectingAParagraphShowsItsHelpMarksItsRowAndMovesTheBracketCursor) {

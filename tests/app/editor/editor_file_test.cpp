@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 
 namespace korvel::test {
 namespace {
@@ -32,9 +34,9 @@ protected:
             if (a.isEmpty()) return std::nullopt;
             return a;
         });
-        frmMain::SetWordWriter([this](const QString& file) {
+        frmMain::SetWordWriter([this](const QString& file) -> std::optional<QString> {
             written.push_back(file);
-            return true;
+            return writtenTo;
         });
     }
     void TearDown() override {
@@ -61,6 +63,7 @@ protected:
     std::vector<FileDialogCall> dialogs;
     std::vector<QString> dialogAnswers;
     std::vector<QString> written;
+    QString writtenTo = QStringLiteral("/tmp/SECTION 16721.docx");
 };
 
 TEST_F(EditorFileTest, AskingWithoutAnEditorAsksNothingAndCreatesNone) {
@@ -357,7 +360,7 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     dialogAnswers = {QString()};
     editor->ExportToWord();
     EXPECT_TRUE(written.empty());
-    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    EXPECT_FALSE(editor->statusPanel1->text().startsWith(QStringLiteral("MSWord File Ready.")));
     EXPECT_TRUE(
         shown.back().prompt.startsWith(QStringLiteral("The specification was not generated")));
 
@@ -368,12 +371,14 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], target);
     EXPECT_TRUE(QFile::exists(target));
-    EXPECT_EQ(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    // The status says where the document went.
+    EXPECT_EQ(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready. Written to ") +
+                                                QDir::toNativeSeparators(writtenTo));
 
-    frmMain::SetWordWriter([](const QString&) { return false; });
+    frmMain::SetWordWriter([](const QString&) { return std::nullopt; });
     answers = {vbNo};
     editor->ExportToWord();
-    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    EXPECT_FALSE(editor->statusPanel1->text().startsWith(QStringLiteral("MSWord File Ready.")));
 }
 
 TEST_F(EditorFileTest, ClosingAndCancellingTheQuestionKeepsEverything) {
@@ -411,6 +416,57 @@ TEST_F(EditorFileTest, ExitEndsTheProgramUnlessCancelled) {
     EXPECT_EQ(frmMain::Loaded(), editor);
     answers = {vbNo};
     EXPECT_THROW(editor->mnuFileExit_Click(), ProgramEnded);
+}
+
+// The file commands answer the desktop's usual shortcuts.
+TEST_F(EditorFileTest, FileShortcutsTriggerTheirCommands) {
+    openSample();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    const struct {
+        const char* action;
+        QKeyCombination keys;
+    } cases[] = {
+        {"mnuFileNew", Qt::CTRL | Qt::Key_N},
+        {"mnuFileOpen", Qt::CTRL | Qt::Key_O},
+        {"mnuFileSave", Qt::CTRL | Qt::Key_S},
+        {"mnuFileSaveAs", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {"mnuFileExit", Qt::CTRL | Qt::Key_Q},
+    };
+    for (const auto& c : cases) {
+        auto* action = editor->findChild<QAction*>(QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr) << c.action;
+        // Only the routing of the keys is looked at here: the commands
+        // themselves have their own tests.
+        QObject::disconnect(action, &QAction::triggered, editor, nullptr);
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keyClick(editor, c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_EQ(triggered.count(), 1) << c.action;
+    }
+}
+
+// Every menu and every command in it has an access key of its own.
+TEST_F(EditorFileTest, MenusAndTheirCommandsHaveDistinctAccessKeys) {
+    openSample();
+    std::vector<QMenu*> menus{editor->mnuFlex};
+    QStringList titleKeys;
+    for (QAction* top : editor->menuBar()->actions()) {
+        const QString key = QKeySequence::mnemonic(top->text()).toString();
+        EXPECT_FALSE(key.isEmpty()) << top->text().toStdString();
+        EXPECT_FALSE(titleKeys.contains(key)) << top->text().toStdString();
+        titleKeys << key;
+        if (top->menu()) menus.push_back(top->menu());
+    }
+    for (QMenu* menu : menus) {
+        QStringList keys;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            const QString key = QKeySequence::mnemonic(a->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
+            EXPECT_FALSE(keys.contains(key)) << a->text().toStdString();
+            keys << key;
+        }
+    }
 }
 
 } // namespace

@@ -147,7 +147,8 @@ TEST_F(EditorStructureTest, DeleteRemovesTheSubtreeEverywhereAndNumbersAreNeverR
     EXPECT_EQ(shown.back().prompt,
               QStringLiteral(
                   "Are you sure you want to delete this entire paragraph node from the document?"));
-    EXPECT_EQ(shown.back().style, vbYesNo | vbQuestion);
+    // No is the default button: Enter alone deletes nothing.
+    EXPECT_EQ(shown.back().style, vbYesNo | vbQuestion | vbDefaultButton2);
     EXPECT_EQ(shown.back().title, QStringLiteral("Korvel"));
 
     answers = {vbYes};

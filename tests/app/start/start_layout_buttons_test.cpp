@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
 
 namespace korvel::test {
 namespace {
@@ -84,6 +86,33 @@ TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
     EXPECT_EQ(form->cmdEdit->size(), QSize(87, 35)) << "a button takes its picture's size";
 }
 
+// At its smallest the start window still holds its whole top bar, every
+// control inside the window and none over another.
+TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
+    Twips::SetDpiOverride(96);
+    start();
+    form->SetWindowState(vbNormal);
+    form->resize(200, 150);
+    QApplication::processEvents();
+    EXPECT_GE(form->width(), form->minimumWidth());
+    form->resize(form->minimumSize());
+    QApplication::processEvents();
+    // A screen smaller than the bar caps the minimum at its own size.
+    if (form->screen() && form->minimumWidth() >= form->screen()->availableSize().width())
+        GTEST_SKIP() << "the test screen is narrower than the top bar";
+    const std::vector<QWidget*> bar{form->cmdLocale, form->lbProductLine, form->cmdProductLine,
+                                    form->cmdEdit,   form->cmdUpdate,     form->cmdHelp,
+                                    form->cmdExit};
+    const QRect inside = form->centralWidget()->rect();
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
+        for (std::size_t j = i + 1; j < bar.size(); ++j)
+            EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
+                << bar[i]->objectName().toStdString() << " " << bar[j]->objectName().toStdString();
+    }
+    EXPECT_GT(grid().height(), 0);
+}
+
 TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
     start();
     const struct {
@@ -123,6 +152,52 @@ TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
     EXPECT_EQ(faceOf(form->cmdHelp), 20);
     moveOver(form->centralWidget());
     EXPECT_EQ(faceOf(form->cmdHelp), 11);
+}
+
+// The image buttons work from the keyboard: they take the focus, a key
+// presses while held, and its release clicks; other keys do nothing.
+TEST(ImageButtonTest, SpaceEnterAndReturnPressAndClick) {
+    QWidget window;
+    auto* button = new ImageButton(&window);
+    auto* other = new ImageButton(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(button->hasFocus());
+        QSignalSpy downs(button, &ImageButton::MouseDown);
+        QSignalSpy ups(button, &ImageButton::MouseUp);
+        QSignalSpy clicks(button, &ImageButton::Click);
+        QTest::keyPress(button, key);
+        EXPECT_EQ(downs.count(), 1);
+        EXPECT_EQ(clicks.count(), 0);
+        QTest::keyRelease(button, key);
+        EXPECT_EQ(ups.count(), 1);
+        EXPECT_EQ(clicks.count(), 1);
+        QTest::keyClick(button, Qt::Key_A);
+        EXPECT_EQ(clicks.count(), 1);
+        // A key pressed here and released after the focus moved clicks nothing.
+        QTest::keyPress(button, key);
+        other->setFocus(Qt::TabFocusReason);
+        QTest::keyRelease(other, key);
+        EXPECT_EQ(ups.count(), 2);
+        EXPECT_EQ(clicks.count(), 1);
+    }
+}
+
+// Help from the keyboard shows the pressed face while held and does what
+// Help does.
+TEST_F(StartLayoutTest, HelpByKeyboardPressesItsFaceAndShowsTheGuide) {
+    start();
+    sWizardStep.clear();
+    form->cmdHelp->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(form->cmdHelp, Qt::Key_Space);
+    EXPECT_EQ(faceOf(form->cmdHelp), 12);
+    QTest::keyRelease(form->cmdHelp, Qt::Key_Space);
+    EXPECT_EQ(faceOf(form->cmdHelp), 11);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
 }
 
 TEST_F(StartLayoutTest, UpdatesAvailablePictureSurvivesHoversUntilUpdateIsPressed) {

@@ -3,6 +3,7 @@
 #include "ShellRecorder.h"
 
 #include <QFile>
+#include <QFontMetrics>
 
 namespace korvel::test {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(PanelTableTest, RowsPerGroupAndPanelWithTheirCellsAndPictures) {
     EXPECT_TRUE(grid().MergeRow(0));
     EXPECT_FALSE(grid().MergeRow(1));
     EXPECT_TRUE(grid().MergeRow(2));
-    EXPECT_EQ(grid().RowHeight(1), 180);
+    EXPECT_GE(grid().RowHeight(1), 180);
     EXPECT_EQ(grid().RowHeight(2), 525);
     EXPECT_EQ(grid().RowHeight(3), 525);
     // Select and datasheet cells hold the very pictures of the lists, and no
@@ -66,6 +67,25 @@ TEST_F(PanelTableTest, RowsPerGroupAndPanelWithTheirCellsAndPictures) {
     EXPECT_EQ(grid().CellForeColor(), 3355443u);
     EXPECT_EQ(form->sR1Color, QStringLiteral("6299648"));
     EXPECT_EQ(form->sR6Color, QStringLiteral("3355443"));
+}
+
+// A heading row is tall enough for its bold caption in whatever font the
+// grid has, and never lower than its nominal height.
+TEST_F(PanelTableTest, HeadingRowsAreTallEnoughForTheirCaptions) {
+    start();
+    const QString line = QStringLiteral("Fire Alarm Systems");
+    for (double points : {6.0, 8.0, 12.0, 20.0}) {
+        QFont font = grid().font();
+        font.setPointSizeF(points);
+        grid().setFont(font);
+        form->PopulateFlexGridScreen1(line);
+        QFont bold = font;
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).height() + 2 * FlexGrid::kTextMarginY;
+        ASSERT_EQ(grid().TextMatrix(1, 0), QStringLiteral("SYSTEM"));
+        EXPECT_GE(Twips::ToPixelsY(grid().RowHeight(1)), needed) << points;
+        EXPECT_GE(grid().RowHeight(1), 180) << points;
+    }
 }
 
 TEST_F(PanelTableTest, DescriptionRowShowsBothItsTextAndItsPicture) {

@@ -93,7 +93,12 @@ TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstSc
     // Title rows as tall as the tick picture; a description row grows for a
     // taller picture, with a margin.
     EXPECT_EQ(grid().RowHeight(2), std::lround(form->ImageList1->Item(1).ScaledHeight()));
-    EXPECT_EQ(grid().RowHeight(3), 180);
+    // The heading row holds its bold caption.
+    QFont bold = grid().font();
+    bold.setBold(true);
+    EXPECT_GE(Twips::ToPixelsY(grid().RowHeight(3)),
+              QFontMetrics(bold).height() + 2 * FlexGrid::kTextMarginY);
+    EXPECT_GE(grid().RowHeight(3), 180);
     EXPECT_EQ(grid().RowHeight(4), std::lround(pictureAt(4, 3).ScaledHeight() + 200));
     EXPECT_TRUE(form->cmdNext->isVisible());
     EXPECT_TRUE(form->cmdBack->isVisible());
