@@ -85,8 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xml::Document read = NewValidatingDocument();
     if (read.load(server)) readEntries(read);
 
-    // The signed listing's reader goes here once it lands: the same bytes as
-    // a listing and its signature, with the invariant that nothing unsigned
-    // is ever accepted.
+    // The signed listing has its own target (signed_listing_fuzz).
     return 0;
 }

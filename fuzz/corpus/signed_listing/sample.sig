@@ -1,0 +1,3 @@
+nimbrel-sums-v1
+manifest-sha256 e1f73013407b53b12c6241b4dfac8c5d2b5921d00f422ccae9e21ebff7f3aa21
+signature Pl+F5ctOoKz8bFCsA0We3sRqaeklLVmtXLZdApuMbE2aFNNh2VJzc7HhA79kl5daJERXj6LSY8mXTGSVW5isCw==
