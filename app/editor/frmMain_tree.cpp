@@ -372,26 +372,45 @@ void frmMain::RefreshTreeNodeCheckBoxes() {
 
 void frmMain::UpdateFGRowColor(int rowNumber) {
     fgFlexGrid->setRow(rowNumber);
-    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(rowNumber));
-    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
-    if (!p || p->Selected() == QLatin1String("2")) return;
-    const OleColor c =
-        p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
-    if (fgFlexGrid->CellForeColor() == c) return;
-    fgFlexGrid->setCol(2);
-    fgFlexGrid->setCellForeColor(c);
-    fgFlexGrid->setCol(1);
-    fgFlexGrid->setCellForeColor(c);
+    int col = fgFlexGrid->Col();
+    recolourRow(rowNumber, col);
+    fgFlexGrid->setCol(col);
 }
 
-void frmMain::UpdateAllFGRowColors() {
+bool frmMain::recolourRow(int row, int& col) {
+    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(row));
+    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    if (!p || p->Selected() == QLatin1String("2")) return false;
+    const OleColor c =
+        p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
+    // The colour is compared in the column the pass stands in, as it always
+    // was: after a row it changed, that is column 1.
+    if (fgFlexGrid->CellForeColorAt(row, col) == c) return false;
+    fgFlexGrid->setCellForeColorAt(row, 2, c);
+    fgFlexGrid->setCellForeColorAt(row, 1, c);
+    col = 1;
+    return true;
+}
+
+void frmMain::recolourRows(const std::function<bool(long)>& pick) {
     fgFlexGrid->setCol(1);
     fgFlexGrid->setCol(2);
     const bool redraw = fgFlexGrid->Redraw();
     fgFlexGrid->setRedraw(false);
+    // The colours are set without moving the current cell through every row;
+    // it ends where walking row by row left it.
+    int col = 2;
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-        UpdateFGRowColor(r);
+        if (pick(fgFlexGrid->RowData(r))) recolourRow(r, col);
+    if (fgFlexGrid->Rows() > 0) {
+        fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
+        fgFlexGrid->setCol(col);
+    }
     fgFlexGrid->setRedraw(redraw);
+}
+
+void frmMain::UpdateAllFGRowColors() {
+    recolourRows([](long) { return true; });
     m_coloursSettled = true;
 }
 
@@ -519,14 +538,7 @@ void frmMain::ToggleInclusion(const QString& id) {
         std::unordered_set<long> numbers;
         for (const InclusionChange& c : changes)
             numbers.insert(c.id.mid(1).toLong());
-        fgFlexGrid->setCol(1);
-        fgFlexGrid->setCol(2);
-        const bool redraw = fgFlexGrid->Redraw();
-        fgFlexGrid->setRedraw(false);
-        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-            if (numbers.count(fgFlexGrid->RowData(r)) > 0) UpdateFGRowColor(r);
-        if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
-        fgFlexGrid->setRedraw(redraw);
+        recolourRows([&numbers](long number) { return numbers.count(number) > 0; });
     }
     txBox->hide();
 }
