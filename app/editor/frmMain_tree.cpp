@@ -23,9 +23,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace korvel {
@@ -48,6 +50,53 @@ long levelOf(const xml::Node& element) {
 // The paragraph number of an ID: the digits after its first character.
 long numberOf(const QString& id) {
     return id.mid(1).toLong();
+}
+
+// What the scan of one element's subtree found: states "0" and "1", and the
+// last sibling it took in.
+struct SubtreeScan {
+    bool zero = false;
+    bool one = false;
+    xml::Node lastTaken;
+};
+
+// While a batch of pictures is refreshed, the scans already made: the scan of
+// a paragraph above takes a scanned one's subtree whole instead of walking it
+// again, so a batch costs its range once rather than once per level.
+std::unordered_map<_xmlNode*, SubtreeScan>* g_scans = nullptr;
+
+SubtreeScan scanSubtree(const xml::Node& e) {
+    SubtreeScan scan;
+    const QString selected = e.attributeText(QStringLiteral("Selected"));
+    scan.zero = selected == QLatin1String("0");
+    scan.one = selected == QLatin1String("1");
+    const long level = levelOf(e);
+    const xml::Node last = e.parentNode().lastChild();
+    xml::Node cur = e;
+    while (cur != last && !(scan.zero && scan.one)) {
+        cur = cur.nextSibling();
+        if (levelOf(cur) <= level) break;
+        if (g_scans) {
+            // Everything in a deeper element's scan lies deeper than this
+            // element too, so it is taken in as it was found.
+            if (auto it = g_scans->find(cur.raw()); it != g_scans->end()) {
+                scan.zero = scan.zero || it->second.zero;
+                scan.one = scan.one || it->second.one;
+                cur = it->second.lastTaken;
+                scan.lastTaken = cur;
+                continue;
+            }
+        }
+        const QString s = cur.attributeText(QStringLiteral("Selected"));
+        if (s == QLatin1String("0"))
+            scan.zero = true;
+        else if (s == QLatin1String("1"))
+            scan.one = true;
+        scan.lastTaken = cur;
+    }
+    if (scan.lastTaken.isNull()) scan.lastTaken = e;
+    if (g_scans) (*g_scans)[e.raw()] = scan;
+    return scan;
 }
 
 QString blanks(long count) {
@@ -306,26 +355,11 @@ OleColor frmMain::fnGetNodeBackColor(const QString& id) {
 
 int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
-        const xml::Node e = xmlDoc.nodeFromID(id);
-        const QString selected = e.attributeText(QStringLiteral("Selected"));
-        bool zero = selected == QLatin1String("0");
-        bool one = selected == QLatin1String("1");
-        const long level = levelOf(e);
-        const xml::Node last = e.parentNode().lastChild();
-        xml::Node cur = e;
-        while (cur != last && !(zero && one)) {
-            cur = cur.nextSibling();
-            if (levelOf(cur) <= level) break;
-            const QString s = cur.attributeText(QStringLiteral("Selected"));
-            if (s == QLatin1String("0"))
-                zero = true;
-            else if (s == QLatin1String("1"))
-                one = true;
-        }
+        const SubtreeScan scan = scanSubtree(xmlDoc.nodeFromID(id));
         const bool red = fnHasBrackets(id);
-        if (one && zero) return red ? 7 : 3;
-        if (one) return red ? 6 : 2;
-        if (zero) return red ? 5 : 1;
+        if (scan.one && scan.zero) return red ? 7 : 3;
+        if (scan.one) return red ? 6 : 2;
+        if (scan.zero) return red ? 5 : 1;
         return 0;
     } catch (const std::exception&) {
         return 0;
@@ -348,6 +382,9 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
 }
 
 void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
+    std::unordered_map<_xmlNode*, SubtreeScan> scans;
+    g_scans = &scans;
+    const auto done = qScopeGuard([] { g_scans = nullptr; });
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
@@ -523,10 +560,15 @@ void frmMain::ToggleInclusion(const QString& id) {
         rebuildShownParagraphs(id);
         RefreshTreeNodeCheckBoxes();
     } else {
-        // Only the toggled subtree and the paragraphs holding it can change picture.
-        QStringList ids = DocumentAncestors(id);
-        for (const InclusionChange& c : changes)
-            ids << c.id;
+        // Only the toggled subtree and the paragraphs holding it can change
+        // picture. They go from the end of the document backwards, so that
+        // each scan finds those of the paragraphs under it already made.
+        const QStringList ancestors = DocumentAncestors(id);
+        const std::unordered_set<QString> above(ancestors.begin(), ancestors.end());
+        QStringList ids;
+        for (auto c = changes.rbegin(); c != changes.rend(); ++c)
+            if (c->id != id && above.count(c->id) == 0) ids << c->id;
+        ids << id << ancestors;
         RefreshTreeNodeCheckBoxes(ids);
     }
     update();
