@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTextBlock>
@@ -130,27 +129,6 @@ int RichTextBox::LineCount() const {
 }
 
 int RichTextBox::CountLines(const QString& text, const QFont& font, int widthPixels) {
-    // Most texts of a document are one short line: where a line's whole
-    // advance leaves a pixel to spare it cannot wrap, and measuring it is much
-    // cheaper than laying it out.
-    const QFontMetricsF metrics(font);
-    const double width = std::max(1, widthPixels);
-    int lines = 0;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const QString paragraph = text.mid(start, end < 0 ? -1 : end - start);
-        if (metrics.horizontalAdvance(paragraph) + 1.0 < width)
-            ++lines;
-        else
-            lines += CountLinesByLayout(paragraph, font, widthPixels);
-        if (end < 0) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-int RichTextBox::CountLinesByLayout(const QString& text, const QFont& font, int widthPixels) {
     QTextOption option;
     option.setWrapMode(kWrap);
     int lines = 0;

@@ -39,8 +39,6 @@ public:
     int LineCount() const;
     // The same count for any text and font wrapped at a width in pixels.
     static int CountLines(const QString& text, const QFont& font, int widthPixels);
-    // The same by laying out every line: the measure CountLines must agree with.
-    static int CountLinesByLayout(const QString& text, const QFont& font, int widthPixels);
 
     double Left() const;
     void setLeft(double twips);

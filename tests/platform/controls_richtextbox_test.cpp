@@ -3,14 +3,12 @@
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
 
-#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
-#include <random>
 
 using korvel::RichTextBox;
 
@@ -106,36 +104,6 @@ TEST(ControlsRichTextBox, LineCountFollowsWordWrapAtTheBoxWidth) {
     // A word longer than the line breaks rather than overflowing.
     box.setText(QString(200, 'x'));
     EXPECT_GT(box.LineCount(), 1);
-}
-
-// The quick count for lines that fit must never differ from laying the text
-// out: random texts of the editor's kind, at widths on both sides of each
-// text's own advance, where a wrong shortcut would show.
-TEST(ControlsRichTextBox, CountLinesAgreesWithLayingOutAtEveryWidthNearTheText) {
-    const QStringList words{"Provide", "a", "[fire]", "alarm", "system",    "W",  "iiii",  "—",
-                            "1.2.3",   "",  "shall",  "be",    "installed", "ÅÉ", "(typ.)"};
-    std::mt19937 random(2024);
-    for (const QFont& font : {QFont("DejaVu Sans", 10), QFont("DejaVu Serif", 12, QFont::Bold),
-                              QFont("DejaVu Sans Mono", 9)}) {
-        const QFontMetricsF metrics(font);
-        for (int t = 0; t < 150; ++t) {
-            QStringList picked;
-            const int count = 1 + static_cast<int>(random() % 14);
-            for (int i = 0; i < count; ++i)
-                picked << words[static_cast<int>(random() % words.size())];
-            QString text =
-                picked.join(random() % 5 == 0 ? QStringLiteral("  ") : QStringLiteral(" "));
-            if (random() % 6 == 0) text += QStringLiteral("\n") + picked.first();
-            if (random() % 8 == 0) text += QLatin1Char(' ');
-            const int advance =
-                static_cast<int>(metrics.horizontalAdvance(text.section('\n', 0, 0)));
-            for (int width = std::max(1, advance - 4); width <= advance + 4; ++width) {
-                EXPECT_EQ(RichTextBox::CountLines(text, font, width),
-                          RichTextBox::CountLinesByLayout(text, font, width))
-                    << '"' << text.toStdString() << "\" at " << width << " px";
-            }
-        }
-    }
 }
 
 TEST(ControlsRichTextBox, KeyDownGivesKeyCodesAndCanTakeTheKey) {
