@@ -226,6 +226,10 @@ private:
     // last renumbering.
     std::vector<long> m_retextedRows;
     void renumberRow(int row);
+    // Sets the row's fore colour from its paragraph's state; col is the
+    // column the colour is compared in, and becomes 1 when it changed.
+    bool recolourRow(int row, int& col);
+    void recolourRows(const std::function<bool(long)>& pick);
 };
 
 } // namespace korvel

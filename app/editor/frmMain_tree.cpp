@@ -23,9 +23,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace korvel {
@@ -48,6 +50,53 @@ long levelOf(const xml::Node& element) {
 // The paragraph number of an ID: the digits after its first character.
 long numberOf(const QString& id) {
     return id.mid(1).toLong();
+}
+
+// What the scan of one element's subtree found: states "0" and "1", and the
+// last sibling it took in.
+struct SubtreeScan {
+    bool zero = false;
+    bool one = false;
+    xml::Node lastTaken;
+};
+
+// While a batch of pictures is refreshed, the scans already made: the scan of
+// a paragraph above takes a scanned one's subtree whole instead of walking it
+// again, so a batch costs its range once rather than once per level.
+std::unordered_map<_xmlNode*, SubtreeScan>* g_scans = nullptr;
+
+SubtreeScan scanSubtree(const xml::Node& e) {
+    SubtreeScan scan;
+    const QString selected = e.attributeText(QStringLiteral("Selected"));
+    scan.zero = selected == QLatin1String("0");
+    scan.one = selected == QLatin1String("1");
+    const long level = levelOf(e);
+    const xml::Node last = e.parentNode().lastChild();
+    xml::Node cur = e;
+    while (cur != last && !(scan.zero && scan.one)) {
+        cur = cur.nextSibling();
+        if (levelOf(cur) <= level) break;
+        if (g_scans) {
+            // Everything in a deeper element's scan lies deeper than this
+            // element too, so it is taken in as it was found.
+            if (auto it = g_scans->find(cur.raw()); it != g_scans->end()) {
+                scan.zero = scan.zero || it->second.zero;
+                scan.one = scan.one || it->second.one;
+                cur = it->second.lastTaken;
+                scan.lastTaken = cur;
+                continue;
+            }
+        }
+        const QString s = cur.attributeText(QStringLiteral("Selected"));
+        if (s == QLatin1String("0"))
+            scan.zero = true;
+        else if (s == QLatin1String("1"))
+            scan.one = true;
+        scan.lastTaken = cur;
+    }
+    if (scan.lastTaken.isNull()) scan.lastTaken = e;
+    if (g_scans) (*g_scans)[e.raw()] = scan;
+    return scan;
 }
 
 QString blanks(long count) {
@@ -306,26 +355,11 @@ OleColor frmMain::fnGetNodeBackColor(const QString& id) {
 
 int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
-        const xml::Node e = xmlDoc.nodeFromID(id);
-        const QString selected = e.attributeText(QStringLiteral("Selected"));
-        bool zero = selected == QLatin1String("0");
-        bool one = selected == QLatin1String("1");
-        const long level = levelOf(e);
-        const xml::Node last = e.parentNode().lastChild();
-        xml::Node cur = e;
-        while (cur != last && !(zero && one)) {
-            cur = cur.nextSibling();
-            if (levelOf(cur) <= level) break;
-            const QString s = cur.attributeText(QStringLiteral("Selected"));
-            if (s == QLatin1String("0"))
-                zero = true;
-            else if (s == QLatin1String("1"))
-                one = true;
-        }
+        const SubtreeScan scan = scanSubtree(xmlDoc.nodeFromID(id));
         const bool red = fnHasBrackets(id);
-        if (one && zero) return red ? 7 : 3;
-        if (one) return red ? 6 : 2;
-        if (zero) return red ? 5 : 1;
+        if (scan.one && scan.zero) return red ? 7 : 3;
+        if (scan.one) return red ? 6 : 2;
+        if (scan.zero) return red ? 5 : 1;
         return 0;
     } catch (const std::exception&) {
         return 0;
@@ -348,6 +382,9 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
 }
 
 void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
+    std::unordered_map<_xmlNode*, SubtreeScan> scans;
+    g_scans = &scans;
+    const auto done = qScopeGuard([] { g_scans = nullptr; });
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
@@ -372,26 +409,45 @@ void frmMain::RefreshTreeNodeCheckBoxes() {
 
 void frmMain::UpdateFGRowColor(int rowNumber) {
     fgFlexGrid->setRow(rowNumber);
-    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(rowNumber));
-    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
-    if (!p || p->Selected() == QLatin1String("2")) return;
-    const OleColor c =
-        p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
-    if (fgFlexGrid->CellForeColor() == c) return;
-    fgFlexGrid->setCol(2);
-    fgFlexGrid->setCellForeColor(c);
-    fgFlexGrid->setCol(1);
-    fgFlexGrid->setCellForeColor(c);
+    int col = fgFlexGrid->Col();
+    recolourRow(rowNumber, col);
+    fgFlexGrid->setCol(col);
 }
 
-void frmMain::UpdateAllFGRowColors() {
+bool frmMain::recolourRow(int row, int& col) {
+    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(row));
+    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    if (!p || p->Selected() == QLatin1String("2")) return false;
+    const OleColor c =
+        p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
+    // The colour is compared in the column the pass stands in, as it always
+    // was: after a row it changed, that is column 1.
+    if (fgFlexGrid->CellForeColorAt(row, col) == c) return false;
+    fgFlexGrid->setCellForeColorAt(row, 2, c);
+    fgFlexGrid->setCellForeColorAt(row, 1, c);
+    col = 1;
+    return true;
+}
+
+void frmMain::recolourRows(const std::function<bool(long)>& pick) {
     fgFlexGrid->setCol(1);
     fgFlexGrid->setCol(2);
     const bool redraw = fgFlexGrid->Redraw();
     fgFlexGrid->setRedraw(false);
+    // The colours are set without moving the current cell through every row;
+    // it ends where walking row by row left it.
+    int col = 2;
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-        UpdateFGRowColor(r);
+        if (pick(fgFlexGrid->RowData(r))) recolourRow(r, col);
+    if (fgFlexGrid->Rows() > 0) {
+        fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
+        fgFlexGrid->setCol(col);
+    }
     fgFlexGrid->setRedraw(redraw);
+}
+
+void frmMain::UpdateAllFGRowColors() {
+    recolourRows([](long) { return true; });
     m_coloursSettled = true;
 }
 
@@ -504,10 +560,15 @@ void frmMain::ToggleInclusion(const QString& id) {
         rebuildShownParagraphs(id);
         RefreshTreeNodeCheckBoxes();
     } else {
-        // Only the toggled subtree and the paragraphs holding it can change picture.
-        QStringList ids = DocumentAncestors(id);
-        for (const InclusionChange& c : changes)
-            ids << c.id;
+        // Only the toggled subtree and the paragraphs holding it can change
+        // picture. They go from the end of the document backwards, so that
+        // each scan finds those of the paragraphs under it already made.
+        const QStringList ancestors = DocumentAncestors(id);
+        const std::unordered_set<QString> above(ancestors.begin(), ancestors.end());
+        QStringList ids;
+        for (auto c = changes.rbegin(); c != changes.rend(); ++c)
+            if (c->id != id && above.count(c->id) == 0) ids << c->id;
+        ids << id << ancestors;
         RefreshTreeNodeCheckBoxes(ids);
     }
     update();
@@ -519,14 +580,7 @@ void frmMain::ToggleInclusion(const QString& id) {
         std::unordered_set<long> numbers;
         for (const InclusionChange& c : changes)
             numbers.insert(c.id.mid(1).toLong());
-        fgFlexGrid->setCol(1);
-        fgFlexGrid->setCol(2);
-        const bool redraw = fgFlexGrid->Redraw();
-        fgFlexGrid->setRedraw(false);
-        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-            if (numbers.count(fgFlexGrid->RowData(r)) > 0) UpdateFGRowColor(r);
-        if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
-        fgFlexGrid->setRedraw(redraw);
+        recolourRows([&numbers](long number) { return numbers.count(number) > 0; });
     }
     txBox->hide();
 }

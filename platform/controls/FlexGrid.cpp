@@ -123,7 +123,11 @@ const FlexGrid::Cell& FlexGrid::CurrentCell() const {
 
 FlexGrid::CellFormat& FlexGrid::CurrentFormat() {
     CheckCurrent();
-    auto& format = m_rows[m_row].cells[m_col].format;
+    return FormatOf(m_row, m_col);
+}
+
+FlexGrid::CellFormat& FlexGrid::FormatOf(int row, int col) {
+    auto& format = m_rows[row].cells[col].format;
     if (!format) format = std::make_unique<CellFormat>();
     return *format;
 }
@@ -421,9 +425,7 @@ void FlexGrid::setCellBackColorAt(int row, int col, OleColor color) {
     CheckRow(row);
     CheckCol(col);
     Colors::Check(color);
-    auto& format = m_rows[row].cells[col].format;
-    if (!format) format = std::make_unique<CellFormat>();
-    format->back = color;
+    FormatOf(row, col).back = color;
     ContentChanged();
 }
 
@@ -436,6 +438,21 @@ OleColor FlexGrid::CellForeColor() const {
 void FlexGrid::setCellForeColor(OleColor color) {
     Colors::Check(color);
     CurrentFormat().fore = color;
+    ContentChanged();
+}
+
+OleColor FlexGrid::CellForeColorAt(int row, int col) const {
+    CheckRow(row);
+    CheckCol(col);
+    if (const CellFormat* format = FormatAt(row, col); format && format->fore) return *format->fore;
+    return (row < m_fixedRows || col < m_fixedCols) ? m_foreColorFixed : m_foreColor;
+}
+
+void FlexGrid::setCellForeColorAt(int row, int col, OleColor color) {
+    CheckRow(row);
+    CheckCol(col);
+    Colors::Check(color);
+    FormatOf(row, col).fore = color;
     ContentChanged();
 }
 

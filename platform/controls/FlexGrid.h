@@ -130,12 +130,14 @@ public:
     void setCellPicture(const Picture& picture);
     OleColor CellBackColor() const;
     void setCellBackColor(OleColor color);
-    // The back colour of any cell, read and set without making it current
-    // (no LeaveCell).
+    // The back and fore colours of any cell, read and set without making it
+    // current (no LeaveCell).
     OleColor CellBackColorAt(int row, int col) const;
     void setCellBackColorAt(int row, int col, OleColor color);
     OleColor CellForeColor() const;
     void setCellForeColor(OleColor color);
+    OleColor CellForeColorAt(int row, int col) const;
+    void setCellForeColorAt(int row, int col, OleColor color);
     bool CellFontBold() const;
     void setCellFontBold(bool bold);
     double CellFontSize() const;
@@ -227,6 +229,7 @@ private:
     void CheckCurrent() const;
     const Cell& CurrentCell() const;
     CellFormat& CurrentFormat();
+    CellFormat& FormatOf(int row, int col);
     const CellFormat* FormatAt(int row, int col) const;
     void SetCurrentCell(int row, int col);
 

@@ -3,6 +3,7 @@
 // where the document holds the whole state, a fresh build) give.
 #include "EditorFixture.h"
 
+#include "app/core/Inclusion.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "platform/controls/RichTextBox.h"
@@ -293,6 +294,82 @@ TEST_F(EditorRefreshTest, DeleteTakesExactlyTheRowsOfTheNodesItRemoves) {
         openSettled(doc);
         if (const long n = shownWithSubtree(2)) deleteAndCheck("delete a subtree", n);
     }
+}
+
+// The colour pass walked the current cell through every row; the colours it
+// set, and the cell it ended on, are what recolouring must still give.
+void recolourRowByRow(FlexGrid& g) {
+    g.setCol(1);
+    g.setCol(2);
+    for (int r = 0; r < g.Rows(); ++r) {
+        g.setRow(r);
+        const auto p = colParagraphs().Item(QStringLiteral("P") + QString::number(g.RowData(r)));
+        if (!p || p->Selected() == QLatin1String("2")) continue;
+        const OleColor c =
+            p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
+        if (g.CellForeColor() == c) continue;
+        g.setCol(2);
+        g.setCellForeColor(c);
+        g.setCol(1);
+        g.setCellForeColor(c);
+    }
+}
+
+TEST_F(EditorRefreshTest, RecolouringEndsOnTheCellAndColoursOfTheRowByRowWalk) {
+    // The current cell, then each row's colours and the pictures of the tree.
+    const auto state = [this] {
+        FlexGrid& g = grid();
+        std::string out = std::to_string(g.Row()) + "," + std::to_string(g.Col()) + "\n";
+        for (int r = 0; r < g.Rows(); ++r) {
+            out += std::to_string(g.RowData(r));
+            for (int c : {1, 2})
+                out += " " + std::to_string(g.CellForeColorAt(r, c));
+            out += "\n";
+        }
+        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        for (int i = 1; i <= nodes.Count(); ++i)
+            out += nodes.Item(i)->Key().toStdString() + " " +
+                   std::to_string(nodes.Item(i)->Image()) + "\n";
+        return out;
+    };
+    int compared = 0;
+    for (const unsigned seed : kSeeds) {
+        const QByteArray doc = randomDocument(seed, kParagraphs);
+        std::mt19937 random(seed);
+        for (int i = 0; i < 4; ++i) {
+            openSettled(doc);
+            const QString id = QStringLiteral("P") + QString::number(randomShown(random));
+            const std::string where =
+                "toggle " + id.toStdString() + " seed " + std::to_string(seed);
+
+            // The full pass over colours a toggle left unsettled.
+            ToggleParagraphSelection(id);
+            editor->UpdateAllFGRowColors();
+            const std::string full = state();
+            openSettled(doc);
+            ToggleParagraphSelection(id);
+            recolourRowByRow(grid());
+            EXPECT_EQ(full, state()) << "full pass, " << where;
+
+            // The toggle's own pass over the rows it set.
+            openSettled(doc);
+            editor->ToggleInclusion(id);
+            const std::string toggled = state();
+            openSettled(doc);
+            std::vector<InclusionChange> changes;
+            ToggleParagraphSelection(id, &changes);
+            // A toggle that lifts an exclusion builds tree and grid again.
+            if (std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
+                    return !(c.before < QLatin1String("2"));
+                }))
+                continue;
+            editor->RefreshTreeNodeCheckBoxes();
+            recolourRowByRow(grid());
+            EXPECT_EQ(toggled, state()) << where;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
 }
 
 TEST_F(EditorRefreshTest, ToggleThatLiftsAnExclusionLeavesWhatAFreshBuildGives) {
