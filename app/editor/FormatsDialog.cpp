@@ -39,6 +39,12 @@ FormatsDialog::FormatsDialog() : Form(QStringLiteral("FormatsDialog")) {
     lblCurrentFormat = new QLabel(client);
     lblCurrentFormat->setObjectName(QStringLiteral("lblCurrentFormat"));
     Twips::Move(*lblCurrentFormat, 1800, 720, 5000, 252);
+    // With Qt's fonts the caption can run past the name's place: the name
+    // then starts a blank's width after it.
+    const int afterCaption =
+        Label2->geometry().right() + 1 + Label2->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    if (lblCurrentFormat->x() < afterCaption)
+        lblCurrentFormat->move(afterCaption, lblCurrentFormat->y());
 
     formatsList = new QListWidget(client);
     formatsList->setObjectName(QStringLiteral("formatsList"));

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +28,10 @@
 
 namespace korvel {
 namespace {
+
+constexpr Qt::WindowFlags kOwnFlags =
+    Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+constexpr Qt::WindowFlags kToolFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 const QString kTipsKey = QStringLiteral("Show Tips at Startup");
 
@@ -118,8 +123,7 @@ frmWiz::frmWiz() : Form(QStringLiteral("frmWiz")) {
                            {1094, QStringLiteral("<< Back")},
                            {1095, QStringLiteral("Next >>")},
                            {1096, QStringLiteral("Accept")}});
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+    setWindowFlags(kOwnFlags);
     buildControls();
     connectEvents();
 }
@@ -260,6 +264,7 @@ void frmWiz::Form_Load() {
         lblOption->setText(StringTable::LoadResString(1126));
         cmdDelete->setText(StringTable::LoadResString(1078));
         cmdDefaultParagraph->setText(StringTable::LoadResString(1131));
+        fitParagraphButtons();
         lblOptionNone->setVisible(false);
 
         LoadNavigateDoc();
@@ -374,9 +379,35 @@ void frmWiz::showStep(const QString& s) {
     } else if (s == QLatin1String("N8")) {
         cmdNextStep->setText(StringTable::LoadResString(1130));
     }
+    followOwner();
     SetWindowState(vbNormal);
     raise();
     Show(vbModeless);
+}
+
+void frmWiz::followOwner() {
+    QWidget* editor = frmMain::Loaded();
+    if (editor && !editor->isVisible()) editor = nullptr;
+    if (parentWidget() == editor) return;
+    if (QWidget* old = parentWidget()) old->removeEventFilter(this);
+    const QPoint at = pos();
+    setParent(editor, editor ? kToolFlags : kOwnFlags);
+    move(at);
+    // The editor takes its children with it when it goes; the guide must
+    // outlive it (the start window can bring it back).
+    if (editor) editor->installEventFilter(this);
+}
+
+bool frmWiz::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        const bool shown = isVisible();
+        const QPoint at = pos();
+        setParent(nullptr, kOwnFlags);
+        move(at);
+        if (shown) Show(vbModeless);
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void frmWiz::hideWithPanels() {
@@ -409,22 +440,27 @@ void frmWiz::clearWizard() {
     lblOptionNone->setVisible(false);
 }
 
+// Every step keeps the window's height and the navigation row where the
+// tallest step has them, so the step buttons never move under the mouse.
+constexpr int kGuideHeight = 8868;
+constexpr int kNavigationTop = 7800;
+
 void frmWiz::SetTipsLayout() {
-    Twips::SetTop(*frmNavigation, 3120);
+    Twips::SetTop(*frmNavigation, kNavigationTop);
     Twips::SetHeight(*lblstepinfo, 2455);
-    Twips::SetHeight(*this, 4100);
+    Twips::SetHeight(*this, kGuideHeight);
 }
 
 void frmWiz::SetPanelLayout() {
-    Twips::SetTop(*frmNavigation, 7800);
+    Twips::SetTop(*frmNavigation, kNavigationTop);
     Twips::SetHeight(*lblstepinfo, 1455);
-    Twips::SetHeight(*this, 8868);
+    Twips::SetHeight(*this, kGuideHeight);
 }
 
 void frmWiz::SetInfoLayout() {
-    Twips::SetTop(*frmNavigation, 6120);
+    Twips::SetTop(*frmNavigation, kNavigationTop);
     Twips::SetHeight(*lblstepinfo, 4455);
-    Twips::SetHeight(*this, 7100);
+    Twips::SetHeight(*this, kGuideHeight);
 }
 
 void frmWiz::fillHeaderFooter() {

@@ -108,16 +108,21 @@ protected:
     void Form_Load() override;
     void Form_Deactivate() override;
     void Form_Unload(int& cancel) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void buildOptionsPanel();
+    void fitParagraphButtons();
     void buildProjectPanel();
     void connectEvents();
 
     void SetTipsLayout();
     void SetPanelLayout();
     void SetInfoLayout();
+    // While the editor is up the guide is its tool window, so a click in the
+    // (maximised) editor never buries it; otherwise a window of its own.
+    void followOwner();
     void showStep(const QString& step);
     void clearWizard();
     // Hides the window with its panels, so that none is written back later.

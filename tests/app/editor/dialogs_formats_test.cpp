@@ -6,6 +6,7 @@
 #include "app/editor/FormatsDialog.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -126,4 +127,18 @@ TEST_F(FormatsDialogTest, WithoutMasterFormatsOnlyTheMessageShows) {
     EXPECT_EQ(shown[0].style, static_cast<int>(vbOKOnly));
     EXPECT_EQ(shown[0].title, "KorvelV3");
     EXPECT_TRUE(Forms().empty());
+}
+
+TEST_F(FormatsDialogTest, TheFormatNameStartsAfterItsCaptionAtAnyFontSize) {
+    const QFont normal = QApplication::font();
+    for (int points : {0, 12, 16}) {
+        SCOPED_TRACE(points);
+        QFont font = normal;
+        if (points) font.setPointSize(points);
+        QApplication::setFont(font);
+        FormatsDialog d;
+        EXPECT_GT(d.lblCurrentFormat->x(), d.Label2->geometry().right());
+        EXPECT_GE(d.Label2->width(), d.Label2->fontMetrics().horizontalAdvance(d.Label2->text()));
+    }
+    QApplication::setFont(normal);
 }

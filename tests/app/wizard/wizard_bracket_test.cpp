@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 
@@ -63,6 +64,20 @@ TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
         EXPECT_EQ(guide->txbox->Text(), QString::fromUtf8(c.after));
         restartForms();
     }
+}
+
+TEST_F(BracketWizardTest, ParagraphButtonsAndLabelShowTheirWholeText) {
+    frmWiz* guide = startOn(para(1, "Provide [two] [four] spare zones."));
+    QWidget* previous = guide->lblfrmwiz;
+    EXPECT_GE(guide->lblfrmwiz->width(),
+              guide->lblfrmwiz->fontMetrics().horizontalAdvance(guide->lblfrmwiz->text()));
+    for (QPushButton* b : {guide->cmdEdit, guide->cmdDefaultParagraph, guide->cmdDelete}) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8);
+        EXPECT_LE(previous->geometry().right(), b->x()) << "overlaps what stands left of it";
+        previous = b;
+    }
+    EXPECT_LE(previous->geometry().right(), guide->frmOptions->width());
 }
 
 TEST_F(BracketWizardTest, NoneUnticksTheOthersAndAnyOtherUnticksNone) {

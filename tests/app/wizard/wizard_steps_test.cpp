@@ -33,7 +33,6 @@ protected:
         add(g->cmdPreviousStep, "previous");
         return out.join(QLatin1Char(' '));
     }
-    static double heightOf(const QWidget& w) { return Twips::Height(w); }
 };
 
 TEST_F(GuideStepsTest, TipsStepsStayHiddenUnlessTheSettingSwitchesThemOn) {
@@ -55,7 +54,6 @@ TEST_F(GuideStepsTest, TipsStepsStayHiddenUnlessTheSettingSwitchesThemOn) {
     EXPECT_EQ(guide->cmdNextStep->text(), QStringLiteral("&Close"));
     EXPECT_EQ(panels(guide), QStringLiteral("text tips"));
     EXPECT_FALSE(guide->cmdPreviousStep->isEnabled());
-    EXPECT_NEAR(heightOf(*guide), 4100, 15);
 
     guideAt("N2");
     EXPECT_TRUE(guide->cmdPreviousStep->isEnabled())
@@ -79,22 +77,25 @@ TEST_F(GuideStepsTest, TipsStepsStayHiddenUnlessTheSettingSwitchesThemOn) {
 
 TEST_F(GuideStepsTest, NextAndPreviousStepWalkTheStepsInOrderWithTheirPanels) {
     openSample();
-    frmWiz* guide = guideAt("N3");
+    setTips("0");
+    frmWiz* guide = guideAt("N1");
+    const QRect tipsNavigation = guide->frmNavigation->geometry();
+    const int tipsHeight = guide->height();
+    guideAt("N3");
     ASSERT_TRUE(guide->isVisible());
     struct Expected {
         const char* step;
         const char* title;
         const char* panels;
         const char* next;
-        double height;
     };
     const Expected walk[] = {
-        {"N3", "Step 3: Project information", "project previous", "Next Step", 8868},
-        {"N4", "Step 4: Bracket Wizard", "text brackets previous", "Next Step", 8868},
-        {"N5", "Step 5: Header and footer", "text header previous", "Next Step", 8868},
-        {"N6", "Step 6: Review", "text previous", "Next Step", 7100},
-        {"N7", "Step 7: Save", "text save previous", "Next Step", 7100},
-        {"N8", "Step 8: Create the Word document", "text word previous", "Finish", 7100},
+        {"N3", "Step 3: Project information", "project previous", "Next Step"},
+        {"N4", "Step 4: Bracket Wizard", "text brackets previous", "Next Step"},
+        {"N5", "Step 5: Header and footer", "text header previous", "Next Step"},
+        {"N6", "Step 6: Review", "text previous", "Next Step"},
+        {"N7", "Step 7: Save", "text save previous", "Next Step"},
+        {"N8", "Step 8: Create the Word document", "text word previous", "Finish"},
     };
     for (std::size_t i = 0; i < std::size(walk); ++i) {
         const Expected& e = walk[i];
@@ -103,7 +104,9 @@ TEST_F(GuideStepsTest, NextAndPreviousStepWalkTheStepsInOrderWithTheirPanels) {
         EXPECT_EQ(panels(guide), QString::fromLatin1(e.panels)) << e.step;
         EXPECT_EQ(guide->cmdNextStep->text(), QString::fromLatin1(e.next)) << e.step;
         EXPECT_TRUE(guide->cmdNextStep->isEnabled()) << e.step;
-        EXPECT_NEAR(heightOf(*guide), e.height, 15) << e.step;
+        // The step buttons stay under the mouse from step to step.
+        EXPECT_EQ(guide->height(), tipsHeight) << e.step;
+        EXPECT_EQ(guide->frmNavigation->geometry(), tipsNavigation) << e.step;
         if (i + 1 < std::size(walk)) click(guide->cmdNextStep);
     }
     // Back down to N4; Previous on N4 gives N3.
@@ -113,6 +116,30 @@ TEST_F(GuideStepsTest, NextAndPreviousStepWalkTheStepsInOrderWithTheirPanels) {
     }
     EXPECT_FALSE(guide->frmProjectInformation->isHidden());
     EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
+}
+
+TEST_F(GuideStepsTest, IsTheEditorsToolWindowWhileTheEditorIsUp) {
+    openSample();
+    ASSERT_TRUE(editor->isVisible());
+    frmWiz* guide = guideAt("N3");
+    ASSERT_TRUE(guide->isVisible());
+    EXPECT_EQ(guide->parentWidget(), editor);
+    EXPECT_EQ(guide->windowType(), Qt::Tool);
+
+    // When the editor goes, the guide does not go with it.
+    QPointer<frmWiz> kept(guide);
+    editor->hide();
+    QApplication::processEvents();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->parentWidget(), nullptr);
+    EXPECT_EQ(kept->windowType(), Qt::Window);
+
+    guideAt("N4");
+    EXPECT_EQ(kept->parentWidget(), nullptr) << "no hidden editor owns it";
+    editor->show();
+    guideAt("N5");
+    EXPECT_EQ(kept->parentWidget(), editor);
+    EXPECT_TRUE(kept->isVisible());
 }
 
 TEST_F(GuideStepsTest, FinishAsksAndEndsOnlyOnYes) {
