@@ -193,6 +193,8 @@ void frmWiz::buildControls() {
     lblOption = label(frmNavigation, "lblOption", 480, 165, 2895, 255);
     cmdPreviousStep = button(frmNavigation, "cmdPreviousStep", 3585, 105, 2175, 375);
     cmdNextStep = button(frmNavigation, "cmdNextStep", 5985, 105, 2055, 375);
+    m_navigationTop = frmNavigation->y();
+    m_guideHeight = Twips::ToPixelsY(8868);
 
     // Until a step shows one, no panel is up; the project fields in particular
     // are written back only from a frame that a step made visible.
@@ -264,7 +266,7 @@ void frmWiz::Form_Load() {
         lblOption->setText(StringTable::LoadResString(1126));
         cmdDelete->setText(StringTable::LoadResString(1078));
         cmdDefaultParagraph->setText(StringTable::LoadResString(1131));
-        fitParagraphButtons();
+        fitToText();
         lblOptionNone->setVisible(false);
 
         LoadNavigateDoc();
@@ -442,25 +444,22 @@ void frmWiz::clearWizard() {
 
 // Every step keeps the window's height and the navigation row where the
 // tallest step has them, so the step buttons never move under the mouse.
-constexpr int kGuideHeight = 8868;
-constexpr int kNavigationTop = 7800;
-
 void frmWiz::SetTipsLayout() {
-    Twips::SetTop(*frmNavigation, kNavigationTop);
+    frmNavigation->move(frmNavigation->x(), m_navigationTop);
     Twips::SetHeight(*lblstepinfo, 2455);
-    Twips::SetHeight(*this, kGuideHeight);
+    resize(width(), m_guideHeight);
 }
 
 void frmWiz::SetPanelLayout() {
-    Twips::SetTop(*frmNavigation, kNavigationTop);
+    frmNavigation->move(frmNavigation->x(), m_navigationTop);
     Twips::SetHeight(*lblstepinfo, 1455);
-    Twips::SetHeight(*this, kGuideHeight);
+    resize(width(), m_guideHeight);
 }
 
 void frmWiz::SetInfoLayout() {
-    Twips::SetTop(*frmNavigation, kNavigationTop);
+    frmNavigation->move(frmNavigation->x(), m_navigationTop);
     Twips::SetHeight(*lblstepinfo, 4455);
-    Twips::SetHeight(*this, kGuideHeight);
+    resize(width(), m_guideHeight);
 }
 
 void frmWiz::fillHeaderFooter() {

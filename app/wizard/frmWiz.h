@@ -113,7 +113,12 @@ protected:
 private:
     void buildControls();
     void buildOptionsPanel();
-    void fitParagraphButtons();
+    // Qt's fonts need more room than the twip sizes leave: every control grows
+    // to its text, and rows that no longer fit side by side stack.
+    void fitToText();
+    void layOutOptionsPanel();
+    void layOutHeaderPanel();
+    void layOutNavigation();
     void buildProjectPanel();
     void connectEvents();
 
@@ -156,6 +161,9 @@ private:
     // Text of a body paragraph as the document holds it; absent when it is gone.
     static std::optional<QString> paragraphText(const QString& id);
 
+    // Where every step puts the step buttons, and the window's height, in pixels.
+    int m_navigationTop = 0;
+    int m_guideHeight = 0;
     bool m_syncingHeaderFooter = false;
     // The document the shown project or header panel was filled from, and the
     // header and footer texts as shown then or last written.

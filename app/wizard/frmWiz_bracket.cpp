@@ -53,34 +53,6 @@ xml::Node elementWithId(const xml::Node& parent, const QString& id) {
 
 } // namespace
 
-// Qt's fonts run wider than the twip sizes leave room for: each button grows
-// to its text and the row stays right-aligned; where that would cover the
-// label, the row starts just after the label and its gaps close up.
-void frmWiz::fitParagraphButtons() {
-    QPushButton* const row[] = {cmdEdit, cmdDefaultParagraph, cmdDelete};
-    const double twips[] = {1815, 2295, 1575};
-    int widths[3];
-    int total = 0;
-    for (int i = 0; i < 3; ++i) {
-        widths[i] = std::max(Twips::ToPixelsX(twips[i]), row[i]->sizeHint().width());
-        total += widths[i];
-    }
-    const int labelWidth = std::max(lblfrmwiz->fontMetrics().horizontalAdvance(lblfrmwiz->text()),
-                                    lblfrmwiz->sizeHint().width());
-    const int labelRight = lblfrmwiz->x() + labelWidth;
-    int gap = Twips::ToPixelsX(105);
-    int left = Twips::ToPixelsX(6360 + 1575) - total - 2 * gap;
-    if (left < labelRight + gap) {
-        gap = std::max(2, gap / 4);
-        left = labelRight + gap;
-    }
-    lblfrmwiz->resize(std::max(labelWidth, left - gap - lblfrmwiz->x()), lblfrmwiz->height());
-    for (int i = 0; i < 3; ++i) {
-        row[i]->setGeometry(left, row[i]->y(), widths[i], row[i]->height());
-        left += widths[i] + gap;
-    }
-}
-
 void frmWiz::buildOptionsPanel() {
     QWidget* f = frmOptions;
     auto place = [](QWidget* w, const char* name, double l, double t, double wd, double h) {

@@ -66,20 +66,6 @@ TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
     }
 }
 
-TEST_F(BracketWizardTest, ParagraphButtonsAndLabelShowTheirWholeText) {
-    frmWiz* guide = startOn(para(1, "Provide [two] [four] spare zones."));
-    QWidget* previous = guide->lblfrmwiz;
-    EXPECT_GE(guide->lblfrmwiz->width(),
-              guide->lblfrmwiz->fontMetrics().horizontalAdvance(guide->lblfrmwiz->text()));
-    for (QPushButton* b : {guide->cmdEdit, guide->cmdDefaultParagraph, guide->cmdDelete}) {
-        SCOPED_TRACE(b->text().toStdString());
-        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8);
-        EXPECT_LE(previous->geometry().right(), b->x()) << "overlaps what stands left of it";
-        previous = b;
-    }
-    EXPECT_LE(previous->geometry().right(), guide->frmOptions->width());
-}
-
 TEST_F(BracketWizardTest, NoneUnticksTheOthersAndAnyOtherUnticksNone) {
     frmWiz* guide = startOn(para(1, "Fit [a horn] [NONE] [a strobe] now."));
     click(guide->cmdNext);

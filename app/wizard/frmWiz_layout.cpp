@@ -1,0 +1,251 @@
+#include "app/wizard/frmWiz.h"
+
+#include "platform/common/StringTable.h"
+#include "platform/common/Twips.h"
+#include "platform/controls/RichTextBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+namespace korvel {
+namespace {
+
+int px(double twips) {
+    return Twips::ToPixelsX(twips);
+}
+int py(double twips) {
+    return Twips::ToPixelsY(twips);
+}
+
+// The place a control was given when the window was built. Fitting always
+// starts from it, so laying out again never grows a control twice.
+QRect designed(QWidget* w) {
+    const QVariant kept = w->property("designedGeometry");
+    if (kept.isValid()) return kept.toRect();
+    w->setProperty("designedGeometry", w->geometry());
+    return w->geometry();
+}
+
+// Tall enough for a line of the control's font with room for its frame.
+int lineHeight(const QWidget* w, int frame) {
+    return w->fontMetrics().height() + frame;
+}
+
+// At least the designed size, wide enough for every caption the button
+// shows in some step and tall enough for its font.
+QSize fitted(QPushButton* b, const QStringList& captions = {}) {
+    const QRect part = designed(b);
+    int width = std::max(part.width(), b->sizeHint().width());
+    if (!captions.isEmpty()) {
+        const QString shown = b->text();
+        for (const QString& caption : captions) {
+            b->setText(caption);
+            width = std::max(width, b->sizeHint().width());
+        }
+        b->setText(shown);
+    }
+    return {width, std::max(part.height(), lineHeight(b, 8))};
+}
+
+// The width of the label's text (the design often gives a label the whole
+// row) and at least its designed height.
+QSize fitted(QLabel* l) {
+    return {l->fontMetrics().horizontalAdvance(l->text()) + 1,
+            std::max(designed(l).height(), lineHeight(l, 2))};
+}
+
+// The buttons side by side with the gap between them, right-aligned at
+// `right`, starting a new row under the last when they do not fit between
+// `left` and `right`. Returns the bottom of the last row.
+int flowRight(const std::vector<std::pair<QPushButton*, QSize>>& buttons, int left, int right,
+              int top, int gap) {
+    std::size_t first = 0;
+    while (first < buttons.size()) {
+        std::size_t end = first;
+        int width = 0;
+        int height = 0;
+        while (end < buttons.size()) {
+            const int more = buttons[end].second.width() + (end > first ? gap : 0);
+            if (end > first && left + width + more > right) break;
+            width += more;
+            height = std::max(height, buttons[end].second.height());
+            ++end;
+        }
+        int x = right - width;
+        for (std::size_t i = first; i < end; ++i) {
+            const QSize size = buttons[i].second;
+            buttons[i].first->setGeometry(x, top + height - size.height(), size.width(),
+                                          size.height());
+            x += size.width() + gap;
+        }
+        top += height + (end < buttons.size() ? gap : 0);
+        first = end;
+    }
+    return top;
+}
+
+} // namespace
+
+void frmWiz::fitToText() {
+    layOutOptionsPanel();
+    layOutHeaderPanel();
+
+    for (QPushButton* b : {cmdSaveTemplate, cmdGenerateWord}) {
+        // Both stand centred where the design puts them.
+        const QRect part = designed(b);
+        const QSize size =
+            fitted(b, {StringTable::LoadResString(b == cmdSaveTemplate ? 1129 : 1083)});
+        b->setGeometry(part.center().x() - size.width() / 2, part.top(), size.width(),
+                       size.height());
+    }
+
+    layOutNavigation();
+    int top = designed(frmNavigation).top();
+    for (QWidget* w : std::initializer_list<QWidget*>{frmProjectInformation, frmOptions, frmHeader,
+                                                      cmdSaveTemplate, cmdGenerateWord})
+        top = std::max(top, w->geometry().bottom() + 1 + py(108));
+    m_navigationTop = top;
+    // The design leaves 573 twips under the step buttons.
+    m_guideHeight = top + frmNavigation->height() + py(573);
+    frmNavigation->move(frmNavigation->x(), m_navigationTop);
+    resize(width(), m_guideHeight);
+}
+
+void frmWiz::layOutOptionsPanel() {
+    const int left = px(120);
+    const int right = px(7935);
+    const int gap = px(105);
+
+    // Paragraph Text: and its three buttons share the top row when they fit;
+    // otherwise the buttons take rows of their own and the label stands
+    // directly above the box it names.
+    std::vector<std::pair<QPushButton*, QSize>> buttons;
+    int buttonsWidth = 0;
+    for (QPushButton* b : {cmdEdit, cmdDefaultParagraph, cmdDelete}) {
+        buttons.emplace_back(b, fitted(b));
+        buttonsWidth += buttons.back().second.width() + (buttons.size() > 1 ? gap : 0);
+    }
+    const QSize label = fitted(lblfrmwiz);
+    int y = designed(cmdEdit).top();
+    if (left + label.width() + gap + buttonsWidth <= right) {
+        const int bottom = flowRight(buttons, left, right, y, gap);
+        lblfrmwiz->setGeometry(left, bottom - label.height(), cmdEdit->x() - gap - left,
+                               label.height());
+        y = bottom;
+    } else {
+        y = flowRight(buttons, left, right, y, gap);
+        lblfrmwiz->setGeometry(left, y, right - left, label.height());
+        y += label.height();
+    }
+
+    const QRect box = designed(txbox);
+    txbox->setGeometry(box.left(), std::max(box.top(), y), box.width(), box.height());
+    y = txbox->geometry().bottom() + 1 + py(135);
+
+    // The hint is longer than its line: it wraps, and what follows moves down.
+    const QRect hintPart = designed(lblfrmOptions);
+    lblfrmOptions->setWordWrap(true);
+    const int hintHeight =
+        std::max(hintPart.height(), lblfrmOptions->heightForWidth(hintPart.width()));
+    lblfrmOptions->setGeometry(hintPart.left(), y, hintPart.width(), hintHeight);
+    y += hintHeight;
+    const QSize none = fitted(lblOptionNone);
+    lblOptionNone->setGeometry(designed(lblOptionNone).left(), y, none.width(), none.height());
+    y += none.height() + py(108);
+
+    // The list gives up room first, down to a few lines of choices; below that
+    // the buttons under it move down.
+    const QRect list = designed(lstOption);
+    const int listGap = py(228);
+    const int fewChoices = 4 * lineHeight(lstOption, 4) + 2 * lstOption->frameWidth();
+    const int rowTop = std::max(designed(cmdBack).top(), y + fewChoices + listGap);
+    lstOption->setGeometry(list.left(), y, list.width(), rowTop - listGap - y);
+
+    const QSize back = fitted(cmdBack);
+    const QSize next = fitted(cmdNext);
+    const QSize apply = fitted(cmdApply);
+    const int rowHeight = std::max({back.height(), next.height(), apply.height()});
+    cmdBack->setGeometry(designed(cmdBack).left(), rowTop, back.width(), rowHeight);
+    const int nextLeft = std::max(designed(cmdNext).left(), cmdBack->geometry().right() + 1 + gap);
+    cmdNext->setGeometry(nextLeft, rowTop, next.width(), rowHeight);
+    const int applyLeft =
+        std::max(designed(cmdApply).left(), cmdNext->geometry().right() + 1 + gap);
+    cmdApply->setGeometry(applyLeft, rowTop, apply.width(), rowHeight);
+
+    const QRect frame = designed(frmOptions);
+    frmOptions->resize(frame.width(), std::max(frame.height(), rowTop + rowHeight + py(201)));
+}
+
+void frmWiz::layOutHeaderPanel() {
+    // The labels, lists and Update stack with the design's gaps between them.
+    int y = 0;
+    QWidget* previous = nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblHeader, cmbHeader, lblFooter, cmbFooter}) {
+        const QRect part = designed(w);
+        const int height = std::max(part.height(), w->sizeHint().height());
+        const int gap = previous ? std::max(0, part.top() - designed(previous).bottom() - 1) : 0;
+        const int top = previous ? std::max(part.top(), y + gap) : part.top();
+        w->setGeometry(part.left(), top, part.width(), height);
+        y = top + height;
+        previous = w;
+    }
+    const QRect part = designed(cmdUpdateHeaderFooter);
+    const QSize update = fitted(cmdUpdateHeaderFooter, {StringTable::LoadResString(1120)});
+    const int top = std::max(part.top(), y + py(165));
+    cmdUpdateHeaderFooter->setGeometry(part.right() + 1 - update.width(), top, update.width(),
+                                       update.height());
+    const QRect frame = designed(frmHeader);
+    frmHeader->resize(
+        frame.width(),
+        std::max(frame.height(), cmdUpdateHeaderFooter->geometry().bottom() + 1 + py(120)));
+}
+
+void frmWiz::layOutNavigation() {
+    // Next Step keeps its right edge and Previous Step its distance to it,
+    // wide enough for every caption the steps give them.
+    const QSize next =
+        fitted(cmdNextStep, {StringTable::LoadResString(1008), StringTable::LoadResString(1127),
+                             StringTable::LoadResString(1130)});
+    const QSize previous = fitted(cmdPreviousStep);
+    const QRect nextPart = designed(cmdNextStep);
+    const int gap = designed(cmdNextStep).left() - designed(cmdPreviousStep).right() - 1;
+    const int height = std::max(next.height(), previous.height());
+
+    // The tips' check box and its label share the row when they fit;
+    // otherwise they stand on a row of their own above the buttons.
+    const QRect boxPart = designed(chkOption);
+    const QSize box(std::max(boxPart.width(), chkOption->sizeHint().width()),
+                    std::max(boxPart.height(), chkOption->sizeHint().height()));
+    const QSize label = fitted(lblOption);
+    const int labelLeft =
+        std::max(designed(lblOption).left(), boxPart.left() + box.width() + px(60));
+    const int nextLeft = nextPart.right() + 1 - next.width();
+    const int previousLeft = nextLeft - gap - previous.width();
+    int top = nextPart.top();
+    const int tipsHeight = std::max(box.height(), label.height());
+    if (labelLeft + label.width() + px(105) > previousLeft) top += tipsHeight + px(105);
+    const int tipsTop = top == nextPart.top() ? top + (height - tipsHeight) / 2 : nextPart.top();
+    chkOption->setGeometry(boxPart.left(), tipsTop + (tipsHeight - box.height()) / 2, box.width(),
+                           box.height());
+    const int labelWidth =
+        top == nextPart.top()
+            ? std::max(label.width(),
+                       std::min(designed(lblOption).width(), previousLeft - px(105) - labelLeft))
+            : label.width();
+    lblOption->setGeometry(labelLeft, tipsTop + (tipsHeight - label.height()) / 2, labelWidth,
+                           label.height());
+    cmdPreviousStep->setGeometry(previousLeft, top, previous.width(), height);
+    cmdNextStep->setGeometry(nextLeft, top, next.width(), height);
+
+    const QRect frame = designed(frmNavigation);
+    frmNavigation->resize(frame.width(), std::max(frame.height(), top + height + py(15)));
+}
+
+} // namespace korvel
