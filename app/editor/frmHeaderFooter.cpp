@@ -127,17 +127,22 @@ frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
     for (int i = 1; i <= HeaderFooterPictures::kCount; ++i)
         ImageList1->Add(HeaderFooterPictures::Item(i));
 
-    cmdCancel = new QLabel(m_background);
+    // The mouse is handled here, for the pictures; the buttons' own handling
+    // gives the focus box and Space, Enter and Return on a focused button.
+    cmdCancel = new ImageButton(m_background);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     Twips::Move(*cmdCancel, 2760, 2760, 1044, 420);
-    cmdOK = new QLabel(m_background);
+    cmdOK = new ImageButton(m_background);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     Twips::Move(*cmdOK, 4080, 2760, 1044, 420);
-    for (QLabel* button : {cmdCancel, cmdOK}) {
-        button->setMouseTracking(true);
-        button->setFocusPolicy(Qt::StrongFocus);
+    for (ImageButton* button : {cmdCancel, cmdOK})
         button->installEventFilter(this);
-    }
+    connect(cmdOK, &ImageButton::MouseDown, this, [this] { showPictures(UpdatePressed, 0); });
+    connect(cmdOK, &ImageButton::MouseUp, this, [this] { showPictures(UpdateNormal, 0); });
+    connect(cmdOK, &ImageButton::Click, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &ImageButton::MouseDown, this, [this] { showPictures(0, CancelPressed); });
+    connect(cmdCancel, &ImageButton::MouseUp, this, [this] { showPictures(0, CancelNormal); });
+    connect(cmdCancel, &ImageButton::Click, this, [this] { cmdCancel_Click(); });
     showPictures(UpdateNormal, CancelNormal);
     SetDialogKeys([this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
 }
@@ -207,16 +212,6 @@ int frmHeaderFooter::PictureShown(const QLabel* button) const {
 
 bool frmHeaderFooter::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    // Space on a focused picture button presses it; Enter and Escape are the
-    // window's own.
-    if (type == QEvent::KeyPress && (watched == cmdOK || watched == cmdCancel) &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        if (watched == cmdOK)
-            cmdOK_Click();
-        else
-            cmdCancel_Click();
-        return true;
-    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove)
         return Form::eventFilter(watched, event);

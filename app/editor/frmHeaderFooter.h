@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/start/ImageButton.h"
 #include "platform/forms/Form.h"
 
 class QComboBox;
@@ -26,8 +27,8 @@ public:
     QComboBox* cmbHeader = nullptr;
     QGroupBox* frmFooter = nullptr;
     QComboBox* cmbFooter = nullptr;
-    QLabel* cmdCancel = nullptr;
-    QLabel* cmdOK = nullptr;
+    ImageButton* cmdCancel = nullptr;
+    ImageButton* cmdOK = nullptr;
     ImageList* ImageList1 = nullptr;
 
     // The position in ImageList1 of the picture a button shows.

@@ -124,8 +124,8 @@ TEST_F(HeaderFooterDialogTest, UpdateWritesBothTextsCancelAndCloseWriteNothing) 
     EXPECT_FALSE(dialog && dialog->IsLoaded());
 }
 
-// Enter, also in a list's text, is Update; Escape is Cancel; Space presses
-// a focused picture button.
+// Enter, also in a list's text, is Update; Escape is Cancel; Space, Enter
+// and Return press a focused picture button.
 TEST_F(HeaderFooterDialogTest, EnterUpdatesEscapeCancelsAndSpacePressesAFocusedButton) {
     const struct {
         const char* what;
@@ -141,6 +141,10 @@ TEST_F(HeaderFooterDialogTest, EnterUpdatesEscapeCancelsAndSpacePressesAFocusedB
          true},
         {"Space on Cancel", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdCancel, Qt::Key_Space); },
          false},
+        {"Return on Cancel",
+         [](frmHeaderFooter& d) { QTest::keyClick(d.cmdCancel, Qt::Key_Return); }, false},
+        {"Enter on Update", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdOK, Qt::Key_Enter); },
+         true},
     };
     for (const auto& c : cases) {
         load("<Name>FX</Name><Header>Old header</Header><Footer>1</Footer>");
@@ -191,4 +195,21 @@ TEST_F(HeaderFooterDialogTest, ImageButtonsShowTheirPicturesForPointerAndMouseBu
         for (int j = i + 1; j <= 6; ++j)
             EXPECT_NE(dialog->ImageList1->Item(i).Pixmap().toImage(),
                       dialog->ImageList1->Item(j).Pixmap().toImage());
+}
+
+TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsItsFocusBox) {
+    load("<Header>H</Header><Footer>F</Footer>");
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    for (QLabel* button : {dialog->cmdOK, dialog->cmdCancel}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        dialog->cmbHeader->setFocus(Qt::TabFocusReason);
+        const QImage plain = button->grab().toImage();
+        // Reached by Tab, as the style draws the box only for keyboard focus.
+        for (int tabs = 0; tabs < 5 && !button->hasFocus(); ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_NE(button->grab().toImage(), plain);
+    }
 }
