@@ -24,8 +24,10 @@ Picture draw(const QString& caption, QColor base, Look look) {
     const QColor face = look == Look::Hover     ? base.lighter(125)
                         : look == Look::Pressed ? base.darker(130)
                                                 : base;
+    // A white rim around the face leaves room for the focus box, which would
+    // not show against the face itself.
     const QRectF box =
-        QRectF(1, 1, w - 2, h - 2)
+        QRectF(4, 4, w - 8, h - 8)
             .translated(look == Look::Pressed ? 1 : 0, look == Look::Pressed ? 1 : 0);
     QLinearGradient gradient(box.topLeft(), box.bottomLeft());
     gradient.setColorAt(0, look == Look::Pressed ? face : face.lighter(140));
