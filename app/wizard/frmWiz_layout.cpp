@@ -219,7 +219,8 @@ void frmWiz::layOutNavigation() {
     const int height = std::max(next.height(), previous.height());
 
     // The tips' check box and its label share the row when they fit;
-    // otherwise they stand on a row of their own above the buttons.
+    // otherwise they stand on a row of their own under the buttons, so that
+    // the buttons keep their place under the rule on every step.
     const QRect boxPart = designed(chkOption);
     const QSize box(std::max(boxPart.width(), chkOption->sizeHint().width()),
                     std::max(boxPart.height(), chkOption->sizeHint().height()));
@@ -228,24 +229,24 @@ void frmWiz::layOutNavigation() {
         std::max(designed(lblOption).left(), boxPart.left() + box.width() + px(60));
     const int nextLeft = nextPart.right() + 1 - next.width();
     const int previousLeft = nextLeft - gap - previous.width();
-    int top = nextPart.top();
+    const int top = nextPart.top();
     const int tipsHeight = std::max(box.height(), label.height());
-    if (labelLeft + label.width() + px(105) > previousLeft) top += tipsHeight + px(105);
-    const int tipsTop = top == nextPart.top() ? top + (height - tipsHeight) / 2 : nextPart.top();
+    const bool besideButtons = labelLeft + label.width() + px(105) <= previousLeft;
+    const int tipsTop = besideButtons ? top + (height - tipsHeight) / 2 : top + height + px(60);
     chkOption->setGeometry(boxPart.left(), tipsTop + (tipsHeight - box.height()) / 2, box.width(),
                            box.height());
     const int labelWidth =
-        top == nextPart.top()
-            ? std::max(label.width(),
-                       std::min(designed(lblOption).width(), previousLeft - px(105) - labelLeft))
-            : label.width();
+        besideButtons ? std::max(label.width(), std::min(designed(lblOption).width(),
+                                                         previousLeft - px(105) - labelLeft))
+                      : label.width();
     lblOption->setGeometry(labelLeft, tipsTop + (tipsHeight - label.height()) / 2, labelWidth,
                            label.height());
     cmdPreviousStep->setGeometry(previousLeft, top, previous.width(), height);
     cmdNextStep->setGeometry(nextLeft, top, next.width(), height);
+    const int bottom = std::max(top + height, tipsTop + tipsHeight);
 
     const QRect frame = designed(frmNavigation);
-    frmNavigation->resize(frame.width(), std::max(frame.height(), top + height + py(15)));
+    frmNavigation->resize(frame.width(), std::max(frame.height(), bottom + py(15)));
 }
 
 } // namespace korvel
