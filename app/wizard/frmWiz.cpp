@@ -354,6 +354,7 @@ void frmWiz::showStep(const QString& s) {
         clearWizard();
         m_panelDocument = xmlDoc;
         LoadProjectInformation();
+        layOutProjectPanel();
         frmProjectInformation->setVisible(true);
     } else if (s == QLatin1String("N4")) {
         SetPanelLayout();

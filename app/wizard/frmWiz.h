@@ -116,6 +116,7 @@ private:
     // Qt's fonts need more room than the twip sizes leave: every control grows
     // to its text, and rows that no longer fit side by side stack.
     void fitToText();
+    void layOutProjectPanel();
     void layOutOptionsPanel();
     void layOutHeaderPanel();
     void layOutNavigation();

@@ -94,6 +94,7 @@ int flowRight(const std::vector<std::pair<QPushButton*, QSize>>& buttons, int le
 } // namespace
 
 void frmWiz::fitToText() {
+    layOutProjectPanel();
     layOutOptionsPanel();
     layOutHeaderPanel();
 
@@ -183,15 +184,45 @@ void frmWiz::layOutOptionsPanel() {
     frmOptions->resize(frame.width(), std::max(frame.height(), rowTop + rowHeight + py(201)));
 }
 
+void frmWiz::layOutProjectPanel() {
+    // One column of labels wide enough for the longest (a document without
+    // display names shows its element names), the boxes beside it, and rows
+    // as tall as the font needs.
+    const QRect frame = designed(frmProjectInformation);
+    const int right = frame.width() - px(120);
+    const QRect firstBox = designed(txProject[0]);
+    int labels = 0;
+    for (QLabel* label : lblProject)
+        if (label) labels = std::max(labels, fitted(label).width());
+    const int labelLeft = designed(lblProject[0]).left();
+    const int boxLeft = std::max(firstBox.left(), labelLeft + labels + px(105));
+    const int boxWidth = std::max(px(1000), std::min(firstBox.width(), right - boxLeft));
+    const int boxHeight = std::max(firstBox.height(), lineHeight(txProject[0], 4));
+    const int step = std::max(py(390), boxHeight + py(105));
+    int top = firstBox.top();
+    for (int i = 0; i < kProjectFields; ++i, top += step) {
+        txProject[i]->setGeometry(boxLeft, top, boxWidth, boxHeight);
+        if (QLabel* label = lblProject[i]) {
+            const int height = fitted(label).height();
+            label->setGeometry(labelLeft, top + (boxHeight - height) / 2,
+                               std::max(designed(label).width(), boxLeft - px(105) - labelLeft),
+                               height);
+        }
+    }
+    frmProjectInformation->resize(frame.width(),
+                                  std::max(frame.height(), top - step + boxHeight + py(210)));
+}
+
 void frmWiz::layOutHeaderPanel() {
     // The labels, lists and Update stack with the design's gaps between them.
-    int y = 0;
+    // The first stands under the frame's title.
+    int y = frmHeader->fontMetrics().height();
     QWidget* previous = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{lblHeader, cmbHeader, lblFooter, cmbFooter}) {
         const QRect part = designed(w);
         const int height = std::max(part.height(), w->sizeHint().height());
         const int gap = previous ? std::max(0, part.top() - designed(previous).bottom() - 1) : 0;
-        const int top = previous ? std::max(part.top(), y + gap) : part.top();
+        const int top = std::max(part.top(), y + gap);
         w->setGeometry(part.left(), top, part.width(), height);
         y = top + height;
         previous = w;

@@ -1,9 +1,11 @@
 #include "WizardFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <vector>
 
@@ -141,6 +143,43 @@ TEST_F(GuideLayoutTest, GuideButtonsFitTheirTextAndKeepTheirRow) {
             EXPECT_LE(inGuide(panel, guide).bottom(), inGuide(guide->frmNavigation, guide).top())
                 << panel->objectName().toStdString();
         expectInside(guide->frmNavigation, guide->centralWidget());
+    }
+}
+
+// Labels are the document's own names when it gives no display names, and
+// they are longer than the design's captions.
+TEST_F(GuideLayoutTest, ProjectFieldsAndHeaderListsShowTheirWholeLabels) {
+    for (int points : kFonts) {
+        SCOPED_TRACE(points);
+        frmWiz* guide = guideWithFont(points);
+        guideAt("N3");
+        std::vector<QWidget*> all;
+        for (int i = 0; i < frmWiz::kProjectFields; ++i) {
+            QLineEdit* box = guide->txProject[i];
+            EXPECT_GE(box->height(), box->fontMetrics().height());
+            expectInside(box, guide->frmProjectInformation);
+            all.push_back(box);
+            if (QLabel* label = guide->lblProject[i]) {
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+                EXPECT_GE(label->height(), label->fontMetrics().height());
+                expectInside(label, guide->frmProjectInformation);
+                all.push_back(label);
+            }
+        }
+        expectApart(all, guide);
+
+        guideAt("N5");
+        for (QLabel* label : {guide->lblHeader, guide->lblFooter})
+            EXPECT_GE(label->y(), guide->frmHeader->fontMetrics().height())
+                << "under the frame's title";
+        expectApart({guide->lblHeader, guide->cmbHeader, guide->lblFooter, guide->cmbFooter,
+                     guide->cmdUpdateHeaderFooter},
+                    guide);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{guide->lblHeader, guide->cmbHeader, guide->lblFooter,
+                                             guide->cmbFooter, guide->cmdUpdateHeaderFooter})
+            expectInside(w, guide->frmHeader);
     }
 }
 
