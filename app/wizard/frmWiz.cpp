@@ -250,11 +250,6 @@ void frmWiz::Form_Load() {
     try {
         setWindowTitle(StringTable::LoadResString(1125));
         if (frmFirst* start = frmFirst::Loaded()) setWindowIcon(start->windowIcon());
-        if (const QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            move(area.left() + static_cast<int>((area.width() - frameGeometry().width()) * 0.75),
-                 area.top() + (area.height() - frameGeometry().height()) / 2);
-        }
         cmdNext->setText(StringTable::LoadResString(1095));
         cmdEdit->setText(StringTable::LoadResString(1154));
         cmdBack->setText(StringTable::LoadResString(1094));
@@ -267,6 +262,12 @@ void frmWiz::Form_Load() {
         cmdDelete->setText(StringTable::LoadResString(1078));
         cmdDefaultParagraph->setText(StringTable::LoadResString(1131));
         fitToText();
+        // Placed once its size follows the font.
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            move(area.left() + static_cast<int>((area.width() - frameGeometry().width()) * 0.75),
+                 area.top() + (area.height() - frameGeometry().height()) / 2);
+        }
         lblOptionNone->setVisible(false);
 
         LoadNavigateDoc();
