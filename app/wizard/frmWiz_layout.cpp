@@ -41,8 +41,8 @@ int lineHeight(const QWidget* w, int frame) {
 // At least the designed size, wide enough for every caption the button
 // shows in some step and tall enough for its font.
 QSize fitted(QPushButton* b, const QStringList& captions = {}) {
-    const QRect part = designed(b);
-    int width = std::max(part.width(), b->sizeHint().width());
+    const QRect design = designed(b);
+    int width = std::max(design.width(), b->sizeHint().width());
     if (!captions.isEmpty()) {
         const QString shown = b->text();
         for (const QString& caption : captions) {
@@ -51,7 +51,7 @@ QSize fitted(QPushButton* b, const QStringList& captions = {}) {
         }
         b->setText(shown);
     }
-    return {width, std::max(part.height(), lineHeight(b, 8))};
+    return {width, std::max(design.height(), lineHeight(b, 8))};
 }
 
 // The width of the label's text (the design often gives a label the whole
@@ -100,10 +100,10 @@ void frmWiz::fitToText() {
 
     for (QPushButton* b : {cmdSaveTemplate, cmdGenerateWord}) {
         // Both stand centred where the design puts them.
-        const QRect part = designed(b);
+        const QRect design = designed(b);
         const QSize size =
             fitted(b, {StringTable::LoadResString(b == cmdSaveTemplate ? 1129 : 1083)});
-        b->setGeometry(part.center().x() - size.width() / 2, part.top(), size.width(),
+        b->setGeometry(design.center().x() - size.width() / 2, design.top(), size.width(),
                        size.height());
     }
 
@@ -151,11 +151,11 @@ void frmWiz::layOutOptionsPanel() {
     y = txbox->geometry().bottom() + 1 + py(135);
 
     // The hint is longer than its line: it wraps, and what follows moves down.
-    const QRect hintPart = designed(lblfrmOptions);
+    const QRect hintDesign = designed(lblfrmOptions);
     lblfrmOptions->setWordWrap(true);
     const int hintHeight =
-        std::max(hintPart.height(), lblfrmOptions->heightForWidth(hintPart.width()));
-    lblfrmOptions->setGeometry(hintPart.left(), y, hintPart.width(), hintHeight);
+        std::max(hintDesign.height(), lblfrmOptions->heightForWidth(hintDesign.width()));
+    lblfrmOptions->setGeometry(hintDesign.left(), y, hintDesign.width(), hintHeight);
     y += hintHeight;
     const QSize none = fitted(lblOptionNone);
     lblOptionNone->setGeometry(designed(lblOptionNone).left(), y, none.width(), none.height());
@@ -219,18 +219,18 @@ void frmWiz::layOutHeaderPanel() {
     int y = frmHeader->fontMetrics().height();
     QWidget* previous = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{lblHeader, cmbHeader, lblFooter, cmbFooter}) {
-        const QRect part = designed(w);
-        const int height = std::max(part.height(), w->sizeHint().height());
-        const int gap = previous ? std::max(0, part.top() - designed(previous).bottom() - 1) : 0;
-        const int top = std::max(part.top(), y + gap);
-        w->setGeometry(part.left(), top, part.width(), height);
+        const QRect design = designed(w);
+        const int height = std::max(design.height(), w->sizeHint().height());
+        const int gap = previous ? std::max(0, design.top() - designed(previous).bottom() - 1) : 0;
+        const int top = std::max(design.top(), y + gap);
+        w->setGeometry(design.left(), top, design.width(), height);
         y = top + height;
         previous = w;
     }
-    const QRect part = designed(cmdUpdateHeaderFooter);
+    const QRect design = designed(cmdUpdateHeaderFooter);
     const QSize update = fitted(cmdUpdateHeaderFooter, {StringTable::LoadResString(1120)});
-    const int top = std::max(part.top(), y + py(165));
-    cmdUpdateHeaderFooter->setGeometry(part.right() + 1 - update.width(), top, update.width(),
+    const int top = std::max(design.top(), y + py(165));
+    cmdUpdateHeaderFooter->setGeometry(design.right() + 1 - update.width(), top, update.width(),
                                        update.height());
     const QRect frame = designed(frmHeader);
     frmHeader->resize(
@@ -245,26 +245,26 @@ void frmWiz::layOutNavigation() {
         fitted(cmdNextStep, {StringTable::LoadResString(1008), StringTable::LoadResString(1127),
                              StringTable::LoadResString(1130)});
     const QSize previous = fitted(cmdPreviousStep);
-    const QRect nextPart = designed(cmdNextStep);
+    const QRect nextDesign = designed(cmdNextStep);
     const int gap = designed(cmdNextStep).left() - designed(cmdPreviousStep).right() - 1;
     const int height = std::max(next.height(), previous.height());
 
     // The tips' check box and its label share the row when they fit;
     // otherwise they stand on a row of their own under the buttons, so that
     // the buttons keep their place under the rule on every step.
-    const QRect boxPart = designed(chkOption);
-    const QSize box(std::max(boxPart.width(), chkOption->sizeHint().width()),
-                    std::max(boxPart.height(), chkOption->sizeHint().height()));
+    const QRect boxDesign = designed(chkOption);
+    const QSize box(std::max(boxDesign.width(), chkOption->sizeHint().width()),
+                    std::max(boxDesign.height(), chkOption->sizeHint().height()));
     const QSize label = fitted(lblOption);
     const int labelLeft =
-        std::max(designed(lblOption).left(), boxPart.left() + box.width() + px(60));
-    const int nextLeft = nextPart.right() + 1 - next.width();
+        std::max(designed(lblOption).left(), boxDesign.left() + box.width() + px(60));
+    const int nextLeft = nextDesign.right() + 1 - next.width();
     const int previousLeft = nextLeft - gap - previous.width();
-    const int top = nextPart.top();
+    const int top = nextDesign.top();
     const int tipsHeight = std::max(box.height(), label.height());
     const bool besideButtons = labelLeft + label.width() + px(105) <= previousLeft;
     const int tipsTop = besideButtons ? top + (height - tipsHeight) / 2 : top + height + px(60);
-    chkOption->setGeometry(boxPart.left(), tipsTop + (tipsHeight - box.height()) / 2, box.width(),
+    chkOption->setGeometry(boxDesign.left(), tipsTop + (tipsHeight - box.height()) / 2, box.width(),
                            box.height());
     const int labelWidth =
         besideButtons ? std::max(label.width(), std::min(designed(lblOption).width(),

@@ -97,19 +97,19 @@ TEST_F(GuideLayoutTest, ParagraphButtonsAndTheirLabelFitWithoutOverlapAtAnyFont)
     }
 }
 
-// Every button is as wide as its Part and as its text needs, the step buttons
+// Every button is as wide as its design and as its text needs, the step buttons
 // keep the right edge they have by design, and nothing runs into its neighbour
 // or out of its frame, on whichever step shows it.
 TEST_F(GuideLayoutTest, GuideButtonsFitTheirTextAndKeepTheirRow) {
     for (int points : kFonts) {
         SCOPED_TRACE(points);
         frmWiz* guide = guideWithFont(points);
-        struct Part {
+        struct Design {
             QPushButton* button;
             double width;
             QStringList captions;
         };
-        const Part parts[] = {
+        const Design designs[] = {
             {guide->cmdBack, 1215, {"<< Back"}},
             {guide->cmdNext, 1215, {"Next >>"}},
             {guide->cmdApply, 1335, {"Accept"}},
@@ -119,7 +119,7 @@ TEST_F(GuideLayoutTest, GuideButtonsFitTheirTextAndKeepTheirRow) {
             {guide->cmdPreviousStep, 2175, {"Previous Step"}},
             {guide->cmdNextStep, 2055, {"&Close", "Next Step", "Finish"}},
         };
-        for (const Part& p : parts) {
+        for (const Design& p : designs) {
             SCOPED_TRACE(p.button->objectName().toStdString());
             EXPECT_GE(p.button->width(), Twips::ToPixelsX(p.width));
             for (const QString& caption : p.captions)
