@@ -143,7 +143,8 @@ void frmFirst::buildControls() {
 
     lblupdate = transparentLabel(client, QStringLiteral("New updates ready to download!"));
     lblupdate->setObjectName(QStringLiteral("lblupdate"));
-    lblupdate->setAlignment(Qt::AlignCenter);
+    // At the top of its box: centred, the text would reach the rule under the top bar.
+    lblupdate->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblupdate->setFont(namedFont(QStringLiteral("Verdana"), 8.4));
     setTextColor(lblupdate, Colors::ButtonShadow);
     sizeTwips(lblupdate, 2895, 255);
@@ -314,6 +315,8 @@ void frmFirst::Form_Load() {
         PopulateLocaleCombo();
         PopulateProductLineCombo();
         PopulateFlexGridScreen1(ListText(cmbProductLine));
+        // The list pictures take the width of the names just listed.
+        LayoutControls();
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
     }

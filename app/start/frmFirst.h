@@ -98,6 +98,8 @@ protected:
 
 private:
     void buildControls();
+    // Sizes the list pictures and the labels of the top bar to their texts.
+    void FitTopBar();
     void connectEvents();
     void SetCurrentCellAlignments();
     // A name that stays inside the folder it is looked up in: no separator and
