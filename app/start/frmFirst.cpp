@@ -7,6 +7,7 @@
 #include "app/core/XmlLoading.h"
 #include "app/editor/frmMain.h"
 #include "app/start/ImageButton.h"
+#include "app/start/ListDropDown.h"
 #include "app/start/StartPictures.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
@@ -253,6 +254,9 @@ void frmFirst::connectEvents() {
     connect(cmbProductLine, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         SelectListEntry(cmbProductLine, cmbProductLine->row(item));
     });
+    for (QListWidget* list : {cmbLocale, cmbProductLine})
+        connect(new ListDropDown(list), &ListDropDown::Picked, this,
+                [this, list](int row) { SelectListEntry(list, row); });
 
     connect(fgFlexGrid, &FlexGrid::MouseDown, this, &frmFirst::fgFlexGrid_MouseDown);
     connect(fgFlexGrid, &FlexGrid::MouseUp, this, &frmFirst::fgFlexGrid_MouseUp);
