@@ -204,6 +204,8 @@ void frmFirst::buildControls() {
     // The panel table and the question screens are read and clicked, never
     // edited: a current-cell box would only cover their pictures.
     fgFlexGrid->setFocusRect(FlexGrid::FocusNone);
+    fgFlexGrid->installEventFilter(this);
+    fgFlexGrid->viewport()->installEventFilter(this);
 
     pbar = new QProgressBar(client);
     pbar->setObjectName(QStringLiteral("pbar"));

@@ -8,6 +8,8 @@
 #include "platform/controls/ImageList.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -149,6 +151,19 @@ void frmFirst::HoverBackground() {
 }
 
 bool frmFirst::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fgFlexGrid) {
+        if (event->type() == QEvent::KeyPress && GridKeyPress(*static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::ShortcutFocusReason)
+                ShowKeyboardCell(false);
+        }
+    } else if (fgFlexGrid && watched == fgFlexGrid->viewport() &&
+               event->type() == QEvent::MouseButtonPress) {
+        fgFlexGrid->setFocusRect(FlexGrid::FocusNone);
+    }
     // Only the background itself: a move over a label or a list reaches the
     // background as well, and those leave the buttons as they are.
     if (watched == centralWidget() && event->type() == QEvent::MouseMove) {
