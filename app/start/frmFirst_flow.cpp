@@ -114,6 +114,9 @@ bool frmFirst::ShowKeyboardCell(bool fromCurrentRow) {
     // Only a keyboard user needs the current cell marked; for the mouse the
     // box would only cover the pictures.
     fgFlexGrid->setFocusRect(FlexGrid::FocusLight);
+    // The style draws focus boxes after a keyboard's focus change only; a
+    // click before the key took that away.
+    setAttribute(Qt::WA_KeyboardFocusChange, true);
     if (IsActionCell(fgFlexGrid->Row()) && fgFlexGrid->Col() == 0) return true;
     // The next cell that acts after the current row (where the mouse left it),
     // or the first one in view.

@@ -12,6 +12,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     }
     std::pair<int, int> current() { return {grid().Row(), grid().Col()}; }
+    QImage shot() { return grid().viewport()->grab().toImage(); }
     void key(Qt::Key k) { QTest::keyClick(&grid(), k); }
     // Tabs on from the Open button until the grid has the focus.
     void tabIntoGrid() {
@@ -27,9 +28,11 @@ TEST_F(StartGridKeysTest, TabReachesThePanelTableAndTheKeysWalkAndClickItsCells)
     ShellRecorder::Guard shell;
     start();
     activate();
+    const QImage unfocused = shot();
     tabIntoGrid();
     ASSERT_TRUE(grid().hasFocus());
     EXPECT_TRUE(grid().CurrentCellMarked()) << "the keyboard's cell is marked";
+    EXPECT_NE(shot(), unfocused) << "and the mark shows";
     EXPECT_EQ(current(), std::make_pair(2, 0));
 
     const struct {
@@ -81,10 +84,17 @@ TEST_F(StartGridKeysTest, TheMouseLeavesNoCurrentCellBox) {
     ASSERT_TRUE(grid().CurrentCellMarked());
     pressCell(4, 2);
     QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, cellPoint(4, 2));
+    // As a focus change by the mouse leaves the window: the style then draws
+    // no focus boxes.
+    form->setAttribute(Qt::WA_KeyboardFocusChange, false);
     EXPECT_TRUE(grid().hasFocus());
     EXPECT_FALSE(grid().CurrentCellMarked());
+    const QImage clicked = shot();
+    // A key after the click shows the mark again, although the click ended
+    // the keyboard's focus change.
     key(Qt::Key_Down);
     EXPECT_TRUE(grid().CurrentCellMarked());
+    EXPECT_NE(shot(), clicked);
     EXPECT_EQ(current(), std::make_pair(7, 0));
 }
 
