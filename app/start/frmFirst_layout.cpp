@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -48,13 +49,21 @@ int widestName(const QWidget& label, const QString& shown, const QListWidget& li
 
 // A list opens at the width of its picture: the picture is made wide enough
 // for the list's longest entry.
+// A longer list scrolls instead of reaching down over the whole grid.
+constexpr int kMostListRows = 12;
+
 int listWidth(const QListWidget& list) {
-    return list.count() == 0 ? 0 : list.sizeHintForColumn(0) + 2 * list.frameWidth();
+    if (list.count() == 0) return 0;
+    const int scrollBar =
+        list.count() > kMostListRows
+            ? list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list)
+            : 0;
+    return list.sizeHintForColumn(0) + 2 * list.frameWidth() + scrollBar;
 }
 
 // The designed height, or more so that every entry shows.
 int listHeight(const QListWidget& list, double designedTwips) {
-    const int rows = list.count();
+    const int rows = std::min(list.count(), kMostListRows);
     const int needed = rows == 0 ? 0 : rows * list.sizeHintForRow(0) + 2 * list.frameWidth();
     return std::max(Twips::ToPixelsY(designedTwips), needed);
 }
