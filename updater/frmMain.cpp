@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace korvel::nimbrel {
 namespace {
@@ -33,6 +35,17 @@ constexpr double kGridHeight = 4335;
 constexpr double kFrameTop = 4680;
 constexpr double kFrameHeight = 735;
 constexpr double kClientHeight = 5655;
+constexpr double kStatusTop = 300;
+constexpr double kNoticeTop = 5400;
+
+// Texts the Status column takes during an update run: the column is wide
+// enough for them from the start, so the grid does not widen as a run goes on.
+const char* const kRunStatusTexts[] = {
+    "Ready to download", "Downloading...",          "Download is unsuccessfull",
+    "Updating...",       "Update is unsuccessfull", "File is updated successfully."};
+// The longest status line a check ends with: the window shows it on one line.
+const char* const kCheckStatusText =
+    "Please check the files you want to download then click on Update";
 
 QPixmap tickBox(bool ticked) {
     QPixmap pixmap(14, 14);
@@ -85,12 +98,16 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
     lblstatus->setObjectName(QStringLiteral("lblstatus"));
     // The status line repeats texts of the server: never read as rich text.
     lblstatus->setTextFormat(Qt::PlainText);
-    Twips::Move(*lblstatus, 120, 300, 5055, 255);
+    // A longer text of an update run takes more lines; the frame grows for them.
+    lblstatus->setWordWrap(true);
+    Twips::Move(*lblstatus, 120, kStatusTop, 5055, 255);
 
     cmdUpdate = new QPushButton(QStringLiteral("Update"), frame1);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     Twips::Move(*cmdUpdate, 5640, 240, 1335, 375);
     cmdUpdate->installEventFilter(this);
+    // A new status text asks the frame for room (the label has no layout).
+    frame1->installEventFilter(this);
 
     pbar = new QProgressBar(client);
     pbar->setObjectName(QStringLiteral("pbar"));
@@ -105,7 +122,7 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
     QPalette grey = lblNotice->palette();
     grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
     lblNotice->setPalette(grey);
-    Twips::Move(*lblNotice, 0, 5400, 3735, 255);
+    Twips::Move(*lblNotice, 0, kNoticeTop, 3735, 255);
 
     mnuReset = new QMenu(QStringLiteral("Reset Nimbrel"), this);
     mnuReset->setObjectName(QStringLiteral("mnuReset"));
@@ -144,6 +161,7 @@ frmMain::~frmMain() = default;
 void frmMain::Form_Load() {
     InitializeGrid();
     LayoutControls();
+    FitToText();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -182,6 +200,71 @@ void frmMain::LayoutControls() {
     Twips::SetLeft(*cmdUpdate, Twips::Left(*frame1) + Twips::Width(*frame1) - 1500);
 }
 
+void frmMain::FitToText() {
+    if (m_fitting) return;
+    m_fitting = true;
+    // Each column at least as designed and as wide as its widest text; the
+    // caption, group and description rows span the columns and are not counted.
+    const QFontMetrics normal(fg->font());
+    QFont boldFont = fg->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const double designed[] = {450, 1800, 1100, 800, 800, 2500};
+    const auto twipsFor = [](int textPixels) {
+        return std::ceil(Twips::FromPixelsX(textPixels + 2 * FlexGrid::kTextMarginX + 2));
+    };
+    double columns = 0;
+    for (int col = 0; col < 6; ++col) {
+        double width = designed[col];
+        for (int row = 0; row < fg->Rows(); ++row) {
+            if (fg->MergeRow(row) && row >= fg->FixedRows()) continue;
+            const QString text = fg->TextMatrix(row, col);
+            if (text.isEmpty()) continue;
+            const QFontMetrics& metrics = col == 1 && row >= fg->FixedRows() ? bold : normal;
+            width = std::max(width, twipsFor(metrics.horizontalAdvance(text)));
+        }
+        if (col == 5)
+            for (const char* text : kRunStatusTexts)
+                width = std::max(width, twipsFor(normal.horizontalAdvance(QLatin1String(text))));
+        if (fg->ColWidth(col) != static_cast<int>(width))
+            fg->setColWidth(col, static_cast<int>(width));
+        columns += static_cast<int>(width);
+    }
+    // The designed grid leaves 250 twips beside its columns for the scroll bar.
+    const double gridWidth = std::max(kGridWidth, columns + 250);
+    if (std::abs(fg->Width() - gridWidth) >= Twips::PerPixelX()) fg->setWidth(gridWidth);
+
+    // The window holds the grid, and the check's longest status line beside
+    // the button.
+    const QFontMetrics status(lblstatus->font());
+    const double statusRoom =
+        Twips::FromPixelsX(status.horizontalAdvance(QLatin1String(kCheckStatusText)) + 2);
+    const double windowWidth =
+        std::max(fg->Width() + 170, Twips::Left(*lblstatus) + statusRoom + 120 + 1500 + 100);
+    if (std::abs(Twips::Width(*this) - windowWidth) >= Twips::PerPixelX())
+        resize(Twips::ToPixelsX(windowWidth), height());
+    LayoutControls();
+
+    const int statusWidth =
+        std::max(Twips::ToPixelsX(5055), cmdUpdate->x() - lblstatus->x() - Twips::ToPixelsX(120));
+    const int statusHeight =
+        std::max(Twips::ToPixelsY(255), lblstatus->heightForWidth(statusWidth));
+    lblstatus->resize(statusWidth, statusHeight);
+    const double frameHeight =
+        std::max(kFrameHeight, kStatusTop + Twips::FromPixelsY(statusHeight) + 180);
+    Twips::SetHeight(*frame1, frameHeight);
+    const QFontMetrics notice(lblNotice->font());
+    lblNotice->resize(
+        std::max(Twips::ToPixelsX(3735), notice.horizontalAdvance(lblNotice->text()) + 2),
+        std::max(Twips::ToPixelsY(255), notice.height()));
+    // The notice keeps its place just under the frame.
+    const double noticeTop = kNoticeTop + frameHeight - kFrameHeight;
+    Twips::SetTop(*lblNotice, noticeTop);
+    const int windowHeight = Twips::ToPixelsY(noticeTop) + lblNotice->height();
+    if (windowHeight != height()) resize(width(), windowHeight);
+    m_fitting = false;
+}
+
 void frmMain::showEvent(QShowEvent* event) {
     Form::showEvent(event);
     // A window manager may never activate a window that is not in the task
@@ -205,6 +288,7 @@ void frmMain::StartCheck() {
     QCoreApplication::processEvents();
     repaint();
     CheckForUpdates();
+    FitToText();
 }
 
 void frmMain::cmdUpdate_Click() {
@@ -220,6 +304,7 @@ void frmMain::cmdUpdate_Click() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frame1 && event->type() == QEvent::LayoutRequest) FitToText();
     if (watched == cmdUpdate && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {

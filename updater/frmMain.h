@@ -94,6 +94,9 @@ protected:
 private:
     void InitializeGrid();
     void LayoutControls();
+    // Widens the columns, the grid and the window, and heightens the frame,
+    // so that the grid's texts, the status line and the notice show whole.
+    void FitToText();
     void RunUpdate();
     void ShowProgressOverStatusCell();
     void AppendGroupHeader(const xml::Node& group);
@@ -130,6 +133,7 @@ private:
     bool m_activated = false;
     bool m_runningUpdate = false;
     bool m_closeAfterRun = false;
+    bool m_fitting = false;
 };
 
 } // namespace korvel::nimbrel

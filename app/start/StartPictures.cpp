@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace korvel {
 
@@ -65,28 +66,30 @@ Picture tickBox(bool ticked) {
     return Picture::FromPixmap(pixmap);
 }
 
-Picture dropDown(int width, bool globe) {
-    QPixmap pixmap = Picture::Canvas(width, 24, Qt::white);
+Picture dropDown(int width, int height, bool globe) {
+    QPixmap pixmap = Picture::Canvas(width, height, Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(0xa0, 0xa0, 0xa0));
     p.setBrush(QColor(0xf6, 0xf6, 0xf6));
-    p.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 23), 4, 4);
+    p.drawRoundedRect(QRectF(0.5, 0.5, width - 1, height - 1), 4, 4);
     p.setPen(QPen(QColor(0x2f, 0x5d, 0x9e), 1.5));
     p.setBrush(Qt::NoBrush);
+    // The symbol and the arrow keep to the middle of a taller picture.
+    const double middle = height / 2.0;
     if (globe) {
-        p.drawEllipse(QRectF(5, 4, 16, 16));
-        p.drawLine(QPointF(5, 12), QPointF(21, 12));
-        p.drawEllipse(QRectF(9.5, 4, 7, 16));
+        p.drawEllipse(QRectF(5, middle - 8, 16, 16));
+        p.drawLine(QPointF(5, middle), QPointF(21, middle));
+        p.drawEllipse(QRectF(9.5, middle - 8, 7, 16));
     } else {
-        p.drawRect(QRectF(6, 6, 12, 12));
-        p.drawLine(QPointF(9, 10), QPointF(15, 10));
-        p.drawLine(QPointF(9, 14), QPointF(15, 14));
+        p.drawRect(QRectF(6, middle - 6, 12, 12));
+        p.drawLine(QPointF(9, middle - 2), QPointF(15, middle - 2));
+        p.drawLine(QPointF(9, middle + 2), QPointF(15, middle + 2));
     }
     p.setBrush(QColor(0x40, 0x40, 0x40));
     p.setPen(Qt::NoPen);
-    p.drawPolygon(
-        QPolygonF({QPointF(width - 16, 10), QPointF(width - 6, 10), QPointF(width - 11, 16)}));
+    p.drawPolygon(QPolygonF({QPointF(width - 16, middle - 2), QPointF(width - 6, middle - 2),
+                             QPointF(width - 11, middle + 4)}));
     p.end();
     return Picture::FromPixmap(pixmap);
 }
@@ -132,12 +135,12 @@ void StartPictures::FillTickList(ImageList& list) {
     list.Add(tickBox(true));
 }
 
-Picture StartPictures::ProductLinePicture() {
-    return dropDown(136, false);
+Picture StartPictures::ProductLinePicture(int width, int height) {
+    return dropDown(std::max(width, kProductLineWidth), std::max(height, kDropDownHeight), false);
 }
 
-Picture StartPictures::LocalePicture() {
-    return dropDown(250, true);
+Picture StartPictures::LocalePicture(int width, int height) {
+    return dropDown(std::max(width, kLocaleWidth), std::max(height, kDropDownHeight), true);
 }
 
 } // namespace korvel

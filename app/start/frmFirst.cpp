@@ -7,6 +7,7 @@
 #include "app/core/XmlLoading.h"
 #include "app/editor/frmMain.h"
 #include "app/start/ImageButton.h"
+#include "app/start/ListDropDown.h"
 #include "app/start/StartPictures.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
@@ -143,7 +144,8 @@ void frmFirst::buildControls() {
 
     lblupdate = transparentLabel(client, QStringLiteral("New updates ready to download!"));
     lblupdate->setObjectName(QStringLiteral("lblupdate"));
-    lblupdate->setAlignment(Qt::AlignCenter);
+    // At the top of its box: centred, the text would reach the rule under the top bar.
+    lblupdate->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblupdate->setFont(namedFont(QStringLiteral("Verdana"), 8.4));
     setTextColor(lblupdate, Colors::ButtonShadow);
     sizeTwips(lblupdate, 2895, 255);
@@ -202,6 +204,8 @@ void frmFirst::buildControls() {
     // The panel table and the question screens are read and clicked, never
     // edited: a current-cell box would only cover their pictures.
     fgFlexGrid->setFocusRect(FlexGrid::FocusNone);
+    fgFlexGrid->installEventFilter(this);
+    fgFlexGrid->viewport()->installEventFilter(this);
 
     pbar = new QProgressBar(client);
     pbar->setObjectName(QStringLiteral("pbar"));
@@ -252,6 +256,9 @@ void frmFirst::connectEvents() {
     connect(cmbProductLine, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         SelectListEntry(cmbProductLine, cmbProductLine->row(item));
     });
+    for (QListWidget* list : {cmbLocale, cmbProductLine})
+        connect(new ListDropDown(list), &ListDropDown::Picked, this,
+                [this, list](int row) { SelectListEntry(list, row); });
 
     connect(fgFlexGrid, &FlexGrid::MouseDown, this, &frmFirst::fgFlexGrid_MouseDown);
     connect(fgFlexGrid, &FlexGrid::MouseUp, this, &frmFirst::fgFlexGrid_MouseUp);
@@ -314,6 +321,8 @@ void frmFirst::Form_Load() {
         PopulateLocaleCombo();
         PopulateProductLineCombo();
         PopulateFlexGridScreen1(ListText(cmbProductLine));
+        // The list pictures take the width of the names just listed.
+        LayoutControls();
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -98,6 +99,8 @@ protected:
 
 private:
     void buildControls();
+    // Sizes the list pictures and the labels of the top bar to their texts.
+    void FitTopBar();
     void connectEvents();
     void SetCurrentCellAlignments();
     // A name that stays inside the folder it is looked up in: no separator and
@@ -126,7 +129,17 @@ private:
     void PopulateFlexGridScreen2();
     void ApplyAnswers();
 
-    // Grid clicks.
+    // Grid clicks: a press on a cell and the release after it.
+    void PressCell(int row, int col);
+    void ReleaseCell();
+    // The grid by keyboard: Up, Down, Home and End move between the cells that
+    // act on a click, Space and Enter click the current one.
+    bool IsActionCell(int row) const;
+    bool MoveToActionCell(int from, int step);
+    // Marks the current cell, first moved onto a cell that acts (the next one
+    // after the current row, or the first in view); true when it stood on one.
+    bool ShowKeyboardCell(bool fromCurrentRow);
+    bool GridKeyPress(const QKeyEvent& key);
     void SelectPanel(int row);
     void OpenDatasheetCell(int nameCol);
     void ToggleTick(int row);

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -44,9 +45,11 @@ public:
 // ---- presses in the grid ----------------------------------------------------
 
 void frmFirst::fgFlexGrid_MouseDown(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {
+    PressCell(fgFlexGrid->MouseRow(), fgFlexGrid->MouseCol());
+}
+
+void frmFirst::PressCell(int row, int col) {
     FlexGrid& grid = *fgFlexGrid;
-    const int row = grid.MouseRow();
-    const int col = grid.MouseCol();
     if (row < 0 || col < 0) return;
     grid.setRow(row);
     grid.setCol(col);
@@ -64,6 +67,10 @@ void frmFirst::fgFlexGrid_MouseDown(int /*button*/, int /*shift*/, double /*x*/,
 }
 
 void frmFirst::fgFlexGrid_MouseUp(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {
+    ReleaseCell();
+}
+
+void frmFirst::ReleaseCell() {
     FlexGrid& grid = *fgFlexGrid;
     if (grid.Rows() == 0) return;
     const Picture shown = grid.CellPicture();
@@ -72,6 +79,92 @@ void frmFirst::fgFlexGrid_MouseUp(int /*button*/, int /*shift*/, double /*x*/, d
         grid.setCellPicture(imgSelect->Item(1));
     else if (shown == ImgDatasheet->Item(2))
         grid.setCellPicture(ImgDatasheet->Item(1));
+}
+
+// ---- the grid by keyboard ----------------------------------------------------
+
+bool frmFirst::IsActionCell(int row) const {
+    FlexGrid& grid = *fgFlexGrid;
+    if (row < 0 || row >= grid.Rows() || grid.Cols() == 0) return false;
+    const int oldRow = grid.Row(), oldCol = grid.Col();
+    grid.setRow(row);
+    grid.setCol(0);
+    const Picture shown = grid.CellPicture();
+    grid.setRow(oldRow);
+    grid.setCol(oldCol);
+    return !shown.IsNull() && (shown == imgSelect->Item(1) || shown == ImgDatasheet->Item(1) ||
+                               shown == ImageList1->Item(1) || shown == ImageList1->Item(2));
+}
+
+bool frmFirst::MoveToActionCell(int from, int step) {
+    FlexGrid& grid = *fgFlexGrid;
+    for (int row = from; row >= 0 && row < grid.Rows(); row += step) {
+        if (!IsActionCell(row)) continue;
+        grid.setRow(row);
+        grid.setCol(0);
+        if (row < grid.TopRow()) grid.setTopRow(row);
+        while (!grid.RowIsVisible(row) && grid.TopRow() < row)
+            grid.setTopRow(grid.TopRow() + 1);
+        return true;
+    }
+    return false;
+}
+
+bool frmFirst::ShowKeyboardCell(bool fromCurrentRow) {
+    // Only a keyboard user needs the current cell marked; for the mouse the
+    // box would only cover the pictures.
+    fgFlexGrid->setFocusRect(FlexGrid::FocusLight);
+    // The style draws focus boxes after a keyboard's focus change only; a
+    // click before the key took that away.
+    setAttribute(Qt::WA_KeyboardFocusChange, true);
+    if (IsActionCell(fgFlexGrid->Row()) && fgFlexGrid->Col() == 0) return true;
+    // The next cell that acts after the current row (where the mouse left it),
+    // or the first one in view.
+    const int row = fgFlexGrid->Row();
+    const int from =
+        fromCurrentRow && fgFlexGrid->RowIsVisible(row) ? row : std::max(fgFlexGrid->TopRow(), 0);
+    if (!MoveToActionCell(from, 1)) MoveToActionCell(from, -1);
+    return false;
+}
+
+bool frmFirst::GridKeyPress(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    FlexGrid& grid = *fgFlexGrid;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The first key only shows where the keyboard stands.
+        if (ShowKeyboardCell(true))
+            MoveToActionCell(grid.Row() + (key.key() == Qt::Key_Up ? -1 : 1),
+                             key.key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    case Qt::Key_Home:
+        ShowKeyboardCell(true);
+        MoveToActionCell(0, 1);
+        return true;
+    case Qt::Key_End:
+        ShowKeyboardCell(true);
+        MoveToActionCell(grid.Rows() - 1, -1);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // A row has one cell to act on, in the first column.
+        ShowKeyboardCell(true);
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (key.isAutoRepeat()) return true;
+        if (!ShowKeyboardCell(true)) return true;
+        // A press and a release, as a click on the cell gives them.
+        PressCell(grid.Row(), 0);
+        ReleaseCell();
+        // The question screens may have taken the panel table's place.
+        if (grid.hasFocus()) ShowKeyboardCell(false);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmFirst::SelectPanel(int row) {

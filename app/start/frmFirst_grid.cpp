@@ -79,8 +79,8 @@ void formatBand(FlexGrid& grid, int row, OleColor back, OleColor fore) {
     grid.setCellFontSize(8);
 }
 
-// A column-heading row is at least its nominal height and never lower than
-// its bold caption with the grid's own cell margins.
+// A column-heading or question title row is at least its nominal height and
+// never lower than its bold text with the grid's own cell margins.
 int headingRowHeight(const FlexGrid& grid, int nominal) {
     QFont bold = grid.font();
     bold.setBold(true);
@@ -384,7 +384,10 @@ void frmFirst::PopulateFlexGridScreen2() {
                     row = grid.Rows() - 1;
                     grid.setMergeRow(row, true);
                     const Picture tick = ImageList1->Item(selected == QStringLiteral("0") ? 1 : 2);
-                    grid.setRowHeight(row, static_cast<int>(std::lround(tick.ScaledHeight())));
+                    // The tick box's height, or more for the bold name beside it.
+                    grid.setRowHeight(
+                        row,
+                        headingRowHeight(grid, static_cast<int>(std::lround(tick.ScaledHeight()))));
                     formatBand(grid, row, r3, r4);
                     grid.setCellPictureAlignment(FlexGrid::LeftCenter);
                     grid.setCellPicture(tick);

@@ -2,15 +2,19 @@
 
 #include "app/core/ModuleState.h"
 #include "app/start/ImageButton.h"
+#include "app/start/StartPictures.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -22,6 +26,46 @@ namespace {
 // Whole numbers are taken to the nearest, halves to the even one.
 long wholeNumber(double value) {
     return std::lrint(value);
+}
+
+// Room between a list picture and its neighbour on the right, in pixels.
+constexpr int kPictureGap = 6;
+
+int textWidth(const QWidget& widget, const QString& text) {
+    return QFontMetrics(widget.font()).horizontalAdvance(text);
+}
+
+int textHeight(const QWidget& widget) {
+    return QFontMetrics(widget.font()).height();
+}
+
+// The widest of a label's text and the entries of the list it names.
+int widestName(const QWidget& label, const QString& shown, const QListWidget& list) {
+    int widest = textWidth(label, shown);
+    for (int i = 0; i < list.count(); ++i)
+        widest = std::max(widest, textWidth(label, list.item(i)->text()));
+    return widest;
+}
+
+// A list opens at the width of its picture: the picture is made wide enough
+// for the list's longest entry.
+// A longer list scrolls instead of reaching down over the whole grid.
+constexpr int kMostListRows = 12;
+
+int listWidth(const QListWidget& list) {
+    if (list.count() == 0) return 0;
+    const int scrollBar =
+        list.count() > kMostListRows
+            ? list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list)
+            : 0;
+    return list.sizeHintForColumn(0) + 2 * list.frameWidth() + scrollBar;
+}
+
+// The designed height, or more so that every entry shows.
+int listHeight(const QListWidget& list, double designedTwips) {
+    const int rows = std::min(list.count(), kMostListRows);
+    const int needed = rows == 0 ? 0 : rows * list.sizeHintForRow(0) + 2 * list.frameWidth();
+    return std::max(Twips::ToPixelsY(designedTwips), needed);
 }
 
 } // namespace
@@ -116,6 +160,19 @@ void frmFirst::HoverBackground() {
 }
 
 bool frmFirst::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fgFlexGrid) {
+        if (event->type() == QEvent::KeyPress && GridKeyPress(*static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::ShortcutFocusReason)
+                ShowKeyboardCell(false);
+        }
+    } else if (fgFlexGrid && watched == fgFlexGrid->viewport() &&
+               event->type() == QEvent::MouseButtonPress) {
+        fgFlexGrid->setFocusRect(FlexGrid::FocusNone);
+    }
     // Only the background itself: a move over a label or a list reaches the
     // background as well, and those leave the buttons as they are.
     if (watched == centralWidget() && event->type() == QEvent::MouseMove) {
@@ -130,14 +187,48 @@ void frmFirst::resizeEvent(QResizeEvent* event) {
     LayoutControls();
 }
 
+void frmFirst::FitTopBar() {
+    // The names lie on the list pictures between the symbol and the arrow: a
+    // picture grows for a longer name or a larger font, never the other way.
+    const auto fitPicture = [](ImageButton& picture, QWidget& label, int textLeft, int widest,
+                               const QListWidget& list, bool locale) {
+        const int width = std::max(textLeft + widest + StartPictures::kArrowRoom, listWidth(list));
+        const int height = textHeight(label) + 8;
+        const int fullWidth = std::max(width, locale ? StartPictures::kLocaleWidth
+                                                     : StartPictures::kProductLineWidth);
+        const int fullHeight = std::max(height, StartPictures::kDropDownHeight);
+        if (picture.size() != QSize(fullWidth, fullHeight))
+            picture.setPicture(locale ? StartPictures::LocalePicture(width, height)
+                                      : StartPictures::ProductLinePicture(width, height));
+        label.resize(picture.width() - textLeft - StartPictures::kArrowRoom,
+                     std::max(Twips::ToPixelsY(252), textHeight(label)));
+    };
+    fitPicture(*cmdProductLine, *lblProductLine, Twips::ToPixelsX(500),
+               widestName(*lblProductLine, lblProductLine->text(), *cmbProductLine),
+               *cmbProductLine, false);
+    fitPicture(*cmdLocale, *lbLocale, Twips::ToPixelsX(400),
+               widestName(*lbLocale, lbLocale->text(), *cmbLocale), *cmbLocale, true);
+
+    for (QLabel* label : {lbProductLine, lblupdate}) {
+        const double designed = label == lbProductLine ? 1215 : 2895;
+        label->resize(std::max(Twips::ToPixelsX(designed), textWidth(*label, label->text()) + 2),
+                      std::max(Twips::ToPixelsY(255), textHeight(*label)));
+    }
+    cmbProductLine->resize(cmbProductLine->width(), listHeight(*cmbProductLine, 672));
+    cmbLocale->resize(cmbLocale->width(), listHeight(*cmbLocale, 1320));
+}
+
 void frmFirst::LayoutControls() {
     if (!fgFlexGrid) return;
+    FitTopBar();
     const double W = static_cast<double>(wholeNumber(Twips::Width(*this)));
     const double H = Twips::Height(*this);
 
     imgLogo->move(Twips::ToPixelsX(120), Twips::ToPixelsY(50));
     lblName->move(Twips::ToPixelsX(120), Twips::ToPixelsY(600));
-    Twips::SetTop(*lblupdate, 600);
+    // Under the Update button, also when its picture reaches below the notice's place.
+    lblupdate->move(lblupdate->x(),
+                    std::max(Twips::ToPixelsY(600), Twips::ToPixelsY(120) + cmdUpdate->height()));
     Twips::Move(*line1, 0, 840, W, Twips::FromPixelsY(1));
 
     for (QWidget* w : {static_cast<QWidget*>(cmdEdit), static_cast<QWidget*>(cmdUpdate),
@@ -148,21 +239,32 @@ void frmFirst::LayoutControls() {
     const double helpLeft = exitLeft - 1305;
     const double updateLeft = helpLeft - 1305;
     const double editLeft = updateLeft - 1305;
-    const double productLineLeft = editLeft - 2130;
     Twips::SetLeft(*cmdExit, exitLeft);
     Twips::SetLeft(*cmdHelp, helpLeft);
     Twips::SetLeft(*cmdUpdate, updateLeft);
     Twips::SetLeft(*cmdEdit, editLeft);
+    // The list pictures keep their places from the right unless a wider
+    // picture needs more room.
+    const auto slot = [](const QWidget& picture, double designed) {
+        return std::max(designed, Twips::FromPixelsX(picture.width() + kPictureGap));
+    };
+    const double productLineLeft = editLeft - slot(*cmdProductLine, 2130);
     Twips::SetLeft(*cmdProductLine, productLineLeft);
 
     const double lbProductLineLeft = productLineLeft - Twips::Width(*lbProductLine);
     Twips::SetLeft(*lbProductLine, lbProductLineLeft);
     Twips::SetTop(*lbProductLine, 240);
     Twips::SetLeft(*lblProductLine, productLineLeft + 500);
-    Twips::SetTop(*lblProductLine, 240);
-    const double localeLeft = lbProductLineLeft - 4000;
+    const double localeLeft = lbProductLineLeft - slot(*cmdLocale, 4000);
     Twips::SetLeft(*cmdLocale, localeLeft);
     Twips::SetLeft(*lbLocale, localeLeft + 400);
+    // A name stays on its picture: raised when a larger font would take it
+    // below the picture's lower edge.
+    for (QWidget* name : {static_cast<QWidget*>(lblProductLine), static_cast<QWidget*>(lbLocale)}) {
+        const QWidget* picture = name == lbLocale ? cmdLocale : cmdProductLine;
+        name->move(name->x(), std::min(Twips::ToPixelsY(240),
+                                       picture->geometry().bottom() + 1 - name->height()));
+    }
     // The top bar is laid out from the right edge: a narrower window would
     // push the locale list off its left edge.
     // A screen smaller than that still gets the whole window.

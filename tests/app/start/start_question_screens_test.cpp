@@ -90,9 +90,9 @@ TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstSc
     EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
     EXPECT_TRUE(pictureAt(7, 0).IsNull()) << "Q2 has no datasheet";
     EXPECT_FALSE(pictureAt(4, 3).IsNull()) << "the question picture";
-    // Title rows as tall as the tick picture; a description row grows for a
-    // taller picture, with a margin.
-    EXPECT_EQ(grid().RowHeight(2), std::lround(form->ImageList1->Item(1).ScaledHeight()));
+    // Title rows at least as tall as the tick picture (taller for their name,
+    // below); a description row grows for a taller picture, with a margin.
+    EXPECT_GE(grid().RowHeight(2), std::lround(form->ImageList1->Item(1).ScaledHeight()));
     // The heading row holds its bold caption.
     QFont bold = grid().font();
     bold.setBold(true);
@@ -477,6 +477,26 @@ TEST_F(ReturnToQuestionsTest, BackFromTheEditorShowsTheTicksOfTheDocumentThatWil
         QTest::mouseClick(form->cmdBack, Qt::LeftButton);
         ASSERT_EQ(lStartScreen, 1);
     }
+}
+
+// A question's title row is as tall as its tick box, or taller so that its
+// bold name shows whole, descenders and all.
+TEST_F(QuestionScreensTest, TitleRowsAreTallEnoughForTheirNames) {
+    start();
+    selectPanel(QStringLiteral("FX-2000"));
+    ASSERT_EQ(lStartScreen, 2);
+    QFont bold = grid().font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).height() + 2 * FlexGrid::kTextMarginY;
+    int titles = 0;
+    for (int row = 0; row < grid().Rows(); ++row) {
+        const Picture tick = pictureAt(row, 0);
+        if (tick != form->ImageList1->Item(1) && tick != form->ImageList1->Item(2)) continue;
+        ++titles;
+        EXPECT_GE(Twips::ToPixelsY(grid().RowHeight(row)), needed) << row;
+        EXPECT_GE(grid().RowHeight(row), std::lround(tick.ScaledHeight())) << row;
+    }
+    EXPECT_GT(titles, 0);
 }
 
 } // namespace
