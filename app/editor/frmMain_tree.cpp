@@ -20,7 +20,6 @@
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -290,8 +289,7 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         fgFlexGrid->setRowData(row, p.Number());
         const bool redraw = fgFlexGrid->Redraw();
         fgFlexGrid->setRedraw(false);
-        fitRowHeight(row, 1);
-        fitRowHeight(row, 2);
+        fitNewRow(row);
         if (p.Selected() != QLatin1String("1")) {
             fgFlexGrid->setRow(row);
             for (int col : {1, 2}) {
@@ -303,34 +301,6 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         ++lNextGridRow;
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral(" populate flexgrid error ") + DescribeError(e));
-    }
-}
-
-int frmMain::fitRowHeight(int row, int col) {
-    // The font's line height and the wrapped line count at the column width,
-    // measured as the grid draws its texts.
-    const QFont font = fgFlexGrid->font();
-    const double h = std::round(Twips::FromPixelsY(QFontMetrics(font).height()));
-    const int widthPx = std::max(1, Twips::ToPixelsX(fgFlexGrid->ColWidth(col)) - 5);
-    const int n =
-        std::max(1, RichTextBox::CountLines(fgFlexGrid->TextMatrix(row, col), font, widthPx));
-    if (fgFlexGrid->RowHeight(row) != static_cast<int>(n * h))
-        fgFlexGrid->setRowHeight(row, static_cast<int>(std::lround((n + 1) * h * 1.1)));
-    return n;
-}
-
-void frmMain::AutoSizeFlexGridRow(int row, int col) {
-    try {
-        fgFlexGrid->setRow(row);
-        fgFlexGrid->setCol(col);
-        txBox->ZOrder(1);
-        txBox->setFont(fgFlexGrid->font());
-        txBox->setText(fgFlexGrid->TextMatrix(row, col));
-        fitRowHeight(row, col);
-        txBox->hide();
-        txBox->ZOrder(0);
-        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
-    } catch (const std::exception&) {
     }
 }
 
