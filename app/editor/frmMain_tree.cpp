@@ -220,10 +220,12 @@ void frmMain::InitializeFlexGrid() {
 }
 
 void frmMain::InitTreeView(const QString& documentName) {
+    // The old nodes go first: taking the image list repaints every node's
+    // picture.
+    tvTreeView->Nodes().Clear();
     tvTreeView->setLineStyle(TreeView::RootLines);
     tvTreeView->setImageList(ImageList1);
     tvTreeView->setIndentation(200);
-    tvTreeView->Nodes().Clear();
     TreeNodePtr node = tvTreeView->Nodes().Add(kRootID, documentName, EditorPictures::Root);
     oRootParagraph->setTvNode(node);
     oRootParagraph->setText(documentName);
@@ -335,7 +337,11 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         const long level = fnParagraphLevelValue(p.Level());
         const QString indented = blanks(12 * (level - 1)) + label;
         const int row = lNextGridRow;
-        fgFlexGrid->AddItem(QStringLiteral("\t") + indented + QStringLiteral("\t") + p.Text(), row);
+        // The cells take the texts as they are (a paragraph text holds no
+        // tabs), sharing the model's text rather than a copy.
+        fgFlexGrid->AddItem(QString(), row);
+        fgFlexGrid->setTextMatrix(row, 1, indented);
+        fgFlexGrid->setTextMatrix(row, 2, p.Text());
         fgFlexGrid->setRowData(row, p.Number());
         const bool redraw = fgFlexGrid->Redraw();
         fgFlexGrid->setRedraw(false);
