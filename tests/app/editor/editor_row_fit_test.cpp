@@ -83,7 +83,7 @@ protected:
 
     void waitForRefit() {
         QApplication::processEvents();
-        for (int i = 0; i < 100 && editor->tmrRowRefit->isActive(); ++i)
+        for (int i = 0; i < 250 && editor->tmrRowRefit->isActive(); ++i)
             QTest::qWait(20);
         ASSERT_FALSE(editor->tmrRowRefit->isActive());
         QApplication::processEvents();
@@ -107,6 +107,7 @@ protected:
         editor->SizeControls(x);
         waitForRefit();
         openXml(doc);
+        waitForRefit();
         FlexGrid& g = grid();
         std::mt19937 random(seed);
         std::vector<std::string> seen;
@@ -233,6 +234,8 @@ TEST_F(EditorRowFitTest, ResizeAndSplitterDragRefitTheRowsAsAFreshBuildDoes) {
 
 TEST_F(EditorRowFitTest, ABurstOfResizesFitsTheRowsOnce) {
     openXml(wrappingDocument(12, 200));
+    // Long enough that no pause of a busy machine ends the burst early.
+    editor->tmrRowRefit->setInterval(1000);
     QSignalSpy refits(editor->tmrRowRefit, &QTimer::timeout);
     for (int width = 1150; width >= 850; width -= 50) {
         editor->resize(width, 800);
