@@ -262,6 +262,7 @@ BENCHMARK(BM_RefitAfterResize)
     ->Args({5000, 0})
     ->Args({32767, 0})
     ->Args({5000, 1})
+    ->Args({32767, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
