@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <map>
@@ -234,6 +235,36 @@ void BM_TreeClick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TreeClick)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A narrower window, then the refit once the widths settle, and the repaint;
+// with a second argument of 1 every row is fitted at once, for comparison.
+void BM_RefitAfterResize(benchmark::State& state) {
+    frmMain::SetRowsFittedWhenShown(state.range(1) == 0);
+    frmMain* e = opened(static_cast<int>(state.range(0)));
+    e->tmrRowRefit->setInterval(0);
+    int refits = 0;
+    const auto counting =
+        QObject::connect(e->tmrRowRefit, &QTimer::timeout, [&refits] { ++refits; });
+    int i = 0;
+    for (auto _ : state) {
+        e->resize(++i % 2 ? 1100 : 1400, 900);
+        do
+            QApplication::processEvents();
+        while (e->tmrRowRefit->isActive());
+        e->repaint();
+    }
+    QObject::disconnect(counting);
+    state.counters["refits"] = refits;
+    state.counters["rows"] = e->fgFlexGrid->Rows();
+    frmMain::SetRowsFittedWhenShown(true);
+}
+BENCHMARK(BM_RefitAfterResize)
+    ->Args({5000, 0})
+    ->Args({32767, 0})
+    ->Args({5000, 1})
+    ->Args({32767, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_PeakMemory(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

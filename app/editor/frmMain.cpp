@@ -71,6 +71,7 @@ frmMain::frmMain(QWidget* parent) : Form(QStringLiteral("frmMain"), parent) {
                            {1083, QStringLiteral("Create MSWord File")}});
     setWindowTitle(QStringLiteral("Korvel"));
     buildControls();
+    buildRowFitting();
     buildMenus();
     buildToolbar();
     connectEvents();

@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 
 namespace korvel {
@@ -152,6 +153,15 @@ public:
     // the text shortened to 30 characters.
     static QString ShortText(const QString& text);
 
+    // Rows are fitted to their texts when they first come into view; with
+    // false, every row as soon as it is built. The heights are the same
+    // either way, which is what the switch is for.
+    static void SetRowsFittedWhenShown(bool whenShown);
+
+    // Refits every row once the grid's columns have kept their new widths
+    // for a moment (a resize or a splitter drag).
+    QTimer* tmrRowRefit = nullptr;
+
 protected:
     void Form_Load() override;
     void Form_Unload(int& cancel) override;
@@ -202,6 +212,15 @@ private:
 
     // Fits a row to one cell's text; gives the cell's line count.
     int fitRowHeight(int row, int col);
+    // A row just built, or one fitted afresh: fitted to its label, then to
+    // its text.
+    void fitNewRow(int row);
+    void buildRowFitting();
+    // The grid's columns changed width: the rows are fitted again shortly.
+    void gridWidthsChanged();
+    void refitRows();
+    struct RowFitBasis;
+    std::shared_ptr<const RowFitBasis> m_rowFitBasis;
     // Takes the nodes away with every node under them, and the grid rows of
     // all of them, in one pass each.
     void removeShownNodes(const std::vector<TreeNodePtr>& nodes);

@@ -81,6 +81,7 @@ void frmMain::SizeControls(double& X) {
         Twips::SetWidth(*imgSplitter2, fgFlexGrid->Width());
         imgSplitter->raise();
         imgSplitter2->raise();
+        gridWidthsChanged();
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral(" Size Controls err ") + DescribeError(e));
     }

@@ -20,7 +20,6 @@
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -64,6 +63,8 @@ struct SubtreeScan {
 // a paragraph above takes a scanned one's subtree whole instead of walking it
 // again, so a batch costs its range once rather than once per level.
 std::unordered_map<_xmlNode*, SubtreeScan>* g_scans = nullptr;
+// While tree and grid are built, every element's scan, made beforehand.
+const std::unordered_map<_xmlNode*, SubtreeScan>* g_builtScans = nullptr;
 
 SubtreeScan scanSubtree(const xml::Node& e) {
     SubtreeScan scan;
@@ -97,6 +98,49 @@ SubtreeScan scanSubtree(const xml::Node& e) {
     if (scan.lastTaken.isNull()) scan.lastTaken = e;
     if (g_scans) (*g_scans)[e.raw()] = scan;
     return scan;
+}
+
+// What every element's subtree holds, in one pass from the end of the
+// document: a build asks for the picture of every shown paragraph, and
+// scanning each subtree on its own costs the document once per level.
+std::unordered_map<_xmlNode*, SubtreeScan> scanEverySubtree(const xml::Node& anyElement) {
+    std::unordered_map<_xmlNode*, SubtreeScan> scans;
+    if (anyElement.isNull()) return scans;
+    std::vector<xml::Node> elements;
+    const xml::Node parent = anyElement.parentNode();
+    for (xml::Node n = parent.firstChild(); !n.isNull(); n = n.nextSibling())
+        elements.push_back(n);
+    // The subtree of an element runs to the next element of its level or
+    // above; the stack holds the subtrees that follow, nearest on top.
+    struct Run {
+        long level;
+        SubtreeScan scan;
+    };
+    std::vector<Run> following;
+    scans.reserve(elements.size());
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        const QString selected = it->attributeText(QStringLiteral("Selected"));
+        Run run{levelOf(*it), {}};
+        run.scan.zero = selected == QLatin1String("0");
+        run.scan.one = selected == QLatin1String("1");
+        run.scan.lastTaken = *it;
+        while (!following.empty() && following.back().level > run.level) {
+            run.scan.zero = run.scan.zero || following.back().scan.zero;
+            run.scan.one = run.scan.one || following.back().scan.one;
+            run.scan.lastTaken = following.back().scan.lastTaken;
+            following.pop_back();
+        }
+        scans[it->raw()] = run.scan;
+        following.push_back(run);
+    }
+    return scans;
+}
+
+SubtreeScan scanOf(const xml::Node& e) {
+    if (g_builtScans)
+        if (const auto it = g_builtScans->find(e.raw()); it != g_builtScans->end())
+            return it->second;
+    return scanSubtree(e);
 }
 
 QString blanks(long count) {
@@ -176,10 +220,12 @@ void frmMain::InitializeFlexGrid() {
 }
 
 void frmMain::InitTreeView(const QString& documentName) {
+    // The old nodes go first: taking the image list repaints every node's
+    // picture.
+    tvTreeView->Nodes().Clear();
     tvTreeView->setLineStyle(TreeView::RootLines);
     tvTreeView->setImageList(ImageList1);
     tvTreeView->setIndentation(200);
-    tvTreeView->Nodes().Clear();
     TreeNodePtr node = tvTreeView->Nodes().Add(kRootID, documentName, EditorPictures::Root);
     oRootParagraph->setTvNode(node);
     oRootParagraph->setText(documentName);
@@ -191,6 +237,8 @@ void frmMain::InitTreeView(const QString& documentName) {
 void frmMain::LoadParagraphs() {
     xml::Node first =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
+    // The build moves its argument on to where it stopped.
+    const xml::Node firstParagraph = first;
     // A paragraph that breaks the model ends the build; the paragraphs built
     // before it are still shown, then the failure is reported.
     std::exception_ptr failure;
@@ -206,6 +254,9 @@ void frmMain::LoadParagraphs() {
     m_boldNode.reset();
     {
         ParagraphNumberingCache numbering;
+        const auto scans = scanEverySubtree(firstParagraph);
+        g_builtScans = &scans;
+        const auto done = qScopeGuard([] { g_builtScans = nullptr; });
         for (const QString& id : oRootParagraph->Children().Keys())
             fnGetParagraphNodeDetails(*colParagraphs().Item(id));
     }
@@ -286,12 +337,15 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         const long level = fnParagraphLevelValue(p.Level());
         const QString indented = blanks(12 * (level - 1)) + label;
         const int row = lNextGridRow;
-        fgFlexGrid->AddItem(QStringLiteral("\t") + indented + QStringLiteral("\t") + p.Text(), row);
+        // The cells take the texts as they are (a paragraph text holds no
+        // tabs), sharing the model's text rather than a copy.
+        fgFlexGrid->AddItem(QString(), row);
+        fgFlexGrid->setTextMatrix(row, 1, indented);
+        fgFlexGrid->setTextMatrix(row, 2, p.Text());
         fgFlexGrid->setRowData(row, p.Number());
         const bool redraw = fgFlexGrid->Redraw();
         fgFlexGrid->setRedraw(false);
-        fitRowHeight(row, 1);
-        fitRowHeight(row, 2);
+        fitNewRow(row);
         if (p.Selected() != QLatin1String("1")) {
             fgFlexGrid->setRow(row);
             for (int col : {1, 2}) {
@@ -303,34 +357,6 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         ++lNextGridRow;
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral(" populate flexgrid error ") + DescribeError(e));
-    }
-}
-
-int frmMain::fitRowHeight(int row, int col) {
-    // The font's line height and the wrapped line count at the column width,
-    // measured as the grid draws its texts.
-    const QFont font = fgFlexGrid->font();
-    const double h = std::round(Twips::FromPixelsY(QFontMetrics(font).height()));
-    const int widthPx = std::max(1, Twips::ToPixelsX(fgFlexGrid->ColWidth(col)) - 5);
-    const int n =
-        std::max(1, RichTextBox::CountLines(fgFlexGrid->TextMatrix(row, col), font, widthPx));
-    if (fgFlexGrid->RowHeight(row) != static_cast<int>(n * h))
-        fgFlexGrid->setRowHeight(row, static_cast<int>(std::lround((n + 1) * h * 1.1)));
-    return n;
-}
-
-void frmMain::AutoSizeFlexGridRow(int row, int col) {
-    try {
-        fgFlexGrid->setRow(row);
-        fgFlexGrid->setCol(col);
-        txBox->ZOrder(1);
-        txBox->setFont(fgFlexGrid->font());
-        txBox->setText(fgFlexGrid->TextMatrix(row, col));
-        fitRowHeight(row, col);
-        txBox->hide();
-        txBox->ZOrder(0);
-        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
-    } catch (const std::exception&) {
     }
 }
 
@@ -355,7 +381,7 @@ OleColor frmMain::fnGetNodeBackColor(const QString& id) {
 
 int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
-        const SubtreeScan scan = scanSubtree(xmlDoc.nodeFromID(id));
+        const SubtreeScan scan = scanOf(xmlDoc.nodeFromID(id));
         const bool red = fnHasBrackets(id);
         if (scan.one && scan.zero) return red ? 7 : 3;
         if (scan.one) return red ? 6 : 2;
@@ -594,6 +620,10 @@ void frmMain::rebuildShownParagraphs(const QString& select) {
     m_boldNode.reset();
     {
         ParagraphNumberingCache numbering;
+        const auto scans = scanEverySubtree(
+            xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph")));
+        g_builtScans = &scans;
+        const auto done = qScopeGuard([] { g_builtScans = nullptr; });
         for (const QString& id : oRootParagraph->Children().Keys())
             fnGetParagraphNodeDetails(*colParagraphs().Item(id));
     }

@@ -214,6 +214,8 @@ void FlexGrid::RemoveItems(const std::function<bool(int row)>& pick) {
 }
 
 void FlexGrid::Clear() {
+    for (int r = 0; r < Rows(); ++r)
+        FitIfPending(r);
     for (auto& row : m_rows)
         for (auto& cell : row.cells) {
             cell.text.clear();
@@ -249,6 +251,7 @@ QString FlexGrid::Text() const {
 
 void FlexGrid::setText(const QString& text) {
     CheckCurrent();
+    if (m_col == m_fitCol) FitIfPending(m_row);
     m_rows[m_row].cells[m_col].text = text;
     ContentChanged();
 }
@@ -262,6 +265,7 @@ QString FlexGrid::TextMatrix(int row, int col) const {
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     CheckRow(row);
     CheckCol(col);
+    if (col == m_fitCol) FitIfPending(row);
     m_rows[row].cells[col].text = text;
     ContentChanged();
 }
@@ -295,13 +299,45 @@ int FlexGrid::DefaultRowHeightTwips() const {
 
 int FlexGrid::RowHeight(int row) const {
     CheckRow(row);
+    FitIfPending(row);
     return m_rows[row].height < 0 ? DefaultRowHeightTwips() : m_rows[row].height;
 }
 
 void FlexGrid::setRowHeight(int row, int twips) {
     CheckRow(row);
     m_rows[row].height = twips < 0 ? -1 : twips;
+    m_rows[row].fitPending = false;
     ShapeChanged();
+}
+
+void FlexGrid::setRowFit(int col, std::function<int(int row, int heightTwips)> fit) {
+    // Rows marked under the old fit keep what it gives.
+    for (int r = 0; r < Rows(); ++r)
+        FitIfPending(r);
+    m_fitCol = col;
+    m_rowFit = std::move(fit);
+}
+
+void FlexGrid::setRowFitPending(int row) {
+    CheckRow(row);
+    if (!m_rowFit) return;
+    m_rows[row].fitPending = true;
+    ShapeChanged();
+}
+
+bool FlexGrid::RowFitPending(int row) const {
+    CheckRow(row);
+    return m_rows[row].fitPending;
+}
+
+void FlexGrid::FitIfPending(int row) const {
+    const RowRec& rec = m_rows[row];
+    if (!rec.fitPending) return;
+    // Cleared first: the fit may read the row's cells and geometry.
+    rec.fitPending = false;
+    const int current = rec.height < 0 ? DefaultRowHeightTwips() : rec.height;
+    const int fitted = m_rowFit(row, current);
+    if (fitted != current) rec.height = fitted < 0 ? -1 : fitted;
 }
 
 int FlexGrid::ColAlignment(int col) const {
@@ -335,9 +371,16 @@ bool FlexGrid::RowIsVisible(int row) const {
     CheckRow(row);
     if (row < m_fixedRows) return true;
     if (row < m_topRow) return false;
-    const int y = RowY(row);
-    if (row == m_topRow) return y < AvailableHeight();
-    return y + RowPixels(row) <= AvailableHeight();
+    const int room = AvailableHeight();
+    if (row == m_topRow) return FixedHeightPixels() < room;
+    // Walks down from the top row only as far as the view reaches, so that a
+    // row far below measures no rows out of sight.
+    int y = FixedHeightPixels();
+    for (int r = m_topRow; r <= row; ++r) {
+        y += RowPixels(r);
+        if (y > room) return false;
+    }
+    return true;
 }
 
 void FlexGrid::setScrollBars(int setting) {

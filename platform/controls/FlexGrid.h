@@ -98,6 +98,16 @@ public:
     void setColWidth(int col, int twips);
     int RowHeight(int row) const;
     void setRowHeight(int row, int twips);
+    // Rows whose heights are fitted to their texts when first needed: a row
+    // marked pending keeps the height it has until something reads it
+    // (painting, scrolling, a cell's geometry, RowHeight), which then sets it
+    // to fit(row, height). A pending row's text in column col is fitted
+    // before it changes, so the fit reads the text the row was marked with;
+    // anything else fit reads is the caller's to keep. Setting a row's height
+    // ends its pending fit.
+    void setRowFit(int col, std::function<int(int row, int heightTwips)> fit);
+    void setRowFitPending(int row);
+    bool RowFitPending(int row) const;
     int ColAlignment(int col) const;
     void setColAlignment(int col, int alignment);
     int FocusRect() const { return m_focusRect; }
@@ -215,8 +225,10 @@ private:
     struct RowRec {
         std::vector<Cell> cells;
         long data = 0;
-        int height = -1;
+        // Fitted on first use, also through the grid's const reads.
+        mutable int height = -1;
         bool merge = false;
+        mutable bool fitPending = false;
     };
     struct ColRec {
         int width = -1;
@@ -234,6 +246,7 @@ private:
     void SetCurrentCell(int row, int col);
 
     int DefaultRowHeightTwips() const;
+    void FitIfPending(int row) const;
     int RowPixels(int row) const;
     int ColPixels(int col) const;
     int FixedWidthPixels() const;
@@ -277,6 +290,8 @@ private:
     bool m_focusInPopup = false;
     bool m_redraw = true;
     bool m_syncing = false;
+    int m_fitCol = -1;
+    std::function<int(int row, int heightTwips)> m_rowFit;
     OleColor m_backColor = Colors::WindowBackground;
     OleColor m_foreColor = Colors::WindowText;
     OleColor m_backColorFixed = Colors::ButtonFace;

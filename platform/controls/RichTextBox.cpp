@@ -148,6 +148,13 @@ int RichTextBox::CountLines(const QString& text, const QFont& font, int widthPix
     return lines;
 }
 
+int RichTextBox::MaxLines(const QString& text) {
+    int lines = 1;
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ')) ++lines;
+    return lines;
+}
+
 double RichTextBox::Left() const {
     return Twips::Left(*this);
 }

@@ -39,6 +39,10 @@ public:
     int LineCount() const;
     // The same count for any text and font wrapped at a width in pixels.
     static int CountLines(const QString& text, const QFont& font, int widthPixels);
+    // The most lines CountLines gives for the text at any font and width,
+    // found without measuring: blanks hang at the end of a line, so past a
+    // first line of blanks every line takes at least one other character.
+    static int MaxLines(const QString& text);
 
     double Left() const;
     void setLeft(double twips);

@@ -9,9 +9,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using korvel::FlexGrid;
 using korvel::Picture;
@@ -418,4 +420,89 @@ TEST(ControlsFlexGrid, ScrollBarsSettingDecidesWhichBarsCanShow) {
     EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
     EXPECT_EQ(ErrorNumberOf([&] { grid->setScrollBars(4); }),
               korvel::controlerrors::InvalidPropertyValue);
+}
+
+namespace {
+
+// A grid of 2,000 rows waiting for their fits, each fit giving 300 twips
+// plus 15 for every character of the row's column-1 text, and counting the
+// rows it was asked for.
+struct PendingGrid {
+    std::unique_ptr<FlexGrid> grid = MakeGrid(2000, 2, 1);
+    std::vector<int> fitted;
+    PendingGrid() {
+        grid->setRedraw(false);
+        grid->setRowFit(1, [this](int row, int height) {
+            fitted.push_back(row);
+            return height + 15 * static_cast<int>(grid->TextMatrix(row, 1).size());
+        });
+        for (int r = 1; r < grid->Rows(); ++r) {
+            grid->setTextMatrix(r, 1, QString(r % 7, 'x'));
+            grid->setRowFitPending(r);
+        }
+        grid->setRedraw(true);
+        grid->repaint();
+    }
+    static int expected(int row) { return 300 + 15 * (row % 7); }
+};
+
+} // namespace
+
+TEST(ControlsFlexGrid, PendingRowsAreFittedOnlyWhenTheirHeightsAreNeeded) {
+    PendingGrid p;
+    FlexGrid& grid = *p.grid;
+    // Painting and the scroll range measure the rows in view and the last
+    // ones, not the 2,000.
+    EXPECT_GT(p.fitted.size(), 0u);
+    EXPECT_LT(p.fitted.size(), 60u);
+    EXPECT_TRUE(grid.RowFitPending(1000));
+    // A row far below is not visible, found without measuring the rows
+    // between.
+    const size_t before = p.fitted.size();
+    EXPECT_FALSE(grid.RowIsVisible(1500));
+    EXPECT_LT(p.fitted.size() - before, 20u);
+    // Reading a height, scrolling to a row and a cell's geometry all give
+    // the fitted heights, each row fitted once.
+    EXPECT_EQ(grid.RowHeight(1000), PendingGrid::expected(1000));
+    grid.setTopRow(1200);
+    grid.setRow(1203);
+    grid.setCol(1);
+    int top = Twips::ToPixelsY(grid.RowHeight(0));
+    for (int r = 1200; r < 1203; ++r)
+        top += Twips::ToPixelsY(PendingGrid::expected(r));
+    EXPECT_NEAR(grid.CellTop(), Twips::FromPixelsY(top + grid.contentsRect().top()), 0.5);
+    EXPECT_EQ(grid.CellHeight(), PendingGrid::expected(1203));
+    std::vector<int> sorted = p.fitted;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+TEST(ControlsFlexGrid, APendingRowIsFittedToTheTextItWasMarkedWith) {
+    PendingGrid p;
+    FlexGrid& grid = *p.grid;
+    // A new text in the column the fit reads: fitted to the old one first.
+    grid.setTextMatrix(900, 1, QString(30, 'y'));
+    EXPECT_FALSE(grid.RowFitPending(900));
+    EXPECT_EQ(grid.RowHeight(900), PendingGrid::expected(900));
+    grid.setRow(901);
+    grid.setCol(1);
+    grid.setText(QString());
+    EXPECT_EQ(grid.RowHeight(901), PendingGrid::expected(901));
+    // Another column's text leaves the row waiting.
+    grid.setTextMatrix(902, 0, QStringLiteral("other"));
+    EXPECT_TRUE(grid.RowFitPending(902));
+    // Rows keep their pending fits when rows above them come and go.
+    grid.RemoveItem(10);
+    grid.AddItem(QStringLiteral("\tnew"), 10);
+    EXPECT_TRUE(grid.RowFitPending(903));
+    EXPECT_EQ(grid.RowHeight(903), PendingGrid::expected(903));
+    // A height set outright ends the pending fit.
+    grid.setRowHeight(904, 1234);
+    EXPECT_FALSE(grid.RowFitPending(904));
+    EXPECT_EQ(grid.RowHeight(904), 1234);
+    // Clearing the texts fits the rows to what they had.
+    ASSERT_TRUE(grid.RowFitPending(1500));
+    grid.Clear();
+    EXPECT_FALSE(grid.RowFitPending(1500));
+    EXPECT_EQ(grid.RowHeight(1500), PendingGrid::expected(1500));
 }

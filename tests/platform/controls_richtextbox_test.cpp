@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 using korvel::RichTextBox;
 
@@ -144,4 +145,23 @@ TEST(ControlsRichTextBox, PlaceAndSizeAreTwips) {
     EXPECT_DOUBLE_EQ(w.box->Width(), 1500);
     w.box->setBackColor(0x00C0FFFF);
     EXPECT_EQ(w.box->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+}
+
+TEST(ControlsRichTextBox, NoTextTakesMoreLinesThanMaxLinesAtAnyWidth) {
+    // Blanks (runs of them at the start too), non-breaking spaces, breaks,
+    // punctuation and long words, down to widths narrower than a letter.
+    const QString alphabet = QStringLiteral(" .1aW-,(\n") + QChar(0x00A0);
+    std::mt19937 random(7);
+    const QFont font("DejaVu Sans", 10);
+    for (int i = 0; i < 3000; ++i) {
+        QString text(static_cast<int>(random() % 12), QLatin1Char(' '));
+        const int length = static_cast<int>(random() % 30);
+        for (int k = 0; k < length; ++k)
+            text += alphabet[static_cast<int>(random() % alphabet.size())];
+        const int width = 1 + static_cast<int>(random() % 80);
+        ASSERT_LE(RichTextBox::CountLines(text, font, width), RichTextBox::MaxLines(text))
+            << '"' << text.toStdString() << "\" at " << width;
+    }
+    EXPECT_EQ(RichTextBox::MaxLines(QStringLiteral("   ")), 1);
+    EXPECT_EQ(RichTextBox::MaxLines(QStringLiteral("  1.2 ")), 4);
 }

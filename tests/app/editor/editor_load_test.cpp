@@ -7,6 +7,7 @@
 #include "platform/controls/TreeView.h"
 
 #include <QPlainTextEdit>
+#include <random>
 
 namespace korvel::test {
 namespace {
@@ -77,6 +78,30 @@ TEST_F(EditorLoadTest, PictureTableFollowsSubtreeStatesAndOwnBrackets) {
         EXPECT_EQ(editor->fnGetNodeCheckImage(QString::fromLatin1(e.id)), e.picture) << e.id;
     EXPECT_EQ(editor->fnGetNodeCheckImage(QStringLiteral("P0")), 0);
     EXPECT_EQ(editor->fnGetNodeCheckImage(QStringLiteral("P99")), 0);
+}
+
+TEST_F(EditorLoadTest, BuiltNodesShowThePictureTheirOwnSubtreeScanGives) {
+    // Outlines that climb by one level and fall by any number, every
+    // state, brackets here and there.
+    for (const unsigned seed : {2u, 31u, 500u}) {
+        std::mt19937 random(seed);
+        auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        QByteArray body;
+        int level = 1;
+        for (int i = 1; i <= 150; ++i) {
+            if (i > 1) level = roll(3) == 0 ? std::min(level + 1, 8) : 1 + roll(level);
+            const char* selected[] = {"0", "0", "1", "1", "1", "1", "1", "1", "1", "2"};
+            body += "<Paragraph ID=\"P" + QByteArray::number(i) + "\" Level=\"" +
+                    QByteArray::number(level) + "\" Selected=\"" + selected[roll(10)] +
+                    "\"><Text>text" + (roll(4) == 0 ? " [choice]" : "") + "</Text></Paragraph>\n";
+        }
+        openXml(body);
+        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        ASSERT_GT(nodes.Count(), 50);
+        for (int i = 2; i <= nodes.Count(); ++i)
+            EXPECT_EQ(nodes.Item(i)->Image(), editor->fnGetNodeCheckImage(nodes.Item(i)->Key()))
+                << nodes.Item(i)->Key().toStdString() << " seed " << seed;
+    }
 }
 
 TEST_F(EditorLoadTest, LevelJumpsPlaceNodesByLevelDifferences) {
