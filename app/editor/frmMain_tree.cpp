@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -99,6 +100,8 @@ SubtreeScan scanSubtree(const xml::Node& e) {
     return scan;
 }
 
+// Labels and node texts are built with QStringBuilder (%), which allocates
+// each at its exact size: a tree and a grid of many thousand rows keep them.
 QString blanks(long count) {
     return count > 0 ? QString(static_cast<int>(count), QLatin1Char(' ')) : QString();
 }
@@ -255,7 +258,7 @@ TreeNodePtr frmMain::fnGetAncestorNodeIndex(const TreeNodePtr& from, long steps)
 void frmMain::AddParagraphTreeNode(Paragraph& p) {
     try {
         const QString label = fnGetParagraphNumber(p);
-        const QString text = label + QStringLiteral("  ") + ShortText(p.Text());
+        const QString text = label % QLatin1String("  ") % ShortText(p.Text());
         const long level = fnParagraphLevelValue(p.Level());
         TreeNodePtr cursor = tvTreeView->Nodes().Item(lTreeNodeIndex);
         TreeNodePtr node;
@@ -284,9 +287,13 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
 void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     try {
         const long level = fnParagraphLevelValue(p.Level());
-        const QString indented = blanks(12 * (level - 1)) + label;
+        const QString indented = blanks(12 * (level - 1)) % label;
         const int row = lNextGridRow;
-        fgFlexGrid->AddItem(QStringLiteral("\t") + indented + QStringLiteral("\t") + p.Text(), row);
+        // The cells take the texts themselves rather than pieces of one joined
+        // line, so the text cell shares the model's copy of the paragraph text.
+        fgFlexGrid->AddItem(QString(), row);
+        fgFlexGrid->setTextMatrix(row, 1, indented);
+        fgFlexGrid->setTextMatrix(row, 2, p.Text());
         fgFlexGrid->setRowData(row, p.Number());
         const bool redraw = fgFlexGrid->Redraw();
         fgFlexGrid->setRedraw(false);
@@ -458,13 +465,13 @@ void frmMain::renumberRow(int r) {
     if (!node || node->IsRemoved()) return;
     const QString label = fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
-    const QString indented = blanks(5 * (level - 1)) + label;
+    const QString indented = blanks(5 * (level - 1)) % label;
     if (fgFlexGrid->TextMatrix(r, 1) != indented) {
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(1);
         fgFlexGrid->setText(indented);
     }
-    const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
+    const QString text = label % QLatin1String("  ") % ShortText(p->Text());
     if (node->Text() != text) node->setText(text);
     if (node->Tag() != label) node->setTag(label);
 }

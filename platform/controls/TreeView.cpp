@@ -241,7 +241,7 @@ void TreeNode::setBackColor(OleColor color) {
     CheckAlive();
     Colors::Check(color);
     m_back = color;
-    m_item->setBackground(0, Colors::ToQColor(color, m_tree->palette()));
+    m_item->setBackground(0, m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette())));
 }
 
 OleColor TreeNode::ForeColor() const {
@@ -253,7 +253,7 @@ void TreeNode::setForeColor(OleColor color) {
     CheckAlive();
     Colors::Check(color);
     m_fore = color;
-    m_item->setForeground(0, Colors::ToQColor(color, m_tree->palette()));
+    m_item->setForeground(0, m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette())));
 }
 
 bool TreeNode::Bold() const {
@@ -528,12 +528,31 @@ void TreeView::CheckImage(int index) const {
 
 void TreeView::ApplyImage(TreeNode& node) {
     if (node.m_image > 0 && m_images && node.m_image <= m_images->Count())
-        node.m_item->setIcon(0, QIcon(m_images->Item(node.m_image).Pixmap()));
+        node.m_item->setIcon(0, IconOf(node.m_image));
     else
         node.m_item->setIcon(0, QIcon());
 }
 
+const QIcon& TreeView::IconOf(int index) {
+    if (m_icons.size() < static_cast<std::size_t>(index)) m_icons.resize(index);
+    auto& [picture, icon] = m_icons[index - 1];
+    const Picture current = m_images->Item(index);
+    if (picture != current || icon.isNull()) {
+        picture = current;
+        icon = QIcon(current.Pixmap());
+    }
+    return icon;
+}
+
+const QBrush& TreeView::BrushOf(const QColor& color) {
+    for (const QBrush& brush : m_brushes)
+        if (brush.color() == color) return brush;
+    m_brushes.emplace_back(color);
+    return m_brushes.back();
+}
+
 void TreeView::RefreshImages() {
+    m_icons.clear();
     if (m_images && m_images->ImageWidth() > 0)
         m_widget->setIconSize(QSize(m_images->ImageWidth(), m_images->ImageHeight()));
     for (auto& node : m_list)
