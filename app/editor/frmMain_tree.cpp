@@ -100,10 +100,14 @@ SubtreeScan scanSubtree(const xml::Node& e) {
     return scan;
 }
 
-// Labels and node texts are built with QStringBuilder (%), which allocates
-// each at its exact size: a tree and a grid of many thousand rows keep them.
-QString blanks(long count) {
-    return count > 0 ? QString(static_cast<int>(count), QLatin1Char(' ')) : QString();
+// The label behind count blanks. A tree and a grid of many thousand rows
+// keep these, so each is allocated at its exact size (as the node texts,
+// built with %), and a label without blanks is shared.
+QString behindBlanks(long count, const QString& label) {
+    if (count <= 0) return label;
+    QString out(static_cast<qsizetype>(count) + label.size(), QLatin1Char(' '));
+    std::copy(label.begin(), label.end(), out.begin() + count);
+    return out;
 }
 
 } // namespace
@@ -287,7 +291,7 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
 void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     try {
         const long level = fnParagraphLevelValue(p.Level());
-        const QString indented = blanks(12 * (level - 1)) % label;
+        const QString indented = behindBlanks(12 * (level - 1), label);
         const int row = lNextGridRow;
         // The cells take the texts themselves rather than pieces of one joined
         // line, so the text cell shares the model's copy of the paragraph text.
@@ -465,7 +469,7 @@ void frmMain::renumberRow(int r) {
     if (!node || node->IsRemoved()) return;
     const QString label = fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
-    const QString indented = blanks(5 * (level - 1)) % label;
+    const QString indented = behindBlanks(5 * (level - 1), label);
     if (fgFlexGrid->TextMatrix(r, 1) != indented) {
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(1);

@@ -270,11 +270,19 @@ void TreeNode::setBold(bool bold) {
 
 bool TreeNode::Expanded() const {
     CheckAlive();
-    return m_item->isExpanded();
+    return m_expandWithFirstChild || m_item->isExpanded();
 }
 
 void TreeNode::setExpanded(bool expanded) {
     CheckAlive();
+    // The view keeps the state of every expanded item, a leaf too; a tree
+    // whose every node is expanded would keep one for each leaf. A leaf's
+    // state waits here until its first child node comes.
+    if (m_item->childCount() == 0) {
+        m_expandWithFirstChild = expanded;
+        if (!expanded && m_item->isExpanded()) m_item->setExpanded(false);
+        return;
+    }
     m_item->setExpanded(expanded);
 }
 
@@ -438,6 +446,10 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
             insertAt(parent, positionOf(anchor));
             break;
         case TreeNodes::Child:
+            if (relative->m_expandWithFirstChild) {
+                anchor->setExpanded(true);
+                relative->m_expandWithFirstChild = false;
+            }
             anchor->addChild(item);
             break;
         }

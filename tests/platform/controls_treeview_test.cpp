@@ -198,11 +198,22 @@ TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
     auto grandchild = nodes.Add(child, TreeNodes::Child, "P2", "two");
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(root->Expanded());
+    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->isExpanded()) << "the child node is shown";
+    EXPECT_FALSE(child->Expanded());
+    EXPECT_FALSE(tree->Widget()->topLevelItem(0)->child(0)->isExpanded());
     root->setExpanded(false);
     root->setExpanded(false); // no change, no event
     child->setExpanded(true);
     grandchild->EnsureVisible(); // expands the root again
     EXPECT_EQ(events, (QStringList{"collapse P0", "expand P1", "expand P0"}));
+
+    // A leaf expanded and collapsed again shows its first child collapsed.
+    grandchild->setExpanded(true);
+    grandchild->setExpanded(false);
+    EXPECT_FALSE(grandchild->Expanded());
+    nodes.Add(grandchild, TreeNodes::Child, "P3", "three");
+    EXPECT_FALSE(grandchild->Expanded());
+    EXPECT_EQ(events.size(), 3);
 }
 
 TEST(ControlsTreeView, SelectedItemFromCodeRaisesNoNodeClick) {
