@@ -455,7 +455,9 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
         }
     }
 
-    TreeNodePtr node(new TreeNode);
+    // The node and its handle's count in one allocation.
+    struct Made : TreeNode {};
+    TreeNodePtr node = std::make_shared<Made>();
     node->m_tree = this;
     node->m_item = item;
     node->m_key = key;
