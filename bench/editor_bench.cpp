@@ -3,7 +3,7 @@
 // a leaf and a quarter of the document, including or excluding a quarter by a
 // click, adding a paragraph, a tree click, and the peak memory of opening.
 //
-// Run one size at a time for the memory figure, which is the process's peak:
+// Run one size at a time for the memory figures (see BM_PeakMemory):
 //   bench_editor_bench --benchmark_filter='PeakMemory/32767'
 #include "app/core/Inclusion.h"
 #include "app/core/KorvelMasterFormats.h"
@@ -25,7 +25,6 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <map>
-#include <sys/resource.h>
 
 namespace {
 
@@ -266,16 +265,48 @@ BENCHMARK(BM_RefitAfterResize)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// A figure of this process's memory from the kernel's status page, in KiB.
+double statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+// Two figures, both in MiB and as multiples of the file's size:
+// - peak: the most the process held resident while the document was opened
+//   (the kernel's high-water mark, reset just before the load);
+// - growth: that peak less what the process held before the load, with the
+//   editor already shown on a small document. Qt, its plugins and fonts are
+//   mapped by then, so the growth is what the document itself costs; it is
+//   the figure the goal is about.
+// The document is generated before the baseline, so its making is in
+// neither figure.
 void BM_PeakMemory(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state)
+    const QString path = document(n);
+    opened(8);
+    double base = 0;
+    for (auto _ : state) {
+        base = statusKiB("VmRSS");
+        // Writing 5 resets the high-water mark to the current size.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            state.SkipWithError("the peak cannot be reset");
+        clear.close();
         opened(n);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double file = static_cast<double>(QFileInfo(document(n)).size());
-    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.counters["file_MiB"] = file / (1024.0 * 1024.0);
-    state.counters["peak_per_file"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / file;
+    }
+    const double peak = statusKiB("VmHWM");
+    const double file = static_cast<double>(QFileInfo(path).size()) / 1024.0;
+    state.counters["file_MiB"] = file / 1024.0;
+    state.counters["base_MiB"] = base / 1024.0;
+    state.counters["peak_MiB"] = peak / 1024.0;
+    state.counters["growth_MiB"] = (peak - base) / 1024.0;
+    state.counters["peak_per_file"] = peak / file;
+    state.counters["growth_per_file"] = (peak - base) / file;
 }
 BENCHMARK(BM_PeakMemory)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -16,13 +16,17 @@ namespace korvel {
 // there is a failure passed to the caller. Lookups by key and insertion or
 // removal anywhere take constant time, so lists of many thousand paragraphs
 // stay fast.
+//
+// Most lists are short (the children of one paragraph), and a hash index
+// costs about a kilobyte even for a single key: a list is searched in order
+// until it first grows to kIndexFrom items, and indexed from then on.
 template <typename T> class KeyedList {
 public:
     using value_type = std::pair<const QString, T>;
 
     long Count() const { return static_cast<long>(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
-    bool Exists(const QString& key) const { return m_index.contains(key); }
+    bool Exists(const QString& key) const { return find(key) != m_items.end(); }
 
     // Error 5 when the key is not there.
     T& Item(const QString& key) { return at(key)->second; }
@@ -49,11 +53,12 @@ public:
     void Remove(const QString& key) {
         auto it = at(key);
         m_items.erase(it);
-        m_index.remove(key);
+        if (m_indexed) m_index.remove(key);
     }
     void Clear() {
         m_items.clear();
-        m_index.clear();
+        m_index = {};
+        m_indexed = false;
     }
 
     std::vector<QString> Keys() const {
@@ -71,17 +76,28 @@ public:
 
 private:
     using Items = std::list<value_type>;
+    static constexpr std::size_t kIndexFrom = 16;
 
+    typename Items::iterator find(const QString& key) const {
+        auto& items = const_cast<Items&>(m_items);
+        if (m_indexed) {
+            const auto found = m_index.constFind(key);
+            return found == m_index.constEnd() ? items.end() : *found;
+        }
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (it->first == key) return it;
+        return items.end();
+    }
     typename Items::iterator at(const QString& key) const {
-        const auto found = m_index.constFind(key);
-        if (found == m_index.constEnd())
+        const auto found = find(key);
+        if (found == m_items.end())
             throw Error(errors::InvalidProcedureCall,
                         QStringLiteral("Invalid procedure call or argument"),
                         QStringLiteral("Collection"));
-        return *found;
+        return found;
     }
     void requireNew(const QString& key) const {
-        if (m_index.contains(key))
+        if (Exists(key))
             throw Error(
                 errors::KeyNotUnique,
                 QStringLiteral("This key is already associated with an element of this collection"),
@@ -89,11 +105,19 @@ private:
     }
     void insertAt(typename Items::iterator pos, const QString& key, T value) {
         auto it = m_items.emplace(pos, key, std::move(value));
-        m_index.insert(key, it);
+        if (m_indexed) {
+            m_index.insert(key, it);
+        } else if (m_items.size() >= kIndexFrom) {
+            m_index.reserve(static_cast<qsizetype>(m_items.size()));
+            for (auto i = m_items.begin(); i != m_items.end(); ++i)
+                m_index.insert(i->first, i);
+            m_indexed = true;
+        }
     }
 
     Items m_items;
     QHash<QString, typename Items::iterator> m_index;
+    bool m_indexed = false;
 };
 
 } // namespace korvel

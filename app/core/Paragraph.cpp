@@ -35,16 +35,33 @@ bool isAllDigits(const QString& text) {
     return true;
 }
 
+// The few distinct levels and inclusion states of a document, one copy of
+// each: every paragraph holding its own would cost a string apiece.
+class ValuePool {
+public:
+    QString shared(const QString& value) {
+        for (const QString& known : m_values)
+            if (known == value) return known;
+        if (m_values.size() < kMostValues) m_values.push_back(value);
+        return value;
+    }
+
+private:
+    static constexpr std::size_t kMostValues = 32;
+    std::vector<QString> m_values;
+};
+
 // A new Paragraph from one paragraph element, parented under parentID.
-std::shared_ptr<Paragraph> paragraphFromElement(const xml::Node& element, const QString& parentID) {
+std::shared_ptr<Paragraph> paragraphFromElement(const xml::Node& element, const QString& parentID,
+                                                ValuePool& pool) {
     const QString source = QStringLiteral("AddChildren");
     auto p = std::make_shared<Paragraph>();
     p->setID(element.attributeText(QStringLiteral("ID")));
     p->setParentID(parentID);
     const QString level = element.attributeText(QStringLiteral("Level"));
     fnParagraphLevelValue(level); // a level that is no number fails here, before the map sees it
-    p->setLevel(level);
-    p->setSelected(element.attributeText(QStringLiteral("Selected")));
+    p->setLevel(pool.shared(level));
+    p->setSelected(pool.shared(element.attributeText(QStringLiteral("Selected"))));
     p->setEdited(fnEditedFromText(element.attributeText(QStringLiteral("Edited"))));
     const xml::Node text = element.selectSingleNode(QStringLiteral("Text"));
     if (text.isNull()) raiseObjectNotSet(source);
@@ -146,6 +163,7 @@ void Paragraph::AddChildren(xml::Node& element) {
     std::reverse(open.begin(), open.end());
 
     const auto isRoot = [](const Paragraph* p) { return p->m_id == kRootID; };
+    ValuePool pool;
     xml::Node current = element;
     // A failure leaves element at the one that failed, as a stop does.
     struct StopAt {
@@ -160,7 +178,7 @@ void Paragraph::AddChildren(xml::Node& element) {
             current.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
 
         Paragraph* receiver = open.back();
-        auto p = paragraphFromElement(current, receiver->m_id);
+        auto p = paragraphFromElement(current, receiver->m_id, pool);
         paragraphs.Add(p->ID(), p);
         receiver->AddChild(p->ID());
 

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -143,8 +144,14 @@ SubtreeScan scanOf(const xml::Node& e) {
     return scanSubtree(e);
 }
 
-QString blanks(long count) {
-    return count > 0 ? QString(static_cast<int>(count), QLatin1Char(' ')) : QString();
+// The label behind count blanks. A tree and a grid of many thousand rows
+// keep these, so each is allocated at its exact size (as the node texts,
+// built with %), and a label without blanks is shared.
+QString behindBlanks(long count, const QString& label) {
+    if (count <= 0) return label;
+    QString out(static_cast<qsizetype>(count) + label.size(), QLatin1Char(' '));
+    std::copy(label.begin(), label.end(), out.begin() + count);
+    return out;
 }
 
 } // namespace
@@ -306,7 +313,7 @@ TreeNodePtr frmMain::fnGetAncestorNodeIndex(const TreeNodePtr& from, long steps)
 void frmMain::AddParagraphTreeNode(Paragraph& p) {
     try {
         const QString label = fnGetParagraphNumber(p);
-        const QString text = label + QStringLiteral("  ") + ShortText(p.Text());
+        const QString text = label % QLatin1String("  ") % ShortText(p.Text());
         const long level = fnParagraphLevelValue(p.Level());
         TreeNodePtr cursor = tvTreeView->Nodes().Item(lTreeNodeIndex);
         TreeNodePtr node;
@@ -335,10 +342,10 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
 void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     try {
         const long level = fnParagraphLevelValue(p.Level());
-        const QString indented = blanks(12 * (level - 1)) + label;
+        const QString indented = behindBlanks(12 * (level - 1), label);
         const int row = lNextGridRow;
-        // The cells take the texts as they are (a paragraph text holds no
-        // tabs), sharing the model's text rather than a copy.
+        // The cells take the texts themselves rather than pieces of one joined
+        // line, so the text cell shares the model's copy of the paragraph text.
         fgFlexGrid->AddItem(QString(), row);
         fgFlexGrid->setTextMatrix(row, 1, indented);
         fgFlexGrid->setTextMatrix(row, 2, p.Text());
@@ -484,13 +491,13 @@ void frmMain::renumberRow(int r) {
     if (!node || node->IsRemoved()) return;
     const QString label = fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
-    const QString indented = blanks(5 * (level - 1)) + label;
+    const QString indented = behindBlanks(5 * (level - 1), label);
     if (fgFlexGrid->TextMatrix(r, 1) != indented) {
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(1);
         fgFlexGrid->setText(indented);
     }
-    const QString text = label + QStringLiteral("  ") + ShortText(p->Text());
+    const QString text = label % QLatin1String("  ") % ShortText(p->Text());
     if (node->Text() != text) node->setText(text);
     if (node->Tag() != label) node->setTag(label);
 }

@@ -60,6 +60,8 @@ private:
     QTreeWidgetItem* m_item = nullptr;
     int m_index = 0;
     int m_image = 0;
+    // Expanded while it has no child node: applied when the first one comes.
+    bool m_expandWithFirstChild = false;
     QString m_key;
     QString m_tag;
     std::optional<OleColor> m_back;

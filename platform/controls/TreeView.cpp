@@ -241,7 +241,7 @@ void TreeNode::setBackColor(OleColor color) {
     CheckAlive();
     Colors::Check(color);
     m_back = color;
-    m_item->setBackground(0, Colors::ToQColor(color, m_tree->palette()));
+    m_item->setBackground(0, m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette())));
 }
 
 OleColor TreeNode::ForeColor() const {
@@ -253,7 +253,7 @@ void TreeNode::setForeColor(OleColor color) {
     CheckAlive();
     Colors::Check(color);
     m_fore = color;
-    m_item->setForeground(0, Colors::ToQColor(color, m_tree->palette()));
+    m_item->setForeground(0, m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette())));
 }
 
 bool TreeNode::Bold() const {
@@ -270,11 +270,19 @@ void TreeNode::setBold(bool bold) {
 
 bool TreeNode::Expanded() const {
     CheckAlive();
-    return m_item->isExpanded();
+    return m_expandWithFirstChild || m_item->isExpanded();
 }
 
 void TreeNode::setExpanded(bool expanded) {
     CheckAlive();
+    // The view keeps the state of every expanded item, a leaf too; a tree
+    // whose every node is expanded would keep one for each leaf. A leaf's
+    // state waits here until its first child node comes.
+    if (m_item->childCount() == 0) {
+        m_expandWithFirstChild = expanded;
+        if (!expanded && m_item->isExpanded()) m_item->setExpanded(false);
+        return;
+    }
     m_item->setExpanded(expanded);
 }
 
@@ -438,12 +446,18 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
             insertAt(parent, positionOf(anchor));
             break;
         case TreeNodes::Child:
+            if (relative->m_expandWithFirstChild) {
+                anchor->setExpanded(true);
+                relative->m_expandWithFirstChild = false;
+            }
             anchor->addChild(item);
             break;
         }
     }
 
-    TreeNodePtr node(new TreeNode);
+    // The node and its handle's count in one allocation.
+    struct Made : TreeNode {};
+    TreeNodePtr node = std::make_shared<Made>();
     node->m_tree = this;
     node->m_item = item;
     node->m_key = key;
@@ -528,12 +542,31 @@ void TreeView::CheckImage(int index) const {
 
 void TreeView::ApplyImage(TreeNode& node) {
     if (node.m_image > 0 && m_images && node.m_image <= m_images->Count())
-        node.m_item->setIcon(0, QIcon(m_images->Item(node.m_image).Pixmap()));
+        node.m_item->setIcon(0, IconOf(node.m_image));
     else
         node.m_item->setIcon(0, QIcon());
 }
 
+const QIcon& TreeView::IconOf(int index) {
+    if (m_icons.size() < static_cast<std::size_t>(index)) m_icons.resize(index);
+    auto& [picture, icon] = m_icons[index - 1];
+    const Picture current = m_images->Item(index);
+    if (picture != current || icon.isNull()) {
+        picture = current;
+        icon = QIcon(current.Pixmap());
+    }
+    return icon;
+}
+
+const QBrush& TreeView::BrushOf(const QColor& color) {
+    for (const QBrush& brush : m_brushes)
+        if (brush.color() == color) return brush;
+    m_brushes.emplace_back(color);
+    return m_brushes.back();
+}
+
 void TreeView::RefreshImages() {
+    m_icons.clear();
     if (m_images && m_images->ImageWidth() > 0)
         m_widget->setIconSize(QSize(m_images->ImageWidth(), m_images->ImageHeight()));
     for (auto& node : m_list)

@@ -3,7 +3,9 @@
 #include "platform/controls/ImageList.h"
 #include "platform/controls/TreeNode.h"
 
+#include <QBrush>
 #include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -120,6 +122,10 @@ private:
     void ClearNodes();
     void CheckImage(int index) const;
     void ApplyImage(TreeNode& node);
+    // Every node showing a picture or colour shares one icon or brush: a
+    // tree of many thousand nodes would otherwise hold as many copies.
+    const QIcon& IconOf(int index);
+    const QBrush& BrushOf(const QColor& color);
     void RefreshImages();
     void Renumber();
     void ItemExpanded(QTreeWidgetItem* item, bool expanded);
@@ -131,6 +137,9 @@ private:
     QHash<QString, TreeNode*> m_byKey;
     QHash<QTreeWidgetItem*, TreeNode*> m_byItem;
     QPointer<korvel::ImageList> m_images;
+    // The icon made for each picture of the image list, by position from 1.
+    std::vector<std::pair<Picture, QIcon>> m_icons;
+    std::vector<QBrush> m_brushes;
     int m_lineStyle = TreeLines;
 };
 

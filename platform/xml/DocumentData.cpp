@@ -103,17 +103,31 @@ bool DocumentData::isInTree(xmlNodePtr node) const {
 }
 
 void DocumentData::addID(const std::string& id, xmlNodePtr element) {
-    auto& holders = m_ids[id];
-    if (std::find(holders.begin(), holders.end(), element) == holders.end())
-        holders.push_back(element);
+    Holders& holders = m_ids[id];
+    if (holders.first == element ||
+        std::find(holders.more.begin(), holders.more.end(), element) != holders.more.end())
+        return;
+    if (!holders.first)
+        holders.first = element;
+    else
+        holders.more.push_back(element);
 }
 
 void DocumentData::removeID(const std::string& id, xmlNodePtr element) {
     auto it = m_ids.find(id);
     if (it == m_ids.end()) return;
-    auto& holders = it->second;
-    holders.erase(std::remove(holders.begin(), holders.end(), element), holders.end());
-    if (holders.empty()) m_ids.erase(it);
+    Holders& holders = it->second;
+    if (holders.first == element) {
+        if (holders.more.empty()) {
+            m_ids.erase(it);
+            return;
+        }
+        holders.first = holders.more.front();
+        holders.more.erase(holders.more.begin());
+    } else {
+        holders.more.erase(std::remove(holders.more.begin(), holders.more.end(), element),
+                           holders.more.end());
+    }
 }
 
 void DocumentData::indexElement(xmlNodePtr element) {
@@ -148,9 +162,9 @@ void DocumentData::attributeChanged(xmlAttrPtr attr, const std::string* oldValue
 
 xmlNodePtr DocumentData::lookupID(const std::string& id) const {
     auto it = m_ids.find(id);
-    if (it == m_ids.end() || it->second.empty()) return nullptr;
-    xmlNodePtr first = it->second.front();
-    for (xmlNodePtr other : it->second)
+    if (it == m_ids.end()) return nullptr;
+    xmlNodePtr first = it->second.first;
+    for (xmlNodePtr other : it->second.more)
         if (xmlXPathCmpNodes(other, first) == 1) first = other;
     return first;
 }

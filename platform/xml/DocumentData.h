@@ -59,9 +59,15 @@ private:
         std::vector<xmlNodePtr> detached;
     };
 
+    // The elements in the tree that hold one ID value: nearly always a single
+    // one, which is kept without an allocation of its own.
+    struct Holders {
+        xmlNodePtr first = nullptr;
+        std::vector<xmlNodePtr> more;
+    };
     // Every element in the tree under each ID value: a copy may carry its
     // original's ID for a while, and either may be removed first.
-    std::unordered_map<std::string, std::vector<xmlNodePtr>> m_ids;
+    std::unordered_map<std::string, Holders> m_ids;
     std::vector<xmlNodePtr> m_detached;
     std::vector<Retired> m_retired;
 };

@@ -234,6 +234,12 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
         return false;
     }
     dropBlankTexts(parsed);
+    // The parser's own ID table has served validation; lookups go through the
+    // layer's index (DocumentData), so the second table of every ID goes.
+    if (parsed->ids) {
+        xmlFreeIDTable(static_cast<xmlIDTablePtr>(parsed->ids));
+        parsed->ids = nullptr;
+    }
     d.adopt(parsed);
     return true;
 }

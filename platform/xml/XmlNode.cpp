@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <libxml/dict.h>
 #include <libxml/valid.h>
 
 namespace korvel::xml {
@@ -44,6 +45,23 @@ std::string valueOf(xmlAttrPtr attr) {
     return s;
 }
 
+// Short attribute values are a few recurring words ("0", "1", "False"). As the
+// parser does, they are kept once each in the document's dictionary rather
+// than once per attribute; libxml2 never frees text its dictionary owns.
+constexpr int kSharedValueLength = 5;
+
+void shareValue(xmlAttrPtr attr) {
+    xmlNodePtr text = attr->children;
+    if (!text || text->next || text->type != XML_TEXT_NODE || !text->content || !text->doc ||
+        !text->doc->dict || xmlStrlen(text->content) > kSharedValueLength ||
+        xmlDictOwns(text->doc->dict, text->content))
+        return;
+    const xmlChar* shared = xmlDictLookup(text->doc->dict, text->content, -1);
+    if (!shared) return;
+    xmlFree(text->content);
+    text->content = const_cast<xmlChar*>(shared);
+}
+
 // Replaces an attribute's value with plain text (no entity references are read
 // from it, unlike libxml2's content setters).
 void setAttrText(xmlAttrPtr attr, const std::string& value) {
@@ -54,6 +72,7 @@ void setAttrText(xmlAttrPtr attr, const std::string& value) {
     if (text) {
         text->parent = reinterpret_cast<xmlNodePtr>(attr);
         attr->children = attr->last = text;
+        shareValue(attr);
     }
 }
 
@@ -259,6 +278,7 @@ void Node::setAttribute(const QString& name, const QString& value) {
     if (!attr)
         fail(errors::InvalidProcedureCall, QStringLiteral("The attribute could not be set."),
              "IXMLDOMElement.setAttribute");
+    shareValue(attr);
     m_doc->attributeChanged(attr, nullptr);
 }
 

@@ -131,6 +131,59 @@ TEST(ControlsTreeView, NodePropertiesReadBackWhatWasSet) {
     EXPECT_NEAR(tree->Indentation(), 200, 7.5);
 }
 
+// Nodes that show the same picture or colour share what is drawn; each still
+// shows its own, also after another node changes or the image list does.
+TEST(ControlsTreeView, DrawnPicturesAndColoursFollowEachNodeAndTheImageList) {
+    auto tree = MakeTree();
+    korvel::ImageList images;
+    const auto add = [&images](QColor colour) {
+        QPixmap pixmap(14, 14);
+        pixmap.fill(colour);
+        images.Add(korvel::Picture::FromPixmap(pixmap));
+    };
+    add(Qt::gray);
+    add(Qt::black);
+    tree->setImageList(&images);
+    const auto drawnItem = [](const TreeNodePtr& node) {
+        for (QTreeWidgetItemIterator it(node->Tree()->Widget()); *it; ++it)
+            if ((*it)->text(0) == node->Text()) return *it;
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    // The colour of the picture drawn for the node; invalid for none.
+    const auto drawnColour = [&drawnItem](const TreeNodePtr& node) {
+        const QIcon icon = drawnItem(node)->icon(0);
+        return icon.isNull() ? QColor() : icon.pixmap(14, 14).toImage().pixelColor(7, 7);
+    };
+    auto a = tree->Nodes().Add("A", "a", 1);
+    auto b = tree->Nodes().Add("B", "b", 1);
+    auto c = tree->Nodes().Add("C", "c", 2);
+    EXPECT_EQ(drawnColour(a), QColor(Qt::gray));
+    EXPECT_EQ(drawnColour(b), QColor(Qt::gray));
+    EXPECT_EQ(drawnColour(c), QColor(Qt::black));
+    b->setImage(2);
+    c->setImage(0);
+    EXPECT_EQ(drawnColour(a), QColor(Qt::gray));
+    EXPECT_EQ(drawnColour(b), QColor(Qt::black));
+    EXPECT_FALSE(drawnColour(c).isValid());
+
+    images.Remove(1);
+    add(Qt::red); // now 1 black, 2 red
+    EXPECT_EQ(drawnColour(a), QColor(Qt::black));
+    EXPECT_EQ(drawnColour(b), QColor(Qt::red));
+
+    a->setBackColor(0xFFFF);
+    b->setBackColor(0xFFFF);
+    c->setBackColor(0xFFFFFF);
+    a->setForeColor(0x0000FF);
+    b->setForeColor(0x0000FF);
+    b->setBackColor(0xFFFFFF);
+    EXPECT_EQ(drawnItem(a)->background(0).color(), QColor(Qt::yellow));
+    EXPECT_EQ(drawnItem(b)->background(0).color(), QColor(Qt::white));
+    EXPECT_EQ(drawnItem(c)->background(0).color(), QColor(Qt::white));
+    EXPECT_EQ(drawnItem(a)->foreground(0).color(), QColor(Qt::red));
+    EXPECT_EQ(drawnItem(b)->foreground(0).color(), QColor(Qt::red));
+}
+
 TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
     auto tree = MakeTree();
     auto& nodes = tree->Nodes();
@@ -145,11 +198,22 @@ TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
     auto grandchild = nodes.Add(child, TreeNodes::Child, "P2", "two");
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(root->Expanded());
+    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->isExpanded()) << "the child node is shown";
+    EXPECT_FALSE(child->Expanded());
+    EXPECT_FALSE(tree->Widget()->topLevelItem(0)->child(0)->isExpanded());
     root->setExpanded(false);
     root->setExpanded(false); // no change, no event
     child->setExpanded(true);
     grandchild->EnsureVisible(); // expands the root again
     EXPECT_EQ(events, (QStringList{"collapse P0", "expand P1", "expand P0"}));
+
+    // A leaf expanded and collapsed again shows its first child collapsed.
+    grandchild->setExpanded(true);
+    grandchild->setExpanded(false);
+    EXPECT_FALSE(grandchild->Expanded());
+    nodes.Add(grandchild, TreeNodes::Child, "P3", "three");
+    EXPECT_FALSE(grandchild->Expanded());
+    EXPECT_EQ(events.size(), 3);
 }
 
 TEST(ControlsTreeView, SelectedItemFromCodeRaisesNoNodeClick) {

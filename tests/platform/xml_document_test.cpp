@@ -433,6 +433,46 @@ TEST_F(IdIndexTest, AttributeNodesCreatedAndAttached) {
     EXPECT_EQ(p.attributes().item(0).text(), "P9") << "the replacement keeps the position";
 }
 
+// Short values are held once per document, so the elements carrying one must
+// still each change, lose and give back their own, in memory and on disk.
+TEST_F(IdIndexTest, ShortValuesOnManyElementsStayEachElementsOwn) {
+    std::vector<Node> paragraphs;
+    for (int i = 3; i < 40; ++i) {
+        Node p = doc.nodeFromID(QStringLiteral("P1")).cloneNode(true);
+        p.setAttribute(QStringLiteral("ID"), QStringLiteral("P%1").arg(i));
+        body.appendChild(p);
+        paragraphs.push_back(p);
+    }
+    for (Node& p : paragraphs)
+        p.setAttribute(QStringLiteral("Edited"), QStringLiteral("False"));
+    paragraphs[5].setAttribute(QStringLiteral("Edited"), QStringLiteral("True"));
+    paragraphs[6].getAttributeNode(QStringLiteral("Selected")).setText(QStringLiteral("0"));
+    paragraphs[7].setAttribute(QStringLiteral("Edited"), QStringLiteral("Falsehood"));
+    body.removeChild(paragraphs[8]);
+    paragraphs[8].setAttribute(QStringLiteral("Edited"), QStringLiteral("True"));
+    const auto edited = [](const Node& p) { return p.attributeText(QStringLiteral("Edited")); };
+    EXPECT_EQ(edited(paragraphs[4]), "False");
+    EXPECT_EQ(edited(paragraphs[5]), "True");
+    EXPECT_EQ(edited(paragraphs[7]), "Falsehood");
+    EXPECT_EQ(edited(paragraphs[8]), "True");
+    EXPECT_EQ(paragraphs[6].attributeText(QStringLiteral("Selected")), "0");
+    EXPECT_EQ(paragraphs[9].attributeText(QStringLiteral("Selected")), "1");
+
+    const QString path = dir.filePath(QStringLiteral("saved.xml"));
+    doc.save(path);
+    doc = Document();
+    Document again = Document::New();
+    again.setValidateOnParse(false); // the test's type declaration has no Edited
+    ASSERT_TRUE(again.load(path));
+    EXPECT_EQ(edited(again.nodeFromID(QStringLiteral("P7"))), "False");
+    EXPECT_EQ(edited(again.nodeFromID(QStringLiteral("P8"))), "True");
+    EXPECT_EQ(edited(again.nodeFromID(QStringLiteral("P10"))), "Falsehood");
+    EXPECT_TRUE(again.nodeFromID(QStringLiteral("P11")).isNull());
+    EXPECT_EQ(again.nodeFromID(QStringLiteral("P9")).attributeText(QStringLiteral("Selected")),
+              "0");
+    EXPECT_EQ(edited(paragraphs[8]), "True") << "a node keeps its document and values alive";
+}
+
 TEST_F(XmlTest, TextIsStoredLiterally) {
     Document doc = loaded("<r><t>old</t></r>");
     Node t = doc.documentElement().firstChild();
