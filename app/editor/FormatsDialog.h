@@ -39,6 +39,9 @@ protected:
     void Form_Load() override;
 
 private:
+    // Places every control: at the design's place and size, grown to its text
+    // at the current font, and the dialog grown to hold them.
+    void layOut();
     void setOK(bool ok);
 
     static bool bOK;

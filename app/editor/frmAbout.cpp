@@ -2,6 +2,7 @@
 
 #include "app/core/ModuleState.h"
 #include "app/editor/CatalogPictures.h"
+#include "app/editor/DialogFit.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/dialogs/MsgBox.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace korvel {
 
@@ -59,22 +61,15 @@ frmAbout::frmAbout(QWidget* parent) : Form(QStringLiteral("frmAbout"), parent) {
     white.setColor(QPalette::Window, Qt::white);
     client->setPalette(white);
     setCentralWidget(client);
-    Twips::SetWidth(*this, kWidth);
-    Twips::SetHeight(*this, kHeight);
-    setFixedSize(size());
 
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Twips::Move(*Image1, 0, 0, 4908, 4032);
-    Image1->setPixmap(CatalogPictures::AboutBackground(Image1->size()).Pixmap());
 
     cmdOK = new QPushButton(QStringLiteral("OK"), client);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    Twips::Move(*cmdOK, 960, 120, 1467, 345);
     cmdOK->setDefault(true);
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), client);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    Twips::Move(*cmdSysInfo, 2520, 120, 1452, 345);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
 
@@ -87,10 +82,7 @@ frmAbout::frmAbout(QWidget* parent) : Form(QStringLiteral("frmAbout"), parent) {
     }
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    Twips::SetLeft(*lblTitle, 120);
-    Twips::SetTop(*lblTitle, 840);
-    Twips::SetLeft(*lblVersion, 120);
-    Twips::SetTop(*lblVersion, 1320);
+    layOut();
 
     // Enter and Esc are OK's wherever the focus is, as for a default and cancel
     // button.
@@ -105,14 +97,51 @@ void frmAbout::Form_Load() {
         setWindowIcon(start->windowIcon());
     lblVersion->setText(QStringLiteral("Version ") + VersionText());
     lblTitle->setText(QStringLiteral("KorvelV3"));
-    lblTitle->adjustSize();
-    lblVersion->adjustSize();
+    layOut();
 
     QWidget* owner = FormRegistry::Find(QStringLiteral("frmMain"));
     const QRect over = owner && owner->isVisible() ? owner->frameGeometry()
                        : screen()                  ? screen()->availableGeometry()
                                                    : QRect();
     if (over.isValid()) move(over.center() - QPoint(width() / 2, height() / 2));
+}
+
+void frmAbout::layOut() {
+    Twips::Move(*cmdOK, 960, 120, 1467, 345);
+    Twips::Move(*cmdSysInfo, 2520, 120, 1452, 345);
+    const int buttonsGap = cmdSysInfo->x() - (cmdOK->geometry().right() + 1);
+    DialogFit::ToText(*cmdOK);
+    DialogFit::ToText(*cmdSysInfo);
+    cmdSysInfo->move(std::max(cmdSysInfo->x(), cmdOK->geometry().right() + 1 + buttonsGap),
+                     cmdSysInfo->y());
+
+    const int gap = Twips::ToPixelsY(120);
+    Twips::SetLeft(*lblTitle, 120);
+    Twips::SetTop(*lblTitle, 840);
+    lblTitle->adjustSize();
+    DialogFit::Below(*lblTitle, *cmdSysInfo, gap);
+    Twips::SetLeft(*lblVersion, 120);
+    Twips::SetTop(*lblVersion, 1320);
+    lblVersion->adjustSize();
+    DialogFit::Below(*lblVersion, *lblTitle, gap);
+
+    const int margin = Twips::ToPixelsX(120);
+    int width = Twips::ToPixelsX(kWidth);
+    for (const QWidget* w : std::initializer_list<const QWidget*>{cmdSysInfo, lblTitle, lblVersion})
+        width = std::max(width, w->geometry().right() + 1 + margin);
+    // The title and version stay above the picture's band, which starts at
+    // 62 % of its height.
+    const int height = std::max(Twips::ToPixelsY(kHeight),
+                                (lblVersion->geometry().bottom() + 1 + gap) * 100 / 62 + 1);
+    setFixedSize(width, height);
+
+    // The picture is a little larger than the window, as drawn; it grows with it.
+    const QSize picture(Twips::ToPixelsX(4908) + width - Twips::ToPixelsX(kWidth),
+                        Twips::ToPixelsY(4032) + height - Twips::ToPixelsY(kHeight));
+    if (Image1->size() != picture || Image1->pixmap().isNull()) {
+        Image1->setGeometry(QRect(QPoint(0, 0), picture));
+        Image1->setPixmap(CatalogPictures::AboutBackground(picture).Pixmap());
+    }
 }
 
 void frmAbout::cmdOK_Click() {

@@ -36,6 +36,11 @@ public:
 protected:
     void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Places every control: at the design's place and size, grown to its text
+    // at the current font, and the window grown to hold them.
+    void layOut();
 };
 
 } // namespace korvel

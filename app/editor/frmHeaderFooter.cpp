@@ -1,6 +1,7 @@
 #include "app/editor/frmHeaderFooter.h"
 
 #include "app/core/ModuleState.h"
+#include "app/editor/DialogFit.h"
 #include "app/editor/HeaderFooterPictures.h"
 #include "app/editor/frmMain.h"
 #include "platform/common/StringTable.h"
@@ -16,6 +17,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
 
 namespace korvel {
 
@@ -99,28 +103,21 @@ frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
     m_background->setMouseTracking(true);
     m_background->installEventFilter(this);
     setCentralWidget(m_background);
-    Twips::SetWidth(*this, 8148);
-    Twips::SetHeight(*this, 3576);
-    setFixedSize(size());
 
     frmHeader = new QGroupBox(m_background);
     frmHeader->setObjectName(QStringLiteral("frmHeader"));
-    Twips::Move(*frmHeader, 120, 120, 7935, 1095);
     frmFooter = new QGroupBox(m_background);
     frmFooter->setObjectName(QStringLiteral("frmFooter"));
-    Twips::Move(*frmFooter, 120, 1320, 7935, 1095);
 
     // The boxes lie on the window, over their frames, at the window's places.
     cmbHeader = new QComboBox(m_background);
     cmbHeader->setObjectName(QStringLiteral("cmbHeader"));
     cmbHeader->setEditable(true);
     cmbHeader->setInsertPolicy(QComboBox::NoInsert);
-    Twips::Move(*cmbHeader, 240, 480, 7695, 315);
     cmbFooter = new QComboBox(m_background);
     cmbFooter->setObjectName(QStringLiteral("cmbFooter"));
     cmbFooter->setEditable(true);
     cmbFooter->setInsertPolicy(QComboBox::NoInsert);
-    Twips::Move(*cmbFooter, 240, 1800, 7695, 315);
 
     ImageList1 = new ImageList(this);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
@@ -131,10 +128,9 @@ frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
     // gives the focus box and Space, Enter and Return on a focused button.
     cmdCancel = new ImageButton(m_background);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    Twips::Move(*cmdCancel, 2760, 2760, 1044, 420);
     cmdOK = new ImageButton(m_background);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    Twips::Move(*cmdOK, 4080, 2760, 1044, 420);
+    layOut();
     for (ImageButton* button : {cmdCancel, cmdOK})
         button->installEventFilter(this);
     connect(cmdOK, &ImageButton::MouseDown, this, [this] { showPictures(UpdatePressed, 0); });
@@ -145,6 +141,48 @@ frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
     connect(cmdCancel, &ImageButton::Click, this, [this] { cmdCancel_Click(); });
     showPictures(UpdateNormal, CancelNormal);
     SetDialogKeys([this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
+}
+
+void frmHeaderFooter::layOut() {
+    Twips::Move(*frmHeader, 120, 120, 7935, 1095);
+    Twips::Move(*cmbHeader, 240, 480, 7695, 315);
+    Twips::Move(*frmFooter, 120, 1320, 7935, 1095);
+    Twips::Move(*cmbFooter, 240, 1800, 7695, 315);
+    Twips::Move(*cmdCancel, 2760, 2760, 1044, 420);
+    Twips::Move(*cmdOK, 4080, 2760, 1044, 420);
+
+    // A frame's title grows with the font: its box moves below the title, and
+    // the frame grows to keep the design's room under the box.
+    const int gap = Twips::ToPixelsY(60);
+    const auto fit = [gap](QGroupBox& frame, QComboBox& box) {
+        const int room = frame.geometry().bottom() - box.geometry().bottom();
+        QStyleOptionGroupBox option;
+        option.initFrom(&frame);
+        option.text = frame.title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.textAlignment = frame.alignment();
+        const QRect title = frame.style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                          QStyle::SC_GroupBoxLabel, &frame);
+        box.move(box.x(), std::max(box.y(), frame.y() + title.bottom() + 1 + gap));
+        DialogFit::ToFont(box);
+        frame.resize(frame.width(),
+                     std::max(frame.height(), box.geometry().bottom() + room - frame.y()));
+    };
+    const int framesGap = frmFooter->y() - (frmHeader->geometry().bottom() + 1);
+    const int buttonsGap = cmdOK->y() - (frmFooter->geometry().bottom() + 1);
+    const int foot = Twips::ToPixelsY(3576) - (cmdOK->geometry().bottom() + 1);
+    fit(*frmHeader, *cmbHeader);
+    const int shift = std::max(0, frmHeader->geometry().bottom() + 1 + framesGap - frmFooter->y());
+    frmFooter->move(frmFooter->x(), frmFooter->y() + shift);
+    cmbFooter->move(cmbFooter->x(), cmbFooter->y() + shift);
+    fit(*frmFooter, *cmbFooter);
+
+    // The picture buttons keep their size: their captions are drawn in pixels.
+    for (ImageButton* button : {cmdCancel, cmdOK})
+        DialogFit::Below(*button, *frmFooter, buttonsGap);
+    setFixedSize(Twips::ToPixelsX(8148),
+                 std::max(Twips::ToPixelsY(3576), cmdOK->geometry().bottom() + 1 + foot));
 }
 
 void frmHeaderFooter::ShowDialog() {
@@ -160,6 +198,7 @@ void frmHeaderFooter::Form_Load() {
     frmFooter->setTitle(StringTable::LoadResString(1114));
     cmdCancel->setToolTip(StringTable::LoadResString(1061));
     cmdOK->setToolTip(StringTable::LoadResString(1120));
+    layOut();
     QWidget* owner = FormRegistry::Find(QStringLiteral("frmMain"));
     if (Form* start = FormRegistry::Find(QStringLiteral("frmFirst")))
         setWindowIcon(start->windowIcon());

@@ -42,6 +42,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Places every control: at the design's place and size, grown to its text
+    // at the current font, and the dialog grown to hold them.
+    void layOut();
     void cmbHeader_Change();
     void showPictures(int ok, int cancel);
 
