@@ -44,7 +44,22 @@ TreeNodePtr nodeOf(const Paragraph& p) {
 }
 
 long levelOf(const xml::Node& element) {
-    return element.attributeText(QStringLiteral("Level")).toLong();
+    // Read from the bytes where they are plain digits, as nearly all are: the
+    // scans read the level of every element they pass.
+    const QByteArray bytes = element.attributeBytes("Level");
+    if (!bytes.isEmpty() && bytes.size() <= 9) {
+        long value = 0;
+        bool digits = true;
+        for (const char c : bytes) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (digits) return value;
+    }
+    return QString::fromUtf8(bytes).toLong();
 }
 
 // The paragraph number of an ID: the digits after its first character.
@@ -67,9 +82,9 @@ std::unordered_map<_xmlNode*, SubtreeScan>* g_scans = nullptr;
 
 SubtreeScan scanSubtree(const xml::Node& e) {
     SubtreeScan scan;
-    const QString selected = e.attributeText(QStringLiteral("Selected"));
-    scan.zero = selected == QLatin1String("0");
-    scan.one = selected == QLatin1String("1");
+    const QByteArray selected = e.attributeBytes("Selected");
+    scan.zero = selected == "0";
+    scan.one = selected == "1";
     const long level = levelOf(e);
     const xml::Node last = e.parentNode().lastChild();
     xml::Node cur = e;
@@ -87,10 +102,10 @@ SubtreeScan scanSubtree(const xml::Node& e) {
                 continue;
             }
         }
-        const QString s = cur.attributeText(QStringLiteral("Selected"));
-        if (s == QLatin1String("0"))
+        const QByteArray s = cur.attributeBytes("Selected");
+        if (s == "0")
             scan.zero = true;
-        else if (s == QLatin1String("1"))
+        else if (s == "1")
             scan.one = true;
         scan.lastTaken = cur;
     }
@@ -336,10 +351,7 @@ void frmMain::AutoSizeFlexGridRow(int row, int col) {
 
 bool frmMain::fnHasBrackets(const QString& id) {
     try {
-        return xmlDoc.nodeFromID(id)
-            .selectSingleNode(QStringLiteral("Text"))
-            .text()
-            .contains(QLatin1Char('['));
+        return xmlDoc.nodeFromID(id).selectSingleNode(QStringLiteral("Text")).textContains('[');
     } catch (const std::exception&) {
         return false;
     }

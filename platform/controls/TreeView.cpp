@@ -527,13 +527,21 @@ void TreeView::CheckImage(int index) const {
 }
 
 void TreeView::ApplyImage(TreeNode& node) {
-    if (node.m_image > 0 && m_images && node.m_image <= m_images->Count())
-        node.m_item->setIcon(0, QIcon(m_images->Item(node.m_image).Pixmap()));
-    else
+    if (node.m_image > 0 && m_images && node.m_image <= m_images->Count()) {
+        // One icon per picture, shared by the nodes that show it.
+        if (m_icons.size() != static_cast<std::size_t>(m_images->Count()) + 1) {
+            m_icons.assign(static_cast<std::size_t>(m_images->Count()) + 1, QIcon());
+            for (int i = 1; i <= m_images->Count(); ++i)
+                m_icons[static_cast<std::size_t>(i)] = QIcon(m_images->Item(i).Pixmap());
+        }
+        node.m_item->setIcon(0, m_icons[static_cast<std::size_t>(node.m_image)]);
+    } else {
         node.m_item->setIcon(0, QIcon());
+    }
 }
 
 void TreeView::RefreshImages() {
+    m_icons.clear();
     if (m_images && m_images->ImageWidth() > 0)
         m_widget->setIconSize(QSize(m_images->ImageWidth(), m_images->ImageHeight()));
     for (auto& node : m_list)
@@ -541,6 +549,13 @@ void TreeView::RefreshImages() {
 }
 
 void TreeView::setImageList(korvel::ImageList* images) {
+    if (images && images == m_images) {
+        // The list's changes already reached every node; only its picture
+        // size may have been set since.
+        if (images->ImageWidth() > 0)
+            m_widget->setIconSize(QSize(images->ImageWidth(), images->ImageHeight()));
+        return;
+    }
     if (m_images) disconnect(m_images, nullptr, this, nullptr);
     m_images = images;
     if (images) connect(images, &ImageList::Changed, this, [this] { RefreshImages(); });

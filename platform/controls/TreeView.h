@@ -4,6 +4,7 @@
 #include "platform/controls/TreeNode.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -131,6 +132,7 @@ private:
     QHash<QString, TreeNode*> m_byKey;
     QHash<QTreeWidgetItem*, TreeNode*> m_byItem;
     QPointer<korvel::ImageList> m_images;
+    std::vector<QIcon> m_icons;
     int m_lineStyle = TreeLines;
 };
 
