@@ -349,9 +349,19 @@ void frmMain::AutoSizeFlexGridRow(int row, int col) {
     }
 }
 
+namespace {
+bool hasBrackets(const xml::Node& element) {
+    try {
+        return element.selectSingleNode(QStringLiteral("Text")).textContains('[');
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+} // namespace
+
 bool frmMain::fnHasBrackets(const QString& id) {
     try {
-        return xmlDoc.nodeFromID(id).selectSingleNode(QStringLiteral("Text")).textContains('[');
+        return hasBrackets(xmlDoc.nodeFromID(id));
     } catch (const std::exception&) {
         return false;
     }
@@ -367,8 +377,9 @@ OleColor frmMain::fnGetNodeBackColor(const QString& id) {
 
 int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
-        const SubtreeScan scan = scanSubtree(xmlDoc.nodeFromID(id));
-        const bool red = fnHasBrackets(id);
+        const xml::Node element = xmlDoc.nodeFromID(id);
+        const SubtreeScan scan = scanSubtree(element);
+        const bool red = hasBrackets(element);
         if (scan.one && scan.zero) return red ? 7 : 3;
         if (scan.one) return red ? 6 : 2;
         if (scan.zero) return red ? 5 : 1;
@@ -396,7 +407,11 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
 void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
     std::unordered_map<_xmlNode*, SubtreeScan> scans;
     g_scans = &scans;
-    const auto done = qScopeGuard([] { g_scans = nullptr; });
+    tvTreeView->BeginAppearanceBatch();
+    const auto done = qScopeGuard([this] {
+        g_scans = nullptr;
+        tvTreeView->EndAppearanceBatch();
+    });
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
@@ -411,6 +426,8 @@ void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
 }
 
 void frmMain::RefreshTreeNodeCheckBoxes() {
+    tvTreeView->BeginAppearanceBatch();
+    const auto done = qScopeGuard([this] { tvTreeView->EndAppearanceBatch(); });
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;

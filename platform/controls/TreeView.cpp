@@ -365,6 +365,37 @@ bool TreeNodes::Exists(const QString& key) const {
 
 // ---- TreeView -------------------------------------------------------------
 
+// Within an appearance batch the model's signals are held back; a change of
+// the tree's structure must reach the drawing widget, so it lets them through.
+class TreeView::StructureChange {
+public:
+    explicit StructureChange(TreeView& tree) : m_model(tree.m_widget->model()) {
+        m_held = m_model->signalsBlocked();
+        if (m_held) m_model->blockSignals(false);
+    }
+    ~StructureChange() {
+        if (m_held) m_model->blockSignals(true);
+    }
+    StructureChange(const StructureChange&) = delete;
+    StructureChange& operator=(const StructureChange&) = delete;
+
+private:
+    QAbstractItemModel* m_model;
+    bool m_held = false;
+};
+
+void TreeView::BeginAppearanceBatch() {
+    if (m_appearanceBatch++ == 0) m_widget->model()->blockSignals(true);
+}
+
+void TreeView::EndAppearanceBatch() {
+    if (m_appearanceBatch == 0 || --m_appearanceBatch > 0) return;
+    m_widget->model()->blockSignals(false);
+    // Nothing but pictures and colours changed meanwhile: the rows keep their
+    // places and heights, and drawing them again shows the new ones.
+    m_widget->viewport()->update();
+}
+
 TreeView::TreeView(QWidget* parent) : QWidget(parent), m_nodes(*this) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -409,6 +440,7 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
                         QStringLiteral("Key is not unique in collection: ") + key);
     CheckImage(image);
 
+    const StructureChange change(*this);
     auto* item = new QTreeWidgetItem(QStringList{text});
     QTreeWidgetItem* anchor = relative ? relative->m_item : nullptr;
     QTreeWidgetItem* parent = anchor ? anchor->parent() : nullptr;
@@ -485,6 +517,7 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
         }
     }
     if (tops.empty()) return keys;
+    const StructureChange change(*this);
     m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
                                 [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
                  m_list.end());
@@ -503,6 +536,7 @@ void TreeView::ClearNodes() {
     m_list.clear();
     m_byKey.clear();
     m_byItem.clear();
+    const StructureChange change(*this);
     m_widget->clear();
 }
 

@@ -94,6 +94,13 @@ public:
     double Height() const;
     void setHeight(double twips);
 
+    // Pictures and colours set between the two are drawn together at the
+    // end rather than one by one, which on trees of many thousand nodes is
+    // most of their cost. Batches nest; adding or removing nodes meanwhile
+    // is allowed and is shown at once.
+    void BeginAppearanceBatch();
+    void EndAppearanceBatch();
+
     // The widget that draws the tree, for placing the pointer and reading what
     // is drawn; nodes are added and removed through Nodes() only.
     QTreeWidget* Widget() const;
@@ -123,6 +130,7 @@ private:
     void ApplyImage(TreeNode& node);
     void RefreshImages();
     void Renumber();
+    class StructureChange;
     void ItemExpanded(QTreeWidgetItem* item, bool expanded);
     QPointF ToTwips(const QPoint& widgetPos) const;
 
@@ -133,6 +141,7 @@ private:
     QHash<QTreeWidgetItem*, TreeNode*> m_byItem;
     QPointer<korvel::ImageList> m_images;
     std::vector<QIcon> m_icons;
+    int m_appearanceBatch = 0;
     int m_lineStyle = TreeLines;
 };
 

@@ -164,11 +164,12 @@ void Node::setText(const QString& value) {
     const std::string v = toXml(value);
     if (m_node->type == XML_ATTRIBUTE_NODE) {
         auto* attr = reinterpret_cast<xmlAttrPtr>(m_node);
-        const std::string old = valueOf(attr);
+        // Only an ID's old value is needed, to take it out of the index.
+        const bool isID = attr->parent && xmlIsID(attr->doc, attr->parent, attr);
+        const std::string old = isID ? valueOf(attr) : std::string();
         if (attr->parent && attr->atype == XML_ATTRIBUTE_ID) xmlRemoveID(attr->doc, attr);
         setAttrText(attr, v);
-        if (attr->parent && xmlIsID(attr->doc, attr->parent, attr))
-            xmlAddID(nullptr, attr->doc, x(v), attr);
+        if (isID) xmlAddID(nullptr, attr->doc, x(v), attr);
         m_doc->attributeChanged(attr, &old);
         return;
     }

@@ -410,6 +410,21 @@ TEST_F(IdIndexTest, CopyInsertedBeforeItsIdChangesDoesNotStealTheOriginal) {
     EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), original);
 }
 
+TEST_F(IdIndexTest, AnOtherAttributeThatHeldTheIdsValueLeavesTheIdAlone) {
+    Node p1 = doc.nodeFromID(QStringLiteral("P1"));
+    p1.setAttribute(QStringLiteral("Selected"), QStringLiteral("P1"));
+    p1.setAttribute(QStringLiteral("Selected"), QStringLiteral("0"));
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")), p1);
+    p1.setAttribute(QStringLiteral("Level"), QStringLiteral("P1"));
+    p1.getAttributeNode(QStringLiteral("Level")).setText(QStringLiteral("2"));
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")), p1);
+    Node level = doc.createAttribute(QStringLiteral("Level"));
+    level.setText(QStringLiteral("3"));
+    p1.setAttribute(QStringLiteral("Level"), QStringLiteral("P1"));
+    p1.setAttributeNode(level);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")), p1);
+}
+
 TEST_F(IdIndexTest, RemovedElementsAndReplacedContentAreNotFound) {
     Node p2 = doc.nodeFromID(QStringLiteral("P2"));
     EXPECT_EQ(body.removeChild(p2), p2);
