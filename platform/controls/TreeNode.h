@@ -64,6 +64,9 @@ private:
     QString m_tag;
     std::optional<OleColor> m_back;
     std::optional<OleColor> m_fore;
+    // The state asked for; the drawing widget is told once the node has
+    // child nodes, as it keeps a record of its own for every expanded node.
+    bool m_expanded = false;
 };
 
 } // namespace korvel

@@ -270,12 +270,15 @@ void TreeNode::setBold(bool bold) {
 
 bool TreeNode::Expanded() const {
     CheckAlive();
-    return m_item->isExpanded();
+    return m_item->childCount() > 0 ? m_item->isExpanded() : m_expanded;
 }
 
 void TreeNode::setExpanded(bool expanded) {
     CheckAlive();
-    m_item->setExpanded(expanded);
+    m_expanded = expanded;
+    // A node without child nodes is kept out of the drawing widget's record:
+    // every node in it makes each later removal of a node slower.
+    if (m_item->childCount() > 0) m_item->setExpanded(expanded);
 }
 
 void TreeNode::EnsureVisible() {
@@ -475,6 +478,17 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
         }
     }
 
+    // The first child node of a node kept expanded shows it expanded, as it
+    // would had the drawing widget known; that is no expansion to tell.
+    if (QTreeWidgetItem* up = item->parent(); up && up->childCount() == 1) {
+        TreeNode* owner = m_byItem.value(up);
+        if (owner && owner->m_expanded && !up->isExpanded()) {
+            m_quietExpansion = true;
+            up->setExpanded(true);
+            m_quietExpansion = false;
+        }
+    }
+
     TreeNodePtr node(new TreeNode);
     node->m_tree = this;
     node->m_item = item;
@@ -644,8 +658,10 @@ TreeNodePtr TreeView::HitTest(double x, double y) const {
 }
 
 void TreeView::ItemExpanded(QTreeWidgetItem* item, bool expanded) {
+    TreeNode* own = m_byItem.value(item);
+    if (own) own->m_expanded = expanded;
     // A node without child nodes only keeps the state for when it has some.
-    if (item->childCount() == 0) return;
+    if (item->childCount() == 0 || m_quietExpansion) return;
     if (auto node = NodeOf(item)) {
         if (expanded)
             emit Expand(node);

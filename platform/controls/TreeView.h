@@ -142,6 +142,7 @@ private:
     QPointer<korvel::ImageList> m_images;
     std::vector<QIcon> m_icons;
     int m_appearanceBatch = 0;
+    bool m_quietExpansion = false;
     int m_lineStyle = TreeLines;
 };
 
