@@ -480,12 +480,12 @@ void frmMain::UpdateAllFGRowColors() {
     m_coloursSettled = true;
 }
 
-void frmMain::renumberRow(int r) {
+void frmMain::renumberRow(int r, bool labelUnchanged) {
     const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
     std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
     TreeNodePtr node = nodeOf(*p);
     if (!node || node->IsRemoved()) return;
-    const QString label = fnGetParagraphNumber(*p);
+    const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
     const QString indented = blanks(5 * (level - 1)) + label;
     if (fgFlexGrid->TextMatrix(r, 1) != indented) {
@@ -514,7 +514,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     // change their indentation); later ones give the same labels by
     // rewriting only the rows that can differ.
     auto& paragraphs = colParagraphs();
-    if (!m_numbersSettled || !paragraphs.Exists(parentID)) {
+    if (!paragraphs.Exists(parentID)) {
         RefreshParagraphNumbers();
         return;
     }
@@ -527,8 +527,9 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return -1;
     };
     // Rows whose tree text a commit wrote in its own form.
-    for (const long number : m_retextedRows)
-        if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    if (m_numbersSettled)
+        for (const long number : m_retextedRows)
+            if (const int r = rowOf(number); r >= 0) renumberRow(r);
     m_retextedRows.clear();
 
     // The labels that move are those of the parent's children from the
@@ -557,9 +558,19 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         }
         return false;
     };
-    for (int r = first; r >= 0 && r < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(r));
-         ++r)
-        renumberRow(r);
+    int end = first;
+    while (end >= 0 && end < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(end)))
+        ++end;
+    if (m_numbersSettled) {
+        for (int r = first; r >= 0 && r < end; ++r)
+            renumberRow(r);
+    } else {
+        // Every row takes its new indentation; outside the changed ones the
+        // labels are still those the build wrote into the tree's tags.
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+            renumberRow(r, first < 0 || r < first || r >= end);
+        m_numbersSettled = true;
+    }
     fgFlexGrid->setRedraw(redraw);
 }
 

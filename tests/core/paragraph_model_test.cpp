@@ -4,8 +4,8 @@
 #include "platform/common/Error.h"
 #include "platform/controls/TreeView.h"
 
-#include "ProgramFolderFixture.h"
 #include "DocumentBuilder.h"
+#include "ProgramFolderFixture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
