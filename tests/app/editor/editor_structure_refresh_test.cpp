@@ -289,18 +289,17 @@ TEST_F(EditorRefreshTest, TheFirstRenumberingAfterABuildGivesWhatAFullOneGives) 
             // of structure.
             commitEdit(grid().RowData(1), QString());
             editor->ToggleInclusion(QStringLiteral("P") + QString::number(randomShown(random)));
-            n = randomShown(random);
-            selectRow(n);
-            editor->AddParagraph_Click();
-            commitPending(QStringLiteral("added [b]"));
-            check("add", n);
-
-            openUnsettled();
-            n = randomShown(random);
-            selectRow(n);
-            editor->InsertSubParagraph_Click();
-            commitPending(QStringLiteral("inserted"));
-            check("insert", n);
+            for (const bool sub : {false, true}) {
+                if (sub) openUnsettled();
+                n = randomShown(random);
+                selectRow(n);
+                if (sub)
+                    editor->InsertSubParagraph_Click();
+                else
+                    editor->AddParagraph_Click();
+                commitPending(QStringLiteral("new [b]"));
+                check(sub ? "insert" : "add", n);
+            }
         }
         openUnsettled();
         if (const long n = shownWithSubtree(2)) {
