@@ -56,12 +56,12 @@ xml::Node lastElementOf(const xml::Node& parent) {
 // The element and its Paragraph take the state together, or neither does.
 void setModelAndDocument(xml::Node element, const QString& value,
                          std::vector<InclusionChange>* changes) {
-    const QString id = element.attributeText(QStringLiteral("ID"));
+    const QString id = QString::fromUtf8(element.attributeBytes("ID"));
     const auto paragraph = colParagraphs().Item(id);
-    const QByteArray before = element.attributeBytes("Selected");
-    if (changes) changes->push_back({id, QString::fromUtf8(before)});
+    const QString before = QString::fromUtf8(element.attributeBytes("Selected"));
+    if (changes) changes->push_back({id, before});
     // Writing the value it already holds would change nothing.
-    if (before != value.toUtf8()) element.setAttribute(kSelected, value);
+    if (before != value) element.setAttribute(kSelected, value);
     paragraph->setSelected(value);
 }
 

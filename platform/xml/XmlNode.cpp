@@ -166,6 +166,11 @@ void Node::setText(const QString& value) {
         auto* attr = reinterpret_cast<xmlAttrPtr>(m_node);
         // Only an ID's old value is needed, to take it out of the index.
         const bool isID = attr->parent && xmlIsID(attr->doc, attr->parent, attr);
+        if (!isID && singleTextOf(attr)) {
+            // The text node that holds the value takes the new one.
+            xmlNodeSetContent(attr->children, x(v));
+            return;
+        }
         const std::string old = isID ? valueOf(attr) : std::string();
         if (attr->parent && attr->atype == XML_ATTRIBUTE_ID) xmlRemoveID(attr->doc, attr);
         setAttrText(attr, v);

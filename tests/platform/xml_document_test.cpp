@@ -116,6 +116,16 @@ TEST_F(XmlTest, ByteReadsAgreeWithTheTextReads) {
     EXPECT_THROW(p.attributeBytes(":a"), korvel::Error);
     p.setAttribute(QStringLiteral("a"), QStringLiteral("2"));
     EXPECT_EQ(p.attributeBytes("a"), "2");
+    // An existing value is replaced as literally as a new one is written.
+    p.setAttribute(QStringLiteral("amp"), QStringLiteral("x &amp; <y>"));
+    p.getAttributeNode(QStringLiteral("e")).setText(QStringLiteral("now set"));
+    Document again = Document::New();
+    again.setValidateOnParse(false);
+    ASSERT_TRUE(again.loadXML(doc.xml()));
+    const Node copy = again.documentElement().firstChild();
+    EXPECT_EQ(copy.attributeText(QStringLiteral("amp")), "x &amp; <y>");
+    EXPECT_EQ(copy.attributeText(QStringLiteral("e")), "now set");
+    EXPECT_EQ(copy.attributeText(QStringLiteral("a")), "2");
 
     // A step names the qualified name, prefix and all.
     EXPECT_EQ(p.selectSingleNode(QStringLiteral("Text")).text(), "plain");
