@@ -8,6 +8,8 @@
 #include "app/core/Inclusion.h"
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
+#include "app/core/Paragraph.h"
+#include "app/core/ParagraphCollection.h"
 #include "app/core/XmlLoading.h"
 #include "app/editor/frmMain.h"
 #include "platform/common/AppPath.h"
@@ -166,10 +168,12 @@ void BM_DeleteLeaf(benchmark::State& state) {
         state.PauseTiming();
         // A level-5 leaf in the middle, another one each time.
         int row = grid.Rows() / 2;
-        while (row < grid.Rows() - 1 &&
-               grid.TextMatrix(row + 1, 1).size() <= grid.TextMatrix(row, 1).size())
+        while (row < grid.Rows() - 1) {
+            const auto p =
+                colParagraphs().Item(QStringLiteral("P") + QString::number(grid.RowData(row)));
+            if (p->Level() == QLatin1String("5") && p->Children().isEmpty()) break;
             ++row;
-        ++row;
+        }
         selectRow(e, row);
         state.ResumeTiming();
         e->DeleteParagraph_Click();
@@ -207,6 +211,9 @@ void BM_ToggleQuarter(benchmark::State& state) {
 BENCHMARK(BM_ToggleQuarter)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_AddParagraphEnter(benchmark::State& state) {
+    // New numbers follow the highest one given out, which a larger document
+    // opened before may have used up.
+    lMaxParagraphNumber = 0;
     frmMain* e = opened(static_cast<int>(state.range(0)));
     FlexGrid& grid = *e->fgFlexGrid;
     int i = 0;

@@ -13,13 +13,14 @@ namespace {
 const QString kSelected = QStringLiteral("Selected");
 
 // The leading decimal digits of the element's Level; none gives 0.
+// Read from the bytes: the walks read it for every element they pass.
 long elementLevel(const xml::Node& element) {
-    const QString text = element.attributeText(QStringLiteral("Level"));
+    const QByteArray text = element.attributeBytes("Level");
     long value = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+    for (const char c : text) {
+        if (c < '0' || c > '9') break;
         if (value > (std::numeric_limits<long>::max() - 9) / 10) break;
-        value = value * 10 + (c.unicode() - '0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
@@ -55,10 +56,12 @@ xml::Node lastElementOf(const xml::Node& parent) {
 // The element and its Paragraph take the state together, or neither does.
 void setModelAndDocument(xml::Node element, const QString& value,
                          std::vector<InclusionChange>* changes) {
-    const QString id = element.attributeText(QStringLiteral("ID"));
+    const QString id = QString::fromUtf8(element.attributeBytes("ID"));
     const auto paragraph = colParagraphs().Item(id);
-    if (changes) changes->push_back({id, element.attributeText(kSelected)});
-    element.setAttribute(kSelected, value);
+    const QString before = QString::fromUtf8(element.attributeBytes("Selected"));
+    if (changes) changes->push_back({id, before});
+    // Writing the value it already holds would change nothing.
+    if (before != value) element.setAttribute(kSelected, value);
     paragraph->setSelected(value);
 }
 

@@ -214,6 +214,8 @@ bool Paragraph::Remove(const QString& id) {
     std::shared_ptr<Paragraph> target;
     if (id == m_id) {
         target = paragraphs.Item(m_id);
+    } else if (std::shared_ptr<Paragraph> found = linkedBelow(id)) {
+        target = std::move(found);
     } else {
         std::vector<QString> pending;
         const auto pushChildren = [&pending](const Paragraph& p) {
@@ -255,6 +257,23 @@ bool Paragraph::Remove(const QString& id) {
         removeOne(done);
     }
     return true;
+}
+
+std::shared_ptr<Paragraph> Paragraph::linkedBelow(const QString& id) const {
+    // Up from the paragraph itself: each one a child of the next, up to this
+    // one. What this does not find, the search through the children decides.
+    auto& paragraphs = colParagraphs();
+    if (!paragraphs.Exists(id)) return nullptr;
+    std::shared_ptr<Paragraph> found = paragraphs.Item(id);
+    const Paragraph* at = found.get();
+    for (long steps = paragraphs.Count(); steps > 0; --steps) {
+        if (at->m_id == kRootID || !paragraphs.Exists(at->m_parentID)) return nullptr;
+        const Paragraph* parent = paragraphs.Item(at->m_parentID).get();
+        if (!parent->m_children.Exists(at->m_id)) return nullptr;
+        if (parent == this) return found;
+        at = parent;
+    }
+    return nullptr;
 }
 
 void Paragraph::removeOne(const std::shared_ptr<Paragraph>& paragraph) {

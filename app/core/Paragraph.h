@@ -79,6 +79,8 @@ public:
 
 private:
     void removeOne(const std::shared_ptr<Paragraph>& paragraph);
+    // The paragraph id when its parent links lead, child by child, to this one.
+    std::shared_ptr<Paragraph> linkedBelow(const QString& id) const;
 
     ParagraphChildren m_children;
     QString m_id;

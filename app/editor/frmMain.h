@@ -244,7 +244,9 @@ private:
     // Paragraph numbers of rows whose tree text a commit wrote since the
     // last renumbering.
     std::vector<long> m_retextedRows;
-    void renumberRow(int row);
+    // With labelUnchanged the label is taken from the node's tag, where the
+    // last numbering left it, instead of being worked out again.
+    void renumberRow(int row, bool labelUnchanged = false);
     // Sets the row's fore colour from its paragraph's state; col is the
     // column the colour is compared in, and becomes 1 when it changed.
     bool recolourRow(int row, int& col);

@@ -44,7 +44,22 @@ TreeNodePtr nodeOf(const Paragraph& p) {
 }
 
 long levelOf(const xml::Node& element) {
-    return element.attributeText(QStringLiteral("Level")).toLong();
+    // Read from the bytes where they are plain digits, as nearly all are: the
+    // scans read the level of every element they pass.
+    const QByteArray bytes = element.attributeBytes("Level");
+    if (!bytes.isEmpty() && bytes.size() <= 9) {
+        long value = 0;
+        bool digits = true;
+        for (const char c : bytes) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (digits) return value;
+    }
+    return QString::fromUtf8(bytes).toLong();
 }
 
 // The paragraph number of an ID: the digits after its first character.
@@ -69,9 +84,9 @@ const std::unordered_map<_xmlNode*, SubtreeScan>* g_builtScans = nullptr;
 
 SubtreeScan scanSubtree(const xml::Node& e) {
     SubtreeScan scan;
-    const QString selected = e.attributeText(QStringLiteral("Selected"));
-    scan.zero = selected == QLatin1String("0");
-    scan.one = selected == QLatin1String("1");
+    const QByteArray selected = e.attributeBytes("Selected");
+    scan.zero = selected == "0";
+    scan.one = selected == "1";
     const long level = levelOf(e);
     const xml::Node last = e.parentNode().lastChild();
     xml::Node cur = e;
@@ -89,10 +104,10 @@ SubtreeScan scanSubtree(const xml::Node& e) {
                 continue;
             }
         }
-        const QString s = cur.attributeText(QStringLiteral("Selected"));
-        if (s == QLatin1String("0"))
+        const QByteArray s = cur.attributeBytes("Selected");
+        if (s == "0")
             scan.zero = true;
-        else if (s == QLatin1String("1"))
+        else if (s == "1")
             scan.one = true;
         scan.lastTaken = cur;
     }
@@ -367,12 +382,19 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     }
 }
 
+namespace {
+bool hasBrackets(const xml::Node& element) {
+    try {
+        return element.selectSingleNode(QStringLiteral("Text")).textContains('[');
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+} // namespace
+
 bool frmMain::fnHasBrackets(const QString& id) {
     try {
-        return xmlDoc.nodeFromID(id)
-            .selectSingleNode(QStringLiteral("Text"))
-            .text()
-            .contains(QLatin1Char('['));
+        return hasBrackets(xmlDoc.nodeFromID(id));
     } catch (const std::exception&) {
         return false;
     }
@@ -388,8 +410,9 @@ OleColor frmMain::fnGetNodeBackColor(const QString& id) {
 
 int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
-        const SubtreeScan scan = scanOf(xmlDoc.nodeFromID(id));
-        const bool red = fnHasBrackets(id);
+        const xml::Node element = xmlDoc.nodeFromID(id);
+        const SubtreeScan scan = scanOf(element);
+        const bool red = hasBrackets(element);
         if (scan.one && scan.zero) return red ? 7 : 3;
         if (scan.one) return red ? 6 : 2;
         if (scan.zero) return red ? 5 : 1;
@@ -417,7 +440,11 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
 void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
     std::unordered_map<_xmlNode*, SubtreeScan> scans;
     g_scans = &scans;
-    const auto done = qScopeGuard([] { g_scans = nullptr; });
+    tvTreeView->BeginAppearanceBatch();
+    const auto done = qScopeGuard([this] {
+        g_scans = nullptr;
+        tvTreeView->EndAppearanceBatch();
+    });
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
@@ -432,6 +459,8 @@ void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
 }
 
 void frmMain::RefreshTreeNodeCheckBoxes() {
+    tvTreeView->BeginAppearanceBatch();
+    const auto done = qScopeGuard([this] { tvTreeView->EndAppearanceBatch(); });
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
@@ -484,12 +513,12 @@ void frmMain::UpdateAllFGRowColors() {
     m_coloursSettled = true;
 }
 
-void frmMain::renumberRow(int r) {
+void frmMain::renumberRow(int r, bool labelUnchanged) {
     const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
     std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
     TreeNodePtr node = nodeOf(*p);
     if (!node || node->IsRemoved()) return;
-    const QString label = fnGetParagraphNumber(*p);
+    const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
     const QString indented = behindBlanks(5 * (level - 1), label);
     if (fgFlexGrid->TextMatrix(r, 1) != indented) {
@@ -518,7 +547,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     // change their indentation); later ones give the same labels by
     // rewriting only the rows that can differ.
     auto& paragraphs = colParagraphs();
-    if (!m_numbersSettled || !paragraphs.Exists(parentID)) {
+    if (!paragraphs.Exists(parentID)) {
         RefreshParagraphNumbers();
         return;
     }
@@ -531,8 +560,9 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return -1;
     };
     // Rows whose tree text a commit wrote in its own form.
-    for (const long number : m_retextedRows)
-        if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    if (m_numbersSettled)
+        for (const long number : m_retextedRows)
+            if (const int r = rowOf(number); r >= 0) renumberRow(r);
     m_retextedRows.clear();
 
     // The labels that move are those of the parent's children from the
@@ -561,9 +591,19 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         }
         return false;
     };
-    for (int r = first; r >= 0 && r < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(r));
-         ++r)
-        renumberRow(r);
+    int end = first;
+    while (end >= 0 && end < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(end)))
+        ++end;
+    if (m_numbersSettled) {
+        for (int r = first; r >= 0 && r < end; ++r)
+            renumberRow(r);
+    } else {
+        // Every row takes its new indentation; outside the changed ones the
+        // labels are still those the build wrote into the tree's tags.
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+            renumberRow(r, first < 0 || r < first || r >= end);
+        m_numbersSettled = true;
+    }
     fgFlexGrid->setRedraw(redraw);
 }
 

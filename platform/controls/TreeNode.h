@@ -60,12 +60,13 @@ private:
     QTreeWidgetItem* m_item = nullptr;
     int m_index = 0;
     int m_image = 0;
-    // Expanded while it has no child node: applied when the first one comes.
-    bool m_expandWithFirstChild = false;
     QString m_key;
     QString m_tag;
     std::optional<OleColor> m_back;
     std::optional<OleColor> m_fore;
+    // The state asked for; the drawing widget is told once the node has
+    // child nodes, as it keeps a record of its own for every expanded node.
+    bool m_expanded = false;
 };
 
 } // namespace korvel

@@ -270,20 +270,15 @@ void TreeNode::setBold(bool bold) {
 
 bool TreeNode::Expanded() const {
     CheckAlive();
-    return m_expandWithFirstChild || m_item->isExpanded();
+    return m_item->childCount() > 0 ? m_item->isExpanded() : m_expanded;
 }
 
 void TreeNode::setExpanded(bool expanded) {
     CheckAlive();
-    // The view keeps the state of every expanded item, a leaf too; a tree
-    // whose every node is expanded would keep one for each leaf. A leaf's
-    // state waits here until its first child node comes.
-    if (m_item->childCount() == 0) {
-        m_expandWithFirstChild = expanded;
-        if (!expanded && m_item->isExpanded()) m_item->setExpanded(false);
-        return;
-    }
-    m_item->setExpanded(expanded);
+    m_expanded = expanded;
+    // A node without child nodes is kept out of the drawing widget's record:
+    // every node in it makes each later removal of a node slower.
+    if (m_item->childCount() > 0) m_item->setExpanded(expanded);
 }
 
 void TreeNode::EnsureVisible() {
@@ -373,6 +368,37 @@ bool TreeNodes::Exists(const QString& key) const {
 
 // ---- TreeView -------------------------------------------------------------
 
+// Within an appearance batch the model's signals are held back; a change of
+// the tree's structure must reach the drawing widget, so it lets them through.
+class TreeView::StructureChange {
+public:
+    explicit StructureChange(TreeView& tree) : m_model(tree.m_widget->model()) {
+        m_held = m_model->signalsBlocked();
+        if (m_held) m_model->blockSignals(false);
+    }
+    ~StructureChange() {
+        if (m_held) m_model->blockSignals(true);
+    }
+    StructureChange(const StructureChange&) = delete;
+    StructureChange& operator=(const StructureChange&) = delete;
+
+private:
+    QAbstractItemModel* m_model;
+    bool m_held = false;
+};
+
+void TreeView::BeginAppearanceBatch() {
+    if (m_appearanceBatch++ == 0) m_widget->model()->blockSignals(true);
+}
+
+void TreeView::EndAppearanceBatch() {
+    if (m_appearanceBatch == 0 || --m_appearanceBatch > 0) return;
+    m_widget->model()->blockSignals(false);
+    // Nothing but pictures and colours changed meanwhile: the rows keep their
+    // places and heights, and drawing them again shows the new ones.
+    m_widget->viewport()->update();
+}
+
 TreeView::TreeView(QWidget* parent) : QWidget(parent), m_nodes(*this) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -417,6 +443,7 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
                         QStringLiteral("Key is not unique in collection: ") + key);
     CheckImage(image);
 
+    const StructureChange change(*this);
     auto* item = new QTreeWidgetItem(QStringList{text});
     QTreeWidgetItem* anchor = relative ? relative->m_item : nullptr;
     QTreeWidgetItem* parent = anchor ? anchor->parent() : nullptr;
@@ -446,12 +473,19 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
             insertAt(parent, positionOf(anchor));
             break;
         case TreeNodes::Child:
-            if (relative->m_expandWithFirstChild) {
-                anchor->setExpanded(true);
-                relative->m_expandWithFirstChild = false;
-            }
             anchor->addChild(item);
             break;
+        }
+    }
+
+    // The first child node of a node kept expanded shows it expanded, as it
+    // would had the drawing widget known; that is no expansion to tell.
+    if (QTreeWidgetItem* up = item->parent(); up && up->childCount() == 1) {
+        TreeNode* owner = m_byItem.value(up);
+        if (owner && owner->m_expanded && !up->isExpanded()) {
+            m_quietExpansion = true;
+            up->setExpanded(true);
+            m_quietExpansion = false;
         }
     }
 
@@ -499,6 +533,7 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
         }
     }
     if (tops.empty()) return keys;
+    const StructureChange change(*this);
     m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
                                 [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
                  m_list.end());
@@ -517,6 +552,7 @@ void TreeView::ClearNodes() {
     m_list.clear();
     m_byKey.clear();
     m_byItem.clear();
+    const StructureChange change(*this);
     m_widget->clear();
 }
 
@@ -574,6 +610,13 @@ void TreeView::RefreshImages() {
 }
 
 void TreeView::setImageList(korvel::ImageList* images) {
+    if (images && images == m_images) {
+        // The list's changes already reached every node; only its picture
+        // size may have been set since.
+        if (images->ImageWidth() > 0)
+            m_widget->setIconSize(QSize(images->ImageWidth(), images->ImageHeight()));
+        return;
+    }
     if (m_images) disconnect(m_images, nullptr, this, nullptr);
     m_images = images;
     if (images) connect(images, &ImageList::Changed, this, [this] { RefreshImages(); });
@@ -628,8 +671,10 @@ TreeNodePtr TreeView::HitTest(double x, double y) const {
 }
 
 void TreeView::ItemExpanded(QTreeWidgetItem* item, bool expanded) {
+    TreeNode* own = m_byItem.value(item);
+    if (own) own->m_expanded = expanded;
     // A node without child nodes only keeps the state for when it has some.
-    if (item->childCount() == 0) return;
+    if (item->childCount() == 0 || m_quietExpansion) return;
     if (auto node = NodeOf(item)) {
         if (expanded)
             emit Expand(node);

@@ -95,6 +95,13 @@ public:
     double Height() const;
     void setHeight(double twips);
 
+    // Pictures and colours set between the two are drawn together at the
+    // end rather than one by one, which on trees of many thousand nodes is
+    // most of their cost. Batches nest; adding or removing nodes meanwhile
+    // is allowed and is shown at once.
+    void BeginAppearanceBatch();
+    void EndAppearanceBatch();
+
     // The widget that draws the tree, for placing the pointer and reading what
     // is drawn; nodes are added and removed through Nodes() only.
     QTreeWidget* Widget() const;
@@ -128,6 +135,7 @@ private:
     const QBrush& BrushOf(const QColor& color);
     void RefreshImages();
     void Renumber();
+    class StructureChange;
     void ItemExpanded(QTreeWidgetItem* item, bool expanded);
     QPointF ToTwips(const QPoint& widgetPos) const;
 
@@ -140,6 +148,8 @@ private:
     // The icon made for each picture of the image list, by position from 1.
     std::vector<std::pair<Picture, QIcon>> m_icons;
     std::vector<QBrush> m_brushes;
+    int m_appearanceBatch = 0;
+    bool m_quietExpansion = false;
     int m_lineStyle = TreeLines;
 };
 

@@ -156,8 +156,11 @@ void DocumentData::unindexSubtree(xmlNodePtr node) {
 void DocumentData::attributeChanged(xmlAttrPtr attr, const std::string* oldValue) {
     xmlNodePtr element = attr->parent;
     if (!element || !isInTree(element)) return;
+    // Only an ID attribute's value is in the index: another attribute that
+    // held the same text must not take the element out of it.
+    if (!xmlIsID(doc, element, attr)) return;
     if (oldValue) removeID(*oldValue, element);
-    if (xmlIsID(doc, element, attr)) addID(attrValue(attr), element);
+    addID(attrValue(attr), element);
 }
 
 xmlNodePtr DocumentData::lookupID(const std::string& id) const {

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <libxml/dict.h>
+#include <cstring>
+
 #include <libxml/valid.h>
 
 namespace korvel::xml {
@@ -31,10 +33,37 @@ QString qualifiedName(xmlNodePtr n) {
     return local;
 }
 
-xmlAttrPtr findAttribute(xmlNodePtr element, const QString& name) {
+// Whether the node's qualified name (prefix, colon, local name) is the given
+// UTF-8 text; compared byte by byte, as names are looked up many thousand
+// times on long documents.
+bool hasQualifiedName(xmlNodePtr n, std::string_view name) {
+    const std::string_view local(reinterpret_cast<const char*>(n->name));
+    if (n->ns && n->ns->prefix) {
+        const std::string_view prefix(reinterpret_cast<const char*>(n->ns->prefix));
+        return name.size() == prefix.size() + 1 + local.size() &&
+               name.substr(0, prefix.size()) == prefix && name[prefix.size()] == ':' &&
+               name.substr(prefix.size() + 1) == local;
+    }
+    return name == local;
+}
+
+xmlAttrPtr findAttribute(xmlNodePtr element, std::string_view name) {
     if (!element || element->type != XML_ELEMENT_NODE) return nullptr;
     for (xmlAttrPtr a = element->properties; a; a = a->next)
-        if (qualifiedName(reinterpret_cast<xmlNodePtr>(a)) == name) return a;
+        if (hasQualifiedName(reinterpret_cast<xmlNodePtr>(a), name)) return a;
+    return nullptr;
+}
+
+xmlAttrPtr findAttribute(xmlNodePtr element, const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    return findAttribute(element, std::string_view(utf8.constData(), utf8.size()));
+}
+
+// The value's text where it lies, when one text node holds all of it.
+const char* singleTextOf(xmlAttrPtr attr) {
+    const xmlNodePtr only = attr->children;
+    if (only && only->type == XML_TEXT_NODE && !only->next && only->content)
+        return reinterpret_cast<const char*>(only->content);
     return nullptr;
 }
 
@@ -154,11 +183,18 @@ void Node::setText(const QString& value) {
     const std::string v = toXml(value);
     if (m_node->type == XML_ATTRIBUTE_NODE) {
         auto* attr = reinterpret_cast<xmlAttrPtr>(m_node);
-        const std::string old = valueOf(attr);
+        // Only an ID's old value is needed, to take it out of the index.
+        const bool isID = attr->parent && xmlIsID(attr->doc, attr->parent, attr);
+        if (!isID && singleTextOf(attr)) {
+            // The text node that holds the value takes the new one.
+            xmlNodeSetContent(attr->children, x(v));
+            shareValue(attr);
+            return;
+        }
+        const std::string old = isID ? valueOf(attr) : std::string();
         if (attr->parent && attr->atype == XML_ATTRIBUTE_ID) xmlRemoveID(attr->doc, attr);
         setAttrText(attr, v);
-        if (attr->parent && xmlIsID(attr->doc, attr->parent, attr))
-            xmlAddID(nullptr, attr->doc, x(v), attr);
+        if (isID) xmlAddID(nullptr, attr->doc, x(v), attr);
         m_doc->attributeChanged(attr, &old);
         return;
     }
@@ -242,7 +278,19 @@ std::optional<QString> Node::getAttribute(const QString& name) const {
     require();
     xmlAttrPtr a = findAttribute(m_node, name);
     if (!a) return std::nullopt;
+    if (const char* text = singleTextOf(a)) return QString::fromUtf8(text);
     return QString::fromStdString(valueOf(a));
+}
+
+QByteArray Node::attributeBytes(std::string_view name) const {
+    require();
+    xmlAttrPtr a = findAttribute(m_node, name);
+    if (!a)
+        fail(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"),
+             "IXMLDOMElement.getAttribute");
+    if (const char* text = singleTextOf(a))
+        return QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text)));
+    return QByteArray::fromStdString(valueOf(a));
 }
 
 QString Node::attributeText(const QString& name) const {
@@ -355,8 +403,52 @@ Node Node::setAttributeNode(const Node& attribute) {
     return replaced;
 }
 
+bool Node::textContains(char c) const {
+    require();
+    if (static_cast<unsigned char>(c) >= 0x80) return text().contains(QLatin1Char(c));
+    // The bytes of the texts under the node, without joining them: a byte
+    // below 0x80 stands for the same character wherever it is in UTF-8.
+    if (m_node->type == XML_TEXT_NODE || m_node->type == XML_CDATA_SECTION_NODE)
+        return m_node->content && std::strchr(reinterpret_cast<const char*>(m_node->content), c);
+    if (m_node->type != XML_ELEMENT_NODE) return text().contains(QLatin1Char(c));
+    xmlNodePtr n = m_node->children;
+    while (n && n != m_node) {
+        switch (n->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (n->content && std::strchr(reinterpret_cast<const char*>(n->content), c))
+                return true;
+            break;
+        case XML_ELEMENT_NODE:
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+            break;
+        case XML_ENTITY_REF_NODE:
+            // An entity's text is read as the whole content reads it.
+            return text().contains(QLatin1Char(c));
+        default:
+            break;
+        }
+        while (n && n != m_node && !n->next)
+            n = n->parent;
+        if (!n || n == m_node) break;
+        n = n->next;
+    }
+    return false;
+}
+
 Node Node::selectSingleNode(const QString& path) const {
     require();
+    if (!path.contains(QLatin1Char('/'))) {
+        // One step: the first child element of that name.
+        if (m_node->type == XML_ATTRIBUTE_NODE) return {};
+        const std::string step = toXml(path);
+        for (xmlNodePtr c = m_node->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, step)) return Node(m_doc, c);
+        return {};
+    }
     const QStringList steps = path.split(QLatin1Char('/'));
     // Depth-first in document order: the first element that matches the whole path.
     std::vector<std::pair<xmlNodePtr, int>> stack{{m_node, 0}};
@@ -365,10 +457,10 @@ Node Node::selectSingleNode(const QString& path) const {
         stack.pop_back();
         if (depth == steps.size()) return Node(m_doc, node);
         if (node->type == XML_ATTRIBUTE_NODE) continue;
-        const QString& step = steps[depth];
+        const std::string step = toXml(steps[depth]);
         std::vector<xmlNodePtr> matches;
         for (xmlNodePtr c = node->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step) matches.push_back(c);
+            if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, step)) matches.push_back(c);
         for (auto it = matches.rbegin(); it != matches.rend(); ++it)
             stack.emplace_back(*it, depth + 1);
     }
@@ -379,12 +471,13 @@ NodeList Node::selectNodes(const QString& path) const {
     require();
     const QStringList steps = path.split(QLatin1Char('/'));
     std::vector<xmlNodePtr> current{m_node};
-    for (const QString& step : steps) {
+    for (const QString& stepText : steps) {
+        const std::string step = toXml(stepText);
         std::vector<xmlNodePtr> next;
         for (xmlNodePtr node : current) {
             if (node->type == XML_ATTRIBUTE_NODE) continue;
             for (xmlNodePtr c = node->children; c; c = c->next)
-                if (c->type == XML_ELEMENT_NODE && qualifiedName(c) == step) next.push_back(c);
+                if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, step)) next.push_back(c);
         }
         current = std::move(next);
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 struct _xmlNode;
@@ -48,6 +50,8 @@ public:
     // Whole text content (all descendants joined); writing replaces the content.
     QString text() const;
     void setText(const QString& value);
+    // Whether text() holds the character, found without joining the texts.
+    bool textContains(char c) const;
     QString nodeTypedValue() const { return text(); }
     void setNodeTypedValue(const QString& value) { setText(value); }
 
@@ -66,6 +70,10 @@ public:
     std::optional<QString> getAttribute(const QString& name) const;
     // The attribute's value; a missing attribute raises error 94 (invalid use of Null).
     QString attributeText(const QString& name) const;
+    // The same value as UTF-8 bytes (name given in UTF-8), for reading many
+    // attributes without making a text of each. The bytes may lie in the
+    // document itself: they stay valid only until the attribute changes.
+    QByteArray attributeBytes(std::string_view name) const;
     bool hasAttribute(const QString& name) const;
     void setAttribute(const QString& name, const QString& value);
     void setAttribute(const QString& name, const char* value) {

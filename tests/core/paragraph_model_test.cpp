@@ -4,8 +4,8 @@
 #include "platform/common/Error.h"
 #include "platform/controls/TreeView.h"
 
-#include "ProgramFolderFixture.h"
 #include "DocumentBuilder.h"
+#include "ProgramFolderFixture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -291,6 +291,13 @@ TEST_F(ParagraphModelTest, RemoveTakesTheSubtreeDeepestFirstFromEveryPlace) {
     });
     for (const auto& entry : colParagraphs())
         entry.second->setTvNode(tree.Nodes().Add(entry.first, entry.first));
+
+    // Only what lies below the paragraph asked: not a sibling's subtree, not
+    // an ancestor.
+    EXPECT_FALSE(p("P2").Remove(QStringLiteral("P5")));
+    EXPECT_FALSE(p("P3").Remove(QStringLiteral("P1")));
+    EXPECT_FALSE(p("P6").Remove(QStringLiteral("P4")));
+    EXPECT_TRUE(removed.empty());
 
     EXPECT_TRUE(oRootParagraph->Remove(QStringLiteral("P1")));
     EXPECT_EQ(removed, (std::vector<QString>{"P3", "P4", "P2", "P5", "P1"}));

@@ -216,6 +216,39 @@ TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
     EXPECT_EQ(events.size(), 3);
 }
 
+TEST(ControlsTreeView, ANodeKeptExpandedShowsItsFirstChildNodesWithoutAnEvent) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    int events = 0;
+    QObject::connect(tree.get(), &TreeView::Expand, [&](const TreeNodePtr&) { ++events; });
+    QObject::connect(tree.get(), &TreeView::Collapse, [&](const TreeNodePtr&) { ++events; });
+    auto root = nodes.Add("P0", "root");
+    root->setExpanded(true);
+    auto kept = nodes.Add(root, TreeNodes::Child, "P1", "kept expanded");
+    auto left = nodes.Add(root, TreeNodes::Child, "P2", "never expanded");
+    kept->setExpanded(true);
+    EXPECT_TRUE(kept->Expanded());
+    EXPECT_FALSE(left->Expanded());
+    auto under = nodes.Add(kept, TreeNodes::Child, "P3", "shown at once");
+    nodes.Add(kept, TreeNodes::Child, "P4", "and the next");
+    nodes.Add(left, TreeNodes::Child, "P5", "stays folded");
+    EXPECT_TRUE(kept->Expanded());
+    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->child(0)->isExpanded());
+    EXPECT_FALSE(left->Expanded());
+    EXPECT_FALSE(tree->Widget()->topLevelItem(0)->child(1)->isExpanded());
+    EXPECT_EQ(events, 0);
+
+    // Folded by the user and emptied, it keeps the state it was left in.
+    kept->setExpanded(false);
+    EXPECT_EQ(events, 1);
+    nodes.Remove(QStringLiteral("P4"));
+    nodes.Remove(QStringLiteral("P3"));
+    EXPECT_FALSE(kept->Expanded());
+    nodes.Add(kept, TreeNodes::Child, "P6", "folded");
+    EXPECT_FALSE(kept->Expanded());
+    EXPECT_TRUE(under->IsRemoved());
+}
+
 TEST(ControlsTreeView, SelectedItemFromCodeRaisesNoNodeClick) {
     auto tree = MakeTree();
     auto root = tree->Nodes().Add("P0", "root");

@@ -99,6 +99,53 @@ TEST_F(XmlTest, TwoStepPathFindsTheFirstMatchInDocumentOrder) {
     EXPECT_EQ(doc.documentElement().selectNodes(QStringLiteral("a/b")).length(), 2);
 }
 
+TEST_F(XmlTest, ByteReadsAgreeWithTheTextReads) {
+    Document doc = Document::New();
+    doc.setValidateOnParse(false);
+    ASSERT_TRUE(doc.loadXML(R"(<!DOCTYPE r [<!ENTITY br "[b]">]>
+<r xmlns:x="urn:x"><p a="1" x:a="prefixed" amp="a &amp; b" e="" u="Gr&#246;&#223;e">
+<x:Text>[in a prefixed element]</x:Text><Text>plain</Text></p>
+<t><![CDATA[a [cdata] part]]></t><t><!-- [ --><i>deep [one]</i></t><t>&br;</t>
+<t>Gr&#246;&#223;e ohne Klammer</t><t/></r>)"));
+    Node p = doc.documentElement().firstChild();
+    for (const char* name : {"a", "x:a", "amp", "e", "u"})
+        EXPECT_EQ(QString::fromUtf8(p.attributeBytes(name)),
+                  p.attributeText(QString::fromLatin1(name)))
+            << name;
+    EXPECT_THROW(p.attributeBytes("x"), korvel::Error) << "a missing attribute, as attributeText";
+    EXPECT_THROW(p.attributeBytes(":a"), korvel::Error);
+    p.setAttribute(QStringLiteral("a"), QStringLiteral("2"));
+    EXPECT_EQ(p.attributeBytes("a"), "2");
+    // An existing value is replaced as literally as a new one is written.
+    p.setAttribute(QStringLiteral("amp"), QStringLiteral("x &amp; <y>"));
+    p.getAttributeNode(QStringLiteral("e")).setText(QStringLiteral("now set"));
+    Document again = Document::New();
+    again.setValidateOnParse(false);
+    ASSERT_TRUE(again.loadXML(doc.xml()));
+    const Node copy = again.documentElement().firstChild();
+    EXPECT_EQ(copy.attributeText(QStringLiteral("amp")), "x &amp; <y>");
+    EXPECT_EQ(copy.attributeText(QStringLiteral("e")), "now set");
+    EXPECT_EQ(copy.attributeText(QStringLiteral("a")), "2");
+
+    // A step names the qualified name, prefix and all.
+    EXPECT_EQ(p.selectSingleNode(QStringLiteral("Text")).text(), "plain");
+    EXPECT_EQ(p.selectSingleNode(QStringLiteral("x:Text")).text(), "[in a prefixed element]");
+    EXPECT_EQ(p.selectNodes(QStringLiteral("x:Text")).length(), 1);
+    EXPECT_TRUE(p.selectSingleNode(QStringLiteral("Text ")).isNull());
+
+    int checked = 0;
+    for (const Node& t : doc.documentElement().childNodes()) {
+        for (const char c : {'[', 'a', ' '}) {
+            EXPECT_EQ(t.textContains(c), t.text().contains(QLatin1Char(c)))
+                << t.xml().toStdString() << " '" << c << "'";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 18);
+    EXPECT_TRUE(p.selectSingleNode(QStringLiteral("x:Text")).firstChild().textContains('['));
+    EXPECT_THROW(Node().textContains('['), korvel::Error);
+}
+
 TEST_F(XmlTest, AbsentNodeRaisesObjectNotSet) {
     Node none;
     try {
@@ -371,6 +418,21 @@ TEST_F(IdIndexTest, CopyInsertedBeforeItsIdChangesDoesNotStealTheOriginal) {
     copy.getAttributeNode(QStringLiteral("ID")).setText(QStringLiteral("P5"));
     EXPECT_EQ(doc.nodeFromID(QStringLiteral("P5")), copy);
     EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), original);
+}
+
+TEST_F(IdIndexTest, AnOtherAttributeThatHeldTheIdsValueLeavesTheIdAlone) {
+    Node p1 = doc.nodeFromID(QStringLiteral("P1"));
+    p1.setAttribute(QStringLiteral("Selected"), QStringLiteral("P1"));
+    p1.setAttribute(QStringLiteral("Selected"), QStringLiteral("0"));
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")), p1);
+    p1.setAttribute(QStringLiteral("Level"), QStringLiteral("P1"));
+    p1.getAttributeNode(QStringLiteral("Level")).setText(QStringLiteral("2"));
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")), p1);
+    Node level = doc.createAttribute(QStringLiteral("Level"));
+    level.setText(QStringLiteral("3"));
+    p1.setAttribute(QStringLiteral("Level"), QStringLiteral("P1"));
+    p1.setAttributeNode(level);
+    EXPECT_EQ(doc.nodeFromID(QStringLiteral("P1")), p1);
 }
 
 TEST_F(IdIndexTest, RemovedElementsAndReplacedContentAreNotFound) {

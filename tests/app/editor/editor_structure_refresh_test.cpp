@@ -257,6 +257,60 @@ TEST_F(EditorRefreshTest, EachActionLeavesWhatAFullRefreshGives) {
     }
 }
 
+TEST_F(EditorRefreshTest, TheFirstRenumberingAfterABuildGivesWhatAFullOneGives) {
+    for (const unsigned seed : kSeeds) {
+        const QByteArray doc = randomDocument(seed, kParagraphs);
+        std::mt19937 random(seed + 7);
+        // Built, but never renumbered: the labels still have the build's
+        // indentation.
+        const auto openUnsettled = [&] {
+            openXml(doc);
+            editor->LoadMainForm();
+        };
+        // The grid's colours of a build are not settled either, and are not
+        // what this compares.
+        const auto check = [&](const char* action, long target) {
+            const Shown after = shownNow();
+            editor->RefreshTreeNodeCheckBoxes();
+            editor->RefreshParagraphNumbers();
+            EXPECT_EQ(difference(after, shownNow()), "")
+                << action << " P" << target << " seed " << seed;
+        };
+        for (int i = 0; i < 2; ++i) {
+            openUnsettled();
+            long n = randomShown(random);
+            selectRow(n);
+            answers = {vbYes};
+            editor->DeleteParagraph_Click();
+            check("delete", n);
+
+            openUnsettled();
+            // A text emptied and a paragraph toggled before the first change
+            // of structure.
+            commitEdit(grid().RowData(1), QString());
+            editor->ToggleInclusion(QStringLiteral("P") + QString::number(randomShown(random)));
+            for (const bool sub : {false, true}) {
+                if (sub) openUnsettled();
+                n = randomShown(random);
+                selectRow(n);
+                if (sub)
+                    editor->InsertSubParagraph_Click();
+                else
+                    editor->AddParagraph_Click();
+                commitPending(QStringLiteral("new [b]"));
+                check(sub ? "insert" : "add", n);
+            }
+        }
+        openUnsettled();
+        if (const long n = shownWithSubtree(2)) {
+            selectRow(n);
+            answers = {vbYes};
+            editor->DeleteParagraph_Click();
+            check("delete a subtree", n);
+        }
+    }
+}
+
 TEST_F(EditorRefreshTest, DeleteTakesExactlyTheRowsOfTheNodesItRemoves) {
     for (const unsigned seed : kSeeds) {
         const QByteArray doc = randomDocument(seed, kParagraphs);
