@@ -6,8 +6,8 @@
 
 #include <QStringList>
 
-#include <libxml/dict.h>
 #include <cstring>
+#include <libxml/dict.h>
 
 #include <libxml/valid.h>
 
