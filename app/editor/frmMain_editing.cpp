@@ -230,8 +230,16 @@ void frmMain::fgflexgrid_LeaveCell() {
     const QString text = txBox->Text();
     txBox->hide();
     const QString after = QString::number(fgFlexGrid->RowData(row - 1));
-    std::shared_ptr<Paragraph> p =
-        fnAddaNewParagraphNode(after, ref, mark == QLatin1String("-"), text);
+    std::shared_ptr<Paragraph> p;
+    try {
+        p = fnAddaNewParagraphNode(after, ref, mark == QLatin1String("-"), text);
+    } catch (const std::exception&) {
+        // Nothing was added (no paragraph number was left, say): the pending
+        // row goes, so that no row stands for a paragraph that does not exist.
+        fgFlexGrid->RemoveItem(row);
+        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+        throw;
+    }
     fgFlexGrid->setTextMatrix(row, 2, text);
     AutoSizeFlexGridRow(row, 2);
     fgFlexGrid->setTextMatrix(row, 1, QString());

@@ -217,6 +217,31 @@ TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
 // The grid row of an added paragraph is where the document puts it: after the
 // reference's own subtree, before the shown sub-paragraphs of a hidden paragraph
 // that follows it, whose levels are deeper but which are not the reference's.
+// With the highest paragraph number in use a new paragraph has no number to
+// take: the failure is shown and the pending row goes with it, so no row is
+// left standing for a paragraph that does not exist.
+TEST_F(EditorStructureTest, ANewParagraphPastTheLastNumberLeavesNoRowBehind) {
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P32767" Level="2" Selected="1"><Text>last</Text></Paragraph>)");
+    const int rows = grid().Rows();
+    const QStringList before = bodyIds();
+    for (const bool sub : {false, true}) {
+        shown.clear();
+        selectRow(32767);
+        sub ? editor->InsertSubParagraph_Click() : editor->AddParagraph_Click();
+        commit(QStringLiteral("one too many"));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown.front().prompt.contains(QStringLiteral("Overflow")))
+            << shown.front().prompt.toStdString();
+        EXPECT_EQ(grid().Rows(), rows);
+        for (int r = 1; r < grid().Rows(); ++r)
+            EXPECT_NE(grid().RowData(r), 0) << "row " << r;
+        EXPECT_FALSE(editor->txBox->isVisible());
+    }
+    EXPECT_EQ(bodyIds(), before);
+    EXPECT_EQ(colParagraphs().Count(), 3);
+}
+
 TEST_F(EditorStructureTest, AddedRowStandsWhereTheDocumentPutsTheParagraph) {
     openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
 <Paragraph ID="P2" Level="2" Selected="1"><Text>one.a</Text></Paragraph>
