@@ -37,6 +37,7 @@ constexpr double kFrameHeight = 735;
 constexpr double kClientHeight = 5655;
 constexpr double kStatusTop = 300;
 constexpr double kNoticeTop = 5400;
+constexpr double kNoticeMargin = 90;
 
 // Texts the Status column takes during an update run: the column is wide
 // enough for them from the start, so the grid does not widen as a run goes on.
@@ -122,7 +123,7 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
     QPalette grey = lblNotice->palette();
     grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
     lblNotice->setPalette(grey);
-    Twips::Move(*lblNotice, 0, kNoticeTop, 3735, 255);
+    Twips::Move(*lblNotice, 120, kNoticeTop, 3735, 255);
 
     mnuReset = new QMenu(QStringLiteral("Reset Nimbrel"), this);
     mnuReset->setObjectName(QStringLiteral("mnuReset"));
@@ -260,7 +261,9 @@ void frmMain::FitToText() {
     // The notice keeps its place just under the frame.
     const double noticeTop = kNoticeTop + frameHeight - kFrameHeight;
     Twips::SetTop(*lblNotice, noticeTop);
-    const int windowHeight = Twips::ToPixelsY(noticeTop) + lblNotice->height();
+    // A margin under it, as the status text has inside its frame.
+    const int windowHeight =
+        Twips::ToPixelsY(noticeTop) + lblNotice->height() + Twips::ToPixelsY(kNoticeMargin);
     if (windowHeight != height()) resize(width(), windowHeight);
     m_fitting = false;
 }

@@ -86,6 +86,9 @@ TEST_F(UpdateWindowFitTest, EveryTextOfTheWindowShowsWhole) {
     expectWholeText(w.lblNotice);
     EXPECT_FALSE(
         w.lblNotice->geometry().intersects(w.lblstatus->geometry().translated(w.frame1->pos())));
+    // The notice lines up with the status text and keeps off the window's edges.
+    EXPECT_EQ(w.lblNotice->x(), w.frame1->x() + w.lblstatus->x());
+    EXPECT_GE(w.height() - w.lblNotice->geometry().bottom(), Twips::ToPixelsY(60));
 
     // A longer text of a run takes more lines, and the window grows for them.
     w.lblstatus->setText(QStringLiteral("Error extracting files. Check your internet connection "
