@@ -389,7 +389,9 @@ TEST_F(BracketWizardWorkTest, TypedTextIsWrittenBackBeforeTheFinishedTest) {
             click(guide->cmdNext);
         expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Pick p now."));
         EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step));
-        if (c.body2) EXPECT_EQ(options(guide), (QStringList{"r", "s"}));
+        if (c.body2) {
+            EXPECT_EQ(options(guide), (QStringList{"r", "s"}));
+        }
         restartForms();
     }
 }
