@@ -67,14 +67,15 @@ void setModelAndDocument(xml::Node element, const QString& value,
 
 } // namespace
 
-void ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* changes) {
+bool ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* changes,
+                              QStringList* ancestors) {
     try {
         xml::Node element = xmlDoc.nodeFromID(id);
-        if (element.isNull()) return;
+        if (element.isNull()) return false;
         const auto paragraph = colParagraphs().Item(id);
         bool isNumber = false;
         const long state = element.attributeText(kSelected).trimmed().toLong(&isNumber);
-        if (!isNumber) return;
+        if (!isNumber) return false;
         const QString value = state == 1 ? QStringLiteral("0") : QStringLiteral("1");
         if (changes) changes->push_back({id, element.attributeText(kSelected)});
         element.setAttribute(kSelected, value);
@@ -85,22 +86,26 @@ void ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* c
              next = nextElement(next))
             setModelAndDocument(next, value, changes);
 
-        if (value != QLatin1String("1")) return;
+        if (value != QLatin1String("1")) return false;
         // Including a paragraph includes every paragraph it sits under.
         const xml::Node first = firstElementOf(element.parentNode());
         long depth = level;
-        for (xml::Node back = element; back != first;) {
+        // Below level 0 nothing can be lower, so the rest of the way changes nothing.
+        for (xml::Node back = element; back != first && depth > 0;) {
             back = previousElement(back);
             if (back.isNull()) break;
             const long backLevel = elementLevel(back);
             if (backLevel < depth) {
                 setModelAndDocument(back, QStringLiteral("1"), changes);
+                if (ancestors) *ancestors << QString::fromUtf8(back.attributeBytes("ID"));
                 depth = backLevel;
             }
         }
+        return true;
     } catch (const std::exception&) {
         // Quiet by design: what was set stays set.
     }
+    return false;
 }
 
 QStringList DocumentAncestors(const QString& id) {

@@ -19,7 +19,12 @@ struct InclusionChange {
     QString id;
     QString before;
 };
-void ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* changes = nullptr);
+// With ancestors given, the IDs of the paragraphs it sits under are added to it,
+// the nearest first, as DocumentAncestors would give them; the result tells
+// whether the toggle included the paragraph and walked all of its way back, so
+// that ancestors holds every one of them.
+bool ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* changes = nullptr,
+                              QStringList* ancestors = nullptr);
 
 // The IDs of the elements whose subtree holds the paragraph's element, the
 // nearest first, found backwards through DocumentBody as the toggle finds

@@ -622,7 +622,8 @@ void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
 
 void frmMain::ToggleInclusion(const QString& id) {
     std::vector<InclusionChange> changes;
-    ToggleParagraphSelection(id, &changes);
+    QStringList ancestors;
+    const bool walked = ToggleParagraphSelection(id, &changes, &ancestors);
     // A paragraph that was out by the questions comes back: it and the
     // paragraphs under it need nodes and rows, and the numbers of its
     // siblings move, so tree and grid are built again.
@@ -636,7 +637,8 @@ void frmMain::ToggleInclusion(const QString& id) {
         // Only the toggled subtree and the paragraphs holding it can change
         // picture. They go from the end of the document backwards, so that
         // each scan finds those of the paragraphs under it already made.
-        const QStringList ancestors = DocumentAncestors(id);
+        // Including walked back over the paragraphs above already; excluding did not.
+        if (!walked) ancestors = DocumentAncestors(id);
         const std::unordered_set<QString> above(ancestors.begin(), ancestors.end());
         QStringList ids;
         for (auto c = changes.rbegin(); c != changes.rend(); ++c)

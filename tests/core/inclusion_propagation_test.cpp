@@ -1,9 +1,10 @@
 #include "app/core/Inclusion.h"
 #include "app/core/ModuleState.h"
+#include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 
-#include "ProgramFolderFixture.h"
 #include "DocumentBuilder.h"
+#include "ProgramFolderFixture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -57,10 +58,31 @@ TEST_F(InclusionTest, ToggleSpreadsToTheSubtreeAndWhenIncludingToTheAncestors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         load(outline(levels, c.before));
-        ToggleParagraphSelection(c.id);
+        QStringList ancestors;
+        const bool walked = ToggleParagraphSelection(c.id, nullptr, &ancestors);
         EXPECT_EQ(test::DocumentStates(), c.after);
         EXPECT_EQ(test::ModelStates(), c.after);
+        // Including reports the paragraphs above as the separate walk finds them.
+        EXPECT_EQ(walked, xmlDoc.nodeFromID(c.id).attributeText(QStringLiteral("Selected")) ==
+                              QLatin1String("1"));
+        if (walked) {
+            EXPECT_EQ(ancestors, DocumentAncestors(c.id));
+        }
     }
+
+    // An element of level 0 before a level-1 paragraph is one of its ancestors.
+    // The builder gives such an element no place, so the model gets plain ones.
+    ASSERT_TRUE(test::LoadSpecDocument(
+        test::SpecDocumentText(outline({1, 0, 2, 1, 2}, QStringLiteral("0 0 0 0 0")))));
+    for (int i = 1; i <= 5; ++i) {
+        const QString id = QStringLiteral("P") + QString::number(i);
+        if (!colParagraphs().Exists(id)) colParagraphs().Add(id, std::make_shared<Paragraph>());
+    }
+    QStringList ancestors;
+    EXPECT_TRUE(ToggleParagraphSelection(QStringLiteral("P5"), nullptr, &ancestors));
+    EXPECT_EQ(ancestors, (QStringList{QStringLiteral("P4"), QStringLiteral("P2")}));
+    EXPECT_EQ(ancestors, DocumentAncestors(QStringLiteral("P5")));
+    EXPECT_EQ(test::DocumentStates(), QStringLiteral("0 1 0 1 1"));
 
     // The subtree runs to the end of the body below a level-2 paragraph.
     load(outline({1, 2, 3}, QStringLiteral("0 0 0")));
