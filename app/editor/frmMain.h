@@ -26,6 +26,9 @@ class Paragraph;
 class RichTextBox;
 class TreeView;
 class SplitterBar;
+namespace xml {
+class Node;
+}
 
 // The editor: the open specification as a paragraph tree beside a grid of
 // numbered paragraphs, with the help text of the selected paragraph under the
@@ -181,6 +184,7 @@ private:
     void InitializeFlexGrid();
     void InitTreeView(const QString& documentName);
     void LoadParagraphs();
+    void addShownParagraphs(const xml::Node& firstParagraph);
     bool fnIsParagraphShown(const Paragraph& p);
     void AddParagraphTreeNode(Paragraph& p);
     TreeNodePtr fnGetAncestorNodeIndex(const TreeNodePtr& from, long steps);

@@ -135,10 +135,10 @@ std::unordered_map<_xmlNode*, SubtreeScan> scanEverySubtree(const xml::Node& any
     std::vector<Run> following;
     scans.reserve(elements.size());
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        const QString selected = it->attributeText(QStringLiteral("Selected"));
+        const QByteArray selected = it->attributeBytes("Selected");
         Run run{levelOf(*it), {}};
-        run.scan.zero = selected == QLatin1String("0");
-        run.scan.one = selected == QLatin1String("1");
+        run.scan.zero = selected == "0";
+        run.scan.one = selected == "1";
         run.scan.lastTaken = *it;
         while (!following.empty() && following.back().level > run.level) {
             run.scan.zero = run.scan.zero || following.back().scan.zero;
@@ -256,6 +256,17 @@ void frmMain::InitTreeView(const QString& documentName) {
     lTreeNodeIndex = node->Index();
 }
 
+// Tree nodes and grid rows for every shown paragraph, each node's picture
+// taken from one pass over the document.
+void frmMain::addShownParagraphs(const xml::Node& firstParagraph) {
+    ParagraphNumberingCache numbering;
+    const auto scans = scanEverySubtree(firstParagraph);
+    g_builtScans = &scans;
+    const auto done = qScopeGuard([] { g_builtScans = nullptr; });
+    for (const QString& id : oRootParagraph->Children().Keys())
+        fnGetParagraphNodeDetails(*colParagraphs().Item(id));
+}
+
 void frmMain::LoadParagraphs() {
     xml::Node first =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
@@ -274,14 +285,7 @@ void frmMain::LoadParagraphs() {
     m_coloursSettled = false;
     m_retextedRows.clear();
     m_boldNode.reset();
-    {
-        ParagraphNumberingCache numbering;
-        const auto scans = scanEverySubtree(firstParagraph);
-        g_builtScans = &scans;
-        const auto done = qScopeGuard([] { g_builtScans = nullptr; });
-        for (const QString& id : oRootParagraph->Children().Keys())
-            fnGetParagraphNodeDetails(*colParagraphs().Item(id));
-    }
+    addShownParagraphs(firstParagraph);
     fgFlexGrid->setRedraw(true);
     if (failure) std::rethrow_exception(failure);
 }
@@ -667,15 +671,8 @@ void frmMain::rebuildShownParagraphs(const QString& select) {
     InitTreeView(sDocumentName);
     fgFlexGrid->setRedraw(false);
     m_boldNode.reset();
-    {
-        ParagraphNumberingCache numbering;
-        const auto scans = scanEverySubtree(
-            xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph")));
-        g_builtScans = &scans;
-        const auto done = qScopeGuard([] { g_builtScans = nullptr; });
-        for (const QString& id : oRootParagraph->Children().Keys())
-            fnGetParagraphNodeDetails(*colParagraphs().Item(id));
-    }
+    addShownParagraphs(
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph")));
     fgFlexGrid->setRedraw(true);
     RefreshParagraphNumbers();
     TreeNodes& nodes = tvTreeView->Nodes();
