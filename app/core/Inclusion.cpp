@@ -53,38 +53,128 @@ xml::Node lastElementOf(const xml::Node& parent) {
     return node;
 }
 
-// The element and its Paragraph take the state together, or neither does.
-void setModelAndDocument(xml::Node element, const QString& value,
-                         std::vector<InclusionChange>* changes) {
-    const QString id = QString::fromUtf8(element.attributeBytes("ID"));
-    const auto paragraph = colParagraphs().Item(id);
-    const QString before = QString::fromUtf8(element.attributeBytes("Selected"));
-    if (changes) changes->push_back({id, before});
-    // Writing the value it already holds would change nothing.
-    if (before != value) element.setAttribute(kSelected, value);
-    paragraph->setSelected(value);
+// A Level of nothing but digits, and short enough for every reader of levels
+// to read it as the same number; value is then that number.
+bool plainLevel(const xml::Node& element, long& value) {
+    const QByteArray text = element.attributeBytes("Level");
+    if (text.isEmpty() || text.size() > 9) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
 }
+
+// The ID "P" and a paragraph number as the model writes the number.
+bool isPlainID(QByteArrayView id) {
+    if (id.size() < 2 || id.size() > 6 || id[0] != 'P' || id[1] == '0') return false;
+    long number = 0;
+    for (const char c : id.sliced(1)) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+    }
+    return number <= 32767;
+}
+
+// The two usual states are shared rather than made afresh for every change.
+QString stateText(const QByteArray& bytes) {
+    static const QString zero = QStringLiteral("0");
+    static const QString one = QStringLiteral("1");
+    if (bytes == "0") return zero;
+    if (bytes == "1") return one;
+    return QString::fromUtf8(bytes);
+}
+
+// Paragraphs by the ID bytes of their elements, through one key text that is
+// written over for each: a toggle looks up thousands.
+class ParagraphFinder {
+public:
+    Paragraph* operator()(const QByteArray& id) {
+        m_key.resize(id.size());
+        QChar* out = m_key.data();
+        for (qsizetype i = 0; i < id.size(); ++i) {
+            const auto c = static_cast<unsigned char>(id[i]);
+            if (c >= 0x80) {
+                m_key = QString::fromUtf8(id);
+                break;
+            }
+            out[i] = QLatin1Char(static_cast<char>(c));
+        }
+        return colParagraphs().Item(m_key).get();
+    }
+
+private:
+    QString m_key;
+};
+
+// The element and its Paragraph take the state together, or neither does.
+class StateWriter {
+public:
+    StateWriter(const QString& value, InclusionReport* report)
+        : m_value(value), m_bytes(value.toUtf8()), m_report(report) {}
+
+    void set(xml::Node element) {
+        const QByteArray id = element.attributeBytes("ID");
+        Paragraph* paragraph = m_find(id);
+        const QByteArray before = element.attributeBytes("Selected");
+        if (m_report) {
+            m_report->changes.push_back({paragraph, element, stateText(before)});
+            if (!isPlainID(id)) m_report->plain = false;
+        }
+        // Writing the value it already holds would change nothing.
+        if (before != m_bytes) element.setAttributeBytes("Selected", std::string_view(m_bytes));
+        paragraph->setSelected(m_value);
+    }
+
+private:
+    const QString& m_value;
+    const QByteArray m_bytes;
+    InclusionReport* m_report;
+    ParagraphFinder m_find;
+};
 
 } // namespace
 
-bool ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* changes,
-                              QStringList* ancestors) {
+bool ToggleParagraphSelection(const QString& id, InclusionReport* report) {
+    if (report) *report = {};
     try {
         xml::Node element = xmlDoc.nodeFromID(id);
         if (element.isNull()) return false;
-        const auto paragraph = colParagraphs().Item(id);
+        Paragraph* paragraph = colParagraphs().Item(id).get();
         bool isNumber = false;
         const long state = element.attributeText(kSelected).trimmed().toLong(&isNumber);
         if (!isNumber) return false;
         const QString value = state == 1 ? QStringLiteral("0") : QStringLiteral("1");
-        if (changes) changes->push_back({id, element.attributeText(kSelected)});
-        element.setAttribute(kSelected, value);
+        if (report)
+            report->changes.push_back({paragraph, element, element.attributeText(kSelected)});
+        element.setAttributeBytes("Selected", value == QLatin1String("1") ? "1" : "0");
         paragraph->setSelected(value);
 
-        const long level = elementLevel(element);
-        for (xml::Node next = nextElement(element); !next.isNull() && elementLevel(next) > level;
-             next = nextElement(next))
-            setModelAndDocument(next, value, changes);
+        long level = 0;
+        bool plain = plainLevel(element, level) && isPlainID(id.toUtf8());
+        if (!plain) level = elementLevel(element);
+        if (report) report->plain = true;
+        StateWriter write(value, report);
+        for (xml::Node at = element;;) {
+            xml::Node next = at.nextSibling();
+            for (; !next.isNull() && next.nodeType() != xml::NODE_ELEMENT;
+                 next = next.nextSibling())
+                plain = false;
+            if (next.isNull()) break;
+            long nextLevel = 0;
+            if (!plainLevel(next, nextLevel)) {
+                plain = false;
+                nextLevel = elementLevel(next);
+            }
+            if (nextLevel <= level) break;
+            write.set(next);
+            at = next;
+        }
+        if (report) {
+            report->subtree = report->changes.size();
+            report->plain = report->plain && plain;
+        }
 
         if (value != QLatin1String("1")) return false;
         // Including a paragraph includes every paragraph it sits under.
@@ -96,15 +186,17 @@ bool ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* c
             if (back.isNull()) break;
             const long backLevel = elementLevel(back);
             if (backLevel < depth) {
-                setModelAndDocument(back, QStringLiteral("1"), changes);
-                if (ancestors) *ancestors << QString::fromUtf8(back.attributeBytes("ID"));
+                write.set(back);
+                if (report) report->ancestors << QString::fromUtf8(back.attributeBytes("ID"));
                 depth = backLevel;
             }
         }
+        if (report) report->walked = true;
         return true;
     } catch (const std::exception&) {
         // Quiet by design: what was set stays set.
     }
+    if (report) report->plain = false;
     return false;
 }
 

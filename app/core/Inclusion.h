@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/xml/XmlNode.h"
+
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <vector>
 
 namespace korvel {
+
+class Paragraph;
 
 // Inclusion of paragraphs, spread over the outline. Both walk the flat list of
 // paragraph elements of DocumentBody in xmlDoc by their levels, and both end
@@ -13,18 +18,37 @@ namespace korvel {
 // Toggles the paragraph's inclusion ("1" becomes "0", anything else "1") and
 // gives its subtree the same state; including also includes its ancestors. The
 // document and colParagraphs change together.
-// With changes given, every paragraph the toggle set is added to it with the
-// state it had before, so that a caller can repaint only what changed.
+// With a report given, it tells what the toggle set, so that a caller can
+// repaint only what changed.
 struct InclusionChange {
-    QString id;
+    // Held by colParagraphs, and by the document.
+    Paragraph* paragraph;
+    xml::Node element;
+    // The state the element had.
     QString before;
 };
-// With ancestors given, the IDs of the paragraphs it sits under are added to it,
-// the nearest first, as DocumentAncestors would give them; the result tells
-// whether the toggle included the paragraph and walked all of its way back, so
-// that ancestors holds every one of them.
-bool ToggleParagraphSelection(const QString& id, std::vector<InclusionChange>* changes = nullptr,
-                              QStringList* ancestors = nullptr);
+struct InclusionReport {
+    // Every paragraph the toggle set, in the order it set them: the toggled
+    // one, its subtree in document order, then (including) the paragraphs
+    // above it, the nearest first.
+    std::vector<InclusionChange> changes;
+    // How many of the changes are the toggled paragraph and its subtree.
+    std::size_t subtree = 0;
+    // Including: the IDs of the paragraphs it sits under, the nearest first,
+    // as DocumentAncestors would give them.
+    QStringList ancestors;
+    // The toggle included the paragraph and walked all of its way back, so
+    // that ancestors holds every one of them.
+    bool walked = false;
+    // The toggled element, its subtree and the element after it stand side
+    // by side with no other node between them, each with a Level of plain
+    // digits, and every paragraph set has the ID "P" and its number as the
+    // model writes it: every reader of levels ends the subtree where the
+    // toggle ended it, and each changed paragraph's ID follows from its number.
+    bool plain = false;
+};
+// The result is the report's walked.
+bool ToggleParagraphSelection(const QString& id, InclusionReport* report = nullptr);
 
 // The IDs of the elements whose subtree holds the paragraph's element, the
 // nearest first, found backwards through DocumentBody as the toggle finds

@@ -22,6 +22,7 @@ namespace korvel {
 
 class FlexGrid;
 class ImageList;
+struct InclusionReport;
 class Paragraph;
 class RichTextBox;
 class TreeView;
@@ -254,7 +255,14 @@ private:
     // Sets the row's fore colour from its paragraph's state; col is the
     // column the colour is compared in, and becomes 1 when it changed.
     bool recolourRow(int row, int& col);
-    void recolourRows(const std::function<bool(long)>& pick);
+    bool recolourRow(int row, int& col, const Paragraph* p);
+    // Recolours the rows for which pick gives a paragraph (by the row's
+    // number), in row order.
+    void recolourRows(const std::function<const Paragraph*(long)>& pick);
+    // The pictures of the selected node, the root and the nodes of the
+    // paragraphs given; with a toggle's report whose subtree is plain, first
+    // those of that subtree, known from its one state without a scan.
+    void refreshPictures(const QStringList& ids, const InclusionReport* toggled);
 };
 
 } // namespace korvel

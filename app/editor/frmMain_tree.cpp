@@ -389,10 +389,30 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
 namespace {
 bool hasBrackets(const xml::Node& element) {
     try {
-        return element.selectSingleNode(QStringLiteral("Text")).textContains('[');
+        return element.childElement("Text").textContains('[');
     } catch (const std::exception&) {
         return false;
     }
+}
+
+int pictureOf(const SubtreeScan& scan, bool red) {
+    if (scan.one && scan.zero) return red ? 7 : 3;
+    if (scan.one) return red ? 6 : 2;
+    if (scan.zero) return red ? 5 : 1;
+    return 0;
+}
+
+void showNodeState(TreeNode& node, int picture, OleColor back) {
+    if (node.BackColor() != back) node.setBackColor(back);
+    if (node.Image() != picture) {
+        node.setImage(picture);
+        node.setForeColor(picture == 1 || picture == 5 ? Colors::InactiveBorder
+                                                       : Colors::ButtonText);
+    }
+}
+
+const Paragraph* paragraphOfNumber(long number) {
+    return colParagraphs().Item(QStringLiteral("P") + QString::number(number)).get();
 }
 } // namespace
 
@@ -416,11 +436,7 @@ int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
         const xml::Node element = xmlDoc.nodeFromID(id);
         const SubtreeScan scan = scanOf(element);
-        const bool red = hasBrackets(element);
-        if (scan.one && scan.zero) return red ? 7 : 3;
-        if (scan.one) return red ? 6 : 2;
-        if (scan.zero) return red ? 5 : 1;
-        return 0;
+        return pictureOf(scan, hasBrackets(element));
     } catch (const std::exception&) {
         return 0;
     }
@@ -432,17 +448,25 @@ void frmMain::ApplyNodeState(const TreeNodePtr& node, bool root) {
         return;
     }
     const QString key = node->Key();
-    const int q = fnGetNodeCheckImage(key);
-    const OleColor back = fnGetNodeBackColor(key);
-    if (node->BackColor() != back) node->setBackColor(back);
-    if (node->Image() != q) {
-        node->setImage(q);
-        node->setForeColor(q == 1 || q == 5 ? Colors::InactiveBorder : Colors::ButtonText);
-    }
+    showNodeState(*node, fnGetNodeCheckImage(key), fnGetNodeBackColor(key));
 }
 
 void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
+    refreshPictures(ids, nullptr);
+}
+
+void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* toggled) {
     std::unordered_map<_xmlNode*, SubtreeScan> scans;
+    // A toggle gave its whole subtree one state: each paragraph of it holds
+    // that state alone, and a scan from above takes the subtree whole.
+    const bool included =
+        toggled && toggled->changes.front().paragraph->Selected() == QLatin1String("1");
+    if (toggled) {
+        SubtreeScan& scan = scans[toggled->changes.front().element.raw()];
+        scan.one = included;
+        scan.zero = !included;
+        scan.lastTaken = toggled->changes[toggled->subtree - 1].element;
+    }
     g_scans = &scans;
     tvTreeView->BeginAppearanceBatch();
     const auto done = qScopeGuard([this] {
@@ -454,6 +478,16 @@ void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
     if (nodes.Count() == 0) return;
     const TreeNodePtr root = nodes.Item(1);
     ApplyNodeState(root, true);
+    if (toggled) {
+        const SubtreeScan uniform{!included, included, {}};
+        for (std::size_t i = 0; i < toggled->subtree; ++i) {
+            const InclusionChange& c = toggled->changes[i];
+            const TreeNodePtr& node = c.paragraph->tvNode();
+            if (!node || node->IsRemoved() || node == root) continue;
+            showNodeState(*node, pictureOf(uniform, hasBrackets(c.element)),
+                          c.paragraph->Edited() ? kEditedBack : kPlainBack);
+        }
+    }
     auto& paragraphs = colParagraphs();
     for (const QString& id : ids) {
         if (!paragraphs.Exists(id)) continue;
@@ -481,8 +515,10 @@ void frmMain::UpdateFGRowColor(int rowNumber) {
 }
 
 bool frmMain::recolourRow(int row, int& col) {
-    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(row));
-    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    return recolourRow(row, col, paragraphOfNumber(fgFlexGrid->RowData(row)));
+}
+
+bool frmMain::recolourRow(int row, int& col, const Paragraph* p) {
     if (!p || p->Selected() == QLatin1String("2")) return false;
     const OleColor c =
         p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
@@ -495,7 +531,7 @@ bool frmMain::recolourRow(int row, int& col) {
     return true;
 }
 
-void frmMain::recolourRows(const std::function<bool(long)>& pick) {
+void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
     fgFlexGrid->setCol(1);
     fgFlexGrid->setCol(2);
     const bool redraw = fgFlexGrid->Redraw();
@@ -504,7 +540,7 @@ void frmMain::recolourRows(const std::function<bool(long)>& pick) {
     // it ends where walking row by row left it.
     int col = 2;
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-        if (pick(fgFlexGrid->RowData(r))) recolourRow(r, col);
+        if (const Paragraph* p = pick(fgFlexGrid->RowData(r))) recolourRow(r, col, p);
     if (fgFlexGrid->Rows() > 0) {
         fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
         fgFlexGrid->setCol(col);
@@ -513,7 +549,7 @@ void frmMain::recolourRows(const std::function<bool(long)>& pick) {
 }
 
 void frmMain::UpdateAllFGRowColors() {
-    recolourRows([](long) { return true; });
+    recolourRows(paragraphOfNumber);
     m_coloursSettled = true;
 }
 
@@ -625,41 +661,56 @@ void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
 }
 
 void frmMain::ToggleInclusion(const QString& id) {
-    std::vector<InclusionChange> changes;
-    QStringList ancestors;
-    const bool walked = ToggleParagraphSelection(id, &changes, &ancestors);
+    InclusionReport report;
+    ToggleParagraphSelection(id, &report);
+    const std::vector<InclusionChange>& changes = report.changes;
     // A paragraph that was out by the questions comes back: it and the
     // paragraphs under it need nodes and rows, and the numbers of its
     // siblings move, so tree and grid are built again.
     const bool lifted = std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
         return !(c.before < QLatin1String("2"));
     });
+    // Including walked back over the paragraphs above already; excluding did not.
+    if (!lifted && !report.walked) report.ancestors = DocumentAncestors(id);
     if (lifted) {
         rebuildShownParagraphs(id);
         RefreshTreeNodeCheckBoxes();
+    } else if (report.plain) {
+        refreshPictures(report.ancestors, &report);
     } else {
         // Only the toggled subtree and the paragraphs holding it can change
         // picture. They go from the end of the document backwards, so that
         // each scan finds those of the paragraphs under it already made.
-        // Including walked back over the paragraphs above already; excluding did not.
-        if (!walked) ancestors = DocumentAncestors(id);
-        const std::unordered_set<QString> above(ancestors.begin(), ancestors.end());
+        const std::unordered_set<QString> above(report.ancestors.begin(), report.ancestors.end());
         QStringList ids;
         for (auto c = changes.rbegin(); c != changes.rend(); ++c)
-            if (c->id != id && above.count(c->id) == 0) ids << c->id;
-        ids << id << ancestors;
+            if (c->paragraph->ID() != id && above.count(c->paragraph->ID()) == 0)
+                ids << c->paragraph->ID();
+        ids << id << report.ancestors;
         RefreshTreeNodeCheckBoxes(ids);
     }
     update();
     if (lifted || !m_coloursSettled) {
         UpdateAllFGRowColors();
-    } else {
+    } else if (report.plain) {
         // Only the rows of the paragraphs the toggle set can change colour;
-        // the current cell ends where the full pass leaves it.
+        // the current cell ends where the full pass leaves it. Their IDs are
+        // "P" and their numbers, so a row's number finds its paragraph.
+        std::vector<const Paragraph*> byNumber(32768, nullptr);
+        for (const InclusionChange& c : changes)
+            byNumber[static_cast<std::size_t>(c.paragraph->Number())] = c.paragraph;
+        recolourRows([&byNumber](long number) {
+            return number >= 0 && number < static_cast<long>(byNumber.size())
+                       ? byNumber[static_cast<std::size_t>(number)]
+                       : nullptr;
+        });
+    } else {
         std::unordered_set<long> numbers;
         for (const InclusionChange& c : changes)
-            numbers.insert(c.id.mid(1).toLong());
-        recolourRows([&numbers](long number) { return numbers.count(number) > 0; });
+            numbers.insert(c.paragraph->ID().mid(1).toLong());
+        recolourRows([&numbers](long number) {
+            return numbers.count(number) > 0 ? paragraphOfNumber(number) : nullptr;
+        });
     }
     txBox->hide();
 }

@@ -330,6 +330,40 @@ void Node::setAttribute(const QString& name, const QString& value) {
     m_doc->attributeChanged(attr, nullptr);
 }
 
+void Node::setAttributeBytes(std::string_view name, std::string_view value) {
+    require();
+    xmlAttrPtr attr = m_node->type == XML_ELEMENT_NODE ? findAttribute(m_node, name) : nullptr;
+    xmlNodePtr text = attr ? attr->children : nullptr;
+    if (!text || text->type != XML_TEXT_NODE || text->next || !text->content ||
+        xmlIsID(attr->doc, m_node, attr)) {
+        setAttribute(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                     QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+        return;
+    }
+    // A short value is the dictionary's copy, as the parser and shareValue
+    // leave it: the text takes that copy without one of its own.
+    xmlDictPtr dict = text->doc ? text->doc->dict : nullptr;
+    const xmlChar* shared =
+        dict && value.size() <= static_cast<std::size_t>(kSharedValueLength)
+            ? xmlDictLookup(dict, reinterpret_cast<const xmlChar*>(value.data()),
+                            static_cast<int>(value.size()))
+            : nullptr;
+    if (!shared) {
+        xmlNodeSetContentLen(text, reinterpret_cast<const xmlChar*>(value.data()),
+                             static_cast<int>(value.size()));
+        shareValue(attr);
+        return;
+    }
+    if (text->content == shared) return;
+    // libxml2 may keep a short text inside the node itself; only a copy of
+    // the text's own is freed.
+    if (text->content != reinterpret_cast<xmlChar*>(&text->properties) &&
+        !xmlDictOwns(dict, text->content))
+        xmlFree(text->content);
+    text->content = const_cast<xmlChar*>(shared);
+    text->properties = nullptr;
+}
+
 void Node::setAttribute(const QString& name, long long value) {
     setAttribute(name, QString::number(value));
 }
@@ -464,6 +498,14 @@ Node Node::selectSingleNode(const QString& path) const {
         for (auto it = matches.rbegin(); it != matches.rend(); ++it)
             stack.emplace_back(*it, depth + 1);
     }
+    return {};
+}
+
+Node Node::childElement(std::string_view name) const {
+    require();
+    if (m_node->type == XML_ATTRIBUTE_NODE) return {};
+    for (xmlNodePtr c = m_node->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, name)) return Node(m_doc, c);
     return {};
 }
 

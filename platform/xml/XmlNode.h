@@ -84,6 +84,10 @@ public:
         setAttribute(name, static_cast<long long>(value));
     }
     void setAttribute(const QString& name, bool value);
+    // The same as setAttribute with both given in UTF-8; an attribute the
+    // element already has takes the new value where its text lies, without
+    // a text of its own being made.
+    void setAttributeBytes(std::string_view name, std::string_view value);
     Node getAttributeNode(const QString& name) const;
     // Attaches an attribute node made by createAttribute; gives the attribute it
     // replaced, or an absent node.
@@ -91,6 +95,9 @@ public:
 
     // path: one child name, or two names joined by "/"; first match in document order.
     Node selectSingleNode(const QString& path) const;
+    // The first child element of that name (in UTF-8), as selectSingleNode
+    // finds it for a path of one step.
+    Node childElement(std::string_view name) const;
     NodeList selectNodes(const QString& path) const;
 
     Node appendChild(const Node& newChild);

@@ -58,8 +58,9 @@ TEST_F(InclusionTest, ToggleSpreadsToTheSubtreeAndWhenIncludingToTheAncestors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         load(outline(levels, c.before));
-        QStringList ancestors;
-        const bool walked = ToggleParagraphSelection(c.id, nullptr, &ancestors);
+        InclusionReport report;
+        const bool walked = ToggleParagraphSelection(c.id, &report);
+        const QStringList& ancestors = report.ancestors;
         EXPECT_EQ(test::DocumentStates(), c.after);
         EXPECT_EQ(test::ModelStates(), c.after);
         // Including reports the paragraphs above as the separate walk finds them.
@@ -78,8 +79,9 @@ TEST_F(InclusionTest, ToggleSpreadsToTheSubtreeAndWhenIncludingToTheAncestors) {
         const QString id = QStringLiteral("P") + QString::number(i);
         if (!colParagraphs().Exists(id)) colParagraphs().Add(id, std::make_shared<Paragraph>());
     }
-    QStringList ancestors;
-    EXPECT_TRUE(ToggleParagraphSelection(QStringLiteral("P5"), nullptr, &ancestors));
+    InclusionReport report;
+    EXPECT_TRUE(ToggleParagraphSelection(QStringLiteral("P5"), &report));
+    const QStringList& ancestors = report.ancestors;
     EXPECT_EQ(ancestors, (QStringList{QStringLiteral("P4"), QStringLiteral("P2")}));
     EXPECT_EQ(ancestors, DocumentAncestors(QStringLiteral("P5")));
     EXPECT_EQ(test::DocumentStates(), QStringLiteral("0 1 0 1 1"));

@@ -410,12 +410,12 @@ TEST_F(EditorRefreshTest, RecolouringEndsOnTheCellAndColoursOfTheRowByRowWalk) {
             editor->ToggleInclusion(id);
             const std::string toggled = state();
             openSettled(doc);
-            std::vector<InclusionChange> changes;
-            ToggleParagraphSelection(id, &changes);
+            InclusionReport report;
+            ToggleParagraphSelection(id, &report);
             // A toggle that lifts an exclusion builds tree and grid again.
-            if (std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
-                    return !(c.before < QLatin1String("2"));
-                }))
+            if (std::any_of(
+                    report.changes.begin(), report.changes.end(),
+                    [](const InclusionChange& c) { return !(c.before < QLatin1String("2")); }))
                 continue;
             editor->RefreshTreeNodeCheckBoxes();
             recolourRowByRow(grid());
