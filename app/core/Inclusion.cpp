@@ -196,7 +196,11 @@ bool ToggleParagraphSelection(const QString& id, InclusionReport* report) {
     } catch (const std::exception&) {
         // Quiet by design: what was set stays set.
     }
-    if (report) report->plain = false;
+    if (report) {
+        // A failure within the subtree: all that was set belongs to it.
+        if (report->subtree == 0) report->subtree = report->changes.size();
+        report->plain = false;
+    }
     return false;
 }
 

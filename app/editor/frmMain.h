@@ -263,6 +263,9 @@ private:
     // paragraphs given; with a toggle's report whose subtree is plain, first
     // those of that subtree, known from its one state without a scan.
     void refreshPictures(const QStringList& ids, const InclusionReport* toggled);
+    // The IDs of the paragraphs before a toggled one whose pictures the
+    // toggle can change, the nearest first.
+    QStringList holdersBefore(const InclusionReport& report);
 };
 
 } // namespace korvel

@@ -27,6 +27,7 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -496,6 +497,52 @@ void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* tog
     }
 }
 
+QStringList frmMain::holdersBefore(const InclusionReport& report) {
+    // The paragraphs above it that the toggle set: each starts the levels
+    // afresh for the elements before it.
+    std::vector<_xmlNode*> set;
+    for (std::size_t i = report.subtree; i < report.changes.size(); ++i)
+        set.push_back(report.changes[i].element.raw());
+    std::sort(set.begin(), set.end());
+    const auto wasSet = [&set](const xml::Node& e) {
+        return std::binary_search(set.begin(), set.end(), e.raw());
+    };
+    // An element's scan reaches the nearest set element after it when every
+    // element up to that one is deeper; lowest is the lowest level on the way
+    // (none: a node the scan cannot read lies on it). Levels here are read as
+    // the pictures read them, which may differ from the toggle's reading, so
+    // the way goes to the start of the document.
+    const auto readLevel = [](const xml::Node& e) -> std::optional<long> {
+        if (e.nodeType() != xml::NODE_ELEMENT) return std::nullopt;
+        try {
+            return levelOf(e);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    const xml::Node top = report.changes.front().element;
+    std::optional<long> lowest = readLevel(top);
+    QStringList ids;
+    for (xml::Node e = top.previousSibling(); !e.isNull(); e = e.previousSibling()) {
+        const std::optional<long> level = readLevel(e);
+        const bool set = level && wasSet(e);
+        if (set || (level && lowest && *level < *lowest)) {
+            try {
+                ids << QString::fromUtf8(e.attributeBytes("ID"));
+            } catch (const std::exception&) {
+                // No ID, no node to repaint.
+            }
+        }
+        if (set)
+            lowest = level;
+        else if (!level)
+            lowest.reset();
+        else if (lowest)
+            lowest = std::min(*lowest, *level);
+    }
+    return ids;
+}
+
 void frmMain::RefreshTreeNodeCheckBoxes() {
     tvTreeView->BeginAppearanceBatch();
     const auto done = qScopeGuard([this] { tvTreeView->EndAppearanceBatch(); });
@@ -670,24 +717,24 @@ void frmMain::ToggleInclusion(const QString& id) {
     const bool lifted = std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
         return !(c.before < QLatin1String("2"));
     });
-    // Including walked back over the paragraphs above already; excluding did not.
-    if (!lifted && !report.walked) report.ancestors = DocumentAncestors(id);
     if (lifted) {
         rebuildShownParagraphs(id);
         RefreshTreeNodeCheckBoxes();
-    } else if (report.plain) {
-        refreshPictures(report.ancestors, &report);
+    } else if (changes.empty()) {
+        RefreshTreeNodeCheckBoxes(QStringList{id} + DocumentAncestors(id));
     } else {
-        // Only the toggled subtree and the paragraphs holding it can change
-        // picture. They go from the end of the document backwards, so that
-        // each scan finds those of the paragraphs under it already made.
-        const std::unordered_set<QString> above(report.ancestors.begin(), report.ancestors.end());
+        // Only the toggled subtree and the paragraphs holding a paragraph the
+        // toggle set can change picture. A subtree that is not plain goes from
+        // its end backwards, so that each scan finds those of the paragraphs
+        // under it already made.
         QStringList ids;
-        for (auto c = changes.rbegin(); c != changes.rend(); ++c)
-            if (c->paragraph->ID() != id && above.count(c->paragraph->ID()) == 0)
-                ids << c->paragraph->ID();
-        ids << id << report.ancestors;
-        RefreshTreeNodeCheckBoxes(ids);
+        if (!report.plain) {
+            for (std::size_t i = report.subtree; i-- > 1;)
+                ids << changes[i].paragraph->ID();
+            ids << id;
+        }
+        ids << holdersBefore(report);
+        refreshPictures(ids, report.plain ? &report : nullptr);
     }
     update();
     if (lifted || !m_coloursSettled) {

@@ -257,6 +257,59 @@ TEST_F(EditorRefreshTest, EachActionLeavesWhatAFullRefreshGives) {
     }
 }
 
+// Outlines the walks read in different ways: a first paragraph of level 0
+// (above every other), Levels with blanks around their digits (read as 0 by
+// the inclusion walk, as their number by the model), and a comment after the
+// last paragraph. Between toggles, texts gain and lose their brackets.
+TEST_F(EditorRefreshTest, NestedTogglesInOddOutlinesLeaveWhatAFullRefreshGives) {
+    for (const unsigned seed : kSeeds) {
+        std::mt19937 random(seed + 11);
+        const auto roll = [&](int n) {
+            return static_cast<int>(random() % static_cast<unsigned>(n));
+        };
+        QByteArray doc = randomDocument(seed, kParagraphs);
+        if (seed % 2) doc.replace("ID=\"P1\" Level=\"1\"", "ID=\"P1\" Level=\"0\"");
+        for (int i = 2; i <= kParagraphs; ++i) {
+            if (roll(8) != 0) continue;
+            const QByteArray id = "ID=\"P" + QByteArray::number(i) + "\" Level=\"";
+            const qsizetype at = doc.indexOf(id) + id.size();
+            doc.insert(at, roll(2) ? " " : "");
+            doc.insert(doc.indexOf('"', at), roll(2) ? " " : "");
+        }
+        if (seed % 3 == 0) doc += "<!-- the end -->";
+        openSettled(doc);
+
+        const auto check = [&](const std::string& action) {
+            const Shown after = shownNow();
+            fullRefresh();
+            EXPECT_EQ(difference(after, shownNow()), "") << action << " seed " << seed;
+        };
+        const auto toggle = [&](long n) {
+            editor->ToggleInclusion(QStringLiteral("P") + QString::number(n));
+            check("toggle P" + std::to_string(n));
+        };
+        const auto paragraph = [](long n) {
+            return colParagraphs().Item(QStringLiteral("P") + QString::number(n));
+        };
+        for (int i = 0; i < 6; ++i) {
+            const long n = randomShown(random);
+            if (n == 0) break;
+            toggle(n);
+            // The one above it, one below it, and itself again.
+            const auto p = paragraph(n);
+            if (p->parentID() != QLatin1String("P0")) toggle(p->Parent()->Number());
+            if (!p->Children().isEmpty())
+                toggle(paragraph(n)->Children().Keys().front().mid(1).toLong());
+            toggle(n);
+            if (rowOf(n) < 0) continue;
+            const bool red = paragraph(n)->Text().contains(QLatin1Char('['));
+            commitEdit(n, red ? QStringLiteral("plain now") : QStringLiteral("now [red]"));
+            check(red ? "brackets gone" : "brackets come");
+            toggle(n);
+        }
+    }
+}
+
 TEST_F(EditorRefreshTest, TheFirstRenumberingAfterABuildGivesWhatAFullOneGives) {
     for (const unsigned seed : kSeeds) {
         const QByteArray doc = randomDocument(seed, kParagraphs);
