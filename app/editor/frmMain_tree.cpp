@@ -27,6 +27,7 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,9 +80,10 @@ struct SubtreeScan {
 // While a batch of pictures is refreshed, the scans already made: the scan of
 // a paragraph above takes a scanned one's subtree whole instead of walking it
 // again, so a batch costs its range once rather than once per level.
-std::unordered_map<_xmlNode*, SubtreeScan>* g_scans = nullptr;
+using ScanMap = std::unordered_map<_xmlNode*, SubtreeScan>;
+ScanMap* g_scans = nullptr;
 // While tree and grid are built, every element's scan, made beforehand.
-const std::unordered_map<_xmlNode*, SubtreeScan>* g_builtScans = nullptr;
+const ScanMap* g_builtScans = nullptr;
 
 SubtreeScan scanSubtree(const xml::Node& e) {
     SubtreeScan scan;
@@ -120,8 +122,8 @@ SubtreeScan scanSubtree(const xml::Node& e) {
 // What every element's subtree holds, in one pass from the end of the
 // document: a build asks for the picture of every shown paragraph, and
 // scanning each subtree on its own costs the document once per level.
-std::unordered_map<_xmlNode*, SubtreeScan> scanEverySubtree(const xml::Node& anyElement) {
-    std::unordered_map<_xmlNode*, SubtreeScan> scans;
+ScanMap scanEverySubtree(const xml::Node& anyElement) {
+    ScanMap scans;
     if (anyElement.isNull()) return scans;
     std::vector<xml::Node> elements;
     const xml::Node parent = anyElement.parentNode();
@@ -154,9 +156,10 @@ std::unordered_map<_xmlNode*, SubtreeScan> scanEverySubtree(const xml::Node& any
 }
 
 SubtreeScan scanOf(const xml::Node& e) {
-    if (g_builtScans)
-        if (const auto it = g_builtScans->find(e.raw()); it != g_builtScans->end())
-            return it->second;
+    // A scan made for this moment already is exact.
+    for (const ScanMap* made : std::initializer_list<const ScanMap*>{g_builtScans, g_scans})
+        if (made)
+            if (const auto it = made->find(e.raw()); it != made->end()) return it->second;
     return scanSubtree(e);
 }
 
@@ -457,7 +460,7 @@ void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
 }
 
 void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* toggled) {
-    std::unordered_map<_xmlNode*, SubtreeScan> scans;
+    ScanMap scans;
     // A toggle gave its whole subtree one state: each paragraph of it holds
     // that state alone, and a scan from above takes the subtree whole.
     const bool included =

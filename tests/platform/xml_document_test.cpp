@@ -535,6 +535,56 @@ TEST_F(IdIndexTest, ShortValuesOnManyElementsStayEachElementsOwn) {
     EXPECT_EQ(edited(paragraphs[8]), "True") << "a node keeps its document and values alive";
 }
 
+// Values written as bytes give what the text writes give: in the document's
+// text, in the ID index and on every other element holding the same value.
+TEST_F(IdIndexTest, ByteWritesGiveWhatTextWritesGive) {
+    const struct {
+        const char* what;
+        const char* id;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"a short value", "P1", "Selected", "0"},
+        {"the value it holds", "P2", "Selected", "0"},
+        {"a long value", "P1", "Selected", "a value longer than the shared ones"},
+        {"a value beyond ASCII", "P2", "Level", "\xc3\xbc"},
+        {"an empty value", "P1", "Level", ""},
+        {"a missing attribute", "P1", "Edited", "True"},
+        {"the ID", "P2", "ID", "P6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto write = [&](bool bytes) {
+            doc = loaded(kSpec);
+            Node element = doc.nodeFromID(QString::fromLatin1(c.id));
+            if (bytes)
+                element.setAttributeBytes(c.name, c.value);
+            else
+                element.setAttribute(QString::fromLatin1(c.name), QString::fromUtf8(c.value));
+            QStringList found;
+            for (const char* id : {"P1", "P2", "P6"})
+                found << QString::number(!doc.nodeFromID(QString::fromLatin1(id)).isNull());
+            return doc.xml() + found.join(QLatin1Char(' '));
+        };
+        const QString byText = write(false);
+        EXPECT_EQ(write(true), byText);
+    }
+}
+
+TEST_F(XmlTest, ChildElementFindsWhatAOneStepPathFinds) {
+    Document doc = loaded(kSpec);
+    const Node body = doc.documentElement().childElement("DocumentBody");
+    ASSERT_FALSE(body.isNull());
+    for (const Node& p : body.childNodes())
+        for (const char* name : {"Text", "Help", "Paragraph", "Missing"})
+            EXPECT_EQ(p.childElement(name), p.selectSingleNode(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(body.childNodes()
+                    .item(0)
+                    .getAttributeNode(QStringLiteral("ID"))
+                    .childElement("Text")
+                    .isNull());
+}
+
 TEST_F(XmlTest, TextIsStoredLiterally) {
     Document doc = loaded("<r><t>old</t></r>");
     Node t = doc.documentElement().firstChild();
