@@ -93,6 +93,61 @@ TEST_F(InclusionTest, ToggleSpreadsToTheSubtreeAndWhenIncludingToTheAncestors) {
     EXPECT_EQ(test::ModelStates(), QStringLiteral("1 1 1"));
 }
 
+// The report's plain decides whether a caller may take the subtree's end as
+// every reader of levels finds it; only what lies from the toggled element to
+// the one after its subtree counts.
+TEST_F(InclusionTest, TheReportTellsWhetherTheSubtreeIsPlain) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        bool plain;
+    };
+    const std::vector<Case> cases{
+        {"digits and elements only", "", "", true},
+        {"a blank after a level inside", "ID=\"P3\" Level=\"3\"", "ID=\"P3\" Level=\"3 \"", false},
+        {"a blank before the level after it", "ID=\"P5\" Level=\"2\"", "ID=\"P5\" Level=\" 2\"",
+         false},
+        {"a comment inside", "<Paragraph ID=\"P4\"", "<!-- note --><Paragraph ID=\"P4\"", false},
+        {"a comment before the element after it", "<Paragraph ID=\"P5\"",
+         "<!-- note --><Paragraph ID=\"P5\"", false},
+        {"an ID with a leading zero inside", "ID=\"P3\"", "ID=\"P03\"", false},
+        {"an odd level before it", "ID=\"P1\" Level=\"1\"", "ID=\"P1\" Level=\"1 \"", true},
+        {"a comment after the element after it", "<Paragraph ID=\"P6\"",
+         "<!-- note --><Paragraph ID=\"P6\"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = test::SpecDocumentText(test::LevelsOnly({1, 2, 3, 3, 2, 1}));
+        if (*c.from) text.replace(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        ASSERT_TRUE(test::LoadSpecDocument(text));
+        xml::Node first = test::FirstBodyParagraph();
+        try {
+            oRootParagraph->AddChildren(first);
+        } catch (const std::exception&) {
+            // A comment ends the build; the rest gets plain paragraphs.
+        }
+        for (const char* id : {"P1", "P2", "P03", "P4", "P5", "P6"})
+            if (!colParagraphs().Exists(QString::fromLatin1(id)) &&
+                !xmlDoc.nodeFromID(QString::fromLatin1(id)).isNull())
+                colParagraphs().Add(QString::fromLatin1(id), std::make_shared<Paragraph>());
+
+        InclusionReport report;
+        ToggleParagraphSelection(QStringLiteral("P2"), &report);
+        EXPECT_EQ(report.plain, c.plain);
+        ASSERT_EQ(report.subtree, 3U);
+        ASSERT_EQ(report.changes.size(), 3U) << "excluding sets no paragraph above";
+        for (std::size_t i = 0; i < report.changes.size(); ++i) {
+            EXPECT_EQ(report.changes[i].paragraph,
+                      colParagraphs()
+                          .Item(report.changes[i].element.attributeText(QStringLiteral("ID")))
+                          .get());
+            EXPECT_EQ(report.changes[i].before, "1");
+        }
+        EXPECT_EQ(test::DocumentStates(), "1 0 0 0 1 1");
+    }
+}
+
 TEST_F(InclusionTest, ToggleEndsQuietlyOnFailures) {
     load(outline({1, 2, 2}, QStringLiteral("1 1 1")));
     ToggleParagraphSelection(QStringLiteral("P9"));
