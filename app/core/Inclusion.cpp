@@ -176,22 +176,45 @@ bool ToggleParagraphSelection(const QString& id, InclusionReport* report) {
             report->plain = report->plain && plain;
         }
 
-        if (value != QLatin1String("1")) return false;
-        // Including a paragraph includes every paragraph it sits under.
-        const xml::Node first = firstElementOf(element.parentNode());
+        // Including a paragraph includes every paragraph it sits under. With
+        // a report the way back is walked also when excluding, and on to the
+        // start of the body, to tell whether every level before is plain.
+        const bool including = value == QLatin1String("1");
+        if (!including && !report) return true;
+        bool plainBefore = true;
         long depth = level;
-        // Below level 0 nothing can be lower, so the rest of the way changes nothing.
-        for (xml::Node back = element; back != first && depth > 0;) {
-            back = previousElement(back);
-            if (back.isNull()) break;
-            const long backLevel = elementLevel(back);
+        for (xml::Node back = element.previousSibling(); !back.isNull();
+             back = back.previousSibling()) {
+            // Below level 0 nothing can be lower, so the rest of the way changes nothing.
+            const bool seeking = depth > 0;
+            if (!seeking && (!report || !plainBefore)) break;
+            if (back.nodeType() != xml::NODE_ELEMENT) {
+                plainBefore = false;
+                continue;
+            }
+            long backLevel = 0;
+            if (!seeking) {
+                try {
+                    plainBefore = plainLevel(back, backLevel);
+                } catch (const std::exception&) {
+                    plainBefore = false;
+                }
+                continue;
+            }
+            if (!plainLevel(back, backLevel)) {
+                plainBefore = false;
+                backLevel = elementLevel(back);
+            }
             if (backLevel < depth) {
-                write.set(back);
+                if (including) write.set(back);
                 if (report) report->ancestors << QString::fromUtf8(back.attributeBytes("ID"));
                 depth = backLevel;
             }
         }
-        if (report) report->walked = true;
+        if (report) {
+            report->walked = true;
+            report->plainBefore = plainBefore;
+        }
         return true;
     } catch (const std::exception&) {
         // Quiet by design: what was set stays set.

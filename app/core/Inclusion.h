@@ -34,12 +34,15 @@ struct InclusionReport {
     std::vector<InclusionChange> changes;
     // How many of the changes are the toggled paragraph and its subtree.
     std::size_t subtree = 0;
-    // Including: the IDs of the paragraphs it sits under, the nearest first,
-    // as DocumentAncestors would give them.
+    // The IDs of the paragraphs it sits under, the nearest first, as
+    // DocumentAncestors would give them; including sets them too.
     QStringList ancestors;
-    // The toggle included the paragraph and walked all of its way back, so
-    // that ancestors holds every one of them.
+    // The toggle walked all of its way back, so that ancestors holds every
+    // one of them.
     bool walked = false;
+    // With walked: every node before the toggled element is an element with
+    // a Level of plain digits, which every reader of levels reads alike.
+    bool plainBefore = false;
     // The toggled element, its subtree and the element after it stand side
     // by side with no other node between them, each with a Level of plain
     // digits, and every paragraph set has the ID "P" and its number as the
@@ -47,7 +50,7 @@ struct InclusionReport {
     // toggle ended it, and each changed paragraph's ID follows from its number.
     bool plain = false;
 };
-// The result is the report's walked.
+// True when the toggle ran to its end.
 bool ToggleParagraphSelection(const QString& id, InclusionReport* report = nullptr);
 
 // The IDs of the elements whose subtree holds the paragraph's element, the

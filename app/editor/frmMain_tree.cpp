@@ -736,7 +736,9 @@ void frmMain::ToggleInclusion(const QString& id) {
                 ids << changes[i].paragraph->ID();
             ids << id;
         }
-        ids << holdersBefore(report);
+        // Where every level before it is plain, the paragraphs it sits under
+        // are all that hold what it set.
+        ids << (report.walked && report.plainBefore ? report.ancestors : holdersBefore(report));
         refreshPictures(ids, report.plain ? &report : nullptr);
     }
     update();

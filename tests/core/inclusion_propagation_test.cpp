@@ -63,12 +63,12 @@ TEST_F(InclusionTest, ToggleSpreadsToTheSubtreeAndWhenIncludingToTheAncestors) {
         const QStringList& ancestors = report.ancestors;
         EXPECT_EQ(test::DocumentStates(), c.after);
         EXPECT_EQ(test::ModelStates(), c.after);
-        // Including reports the paragraphs above as the separate walk finds them.
-        EXPECT_EQ(walked, xmlDoc.nodeFromID(c.id).attributeText(QStringLiteral("Selected")) ==
-                              QLatin1String("1"));
-        if (walked) {
-            EXPECT_EQ(ancestors, DocumentAncestors(c.id));
-        }
+        // Both ways the report has the paragraphs above as the separate walk
+        // finds them.
+        EXPECT_TRUE(walked);
+        EXPECT_TRUE(report.walked);
+        EXPECT_EQ(ancestors, DocumentAncestors(c.id));
+        EXPECT_TRUE(report.plainBefore);
     }
 
     // An element of level 0 before a level-1 paragraph is one of its ancestors.
@@ -93,28 +93,34 @@ TEST_F(InclusionTest, ToggleSpreadsToTheSubtreeAndWhenIncludingToTheAncestors) {
     EXPECT_EQ(test::ModelStates(), QStringLiteral("1 1 1"));
 }
 
-// The report's plain decides whether a caller may take the subtree's end as
-// every reader of levels finds it; only what lies from the toggled element to
-// the one after its subtree counts.
-TEST_F(InclusionTest, TheReportTellsWhetherTheSubtreeIsPlain) {
+// The report's plain and plainBefore decide whether a caller may take the
+// subtree's end, and the paragraphs above, as every reader of levels finds
+// them: plain counts what lies from the toggled element to the one after its
+// subtree, plainBefore what lies before it.
+TEST_F(InclusionTest, TheReportTellsWhetherTheOutlineAroundIsPlain) {
     struct Case {
         const char* what;
         const char* from;
         const char* to;
         bool plain;
+        bool plainBefore;
     };
     const std::vector<Case> cases{
-        {"digits and elements only", "", "", true},
-        {"a blank after a level inside", "ID=\"P3\" Level=\"3\"", "ID=\"P3\" Level=\"3 \"", false},
+        {"digits and elements only", "", "", true, true},
+        {"a blank after a level inside", "ID=\"P3\" Level=\"3\"", "ID=\"P3\" Level=\"3 \"", false,
+         true},
         {"a blank before the level after it", "ID=\"P5\" Level=\"2\"", "ID=\"P5\" Level=\" 2\"",
-         false},
-        {"a comment inside", "<Paragraph ID=\"P4\"", "<!-- note --><Paragraph ID=\"P4\"", false},
+         false, true},
+        {"a comment inside", "<Paragraph ID=\"P4\"", "<!-- note --><Paragraph ID=\"P4\"", false,
+         true},
         {"a comment before the element after it", "<Paragraph ID=\"P5\"",
-         "<!-- note --><Paragraph ID=\"P5\"", false},
-        {"an ID with a leading zero inside", "ID=\"P3\"", "ID=\"P03\"", false},
-        {"an odd level before it", "ID=\"P1\" Level=\"1\"", "ID=\"P1\" Level=\"1 \"", true},
+         "<!-- note --><Paragraph ID=\"P5\"", false, true},
+        {"an ID with a leading zero inside", "ID=\"P3\"", "ID=\"P03\"", false, true},
+        {"an odd level before it", "ID=\"P1\" Level=\"1\"", "ID=\"P1\" Level=\"1 \"", true, false},
+        {"a comment right before it", "<Paragraph ID=\"P2\"", "<!-- note --><Paragraph ID=\"P2\"",
+         true, false},
         {"a comment after the element after it", "<Paragraph ID=\"P6\"",
-         "<!-- note --><Paragraph ID=\"P6\"", true},
+         "<!-- note --><Paragraph ID=\"P6\"", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,7 +133,7 @@ TEST_F(InclusionTest, TheReportTellsWhetherTheSubtreeIsPlain) {
         } catch (const std::exception&) {
             // A comment ends the build; the rest gets plain paragraphs.
         }
-        for (const char* id : {"P1", "P2", "P03", "P4", "P5", "P6"})
+        for (const char* id : {"P1", "P2", "P3", "P03", "P4", "P5", "P6"})
             if (!colParagraphs().Exists(QString::fromLatin1(id)) &&
                 !xmlDoc.nodeFromID(QString::fromLatin1(id)).isNull())
                 colParagraphs().Add(QString::fromLatin1(id), std::make_shared<Paragraph>());
@@ -135,6 +141,9 @@ TEST_F(InclusionTest, TheReportTellsWhetherTheSubtreeIsPlain) {
         InclusionReport report;
         ToggleParagraphSelection(QStringLiteral("P2"), &report);
         EXPECT_EQ(report.plain, c.plain);
+        EXPECT_TRUE(report.walked);
+        EXPECT_EQ(report.plainBefore, c.plainBefore);
+        EXPECT_EQ(report.ancestors, QStringList{QStringLiteral("P1")});
         ASSERT_EQ(report.subtree, 3U);
         ASSERT_EQ(report.changes.size(), 3U) << "excluding sets no paragraph above";
         for (std::size_t i = 0; i < report.changes.size(); ++i) {
