@@ -66,15 +66,16 @@ bool plainLevel(const xml::Node& element, long& value) {
     return true;
 }
 
-// The ID "P" and a paragraph number as the model writes the number.
-bool isPlainID(QByteArrayView id) {
-    if (id.size() < 2 || id.size() > 6 || id[0] != 'P' || id[1] == '0') return false;
+// The number of an ID that is "P" and a paragraph number as the model writes
+// the number; -1 for any other ID.
+long plainNumber(QByteArrayView id) {
+    if (id.size() < 2 || id.size() > 6 || id[0] != 'P' || id[1] == '0') return -1;
     long number = 0;
     for (const char c : id.sliced(1)) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9') return -1;
         number = number * 10 + (c - '0');
     }
-    return number <= 32767;
+    return number <= 32767 ? number : -1;
 }
 
 // The two usual states are shared rather than made afresh for every change.
@@ -119,8 +120,9 @@ public:
         Paragraph* paragraph = m_find(id);
         const QByteArray before = element.attributeBytes("Selected");
         if (m_report) {
-            m_report->changes.push_back({paragraph, element, stateText(before)});
-            if (!isPlainID(id)) m_report->plain = false;
+            const long number = plainNumber(id);
+            m_report->changes.push_back({paragraph, element, stateText(before), number});
+            if (number < 0) m_report->plain = false;
         }
         // Writing the value it already holds would change nothing.
         if (before != m_bytes) element.setAttributeBytes("Selected", std::string_view(m_bytes));
@@ -146,13 +148,15 @@ bool ToggleParagraphSelection(const QString& id, InclusionReport* report) {
         const long state = element.attributeText(kSelected).trimmed().toLong(&isNumber);
         if (!isNumber) return false;
         const QString value = state == 1 ? QStringLiteral("0") : QStringLiteral("1");
+        const long number = plainNumber(id.toUtf8());
         if (report)
-            report->changes.push_back({paragraph, element, element.attributeText(kSelected)});
+            report->changes.push_back(
+                {paragraph, element, element.attributeText(kSelected), number});
         element.setAttributeBytes("Selected", value == QLatin1String("1") ? "1" : "0");
         paragraph->setSelected(value);
 
         long level = 0;
-        bool plain = plainLevel(element, level) && isPlainID(id.toUtf8());
+        bool plain = plainLevel(element, level) && number >= 0;
         if (!plain) level = elementLevel(element);
         if (report) report->plain = true;
         StateWriter write(value, report);

@@ -26,6 +26,9 @@ struct InclusionChange {
     xml::Node element;
     // The state the element had.
     QString before;
+    // The paragraph number of the element's ID where that is "P" and the
+    // number as the model writes it; -1 for any other ID.
+    long number;
 };
 struct InclusionReport {
     // Every paragraph the toggle set, in the order it set them: the toggled

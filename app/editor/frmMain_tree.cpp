@@ -415,6 +415,10 @@ void showNodeState(TreeNode& node, int picture, OleColor back) {
     }
 }
 
+QString elementID(const xml::Node& element) {
+    return QString::fromUtf8(element.attributeBytes("ID"));
+}
+
 const Paragraph* paragraphOfNumber(long number) {
     return colParagraphs().Item(QStringLiteral("P") + QString::number(number)).get();
 }
@@ -531,7 +535,7 @@ QStringList frmMain::holdersBefore(const InclusionReport& report) {
         const bool set = level && wasSet(e);
         if (set || (level && lowest && *level < *lowest)) {
             try {
-                ids << QString::fromUtf8(e.attributeBytes("ID"));
+                ids << elementID(e);
             } catch (const std::exception&) {
                 // No ID, no node to repaint.
             }
@@ -733,7 +737,7 @@ void frmMain::ToggleInclusion(const QString& id) {
         QStringList ids;
         if (!report.plain) {
             for (std::size_t i = report.subtree; i-- > 1;)
-                ids << changes[i].paragraph->ID();
+                ids << elementID(changes[i].element);
             ids << id;
         }
         // Where every level before it is plain, the paragraphs it sits under
@@ -750,7 +754,7 @@ void frmMain::ToggleInclusion(const QString& id) {
         // "P" and their numbers, so a row's number finds its paragraph.
         std::vector<const Paragraph*> byNumber(32768, nullptr);
         for (const InclusionChange& c : changes)
-            byNumber[static_cast<std::size_t>(c.paragraph->Number())] = c.paragraph;
+            byNumber[static_cast<std::size_t>(c.number)] = c.paragraph;
         recolourRows([&byNumber](long number) {
             return number >= 0 && number < static_cast<long>(byNumber.size())
                        ? byNumber[static_cast<std::size_t>(number)]
@@ -759,7 +763,7 @@ void frmMain::ToggleInclusion(const QString& id) {
     } else {
         std::unordered_set<long> numbers;
         for (const InclusionChange& c : changes)
-            numbers.insert(c.paragraph->ID().mid(1).toLong());
+            numbers.insert(elementID(c.element).mid(1).toLong());
         recolourRows([&numbers](long number) {
             return numbers.count(number) > 0 ? paragraphOfNumber(number) : nullptr;
         });

@@ -152,6 +152,9 @@ TEST_F(InclusionTest, TheReportTellsWhetherTheOutlineAroundIsPlain) {
                           .Item(report.changes[i].element.attributeText(QStringLiteral("ID")))
                           .get());
             EXPECT_EQ(report.changes[i].before, "1");
+            const QString id = report.changes[i].element.attributeText(QStringLiteral("ID"));
+            EXPECT_EQ(report.changes[i].number,
+                      id == QLatin1String("P03") ? -1 : id.mid(1).toLong());
         }
         EXPECT_EQ(test::DocumentStates(), "1 0 0 0 1 1");
     }
