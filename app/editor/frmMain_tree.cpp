@@ -535,6 +535,28 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
     if (node->Tag() != label) node->setTag(label);
 }
 
+void frmMain::reindentRow(int r, long number) {
+    const Paragraph& p = *colParagraphs().Item(QStringLiteral("P") + QString::number(number));
+    const TreeNodePtr& node = p.tvNode();
+    if (!node || node->IsRemoved()) return;
+    const QString& level = p.Level();
+    const long value = level.size() == 1 && level[0].isDigit() && level[0].unicode() < 128
+                           ? level[0].unicode() - '0'
+                           : fnParagraphLevelValue(level);
+    const QString label = node->Tag();
+    const long blanks = 5 * (value - 1);
+    // Most rows differ from the build's text in the number of blanks alone.
+    const QString old = fgFlexGrid->TextMatrix(r, 1);
+    const qsizetype wanted = std::max<long>(blanks, 0) + label.size();
+    if (old.size() == wanted && QStringView(old).sliced(old.size() - label.size()) == label &&
+        std::all_of(old.begin(), old.begin() + (wanted - label.size()),
+                    [](QChar c) { return c == QLatin1Char(' '); }))
+        return;
+    fgFlexGrid->setRow(r);
+    fgFlexGrid->setCol(1);
+    fgFlexGrid->setText(behindBlanks(blanks, label));
+}
+
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     const bool redraw = fgFlexGrid->Redraw();
@@ -564,10 +586,11 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return -1;
     };
     // Rows whose tree text a commit wrote in its own form.
-    if (m_numbersSettled)
-        for (const long number : m_retextedRows)
-            if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    const std::vector<long> retexted = std::move(m_retextedRows);
     m_retextedRows.clear();
+    if (m_numbersSettled)
+        for (const long number : retexted)
+            if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
     // The labels that move are those of the parent's children from the
     // changed place on, with everything under them: their rows follow each
@@ -602,10 +625,20 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         for (int r = first; r >= 0 && r < end; ++r)
             renumberRow(r);
     } else {
-        // Every row takes its new indentation; outside the changed ones the
-        // labels are still those the build wrote into the tree's tags.
-        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-            renumberRow(r, first < 0 || r < first || r >= end);
+        // Every row takes its new indentation. Outside the changed ones the
+        // labels are still those the build wrote into the tree's tags, and
+        // the tree texts are those renumbering writes, but where a commit
+        // emptied a text.
+        const std::unordered_set<long> emptied(retexted.begin(), retexted.end());
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
+            const long number = fgFlexGrid->RowData(r);
+            if (first >= 0 && r >= first && r < end)
+                renumberRow(r);
+            else if (number == 0 || emptied.count(number) > 0)
+                renumberRow(r, true);
+            else
+                reindentRow(r, number);
+        }
         m_numbersSettled = true;
     }
     fgFlexGrid->setRedraw(redraw);
