@@ -226,8 +226,9 @@ private:
     struct RowFitBasis;
     std::shared_ptr<const RowFitBasis> m_rowFitBasis;
     // Takes the nodes away with every node under them, and the grid rows of
-    // all of them, in one pass each.
-    void removeShownNodes(const std::vector<TreeNodePtr>& nodes);
+    // all of them, in one pass each; row, when given, is the row of one of
+    // them.
+    void removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row = -1);
     // Builds tree and grid again from the model, as a load does, numbers
     // them and selects the paragraph's node (the root when it has none).
     void rebuildShownParagraphs(const QString& select);

@@ -75,6 +75,8 @@ public:
     // Removes, in one pass, every row for which pick(row) is true; the current
     // and top rows end as after removing them one by one.
     void RemoveItems(const std::function<bool(int row)>& pick);
+    // Removes count rows from first on, as many RemoveItem(first) would.
+    void RemoveItems(int first, int count);
     // Empties every cell's text, picture and formatting; rows and their
     // RowData, heights and merge flags stay.
     void Clear();
@@ -262,6 +264,8 @@ private:
     void ShowCell(int row, int col);
 
     void ShapeChanged();
+    // The current, top and fixed rows kept inside the rows a removal left.
+    void ClampAfterRemoval();
     void ContentChanged();
     void UpdateScrollBars();
     void SyncFromScrollBars();
