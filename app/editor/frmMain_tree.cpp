@@ -536,7 +536,19 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
 }
 
 void frmMain::reindentRow(int r, long number) {
-    const Paragraph& p = *colParagraphs().Item(QStringLiteral("P") + QString::number(number));
+    // The ID is made where it is looked up: the pass looks up every row's.
+    char16_t digits[24];
+    qsizetype at = std::size(digits);
+    for (unsigned long n = number < 0 ? 0UL - static_cast<unsigned long>(number)
+                                      : static_cast<unsigned long>(number);
+         ;) {
+        digits[--at] = static_cast<char16_t>(u'0' + n % 10);
+        if ((n /= 10) == 0) break;
+    }
+    if (number < 0) digits[--at] = u'-';
+    digits[--at] = u'P';
+    const Paragraph& p = *colParagraphs().Item(
+        QString::fromRawData(reinterpret_cast<const QChar*>(digits + at), std::size(digits) - at));
     const TreeNodePtr& node = p.tvNode();
     if (!node || node->IsRemoved()) return;
     const QString& level = p.Level();
@@ -544,17 +556,26 @@ void frmMain::reindentRow(int r, long number) {
                            ? level[0].unicode() - '0'
                            : fnParagraphLevelValue(level);
     const QString label = node->Tag();
-    const long blanks = 5 * (value - 1);
-    // Most rows differ from the build's text in the number of blanks alone.
-    const QString old = fgFlexGrid->TextMatrix(r, 1);
-    const qsizetype wanted = std::max<long>(blanks, 0) + label.size();
-    if (old.size() == wanted && QStringView(old).sliced(old.size() - label.size()) == label &&
-        std::all_of(old.begin(), old.begin() + (wanted - label.size()),
-                    [](QChar c) { return c == QLatin1Char(' '); }))
-        return;
+    const auto isLabelBehind = [&label](const QString& text, long blanks) {
+        blanks = std::max<long>(blanks, 0);
+        return text.size() == blanks + label.size() && QStringView(text).sliced(blanks) == label &&
+               std::all_of(text.begin(), text.begin() + blanks,
+                           [](QChar c) { return c == QLatin1Char(' '); });
+    };
+    QString old = fgFlexGrid->TextMatrix(r, 1);
+    if (isLabelBehind(old, 5 * (value - 1))) return;
+    // The build's text has the same label behind more blanks: they are taken
+    // off, which leaves the text where it lies.
+    const long extra = isLabelBehind(old, 12 * (value - 1)) ? std::max<long>(12 * (value - 1), 0) -
+                                                                  std::max<long>(5 * (value - 1), 0)
+                                                            : 0;
+    old = QString();
     fgFlexGrid->setRow(r);
     fgFlexGrid->setCol(1);
-    fgFlexGrid->setText(behindBlanks(blanks, label));
+    if (extra > 0)
+        fgFlexGrid->DropTextStart(static_cast<int>(extra));
+    else
+        fgFlexGrid->setText(behindBlanks(5 * (value - 1), label));
 }
 
 void frmMain::RefreshParagraphNumbers() {

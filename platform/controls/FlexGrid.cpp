@@ -265,6 +265,15 @@ void FlexGrid::setText(const QString& text) {
     ContentChanged();
 }
 
+void FlexGrid::DropTextStart(int count) {
+    CheckCurrent();
+    if (count <= 0) return;
+    if (m_col == m_fitCol) FitIfPending(m_row);
+    // Taken off the front, a text that is not shared keeps its storage.
+    m_rows[m_row].cells[m_col].text.remove(0, count);
+    ContentChanged();
+}
+
 QString FlexGrid::TextMatrix(int row, int col) const {
     CheckRow(row);
     CheckCol(col);

@@ -89,6 +89,9 @@ public:
     void setCol(int col);
     QString Text() const;
     void setText(const QString& text);
+    // Takes the first count characters off the current cell's text, as
+    // setText with the rest would; the rest stays where the text lay.
+    void DropTextStart(int count);
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     long RowData(int row) const;

@@ -491,6 +491,29 @@ struct PendingGrid {
 
 } // namespace
 
+TEST(ControlsFlexGrid, DroppingATextsStartIsSettingTheRest) {
+    PendingGrid p;
+    FlexGrid& grid = *p.grid;
+    QSignalSpy leaves(&grid, &FlexGrid::LeaveCell);
+    grid.setTextMatrix(1500, 0, QStringLiteral("   label"));
+    grid.setRow(1500);
+    grid.setCol(0);
+    leaves.clear();
+    grid.DropTextStart(2);
+    EXPECT_EQ(grid.TextMatrix(1500, 0), QStringLiteral(" label"));
+    EXPECT_EQ(leaves.count(), 0);
+    // Another column leaves the row's fit waiting; the column the fit reads
+    // has the row fitted to the text it had first.
+    EXPECT_TRUE(grid.RowFitPending(1500));
+    ASSERT_TRUE(grid.RowFitPending(1502));
+    grid.setRow(1502);
+    grid.setCol(1);
+    grid.DropTextStart(3);
+    EXPECT_FALSE(grid.RowFitPending(1502));
+    EXPECT_EQ(grid.RowHeight(1502), PendingGrid::expected(1502));
+    EXPECT_EQ(grid.TextMatrix(1502, 1), QString(1502 % 7 - 3, 'x'));
+}
+
 TEST(ControlsFlexGrid, PendingRowsAreFittedOnlyWhenTheirHeightsAreNeeded) {
     PendingGrid p;
     FlexGrid& grid = *p.grid;
