@@ -32,11 +32,18 @@ long elementLevel(const xml::Node& element) {
 
 // The attribute's value where it lies, or joined when it is made of more
 // than one node; false when the element has none of that name.
+bool isNamed(const xmlAttr* a, std::string_view name) {
+    const auto* n = reinterpret_cast<const char*>(a->name);
+    for (const char c : name)
+        if (*n++ != c) return false;
+    return *n == '\0';
+}
+
 bool rawAttribute(const xmlNode* element, std::string_view name, std::string& joined,
                   std::string_view& value) {
     for (const xmlAttr* a = element->properties; a; a = a->next) {
         if (a->ns && a->ns->prefix) continue;
-        if (name != reinterpret_cast<const char*>(a->name)) continue;
+        if (!isNamed(a, name)) continue;
         const xmlNode* only = a->children;
         if (only && only->type == XML_TEXT_NODE && !only->next && only->content) {
             value = reinterpret_cast<const char*>(only->content);
