@@ -4,6 +4,7 @@
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 
+#include <libxml/tree.h>
 #include <limits>
 
 namespace korvel {
@@ -23,6 +24,81 @@ long elementLevel(const xml::Node& element) {
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// The walks back read one attribute of every element they pass, from the
+// document's own nodes: a long document has many thousand elements before
+// a paragraph near its end.
+
+// The attribute's value where it lies, or joined when it is made of more
+// than one node; false when the element has none of that name.
+bool isNamed(const xmlAttr* a, std::string_view name) {
+    const auto* n = reinterpret_cast<const char*>(a->name);
+    for (const char c : name)
+        if (*n++ != c) return false;
+    return *n == '\0';
+}
+
+bool rawAttribute(const xmlNode* element, std::string_view name, std::string& joined,
+                  std::string_view& value) {
+    for (const xmlAttr* a = element->properties; a; a = a->next) {
+        if (a->ns && a->ns->prefix) continue;
+        if (!isNamed(a, name)) continue;
+        const xmlNode* only = a->children;
+        if (only && only->type == XML_TEXT_NODE && !only->next && only->content) {
+            value = reinterpret_cast<const char*>(only->content);
+            return true;
+        }
+        xmlChar* text = xmlNodeListGetString(a->doc, a->children, 1);
+        joined = text ? reinterpret_cast<const char*>(text) : "";
+        xmlFree(text);
+        value = joined;
+        return true;
+    }
+    return false;
+}
+
+// As elementLevel; false when the element has no Level.
+bool rawLevel(const xmlNode* element, long& level) {
+    std::string joined;
+    std::string_view text;
+    if (!rawAttribute(element, "Level", joined, text)) return false;
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') break;
+        if (value > (std::numeric_limits<long>::max() - 9) / 10) break;
+        value = value * 10 + (c - '0');
+    }
+    level = value;
+    return true;
+}
+
+const xmlNode* rawPreviousElement(const xmlNode* node) {
+    do
+        node = node->prev;
+    while (node && node->type != XML_ELEMENT_NODE);
+    return node;
+}
+
+// The IDs of the elements before element whose subtrees hold it, the
+// nearest first; false when an element on the way lacks Level or ID.
+bool rawAncestors(const xmlNode* element, QStringList& ids) {
+    long depth = 0;
+    if (!rawLevel(element, depth)) return false;
+    std::string joined;
+    std::string_view id;
+    for (const xmlNode* back = element; depth > 0;) {
+        back = rawPreviousElement(back);
+        if (!back) break;
+        long level = 0;
+        if (!rawLevel(back, level)) return false;
+        if (level < depth) {
+            if (!rawAttribute(back, "ID", joined, id)) return false;
+            ids << QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()));
+            depth = level;
+        }
+    }
+    return true;
 }
 
 xml::Node nextElement(xml::Node node) {
@@ -235,18 +311,8 @@ QStringList DocumentAncestors(const QString& id) {
     QStringList ids;
     try {
         const xml::Node element = xmlDoc.nodeFromID(id);
-        if (element.isNull()) return ids;
-        const xml::Node first = firstElementOf(element.parentNode());
-        long depth = elementLevel(element);
-        for (xml::Node back = element; back != first && depth > 0;) {
-            back = previousElement(back);
-            if (back.isNull()) break;
-            const long backLevel = elementLevel(back);
-            if (backLevel < depth) {
-                ids << back.attributeText(QStringLiteral("ID"));
-                depth = backLevel;
-            }
-        }
+        if (element.isNull() || element.nodeType() != xml::NODE_ELEMENT) return ids;
+        if (!rawAncestors(element.raw(), ids)) ids.clear();
     } catch (const std::exception&) {
         ids.clear();
     }
@@ -256,11 +322,20 @@ QStringList DocumentAncestors(const QString& id) {
 QStringList DocumentHoldersOfPlace(const QString& id) {
     try {
         const xml::Node element = xmlDoc.nodeFromID(id);
-        if (element.isNull()) return {};
-        const xml::Node before = previousElement(element);
-        if (before.isNull()) return {};
-        const QString beforeID = before.attributeText(QStringLiteral("ID"));
-        return QStringList{beforeID} + DocumentAncestors(beforeID);
+        if (element.isNull() || element.nodeType() != xml::NODE_ELEMENT) return {};
+        const xmlNode* before = rawPreviousElement(element.raw());
+        if (!before) return {};
+        std::string joined;
+        std::string_view beforeID;
+        if (!rawAttribute(before, "ID", joined, beforeID)) return {};
+        const QString beforeKey =
+            QString::fromUtf8(beforeID.data(), static_cast<qsizetype>(beforeID.size()));
+        // The ancestors are those of the element its ID names.
+        if (xmlDoc.nodeFromID(beforeKey).raw() != before)
+            return QStringList{beforeKey} + DocumentAncestors(beforeKey);
+        QStringList holders{beforeKey};
+        if (!rawAncestors(before, holders)) holders = QStringList{beforeKey};
+        return holders;
     } catch (const std::exception&) {
         return {};
     }

@@ -227,8 +227,9 @@ private:
     struct RowFitBasis;
     std::shared_ptr<const RowFitBasis> m_rowFitBasis;
     // Takes the nodes away with every node under them, and the grid rows of
-    // all of them, in one pass each.
-    void removeShownNodes(const std::vector<TreeNodePtr>& nodes);
+    // all of them, in one pass each; row, when given, is the row of one of
+    // them.
+    void removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row = -1);
     // Builds tree and grid again from the model, as a load does, numbers
     // them and selects the paragraph's node (the root when it has none).
     void rebuildShownParagraphs(const QString& select);
@@ -252,6 +253,9 @@ private:
     // With labelUnchanged the label is taken from the node's tag, where the
     // last numbering left it, instead of being worked out again.
     void renumberRow(int row, bool labelUnchanged = false);
+    // The first renumbering's work on a row whose label and tree text are
+    // those the build wrote: the label takes its new indentation.
+    void reindentRow(int row, long number);
     // Sets the row's fore colour from its paragraph's state; col is the
     // column the colour is compared in, and becomes 1 when it changed.
     bool recolourRow(int row, int& col);

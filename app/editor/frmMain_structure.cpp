@@ -240,7 +240,7 @@ bool frmMain::fnDeleteParagraphNode() {
             editor.m_removedNodes = nullptr;
             std::reverse(removed.begin(), removed.end());
             try {
-                editor.removeShownNodes(removed);
+                editor.removeShownNodes(removed, editor.fgFlexGrid->Row());
             } catch (const std::exception&) {
             }
         }
@@ -273,7 +273,7 @@ void frmMain::RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar) {
         removeShownNodes({node});
 }
 
-void frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes) {
+void frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
     // A node can hold nodes of paragraphs that stay in the document (an
     // ancestor out by the questions puts them under the shown node before
     // it): those lose their node and their row too.
@@ -286,8 +286,27 @@ void frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes) {
         numbers.insert(key.mid(1).toLong());
         if (paragraphs.Exists(key)) paragraphs.Item(key)->setTvNode({});
     }
-    fgFlexGrid->RemoveItems(
-        [&](int row) { return row > 0 && numbers.count(fgFlexGrid->RowData(row)) > 0; });
+    FlexGrid& grid = *fgFlexGrid;
+    const auto removed = [&](int r) { return r > 0 && numbers.count(grid.RowData(r)) > 0; };
+    // Each paragraph has one row, and the rows of a subtree follow each other:
+    // found from the given row, they go as one run. Number 0 is also that of
+    // rows that stand for no paragraph.
+    if (numbers.count(0) == 0) {
+        int first = row >= 0 && row < grid.Rows() && removed(row) ? row : -1;
+        for (int r = 1; first < 0 && r < grid.Rows(); ++r)
+            if (removed(r)) first = r;
+        if (first < 0) return;
+        while (removed(first - 1))
+            --first;
+        int end = first + 1;
+        while (end < grid.Rows() && removed(end))
+            ++end;
+        if (static_cast<std::size_t>(end - first) == numbers.size()) {
+            grid.RemoveItems(first, end - first);
+            return;
+        }
+    }
+    grid.RemoveItems(removed);
 }
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {

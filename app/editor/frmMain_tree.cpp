@@ -625,6 +625,49 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
     if (node->Tag() != label) node->setTag(label);
 }
 
+void frmMain::reindentRow(int r, long number) {
+    // The ID is made where it is looked up: the pass looks up every row's.
+    char16_t digits[24];
+    qsizetype at = std::size(digits);
+    for (unsigned long n = number < 0 ? 0UL - static_cast<unsigned long>(number)
+                                      : static_cast<unsigned long>(number);
+         ;) {
+        digits[--at] = static_cast<char16_t>(u'0' + n % 10);
+        if ((n /= 10) == 0) break;
+    }
+    if (number < 0) digits[--at] = u'-';
+    digits[--at] = u'P';
+    const Paragraph& p = *colParagraphs().Item(
+        QString::fromRawData(reinterpret_cast<const QChar*>(digits + at), std::size(digits) - at));
+    const TreeNodePtr& node = p.tvNode();
+    if (!node || node->IsRemoved()) return;
+    const QString& level = p.Level();
+    const long value = level.size() == 1 && level[0].isDigit() && level[0].unicode() < 128
+                           ? level[0].unicode() - '0'
+                           : fnParagraphLevelValue(level);
+    const QString label = node->Tag();
+    const auto isLabelBehind = [&label](const QString& text, long blanks) {
+        blanks = std::max<long>(blanks, 0);
+        return text.size() == blanks + label.size() && QStringView(text).sliced(blanks) == label &&
+               std::all_of(text.begin(), text.begin() + blanks,
+                           [](QChar c) { return c == QLatin1Char(' '); });
+    };
+    QString old = fgFlexGrid->TextMatrix(r, 1);
+    if (isLabelBehind(old, 5 * (value - 1))) return;
+    // The build's text has the same label behind more blanks: they are taken
+    // off, which leaves the text where it lies.
+    const long extra = isLabelBehind(old, 12 * (value - 1)) ? std::max<long>(12 * (value - 1), 0) -
+                                                                  std::max<long>(5 * (value - 1), 0)
+                                                            : 0;
+    old = QString();
+    fgFlexGrid->setRow(r);
+    fgFlexGrid->setCol(1);
+    if (extra > 0)
+        fgFlexGrid->DropTextStart(static_cast<int>(extra));
+    else
+        fgFlexGrid->setText(behindBlanks(5 * (value - 1), label));
+}
+
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     const bool redraw = fgFlexGrid->Redraw();
@@ -654,10 +697,11 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return -1;
     };
     // Rows whose tree text a commit wrote in its own form.
-    if (m_numbersSettled)
-        for (const long number : m_retextedRows)
-            if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    const std::vector<long> retexted = std::move(m_retextedRows);
     m_retextedRows.clear();
+    if (m_numbersSettled)
+        for (const long number : retexted)
+            if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
     // The labels that move are those of the parent's children from the
     // changed place on, with everything under them: their rows follow each
@@ -692,10 +736,20 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         for (int r = first; r >= 0 && r < end; ++r)
             renumberRow(r);
     } else {
-        // Every row takes its new indentation; outside the changed ones the
-        // labels are still those the build wrote into the tree's tags.
-        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-            renumberRow(r, first < 0 || r < first || r >= end);
+        // Every row takes its new indentation. Outside the changed ones the
+        // labels are still those the build wrote into the tree's tags, and
+        // the tree texts are those renumbering writes, but where a commit
+        // emptied a text.
+        const std::unordered_set<long> emptied(retexted.begin(), retexted.end());
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
+            const long number = fgFlexGrid->RowData(r);
+            if (first >= 0 && r >= first && r < end)
+                renumberRow(r);
+            else if (number == 0 || emptied.count(number) > 0)
+                renumberRow(r, true);
+            else
+                reindentRow(r, number);
+        }
         m_numbersSettled = true;
     }
     fgFlexGrid->setRedraw(redraw);

@@ -188,13 +188,17 @@ void FlexGrid::AddItem(const QString& item, int index) {
     ShapeChanged();
 }
 
-void FlexGrid::RemoveItem(int index) {
-    CheckRow(index);
-    m_rows.erase(m_rows.begin() + index);
+void FlexGrid::ClampAfterRemoval() {
     m_fixedRows = std::min(m_fixedRows, Rows());
     m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));
     m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
     ShapeChanged();
+}
+
+void FlexGrid::RemoveItem(int index) {
+    CheckRow(index);
+    m_rows.erase(m_rows.begin() + index);
+    ClampAfterRemoval();
 }
 
 void FlexGrid::RemoveItems(const std::function<bool(int row)>& pick) {
@@ -207,10 +211,15 @@ void FlexGrid::RemoveItems(const std::function<bool(int row)>& pick) {
     }
     if (kept == rows) return;
     m_rows.resize(kept);
-    m_fixedRows = std::min(m_fixedRows, Rows());
-    m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));
-    m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
-    ShapeChanged();
+    ClampAfterRemoval();
+}
+
+void FlexGrid::RemoveItems(int first, int count) {
+    if (count <= 0) return;
+    CheckRow(first);
+    CheckRow(first + count - 1);
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
+    ClampAfterRemoval();
 }
 
 void FlexGrid::Clear() {
@@ -253,6 +262,15 @@ void FlexGrid::setText(const QString& text) {
     CheckCurrent();
     if (m_col == m_fitCol) FitIfPending(m_row);
     m_rows[m_row].cells[m_col].text = text;
+    ContentChanged();
+}
+
+void FlexGrid::DropTextStart(int count) {
+    CheckCurrent();
+    if (count <= 0) return;
+    if (m_col == m_fitCol) FitIfPending(m_row);
+    // Taken off the front, a text that is not shared keeps its storage.
+    m_rows[m_row].cells[m_col].text.remove(0, count);
     ContentChanged();
 }
 

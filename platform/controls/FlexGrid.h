@@ -75,6 +75,8 @@ public:
     // Removes, in one pass, every row for which pick(row) is true; the current
     // and top rows end as after removing them one by one.
     void RemoveItems(const std::function<bool(int row)>& pick);
+    // Removes count rows from first on, as many RemoveItem(first) would.
+    void RemoveItems(int first, int count);
     // Empties every cell's text, picture and formatting; rows and their
     // RowData, heights and merge flags stay.
     void Clear();
@@ -87,6 +89,9 @@ public:
     void setCol(int col);
     QString Text() const;
     void setText(const QString& text);
+    // Takes the first count characters off the current cell's text, as
+    // setText with the rest would; the rest stays where the text lay.
+    void DropTextStart(int count);
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     long RowData(int row) const;
@@ -262,6 +267,8 @@ private:
     void ShowCell(int row, int col);
 
     void ShapeChanged();
+    // The current, top and fixed rows kept inside the rows a removal left.
+    void ClampAfterRemoval();
     void ContentChanged();
     void UpdateScrollBars();
     void SyncFromScrollBars();

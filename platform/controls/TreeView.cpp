@@ -512,6 +512,8 @@ void TreeView::RemoveNode(const TreeNodePtr& node) {
 QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     QStringList keys;
     std::vector<QTreeWidgetItem*> tops;
+    // The nodes before the first that goes keep their places.
+    std::size_t kept = m_list.size();
     for (const TreeNodePtr& node : nodes) {
         if (!node || node->m_tree != this) continue;
         QTreeWidgetItem* top = node->m_item;
@@ -523,6 +525,7 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
             for (int i = 0; i < item->childCount(); ++i)
                 pending.push_back(item->child(i));
             if (TreeNode* gone = m_byItem.take(item)) {
+                kept = std::min(kept, static_cast<std::size_t>(gone->m_index - 1));
                 if (!gone->m_key.isEmpty()) {
                     m_byKey.remove(gone->m_key);
                     keys << gone->m_key;
@@ -534,13 +537,13 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     }
     if (tops.empty()) return keys;
     const StructureChange change(*this);
-    m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
+    m_list.erase(std::remove_if(m_list.begin() + static_cast<std::ptrdiff_t>(kept), m_list.end(),
                                 [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
                  m_list.end());
     // Deleting an item takes its child items with it.
     for (QTreeWidgetItem* top : tops)
         delete top;
-    Renumber();
+    Renumber(kept);
     return keys;
 }
 
@@ -556,8 +559,8 @@ void TreeView::ClearNodes() {
     m_widget->clear();
 }
 
-void TreeView::Renumber() {
-    for (std::size_t i = 0; i < m_list.size(); ++i)
+void TreeView::Renumber(std::size_t from) {
+    for (std::size_t i = from; i < m_list.size(); ++i)
         m_list[i]->m_index = static_cast<int>(i) + 1;
 }
 

@@ -134,7 +134,8 @@ private:
     const QIcon& IconOf(int index);
     const QBrush& BrushOf(const QColor& color);
     void RefreshImages();
-    void Renumber();
+    // The indexes of the nodes from position from on.
+    void Renumber(std::size_t from = 0);
     class StructureChange;
     void ItemExpanded(QTreeWidgetItem* item, bool expanded);
     QPointF ToTwips(const QPoint& widgetPos) const;

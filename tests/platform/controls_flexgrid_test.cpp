@@ -111,6 +111,49 @@ TEST(ControlsFlexGrid, RowDataAndFormattingStayWithTheirRow) {
     EXPECT_EQ(ErrorNumberOf([&] { grid->RemoveItem(3); }), korvel::controlerrors::InvalidRowValue);
 }
 
+TEST(ControlsFlexGrid, ARunOfRowsGoesAsOneByOneRemovalsWouldTakeIt) {
+    struct Case {
+        const char* what;
+        int first, count, current, top;
+    };
+    const std::vector<Case> cases{
+        {"a run in the middle, the current row after it", 10, 5, 30, 20},
+        {"the last rows, the current and top rows among them", 35, 5, 38, 36},
+        {"one row", 1, 1, 1, 1},
+        {"every row but the fixed one", 1, 39, 20, 5},
+    };
+    const auto state = [](const FlexGrid& g) {
+        QStringList s{QString::number(g.Rows()), QString::number(g.Row()),
+                      QString::number(g.TopRow()), QString::number(g.FixedRows())};
+        for (int r = 0; r < g.Rows(); ++r)
+            s << QString::number(g.RowData(r)) + g.TextMatrix(r, 1);
+        return s.join(QLatin1Char(' '));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = MakeGrid(40, 2, 1);
+        auto oneByOne = MakeGrid(40, 2, 1);
+        for (FlexGrid* g : {run.get(), oneByOne.get()}) {
+            for (int r = 0; r < g->Rows(); ++r) {
+                g->setRowData(r, 100 + r);
+                g->setTextMatrix(r, 1, QString("text %1").arg(r));
+            }
+            g->setRow(c.current);
+            g->setTopRow(c.top);
+        }
+        run->RemoveItems(c.first, c.count);
+        for (int i = 0; i < c.count; ++i)
+            oneByOne->RemoveItem(c.first);
+        EXPECT_EQ(state(*run), state(*oneByOne));
+    }
+
+    // A run reaching past the last row is refused whole.
+    auto grid = MakeGrid(5, 2, 1);
+    EXPECT_EQ(ErrorNumberOf([&] { grid->RemoveItems(3, 3); }),
+              korvel::controlerrors::InvalidRowValue);
+    EXPECT_EQ(grid->Rows(), 5);
+}
+
 TEST(ControlsFlexGrid, ClearEmptiesTextsAndPicturesButKeepsRows) {
     auto grid = MakeGrid(3, 2);
     grid->setTextMatrix(1, 1, "text");
@@ -447,6 +490,29 @@ struct PendingGrid {
 };
 
 } // namespace
+
+TEST(ControlsFlexGrid, DroppingATextsStartIsSettingTheRest) {
+    PendingGrid p;
+    FlexGrid& grid = *p.grid;
+    QSignalSpy leaves(&grid, &FlexGrid::LeaveCell);
+    grid.setTextMatrix(1500, 0, QStringLiteral("   label"));
+    grid.setRow(1500);
+    grid.setCol(0);
+    leaves.clear();
+    grid.DropTextStart(2);
+    EXPECT_EQ(grid.TextMatrix(1500, 0), QStringLiteral(" label"));
+    EXPECT_EQ(leaves.count(), 0);
+    // Another column leaves the row's fit waiting; the column the fit reads
+    // has the row fitted to the text it had first.
+    EXPECT_TRUE(grid.RowFitPending(1500));
+    ASSERT_TRUE(grid.RowFitPending(1502));
+    grid.setRow(1502);
+    grid.setCol(1);
+    grid.DropTextStart(3);
+    EXPECT_FALSE(grid.RowFitPending(1502));
+    EXPECT_EQ(grid.RowHeight(1502), PendingGrid::expected(1502));
+    EXPECT_EQ(grid.TextMatrix(1502, 1), QString(1502 % 7 - 3, 'x'));
+}
 
 TEST(ControlsFlexGrid, PendingRowsAreFittedOnlyWhenTheirHeightsAreNeeded) {
     PendingGrid p;
