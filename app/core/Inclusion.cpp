@@ -319,28 +319,6 @@ QStringList DocumentAncestors(const QString& id) {
     return ids;
 }
 
-QStringList DocumentHoldersOfPlace(const QString& id) {
-    try {
-        const xml::Node element = xmlDoc.nodeFromID(id);
-        if (element.isNull() || element.nodeType() != xml::NODE_ELEMENT) return {};
-        const xmlNode* before = rawPreviousElement(element.raw());
-        if (!before) return {};
-        std::string joined;
-        std::string_view beforeID;
-        if (!rawAttribute(before, "ID", joined, beforeID)) return {};
-        const QString beforeKey =
-            QString::fromUtf8(beforeID.data(), static_cast<qsizetype>(beforeID.size()));
-        // The ancestors are those of the element its ID names.
-        if (xmlDoc.nodeFromID(beforeKey).raw() != before)
-            return QStringList{beforeKey} + DocumentAncestors(beforeKey);
-        QStringList holders{beforeKey};
-        if (!rawAncestors(before, holders)) holders = QStringList{beforeKey};
-        return holders;
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 void SetSubtreeSelected(const QString& id, long value) {
     try {
         xml::Node element = xmlDoc.nodeFromID(id);

@@ -61,11 +61,6 @@ bool ToggleParagraphSelection(const QString& id, InclusionReport* report = nullp
 // them; empty on any failure.
 QStringList DocumentAncestors(const QString& id);
 
-// The elements whose subtree ends at the paragraph's element or holds it: the
-// element before it and that element's DocumentAncestors. Taking the element
-// away or putting one there changes the subtrees of these and no others.
-QStringList DocumentHoldersOfPlace(const QString& id);
-
 // Sets the paragraph and its subtree to value, in xmlDoc only.
 void SetSubtreeSelected(const QString& id, long value);
 

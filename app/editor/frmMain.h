@@ -270,6 +270,9 @@ private:
     // The IDs of the paragraphs before a toggled one whose pictures the
     // toggle can change, the nearest first.
     QStringList holdersBefore(const InclusionReport& report);
+    // The IDs of the paragraphs whose pictures a paragraph added or taken
+    // away at this one's place can change, the nearest first.
+    QStringList PictureHoldersOfPlace(const QString& id);
 };
 
 } // namespace korvel

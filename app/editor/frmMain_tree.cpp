@@ -504,21 +504,17 @@ void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* tog
     }
 }
 
-QStringList frmMain::holdersBefore(const InclusionReport& report) {
-    // The paragraphs above it that the toggle set: each starts the levels
-    // afresh for the elements before it.
-    std::vector<_xmlNode*> set;
-    for (std::size_t i = report.subtree; i < report.changes.size(); ++i)
-        set.push_back(report.changes[i].element.raw());
-    std::sort(set.begin(), set.end());
-    const auto wasSet = [&set](const xml::Node& e) {
-        return std::binary_search(set.begin(), set.end(), e.raw());
-    };
-    // An element's scan reaches the nearest set element after it when every
-    // element up to that one is deeper; lowest is the lowest level on the way
-    // (none: a node the scan cannot read lies on it). Levels here are read as
-    // the pictures read them, which may differ from the toggle's reading, so
-    // the way goes to the start of the document.
+namespace {
+
+// The IDs of the elements before top whose pictures take in top, or (with
+// wasSet) an element for which wasSet holds, the nearest first. An element's
+// scan reaches the nearest such element after it when every element up to
+// that one is deeper; lowest is the lowest level on the way (none: a node
+// the scan cannot read lies on it). Levels here are read as the pictures read
+// them, which may differ from the inclusion walks' reading, so the way goes
+// to the start of the document.
+QStringList picturesReaching(const xml::Node& top,
+                             const std::function<bool(const xml::Node&)>& wasSet) {
     const auto readLevel = [](const xml::Node& e) -> std::optional<long> {
         if (e.nodeType() != xml::NODE_ELEMENT) return std::nullopt;
         try {
@@ -527,12 +523,12 @@ QStringList frmMain::holdersBefore(const InclusionReport& report) {
             return std::nullopt;
         }
     };
-    const xml::Node top = report.changes.front().element;
     std::optional<long> lowest = readLevel(top);
     QStringList ids;
     for (xml::Node e = top.previousSibling(); !e.isNull(); e = e.previousSibling()) {
+        if (!lowest && !wasSet) break;
         const std::optional<long> level = readLevel(e);
-        const bool set = level && wasSet(e);
+        const bool set = level && wasSet && wasSet(e);
         if (set || (level && lowest && *level < *lowest)) {
             try {
                 ids << elementID(e);
@@ -548,6 +544,39 @@ QStringList frmMain::holdersBefore(const InclusionReport& report) {
             lowest = std::min(*lowest, *level);
     }
     return ids;
+}
+
+} // namespace
+
+QStringList frmMain::holdersBefore(const InclusionReport& report) {
+    // The paragraphs above it that the toggle set: each starts the levels
+    // afresh for the elements before it.
+    std::vector<_xmlNode*> set;
+    for (std::size_t i = report.subtree; i < report.changes.size(); ++i)
+        set.push_back(report.changes[i].element.raw());
+    std::sort(set.begin(), set.end());
+    return picturesReaching(report.changes.front().element, [&set](const xml::Node& e) {
+        return std::binary_search(set.begin(), set.end(), e.raw());
+    });
+}
+
+QStringList frmMain::PictureHoldersOfPlace(const QString& id) {
+    // An element added or taken away at this place changes the subtrees of
+    // the element before it and of every element whose subtree reaches that
+    // one, and no others.
+    try {
+        const xml::Node element = xmlDoc.nodeFromID(id);
+        if (element.isNull()) return {};
+        xml::Node before = element.previousSibling();
+        while (!before.isNull() && before.nodeType() != xml::NODE_ELEMENT)
+            before = before.previousSibling();
+        if (before.isNull()) return {};
+        QStringList ids{elementID(before)};
+        ids << picturesReaching(before, nullptr);
+        return ids;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void frmMain::RefreshTreeNodeCheckBoxes() {

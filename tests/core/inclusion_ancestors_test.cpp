@@ -15,13 +15,12 @@ class AncestorsTest : public test::ProgramFolderTest {};
 
 // The walks back read Level as the toggle does: its leading digits, none
 // giving 0, and an element without Level or ID on the way ends them empty.
-TEST_F(AncestorsTest, AncestorsAndHoldersOfPlaceFollowTheLevelsOfTheElementsBefore) {
+TEST_F(AncestorsTest, AncestorsFollowTheLevelsOfTheElementsBefore) {
     struct Case {
         const char* what;
         QString body;
         QString id;
         QString ancestors;
-        QString holders;
     };
     const auto p = [](int n, const QString& attributes) {
         return QStringLiteral(
@@ -35,32 +34,31 @@ TEST_F(AncestorsTest, AncestorsAndHoldersOfPlaceFollowTheLevelsOfTheElementsBefo
     const std::vector<Case> cases{
         {"nearest lower levels back to the start",
          level(1, "1") + level(2, "2") + level(3, "3") + level(4, "2") + level(5, "4"), "P5",
-         "P4 P1", "P4 P1"},
+         "P4 P1"},
         {"a level-0 element holds every later paragraph",
          level(1, "1") + level(2, "0") + level(3, "2") + level(4, "1") + level(5, "2"), "P5",
-         "P4 P2", "P4 P2"},
+         "P4 P2"},
         {"a Level without digits counts as 0",
-         level(1, "1") + level(2, "A") + level(3, "1") + level(4, "3"), "P4", "P3 P2", "P3 P2"},
+         level(1, "1") + level(2, "A") + level(3, "1") + level(4, "3"), "P4", "P3 P2"},
         {"digits are read up to the first other character",
-         level(1, "2") + level(2, "12") + level(3, "3b") + level(4, "13"), "P4", "P3 P1", "P3 P1"},
-        {"the place of a paragraph is held by the one before it and its ancestors",
-         level(1, "1") + level(2, "2") + level(3, "3") + level(4, "2"), "P4", "P1", "P3 P2 P1"},
+         level(1, "2") + level(2, "12") + level(3, "3b") + level(4, "13"), "P4", "P3 P1"},
+        {"deeper elements just before it are passed over",
+         level(1, "1") + level(2, "2") + level(3, "3") + level(4, "2"), "P4", "P1"},
         {"other nodes between the elements are passed over",
-         level(1, "1") + QStringLiteral("<!-- a note -->\n") + level(2, "2"), "P2", "P1", "P1"},
+         level(1, "1") + QStringLiteral("<!-- a note -->\n") + level(2, "2"), "P2", "P1"},
         {"an element without Level on the way", level(1, "1") + p(2, QString()) + level(3, "2"),
-         "P3", "", "P2"},
+         "P3", ""},
         {"a Level in another namespace is not the Level",
          level(1, "1") + p(2, QStringLiteral("xmlns:x=\"urn:x\" x:Level=\"0\" Level=\"2\"")) +
              level(3, "3"),
-         "P3", "P2 P1", "P2 P1"},
-        {"the first paragraph", level(1, "1") + level(2, "2"), "P1", "", ""},
-        {"an unknown ID", level(1, "1"), "P9", "", ""},
+         "P3", "P2 P1"},
+        {"the first paragraph", level(1, "1") + level(2, "2"), "P1", ""},
+        {"an unknown ID", level(1, "1"), "P9", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText({}, c.body)));
         EXPECT_EQ(DocumentAncestors(c.id).join(QLatin1Char(' ')), c.ancestors);
-        EXPECT_EQ(DocumentHoldersOfPlace(c.id).join(QLatin1Char(' ')), c.holders);
     }
 }
 
@@ -72,9 +70,6 @@ TEST_F(AncestorsTest, AnElementWithoutIDOnTheWayEndsTheWalkEmpty) {
         "<Paragraph ID=\"P4\" Level=\"3\" Selected=\"1\"><Text>t</Text></Paragraph>\n");
     ASSERT_TRUE(test::LoadSpecDocument(test::SpecDocumentText({}, body)));
     EXPECT_EQ(DocumentAncestors(QStringLiteral("P4")), QStringList{});
-    EXPECT_EQ(DocumentHoldersOfPlace(QStringLiteral("P4")), QStringList{QStringLiteral("P3")});
-    // The element before has no ID to give.
-    EXPECT_EQ(DocumentHoldersOfPlace(QStringLiteral("P3")), QStringList{});
 }
 
 } // namespace

@@ -44,6 +44,8 @@ std::string difference(const Shown& got, const Shown& want) {
     return out;
 }
 
+constexpr int kParagraphs = 70;
+
 class EditorRefreshTest : public EditorTest {
 protected:
     Shown shownNow() {
@@ -156,6 +158,27 @@ protected:
         return body;
     }
 
+    // Outlines the walks read in different ways: a first paragraph of level 0
+    // (above every other), Levels with blanks around their digits (read as 0
+    // by the inclusion walk, as their number by the model), and a comment
+    // after the last paragraph.
+    static QByteArray oddDocument(unsigned seed, std::mt19937& random) {
+        const auto roll = [&](int n) {
+            return static_cast<int>(random() % static_cast<unsigned>(n));
+        };
+        QByteArray doc = randomDocument(seed, kParagraphs);
+        if (seed % 2) doc.replace("ID=\"P1\" Level=\"1\"", "ID=\"P1\" Level=\"0\"");
+        for (int i = 2; i <= kParagraphs; ++i) {
+            if (roll(8) != 0) continue;
+            const QByteArray id = "ID=\"P" + QByteArray::number(i) + "\" Level=\"";
+            const qsizetype at = doc.indexOf(id) + id.size();
+            doc.insert(at, roll(2) ? " " : "");
+            doc.insert(doc.indexOf('"', at), roll(2) ? " " : "");
+        }
+        if (seed % 3 == 0) doc += "<!-- the end -->";
+        return doc;
+    }
+
     // Opens the document with the first full refresh done, as after any
     // earlier action.
     void openSettled(const QByteArray& body) {
@@ -185,7 +208,6 @@ protected:
 };
 
 constexpr unsigned kSeeds[] = {3, 17, 101, 2024, 77777};
-constexpr int kParagraphs = 70;
 
 TEST_F(EditorRefreshTest, ToggleAboveAnExcludedSubParagraphShowsItAndNumbersAgain) {
     openSettled(R"(<Paragraph ID="P1" Level="1" Selected="0"><Text>one</Text></Paragraph>
@@ -257,27 +279,12 @@ TEST_F(EditorRefreshTest, EachActionLeavesWhatAFullRefreshGives) {
     }
 }
 
-// Outlines the walks read in different ways: a first paragraph of level 0
-// (above every other), Levels with blanks around their digits (read as 0 by
-// the inclusion walk, as their number by the model), and a comment after the
-// last paragraph. Between toggles, texts gain and lose their brackets.
+// Toggles in odd outlines (see oddDocument); between them, texts gain and
+// lose their brackets.
 TEST_F(EditorRefreshTest, NestedTogglesInOddOutlinesLeaveWhatAFullRefreshGives) {
     for (const unsigned seed : kSeeds) {
         std::mt19937 random(seed + 11);
-        const auto roll = [&](int n) {
-            return static_cast<int>(random() % static_cast<unsigned>(n));
-        };
-        QByteArray doc = randomDocument(seed, kParagraphs);
-        if (seed % 2) doc.replace("ID=\"P1\" Level=\"1\"", "ID=\"P1\" Level=\"0\"");
-        for (int i = 2; i <= kParagraphs; ++i) {
-            if (roll(8) != 0) continue;
-            const QByteArray id = "ID=\"P" + QByteArray::number(i) + "\" Level=\"";
-            const qsizetype at = doc.indexOf(id) + id.size();
-            doc.insert(at, roll(2) ? " " : "");
-            doc.insert(doc.indexOf('"', at), roll(2) ? " " : "");
-        }
-        if (seed % 3 == 0) doc += "<!-- the end -->";
-        openSettled(doc);
+        openSettled(oddDocument(seed, random));
 
         const auto check = [&](const std::string& action) {
             const Shown after = shownNow();
@@ -306,6 +313,65 @@ TEST_F(EditorRefreshTest, NestedTogglesInOddOutlinesLeaveWhatAFullRefreshGives) 
             commitEdit(n, red ? QStringLiteral("plain now") : QStringLiteral("now [red]"));
             check(red ? "brackets gone" : "brackets come");
             toggle(n);
+        }
+    }
+}
+
+// Adds, inserts, deletes and commits in odd outlines: each repaints the
+// paragraphs it finds above its place, and those must be all that change.
+TEST_F(EditorRefreshTest, StructureActionsInOddOutlinesLeaveWhatAFullRefreshGives) {
+    // P2's Level has blanks: the pictures read it as 2, so P1's picture
+    // takes in P3, which its delete changes.
+    const QByteArray blanks =
+        R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level=" 2 " Selected="1"><Text>one.a</Text></Paragraph>
+<Paragraph ID="P3" Level="3" Selected="0"><Text>one.a.i</Text></Paragraph>)";
+    openSettled(blanks);
+    const auto picture = [this](const char* id) {
+        return editor->tvTreeView->Nodes().Item(QString::fromLatin1(id))->Image();
+    };
+    ASSERT_EQ(picture("P1"), 3);
+    selectRow(3);
+    answers = {vbYes};
+    editor->DeleteParagraph_Click();
+    EXPECT_EQ(picture("P1"), 2);
+
+    for (const unsigned seed : kSeeds) {
+        std::mt19937 random(seed + 23);
+        const QByteArray doc = oddDocument(seed, random);
+        const auto check = [&](const std::string& action, long n) {
+            const Shown after = shownNow();
+            fullRefresh();
+            EXPECT_EQ(difference(after, shownNow()), "") << action << " P" << n << " seed " << seed;
+        };
+        for (int i = 0; i < 3; ++i) {
+            openSettled(doc);
+            long n = randomShown(random);
+            if (n == 0) break;
+            selectRow(n);
+            editor->AddParagraph_Click();
+            commitPending(QStringLiteral("added [b]"));
+            check("add", n);
+            n = randomShown(random);
+            selectRow(n);
+            editor->InsertSubParagraph_Click();
+            commitPending(QStringLiteral("inserted [c]"));
+            check("insert", n);
+            n = randomShown(random);
+            const bool red = colParagraphs()
+                                 .Item(QStringLiteral("P") + QString::number(n))
+                                 ->Text()
+                                 .contains(QLatin1Char('['));
+            commitEdit(n, red ? QStringLiteral("plain now") : QStringLiteral("now [red]"));
+            check(red ? "brackets gone" : "brackets come", n);
+            for (const char* action : {"delete", "delete another"}) {
+                n = randomShown(random);
+                if (n == 0) break;
+                selectRow(n);
+                answers = {vbYes};
+                editor->DeleteParagraph_Click();
+                check(action, n);
+            }
         }
     }
 }
