@@ -32,6 +32,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <libxml/tree.h>
+
 namespace korvel {
 
 namespace {
@@ -45,10 +47,7 @@ TreeNodePtr nodeOf(const Paragraph& p) {
     return p.tvNode();
 }
 
-long levelOf(const xml::Node& element) {
-    // Read from the bytes where they are plain digits, as nearly all are: the
-    // scans read the level of every element they pass.
-    const QByteArray bytes = element.attributeBytes("Level");
+long levelOfBytes(const QByteArray& bytes) {
     if (!bytes.isEmpty() && bytes.size() <= 9) {
         long value = 0;
         bool digits = true;
@@ -62,6 +61,12 @@ long levelOf(const xml::Node& element) {
         if (digits) return value;
     }
     return QString::fromUtf8(bytes).toLong();
+}
+
+long levelOf(const xml::Node& element) {
+    // Read from the bytes where they are plain digits, as nearly all are: the
+    // scans read the level of every element they pass.
+    return levelOfBytes(element.attributeBytes("Level"));
 }
 
 // The paragraph number of an ID: the digits after its first character.
@@ -514,27 +519,24 @@ namespace {
 // them, which may differ from the inclusion walks' reading, so the way goes
 // to the start of the document.
 QStringList picturesReaching(const xml::Node& top,
-                             const std::function<bool(const xml::Node&)>& wasSet) {
-    const auto readLevel = [](const xml::Node& e) -> std::optional<long> {
-        if (e.nodeType() != xml::NODE_ELEMENT) return std::nullopt;
-        try {
-            return levelOf(e);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
+                             const std::function<bool(const _xmlNode*)>& wasSet) {
+    // The walk reads the raw nodes: it passes every element before top.
+    const auto readLevel = [](const _xmlNode* e) -> std::optional<long> {
+        if (e->type != XML_ELEMENT_NODE) return std::nullopt;
+        const std::optional<QByteArray> bytes = xml::attributeBytesOf(e, "Level");
+        if (!bytes) return std::nullopt;
+        return levelOfBytes(*bytes);
     };
-    std::optional<long> lowest = readLevel(top);
+    std::optional<long> lowest = readLevel(top.raw());
     QStringList ids;
-    for (xml::Node e = top.previousSibling(); !e.isNull(); e = e.previousSibling()) {
+    for (const _xmlNode* e = top.raw()->prev; e; e = e->prev) {
         if (!lowest && !wasSet) break;
         const std::optional<long> level = readLevel(e);
         const bool set = level && wasSet && wasSet(e);
         if (set || (level && lowest && *level < *lowest)) {
-            try {
-                ids << elementID(e);
-            } catch (const std::exception&) {
-                // No ID, no node to repaint.
-            }
+            // No ID, no node to repaint.
+            if (const std::optional<QByteArray> id = xml::attributeBytesOf(e, "ID"))
+                ids << QString::fromUtf8(*id);
         }
         if (set)
             lowest = level;
@@ -555,8 +557,8 @@ QStringList frmMain::holdersBefore(const InclusionReport& report) {
     for (std::size_t i = report.subtree; i < report.changes.size(); ++i)
         set.push_back(report.changes[i].element.raw());
     std::sort(set.begin(), set.end());
-    return picturesReaching(report.changes.front().element, [&set](const xml::Node& e) {
-        return std::binary_search(set.begin(), set.end(), e.raw());
+    return picturesReaching(report.changes.front().element, [&set](const _xmlNode* e) {
+        return std::binary_search(set.begin(), set.end(), e);
     });
 }
 

@@ -282,15 +282,21 @@ std::optional<QString> Node::getAttribute(const QString& name) const {
     return QString::fromStdString(valueOf(a));
 }
 
-QByteArray Node::attributeBytes(std::string_view name) const {
-    require();
-    xmlAttrPtr a = findAttribute(m_node, name);
-    if (!a)
-        fail(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"),
-             "IXMLDOMElement.getAttribute");
+std::optional<QByteArray> attributeBytesOf(const _xmlNode* node, std::string_view name) {
+    const xmlAttrPtr a = findAttribute(const_cast<xmlNodePtr>(node), name);
+    if (!a) return std::nullopt;
     if (const char* text = singleTextOf(a))
         return QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text)));
     return QByteArray::fromStdString(valueOf(a));
+}
+
+QByteArray Node::attributeBytes(std::string_view name) const {
+    require();
+    std::optional<QByteArray> bytes = attributeBytesOf(m_node, name);
+    if (!bytes)
+        fail(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"),
+             "IXMLDOMElement.getAttribute");
+    return *std::move(bytes);
 }
 
 QString Node::attributeText(const QString& name) const {

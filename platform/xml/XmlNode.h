@@ -31,6 +31,12 @@ enum NodeType : long {
     NODE_NOTATION = 12,
 };
 
+// The value of an element's attribute as bytes (where it lies, when one text
+// node holds it), read from the raw node without taking a reference to its
+// document; empty when node is not an element or has no such attribute. For
+// walks that read one attribute of many thousand elements.
+std::optional<QByteArray> attributeBytesOf(const _xmlNode* node, std::string_view name);
+
 // A reference to one node of a document: an element, an attribute, a text or the
 // document itself. A default-constructed Node is absent ("Nothing"); every
 // member but isNull() then raises error 91, as an unset object reference does.
