@@ -262,7 +262,11 @@ void frmMain::addShownParagraphs(const xml::Node& firstParagraph) {
     ParagraphNumberingCache numbering;
     const auto scans = scanEverySubtree(firstParagraph);
     g_builtScans = &scans;
-    const auto done = qScopeGuard([] { g_builtScans = nullptr; });
+    tvTreeView->BeginBuild();
+    const auto done = qScopeGuard([this] {
+        g_builtScans = nullptr;
+        tvTreeView->EndBuild();
+    });
     for (const QString& id : oRootParagraph->Children().Keys())
         fnGetParagraphNodeDetails(*colParagraphs().Item(id));
 }
