@@ -62,11 +62,6 @@ long levelOf(const xml::Node& element) {
     return QString::fromUtf8(bytes).toLong();
 }
 
-// The paragraph number of an ID: the digits after its first character.
-long numberOf(const QString& id) {
-    return id.mid(1).toLong();
-}
-
 // What the scan of one element's subtree found: states "0" and "1", and the
 // last sibling it took in.
 struct SubtreeScan {
@@ -302,11 +297,12 @@ void frmMain::fnGetParagraphNodeDetails(Paragraph& top) {
         Paragraph* p = stack.back();
         stack.pop_back();
         try {
-            lMaxParagraphNumber = std::max(lMaxParagraphNumber, numberOf(p->ID()));
+            lMaxParagraphNumber = std::max(lMaxParagraphNumber, long{p->Number()});
             if (fnIsParagraphShown(*p)) AddParagraphTreeNode(*p);
-            const auto children = p->Children().Keys();
-            for (auto it = children.rbegin(); it != children.rend(); ++it)
-                stack.push_back(colParagraphs().Item(*it).get());
+            const ParagraphChildren& children = p->Children();
+            for (auto it = std::make_reverse_iterator(children.end());
+                 it != std::make_reverse_iterator(children.begin()); ++it)
+                stack.push_back(colParagraphs().Item(it->first).get());
         } catch (const std::exception& e) {
             // The rest of this paragraph's subtree is skipped; the walk goes on.
             MsgBox(DescribeError(e));
@@ -338,21 +334,21 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
         const QString label = fnGetParagraphNumber(p);
         const QString text = label % QLatin1String("  ") % ShortText(p.Text());
         const long level = fnParagraphLevelValue(p.Level());
+        const int image = fnGetNodeCheckImage(p.ID());
         TreeNodePtr cursor = tvTreeView->Nodes().Item(lTreeNodeIndex);
         TreeNodePtr node;
         if (level == lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text);
+            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text, image);
         } else if (level > lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text);
+            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         } else {
             TreeNodePtr reached = fnGetAncestorNodeIndex(cursor, lTreeLevel - level);
-            node = tvTreeView->Nodes().Add(reached, TreeNodes::Last, p.ID(), text);
+            node = tvTreeView->Nodes().Add(reached, TreeNodes::Last, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         }
         p.setTvNode(node);
         node->setTag(label);
-        node->setImage(fnGetNodeCheckImage(p.ID()));
         node->setBackColor(fnGetNodeBackColor(p.ID()));
         node->setExpanded(true);
         lTreeNodeIndex = node->Index();

@@ -75,6 +75,8 @@ public:
     // document itself: they stay valid only until the attribute changes.
     QByteArray attributeBytes(std::string_view name) const;
     bool hasAttribute(const QString& name) const;
+    // The name given in UTF-8.
+    bool hasAttribute(std::string_view name) const;
     void setAttribute(const QString& name, const QString& value);
     void setAttribute(const QString& name, const char* value) {
         setAttribute(name, QString::fromUtf8(value));
@@ -92,6 +94,8 @@ public:
     // path: one child name, or two names joined by "/"; first match in document order.
     Node selectSingleNode(const QString& path) const;
     NodeList selectNodes(const QString& path) const;
+    // The first child element of that name (given in UTF-8), or an absent node.
+    Node childElement(std::string_view name) const;
 
     Node appendChild(const Node& newChild);
     Node insertBefore(const Node& newChild, const Node& refChild);
