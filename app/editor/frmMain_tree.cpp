@@ -169,12 +169,12 @@ QString behindBlanks(long count, const QString& label) {
 QString frmMain::ShortText(const QString& text) {
     if (text.isEmpty()) return QStringLiteral(" ");
     if (text.size() <= 30) return text;
-    return text.left(30) + QStringLiteral("...");
+    return QStringView(text).left(30) % QLatin1String("...");
 }
 
 void frmMain::ClearParagraphCollection() {
-    for (const QString& key : colParagraphs().Keys())
-        colParagraphs().Remove(key);
+    // In one go rather than key by key: the paragraphs go in the same order.
+    colParagraphs().Clear();
     oRootParagraph.reset();
 }
 

@@ -509,7 +509,8 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
     CheckImage(image);
 
     const StructureChange change(*this);
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, text);
     // The node and its handle's count in one allocation.
     struct Made : TreeNode {};
     TreeNodePtr node = std::make_shared<Made>();
