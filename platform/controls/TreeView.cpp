@@ -456,8 +456,16 @@ QTreeWidget* TreeView::Widget() const {
     return m_widget;
 }
 
+namespace {
+bool g_buildsHeldApart = true;
+} // namespace
+
+void TreeView::SetBuildsHeldApart(bool heldApart) {
+    g_buildsHeldApart = heldApart;
+}
+
 void TreeView::BeginBuild() {
-    if (m_building++ > 0) return;
+    if (m_building++ > 0 || !g_buildsHeldApart) return;
     m_currentBeforeBuild = NodeOf(m_widget->currentItem());
     const StructureChange change(*this);
     const QList<QTreeWidgetItem*> tops = m_widget->invisibleRootItem()->takeChildren();

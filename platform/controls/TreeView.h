@@ -113,6 +113,9 @@ public:
     // nodes over at once. Builds nest.
     void BeginBuild();
     void EndBuild();
+    // With false, builds add every node to the drawing widget at once, as
+    // without them; for comparing the two.
+    static void SetBuildsHeldApart(bool heldApart);
 
     // The widget that draws the tree, for placing the pointer and reading what
     // is drawn; nodes are added and removed through Nodes() only.
