@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvel {
 
@@ -466,7 +467,7 @@ void TreeView::SetBuildsHeldApart(bool heldApart) {
 
 void TreeView::BeginBuild() {
     if (m_building++ > 0 || !g_buildsHeldApart) return;
-    m_currentBeforeBuild = NodeOf(m_widget->currentItem());
+    m_currentBeforeBuild = m_widget->currentItem();
     const StructureChange change(*this);
     const QList<QTreeWidgetItem*> tops = m_widget->invisibleRootItem()->takeChildren();
     m_detachedTops = std::make_unique<std::vector<QTreeWidgetItem*>>(tops.begin(), tops.end());
@@ -481,7 +482,7 @@ void TreeView::AttachBuilt() const {
     if (!Detached()) return;
     auto& self = const_cast<TreeView&>(*this);
     const std::unique_ptr<std::vector<QTreeWidgetItem*>> tops = std::move(m_detachedTops);
-    const TreeNodePtr current = std::move(m_currentBeforeBuild);
+    QTreeWidgetItem* const current = std::exchange(m_currentBeforeBuild, nullptr);
     const StructureChange change(self);
     m_widget->addTopLevelItems(QList<QTreeWidgetItem*>(tops->begin(), tops->end()));
     // Each node kept expanded shows so once it has child nodes, as it does
@@ -492,12 +493,34 @@ void TreeView::AttachBuilt() const {
     self.m_quietExpansion = false;
     // Made current again without scrolling to it, which would unfold the
     // nodes above it.
-    if (current && !current->IsRemoved()) {
+    if (current) {
         const bool scrolls = m_widget->hasAutoScroll();
         m_widget->setAutoScroll(false);
-        m_widget->setCurrentItem(current->m_item);
+        m_widget->setCurrentItem(current);
         m_widget->setAutoScroll(scrolls);
     }
+}
+
+void TreeView::CurrentLeaving(QTreeWidgetItem* going) {
+    QTreeWidgetItem* const current = m_currentBeforeBuild;
+    bool under = false;
+    for (QTreeWidgetItem* up = current; up && !under; up = up->parent())
+        under = up == going;
+    if (!under) return;
+    // A node below the one that goes is no longer current; the one that
+    // goes hands over to the row above it, else to the row below, else to none.
+    m_currentBeforeBuild = nullptr;
+    if (current != going) return;
+    QTreeWidgetItem* const parent = going->parent();
+    const int count = parent ? parent->childCount() : static_cast<int>(m_detachedTops->size());
+    const auto at = [&](int i) { return parent ? parent->child(i) : (*m_detachedTops)[i]; };
+    int row = 0;
+    while (row < count && at(row) != going)
+        ++row;
+    if (row > 0)
+        m_currentBeforeBuild = at(row - 1);
+    else if (row + 1 < count)
+        m_currentBeforeBuild = at(row + 1);
 }
 
 TreeNodePtr TreeView::NodeOf(QTreeWidgetItem* item) const {
@@ -554,7 +577,7 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
                             : m_widget->topLevelItemCount();
     };
     if (!anchor) {
-        insertAt(nullptr, m_widget->topLevelItemCount());
+        insertAt(nullptr, countUnder(nullptr));
     } else {
         switch (relationship) {
         case TreeNodes::Last:
@@ -625,9 +648,13 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
                  m_list.end());
     // Deleting an item takes its child items with it.
     for (QTreeWidgetItem* top : tops) {
-        if (Detached() && !top->parent())
-            m_detachedTops->erase(std::remove(m_detachedTops->begin(), m_detachedTops->end(), top),
-                                  m_detachedTops->end());
+        if (Detached()) {
+            CurrentLeaving(top);
+            if (!top->parent())
+                m_detachedTops->erase(
+                    std::remove(m_detachedTops->begin(), m_detachedTops->end(), top),
+                    m_detachedTops->end());
+        }
         delete top;
     }
     Renumber();
@@ -649,7 +676,7 @@ void TreeView::ClearNodes() {
             delete top;
         m_detachedTops->clear();
     }
-    m_currentBeforeBuild.reset();
+    m_currentBeforeBuild = nullptr;
 }
 
 void TreeView::Renumber() {

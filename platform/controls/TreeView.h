@@ -156,6 +156,9 @@ private:
     // holds none of them yet.
     bool Detached() const { return m_detachedTops != nullptr; }
     void AttachBuilt() const;
+    // The node current when a build began goes the way the drawing widget
+    // moves its current row when the item goes.
+    void CurrentLeaving(QTreeWidgetItem* going);
     QPointF ToTwips(const QPoint& widgetPos) const;
 
     TreeNodes m_nodes;
@@ -172,7 +175,7 @@ private:
     // While a build holds the nodes apart: its top-level items, and the node
     // that was current when it began.
     mutable std::unique_ptr<std::vector<QTreeWidgetItem*>> m_detachedTops;
-    mutable TreeNodePtr m_currentBeforeBuild;
+    mutable QTreeWidgetItem* m_currentBeforeBuild = nullptr;
     bool m_quietExpansion = false;
     int m_lineStyle = TreeLines;
 };

@@ -439,8 +439,11 @@ void RandomStep(TreeView& tree, std::mt19937& random, int& made) {
         return;
     }
     const TreeNodePtr some = nodes.Item(1 + roll(nodes.Count()));
-    const int what = roll(20);
-    if (what < 13) {
+    const int what = roll(21);
+    if (what == 20) {
+        // A new last top-level node.
+        nodes.Add("K" + QString::number(++made), "top " + QString::number(made), roll(3));
+    } else if (what < 13) {
         static const int relationships[] = {TreeNodes::Child, TreeNodes::Child, TreeNodes::Last,
                                             TreeNodes::Next, TreeNodes::Previous};
         const QString key = "K" + QString::number(++made);

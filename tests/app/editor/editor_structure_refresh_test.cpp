@@ -486,7 +486,7 @@ QStringList drawnTree(TreeView& tree) {
 TEST_F(EditorRefreshTest, ABuildHeldApartShowsWhatAddingEachNodeShows) {
     for (const unsigned seed : kSeeds) {
         const QByteArray doc = randomDocument(seed, kParagraphs);
-        Shown shown[2];
+        Shown states[2];
         QStringList drawn[2];
         QStringList toggled[2];
         // The first open sizes the window's columns; both builds come after it.
@@ -494,7 +494,7 @@ TEST_F(EditorRefreshTest, ABuildHeldApartShowsWhatAddingEachNodeShows) {
         for (const bool apart : {false, true}) {
             TreeView::SetBuildsHeldApart(apart);
             openSettled(doc);
-            shown[apart] = shownNow();
+            states[apart] = shownNow();
             drawn[apart] = drawnTree(*editor->tvTreeView);
             // A paragraph under an excluded one comes back with a toggle of
             // the excluded one's parent, which builds everything again.
@@ -512,7 +512,7 @@ TEST_F(EditorRefreshTest, ABuildHeldApartShowsWhatAddingEachNodeShows) {
             }
         }
         TreeView::SetBuildsHeldApart(true);
-        EXPECT_EQ(difference(shown[1], shown[0]), "") << "seed " << seed;
+        EXPECT_EQ(difference(states[1], states[0]), "") << "seed " << seed;
         EXPECT_EQ(drawn[1], drawn[0]) << "seed " << seed;
         EXPECT_EQ(toggled[1], toggled[0]) << "seed " << seed;
         EXPECT_FALSE(drawn[1].isEmpty());
