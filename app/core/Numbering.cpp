@@ -6,7 +6,11 @@
 #include "app/core/ParagraphCollection.h"
 #include "platform/common/Error.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace korvel {
 
@@ -21,28 +25,45 @@ struct Places {
     long shownIndex = 1;
     long place = 1;
 };
-using ParentPlaces = std::unordered_map<QString, Places>;
-thread_local std::unordered_map<const Paragraph*, ParentPlaces>* t_cache = nullptr;
+// What the cache knows of one parent: its children's places, by the child's
+// address, and the labels its children's numbers take for the levels above
+// them (%1 to %9), which are the same for all of them.
+struct ParentEntry {
+    bool placesKnown = false;
+    std::vector<std::pair<const Paragraph*, Places>> places;
+    std::array<std::optional<QString>, 10> labels;
+};
+using Cache = std::unordered_map<const Paragraph*, ParentEntry>;
+thread_local Cache* t_cache = nullptr;
 
 const Places* cachedPlaces(const Paragraph& p) {
     if (!t_cache) return nullptr;
     const auto parent = p.Parent();
-    auto it = t_cache->find(parent.get());
-    if (it == t_cache->end()) {
-        ParentPlaces places;
+    ParentEntry& entry = (*t_cache)[parent.get()];
+    if (!entry.placesKnown) {
+        auto& places = entry.places;
+        places.reserve(static_cast<std::size_t>(parent->Children().Count()));
         long count = 0;
         for (const auto& child : parent->Children()) {
-            const bool shown = colParagraphs().Item(child.first)->Selected() != kExcluded;
-            Places entry;
-            entry.place = count + 1;
+            const Paragraph* c = colParagraphs().Item(child.first).get();
+            const bool shown = c->Selected() != kExcluded;
+            Places at;
+            at.place = count + 1;
             if (shown) ++count;
-            entry.shownIndex = shown ? count : 1;
-            places.emplace(child.first, entry);
+            at.shownIndex = shown ? count : 1;
+            places.emplace_back(c, at);
         }
-        it = t_cache->emplace(parent.get(), std::move(places)).first;
+        std::sort(places.begin(), places.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        entry.placesKnown = true;
     }
-    const auto found = it->second.find(p.ID());
-    return found == it->second.end() ? nullptr : &found->second;
+    // A paragraph that is not the one its parent's child list names (a
+    // copy under the same ID) is counted the long way, which reads the list
+    // by ID.
+    const auto found =
+        std::lower_bound(entry.places.begin(), entry.places.end(), &p,
+                         [](const auto& item, const Paragraph* key) { return item.first < key; });
+    return found == entry.places.end() || found->first != &p ? nullptr : &found->second;
 }
 
 // The place p would have among its parent's shown children if it were shown.
@@ -79,6 +100,21 @@ QString ancestorLabel(const Paragraph& p, const QString& format, long n) {
     return levelFormat.GetFormattedString(1);
 }
 
+// ancestorLabel, kept for all the children of p's parent while a cache lives.
+QString ancestorLabelOf(const Paragraph& p, const QString& format, long n) {
+    auto& paragraphs = colParagraphs();
+    // Only where the label depends on the parent alone: a missing parent
+    // or one that is p itself takes the walk that reports or stops it.
+    if (!t_cache || n < 0 || n > 9 || p.ID() == QLatin1String("P0") ||
+        !paragraphs.Exists(p.parentID()))
+        return ancestorLabel(p, format, n);
+    const Paragraph* parent = paragraphs.Item(p.parentID()).get();
+    if (parent == &p) return ancestorLabel(p, format, n);
+    std::optional<QString>& known = (*t_cache)[parent].labels[static_cast<std::size_t>(n)];
+    if (!known) known = ancestorLabel(p, format, n);
+    return *known;
+}
+
 } // namespace
 
 QString fnGetParagraphNumber(const Paragraph& p) {
@@ -93,32 +129,35 @@ QString fnGetParagraphNumber(const Paragraph& p) {
     const QString& format = own.numberFormat();
 
     QString result;
+    result.reserve(format.size() + 8);
+    const QStringView pattern(format);
     qsizetype i = 0;
-    while (i < format.size()) {
-        const qsizetype percent = format.indexOf(QLatin1Char('%'), i);
+    while (i < pattern.size()) {
+        const qsizetype percent = pattern.indexOf(QLatin1Char('%'), i);
         if (percent < 0) {
-            result += format.mid(i);
+            result += pattern.mid(i);
             break;
         }
-        result += format.mid(i, percent - i);
-        const QChar digit = percent + 1 < format.size() ? format.at(percent + 1) : QChar();
+        result += pattern.mid(i, percent - i);
+        const QChar digit = percent + 1 < pattern.size() ? pattern.at(percent + 1) : QChar();
         const long n = digit.isDigit() && digit.unicode() < 128 ? digit.unicode() - '0' : 0;
         if (n == level)
             result += own.GetFormattedString(fnGetParagraphIndex(p));
         else
-            result += ancestorLabel(p, selected, n);
+            result += ancestorLabelOf(p, selected, n);
         i = percent + 2;
     }
-    return result + QLatin1Char(' ');
+    result += QLatin1Char(' ');
+    return result;
 }
 
 ParagraphNumberingCache::ParagraphNumberingCache() : m_previous(t_cache) {
-    t_cache = new std::unordered_map<const Paragraph*, ParentPlaces>();
+    t_cache = new Cache();
 }
 
 ParagraphNumberingCache::~ParagraphNumberingCache() {
     delete t_cache;
-    t_cache = static_cast<std::unordered_map<const Paragraph*, ParentPlaces>*>(m_previous);
+    t_cache = static_cast<Cache*>(m_previous);
 }
 
 long fnGetParagraphIndex(const Paragraph& p) {

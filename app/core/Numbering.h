@@ -25,8 +25,8 @@ long fnGetParagraphIndex(const Paragraph& p);
 
 // While one lives, the places of a parent's children are counted once for all
 // of them, so numbering a whole document takes time in proportion to its
-// length. Only for stretches in which no paragraph's inclusion or children
-// change.
+// length. Only for stretches in which no paragraph's inclusion, level or
+// children change, nor the selected format.
 class ParagraphNumberingCache {
 public:
     ParagraphNumberingCache();

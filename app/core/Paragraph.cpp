@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace korvel {
@@ -28,7 +30,7 @@ RemoveParagraphCallback& removeCallback() {
                 QStringLiteral("Object variable or With block variable not set"), source);
 }
 
-bool isAllDigits(const QString& text) {
+bool isAllDigits(QStringView text) {
     if (text.isEmpty()) return false;
     for (const QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
@@ -36,34 +38,66 @@ bool isAllDigits(const QString& text) {
 }
 
 // The few distinct levels and inclusion states of a document, one copy of
-// each: every paragraph holding its own would cost a string apiece.
+// each: every paragraph holding its own would cost a string apiece. They are
+// known by their bytes in the document, so reading one makes no text, and a
+// level is read as a number once.
 class ValuePool {
 public:
-    QString shared(const QString& value) {
-        for (const QString& known : m_values)
-            if (known == value) return known;
-        if (m_values.size() < kMostValues) m_values.push_back(value);
-        return value;
+    struct Value {
+        QByteArray bytes;
+        QString text;
+        // The level the text gives; none when it is no number.
+        std::optional<long> level;
+    };
+
+    const Value& shared(const QByteArray& bytes) {
+        for (const Value& known : m_values)
+            if (known.bytes == bytes) return known;
+        Value value{QByteArray(bytes.constData(), bytes.size()), QString::fromUtf8(bytes), {}};
+        try {
+            value.level = fnParagraphLevelValue(value.text);
+        } catch (const Error&) {
+        }
+        if (m_values.size() == kMostValues) {
+            m_overflow = std::move(value);
+            return m_overflow;
+        }
+        m_values.push_back(std::move(value));
+        return m_values.back();
+    }
+
+    // The level a value gives; one that is no number raises fnParagraphLevelValue's error.
+    static long levelOf(const Value& value) {
+        return value.level ? *value.level : fnParagraphLevelValue(value.text);
     }
 
 private:
     static constexpr std::size_t kMostValues = 32;
-    std::vector<QString> m_values;
+    std::deque<Value> m_values;
+    Value m_overflow;
 };
 
-// A new Paragraph from one paragraph element, parented under parentID.
+bool editedFromBytes(const QByteArray& bytes) {
+    if (bytes == "False") return false;
+    if (bytes == "True") return true;
+    return fnEditedFromText(QString::fromUtf8(bytes));
+}
+
+// A new Paragraph from one paragraph element, parented under parentID; level
+// becomes its level.
 std::shared_ptr<Paragraph> paragraphFromElement(const xml::Node& element, const QString& parentID,
-                                                ValuePool& pool) {
+                                                ValuePool& pool, long& level) {
     const QString source = QStringLiteral("AddChildren");
     auto p = std::make_shared<Paragraph>();
-    p->setID(element.attributeText(QStringLiteral("ID")));
+    p->setID(QString::fromUtf8(element.attributeBytes("ID")));
     p->setParentID(parentID);
-    const QString level = element.attributeText(QStringLiteral("Level"));
-    fnParagraphLevelValue(level); // a level that is no number fails here, before the map sees it
-    p->setLevel(pool.shared(level));
-    p->setSelected(pool.shared(element.attributeText(QStringLiteral("Selected"))));
-    p->setEdited(fnEditedFromText(element.attributeText(QStringLiteral("Edited"))));
-    const xml::Node text = element.selectSingleNode(QStringLiteral("Text"));
+    const ValuePool::Value& levelValue = pool.shared(element.attributeBytes("Level"));
+    // A level that is no number fails here, before the map sees it.
+    level = ValuePool::levelOf(levelValue);
+    p->setLevel(levelValue.text);
+    p->setSelected(pool.shared(element.attributeBytes("Selected")).text);
+    p->setEdited(editedFromBytes(element.attributeBytes("Edited")));
+    const xml::Node text = element.childElement("Text");
     if (text.isNull()) raiseObjectNotSet(source);
     p->setText(text.text());
     return p;
@@ -104,7 +138,7 @@ void Paragraph::setText(const QString& text) {
 }
 
 void Paragraph::setID(const QString& id) {
-    const QString digits = id.mid(1);
+    const QStringView digits = QStringView(id).mid(1);
     if (!isAllDigits(digits)) raiseTypeMismatch(QStringLiteral("Paragraph.ID"));
     bool ok = false;
     const long number = digits.toLong(&ok);
@@ -163,6 +197,12 @@ void Paragraph::AddChildren(xml::Node& element) {
     std::reverse(open.begin(), open.end());
 
     const auto isRoot = [](const Paragraph* p) { return p->m_id == kRootID; };
+    // The levels of the open ancestors, each read when the climb first needs it.
+    std::vector<std::optional<long>> openLevels(open.size());
+    const auto levelAt = [&](std::size_t at) {
+        if (!openLevels[at]) openLevels[at] = fnParagraphLevelValue(open[at]->m_level);
+        return *openLevels[at];
+    };
     ValuePool pool;
     xml::Node current = element;
     // A failure leaves element at the one that failed, as a stop does.
@@ -174,11 +214,12 @@ void Paragraph::AddChildren(xml::Node& element) {
     while (true) {
         if (current.nodeType() != xml::NODE_ELEMENT)
             raiseTypeMismatch(QStringLiteral("AddChildren"));
-        if (!current.hasAttribute(QStringLiteral("Edited")))
+        if (!current.hasAttribute(std::string_view("Edited")))
             current.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
 
         Paragraph* receiver = open.back();
-        auto p = paragraphFromElement(current, receiver->m_id, pool);
+        long ownLevel = 0;
+        auto p = paragraphFromElement(current, receiver->m_id, pool, ownLevel);
         paragraphs.Add(p->ID(), p);
         receiver->AddChild(p->ID());
 
@@ -186,22 +227,21 @@ void Paragraph::AddChildren(xml::Node& element) {
         if (current.isNull()) return;
         if (current.nodeType() != xml::NODE_ELEMENT)
             raiseTypeMismatch(QStringLiteral("AddChildren"));
-        const long ownLevel = fnParagraphLevelValue(p->Level());
-        const long nextLevel =
-            fnParagraphLevelValue(current.attributeText(QStringLiteral("Level")));
+        const long nextLevel = ValuePool::levelOf(pool.shared(current.attributeBytes("Level")));
         if (nextLevel > ownLevel) {
             // Down by any number of levels: a child of the paragraph before.
             open.push_back(p.get());
+            openLevels.emplace_back(ownLevel);
         } else if (nextLevel < ownLevel) {
             // Up: the nearest open ancestor, from the receiver's parent on,
             // whose level is one less; when the climb ends at the root without
             // one, the build ends here.
             std::size_t at = open.size() >= 2 ? open.size() - 2 : 0;
-            while (fnParagraphLevelValue(open[at]->m_level) != nextLevel - 1 && !isRoot(open[at]) &&
-                   at > 0)
+            while (levelAt(at) != nextLevel - 1 && !isRoot(open[at]) && at > 0)
                 --at;
-            if (fnParagraphLevelValue(open[at]->m_level) != nextLevel - 1) return;
+            if (levelAt(at) != nextLevel - 1) return;
             open.resize(at + 1);
+            openLevels.resize(at + 1);
         }
     }
 }

@@ -69,11 +69,6 @@ long levelOf(const xml::Node& element) {
     return levelOfBytes(element.attributeBytes("Level"));
 }
 
-// The paragraph number of an ID: the digits after its first character.
-long numberOf(const QString& id) {
-    return id.mid(1).toLong();
-}
-
 // What the scan of one element's subtree found: states "0" and "1", and the
 // last sibling it took in.
 struct SubtreeScan {
@@ -183,12 +178,12 @@ QString behindBlanks(long count, const QString& label) {
 QString frmMain::ShortText(const QString& text) {
     if (text.isEmpty()) return QStringLiteral(" ");
     if (text.size() <= 30) return text;
-    return text.left(30) + QStringLiteral("...");
+    return QStringView(text).left(30) % QLatin1String("...");
 }
 
 void frmMain::ClearParagraphCollection() {
-    for (const QString& key : colParagraphs().Keys())
-        colParagraphs().Remove(key);
+    // In one go rather than key by key: the paragraphs go in the same order.
+    colParagraphs().Clear();
     oRootParagraph.reset();
 }
 
@@ -271,7 +266,11 @@ void frmMain::addShownParagraphs(const xml::Node& firstParagraph) {
     ParagraphNumberingCache numbering;
     const auto scans = scanEverySubtree(firstParagraph);
     g_builtScans = &scans;
-    const auto done = qScopeGuard([] { g_builtScans = nullptr; });
+    tvTreeView->BeginBuild();
+    const auto done = qScopeGuard([this] {
+        g_builtScans = nullptr;
+        tvTreeView->EndBuild();
+    });
     for (const QString& id : oRootParagraph->Children().Keys())
         fnGetParagraphNodeDetails(*colParagraphs().Item(id));
 }
@@ -307,11 +306,12 @@ void frmMain::fnGetParagraphNodeDetails(Paragraph& top) {
         Paragraph* p = stack.back();
         stack.pop_back();
         try {
-            lMaxParagraphNumber = std::max(lMaxParagraphNumber, numberOf(p->ID()));
+            lMaxParagraphNumber = std::max(lMaxParagraphNumber, long{p->Number()});
             if (fnIsParagraphShown(*p)) AddParagraphTreeNode(*p);
-            const auto children = p->Children().Keys();
-            for (auto it = children.rbegin(); it != children.rend(); ++it)
-                stack.push_back(colParagraphs().Item(*it).get());
+            const ParagraphChildren& children = p->Children();
+            for (auto it = std::make_reverse_iterator(children.end());
+                 it != std::make_reverse_iterator(children.begin()); ++it)
+                stack.push_back(colParagraphs().Item(it->first).get());
         } catch (const std::exception& e) {
             // The rest of this paragraph's subtree is skipped; the walk goes on.
             MsgBox(DescribeError(e));
@@ -343,21 +343,21 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
         const QString label = fnGetParagraphNumber(p);
         const QString text = label % QLatin1String("  ") % ShortText(p.Text());
         const long level = fnParagraphLevelValue(p.Level());
+        const int image = fnGetNodeCheckImage(p.ID());
         TreeNodePtr cursor = tvTreeView->Nodes().Item(lTreeNodeIndex);
         TreeNodePtr node;
         if (level == lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text);
+            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text, image);
         } else if (level > lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text);
+            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         } else {
             TreeNodePtr reached = fnGetAncestorNodeIndex(cursor, lTreeLevel - level);
-            node = tvTreeView->Nodes().Add(reached, TreeNodes::Last, p.ID(), text);
+            node = tvTreeView->Nodes().Add(reached, TreeNodes::Last, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         }
         p.setTvNode(node);
         node->setTag(label);
-        node->setImage(fnGetNodeCheckImage(p.ID()));
         node->setBackColor(fnGetNodeBackColor(p.ID()));
         node->setExpanded(true);
         lTreeNodeIndex = node->Index();

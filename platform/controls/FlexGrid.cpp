@@ -180,10 +180,13 @@ void FlexGrid::AddItem(const QString& item, int index) {
     if (index > Rows()) CheckRow(index);
     RowRec row;
     row.cells.resize(m_cols.size());
-    const auto texts = item.split(QLatin1Char('\t'));
-    const int n = std::min<int>(texts.size(), Cols());
-    for (int c = 0; c < n; ++c)
-        row.cells[c].text = texts[c];
+    // An empty item leaves every cell empty, with nothing to split.
+    if (!item.isEmpty()) {
+        const auto texts = item.split(QLatin1Char('\t'));
+        const int n = std::min<int>(texts.size(), Cols());
+        for (int c = 0; c < n; ++c)
+            row.cells[c].text = texts[c];
+    }
     m_rows.insert(m_rows.begin() + index, std::move(row));
     ShapeChanged();
 }

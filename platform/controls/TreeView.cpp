@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvel {
 
@@ -170,6 +171,13 @@ protected:
         emit m_owner.GotFocus();
     }
 
+    void paintEvent(QPaintEvent* event) override {
+        // A window shown in the middle of a build (a message) draws the
+        // tree as it stands.
+        m_owner.AttachBuilt();
+        QTreeWidget::paintEvent(event);
+    }
+
 private:
     TreeView& m_owner;
     QTreeWidgetItem* m_pressed = nullptr;
@@ -270,19 +278,37 @@ void TreeNode::setBold(bool bold) {
 
 bool TreeNode::Expanded() const {
     CheckAlive();
-    return m_item->childCount() > 0 ? m_item->isExpanded() : m_expanded;
+    return m_item->childCount() > 0 && m_item->treeWidget() ? m_item->isExpanded() : m_expanded;
 }
 
 void TreeNode::setExpanded(bool expanded) {
     CheckAlive();
+    const bool was = Expanded();
     m_expanded = expanded;
     // A node without child nodes is kept out of the drawing widget's record:
     // every node in it makes each later removal of a node slower.
-    if (m_item->childCount() > 0) m_item->setExpanded(expanded);
+    if (m_item->childCount() == 0) {
+        // The drawing widget may still hold the node expanded from child
+        // nodes it had; that record would show the next ones unfolded.
+        if (!expanded && m_item->treeWidget() && m_item->isExpanded()) m_item->setExpanded(false);
+        return;
+    }
+    if (m_item->treeWidget()) {
+        m_item->setExpanded(expanded);
+        return;
+    }
+    // Held apart by a build: shown so when the build ends, and told now, as
+    // the drawing widget tells it.
+    if (was == expanded) return;
+    if (expanded)
+        emit m_tree->Expand(shared_from_this());
+    else
+        emit m_tree->Collapse(shared_from_this());
 }
 
 void TreeNode::EnsureVisible() {
     CheckAlive();
+    m_tree->AttachBuilt();
     m_tree->m_widget->scrollToItem(m_item);
 }
 
@@ -418,13 +444,83 @@ TreeView::~TreeView() {
         node->m_tree = nullptr;
         node->m_item = nullptr;
     }
+    if (m_detachedTops)
+        for (QTreeWidgetItem* top : *m_detachedTops)
+            delete top;
     // The drawing widget goes first, while the maps its signals reach still exist.
     delete m_widget;
     m_widget = nullptr;
 }
 
 QTreeWidget* TreeView::Widget() const {
+    AttachBuilt();
     return m_widget;
+}
+
+namespace {
+bool g_buildsHeldApart = true;
+} // namespace
+
+void TreeView::SetBuildsHeldApart(bool heldApart) {
+    g_buildsHeldApart = heldApart;
+}
+
+void TreeView::BeginBuild() {
+    if (m_building++ > 0 || !g_buildsHeldApart) return;
+    m_currentBeforeBuild = m_widget->currentItem();
+    const StructureChange change(*this);
+    const QList<QTreeWidgetItem*> tops = m_widget->invisibleRootItem()->takeChildren();
+    m_detachedTops = std::make_unique<std::vector<QTreeWidgetItem*>>(tops.begin(), tops.end());
+}
+
+void TreeView::EndBuild() {
+    if (m_building == 0 || --m_building > 0) return;
+    AttachBuilt();
+}
+
+void TreeView::AttachBuilt() const {
+    if (!Detached()) return;
+    auto& self = const_cast<TreeView&>(*this);
+    const std::unique_ptr<std::vector<QTreeWidgetItem*>> tops = std::move(m_detachedTops);
+    QTreeWidgetItem* const current = std::exchange(m_currentBeforeBuild, nullptr);
+    const StructureChange change(self);
+    m_widget->addTopLevelItems(QList<QTreeWidgetItem*>(tops->begin(), tops->end()));
+    // Each node kept expanded shows so once it has child nodes, as it does
+    // when they are added one by one; that is no expansion to tell.
+    self.m_quietExpansion = true;
+    for (const TreeNodePtr& node : m_list)
+        if (node->m_expanded && node->m_item->childCount() > 0) node->m_item->setExpanded(true);
+    self.m_quietExpansion = false;
+    // Made current again without scrolling to it, which would unfold the
+    // nodes above it.
+    if (current) {
+        const bool scrolls = m_widget->hasAutoScroll();
+        m_widget->setAutoScroll(false);
+        m_widget->setCurrentItem(current);
+        m_widget->setAutoScroll(scrolls);
+    }
+}
+
+void TreeView::CurrentLeaving(QTreeWidgetItem* going) {
+    QTreeWidgetItem* const current = m_currentBeforeBuild;
+    bool under = false;
+    for (QTreeWidgetItem* up = current; up && !under; up = up->parent())
+        under = up == going;
+    if (!under) return;
+    // A node below the one that goes is no longer current; the one that
+    // goes hands over to the row above it, else to the row below, else to none.
+    m_currentBeforeBuild = nullptr;
+    if (current != going) return;
+    QTreeWidgetItem* const parent = going->parent();
+    const int count = parent ? parent->childCount() : static_cast<int>(m_detachedTops->size());
+    const auto at = [&](int i) { return parent ? parent->child(i) : (*m_detachedTops)[i]; };
+    int row = 0;
+    while (row < count && at(row) != going)
+        ++row;
+    if (row > 0)
+        m_currentBeforeBuild = at(row - 1);
+    else if (row + 1 < count)
+        m_currentBeforeBuild = at(row + 1);
 }
 
 TreeNodePtr TreeView::NodeOf(QTreeWidgetItem* item) const {
@@ -444,23 +540,44 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
     CheckImage(image);
 
     const StructureChange change(*this);
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, text);
+    // The node and its handle's count in one allocation.
+    struct Made : TreeNode {};
+    TreeNodePtr node = std::make_shared<Made>();
+    node->m_tree = this;
+    node->m_item = item;
+    node->m_key = key;
+    node->m_image = image;
+    // The picture goes on before the item is in the drawing widget, which
+    // would otherwise redraw it.
+    ApplyImage(*node);
+
     QTreeWidgetItem* anchor = relative ? relative->m_item : nullptr;
     QTreeWidgetItem* parent = anchor ? anchor->parent() : nullptr;
+    std::vector<QTreeWidgetItem*>* detachedTops = Detached() ? m_detachedTops.get() : nullptr;
     auto insertAt = [&](QTreeWidgetItem* under, int position) {
         if (under)
             under->insertChild(position, item);
+        else if (detachedTops)
+            detachedTops->insert(detachedTops->begin() + position, item);
         else
             m_widget->insertTopLevelItem(position, item);
     };
-    auto positionOf = [&](QTreeWidgetItem* node) {
-        return parent ? parent->indexOfChild(node) : m_widget->indexOfTopLevelItem(node);
+    auto positionOf = [&](QTreeWidgetItem* n) {
+        if (parent) return parent->indexOfChild(n);
+        if (detachedTops)
+            return static_cast<int>(std::find(detachedTops->begin(), detachedTops->end(), n) -
+                                    detachedTops->begin());
+        return m_widget->indexOfTopLevelItem(n);
     };
     auto countUnder = [&](QTreeWidgetItem* under) {
-        return under ? under->childCount() : m_widget->topLevelItemCount();
+        if (under) return under->childCount();
+        return detachedTops ? static_cast<int>(detachedTops->size())
+                            : m_widget->topLevelItemCount();
     };
     if (!anchor) {
-        insertAt(nullptr, m_widget->topLevelItemCount());
+        insertAt(nullptr, countUnder(nullptr));
     } else {
         switch (relationship) {
         case TreeNodes::Last:
@@ -480,7 +597,7 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
 
     // The first child node of a node kept expanded shows it expanded, as it
     // would had the drawing widget known; that is no expansion to tell.
-    if (QTreeWidgetItem* up = item->parent(); up && up->childCount() == 1) {
+    if (QTreeWidgetItem* up = item->parent(); up && up->childCount() == 1 && up->treeWidget()) {
         TreeNode* owner = m_byItem.value(up);
         if (owner && owner->m_expanded && !up->isExpanded()) {
             m_quietExpansion = true;
@@ -489,18 +606,10 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
         }
     }
 
-    // The node and its handle's count in one allocation.
-    struct Made : TreeNode {};
-    TreeNodePtr node = std::make_shared<Made>();
-    node->m_tree = this;
-    node->m_item = item;
-    node->m_key = key;
-    node->m_image = image;
     m_list.push_back(node);
     node->m_index = static_cast<int>(m_list.size());
     m_byItem.insert(item, node.get());
     if (!key.isEmpty()) m_byKey.insert(key, node.get());
-    ApplyImage(*node);
     return node;
 }
 
@@ -541,8 +650,16 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
                                 [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
                  m_list.end());
     // Deleting an item takes its child items with it.
-    for (QTreeWidgetItem* top : tops)
+    for (QTreeWidgetItem* top : tops) {
+        if (Detached()) {
+            CurrentLeaving(top);
+            if (!top->parent())
+                m_detachedTops->erase(
+                    std::remove(m_detachedTops->begin(), m_detachedTops->end(), top),
+                    m_detachedTops->end());
+        }
         delete top;
+    }
     Renumber(kept);
     return keys;
 }
@@ -557,6 +674,12 @@ void TreeView::ClearNodes() {
     m_byItem.clear();
     const StructureChange change(*this);
     m_widget->clear();
+    if (Detached()) {
+        for (QTreeWidgetItem* top : *m_detachedTops)
+            delete top;
+        m_detachedTops->clear();
+    }
+    m_currentBeforeBuild = nullptr;
 }
 
 void TreeView::Renumber(std::size_t from) {
@@ -646,15 +769,18 @@ void TreeView::setIndentation(double twips) {
 }
 
 TreeNodePtr TreeView::SelectedItem() const {
+    AttachBuilt();
     return NodeOf(m_widget->currentItem());
 }
 
 void TreeView::setSelectedItem(const TreeNodePtr& node) {
     if (!node) {
+        AttachBuilt();
         m_widget->setCurrentItem(nullptr);
         return;
     }
     node->CheckAlive();
+    AttachBuilt();
     if (node->m_tree != this)
         throw TreeError(controlerrors::ElementNotFound,
                         QStringLiteral("The node is not a node of this tree"));
@@ -666,6 +792,7 @@ QPointF TreeView::ToTwips(const QPoint& widgetPos) const {
 }
 
 TreeNodePtr TreeView::HitTest(double x, double y) const {
+    AttachBuilt();
     const QPoint pos =
         m_widget->viewport()->mapFrom(this, QPoint(Twips::ToPixelsX(x), Twips::ToPixelsY(y)));
     QTreeWidgetItem* item = m_widget->itemAt(pos);

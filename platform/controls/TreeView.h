@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 class QTreeWidget;
@@ -102,6 +103,20 @@ public:
     void BeginAppearanceBatch();
     void EndAppearanceBatch();
 
+    // Nodes added between the two are put together apart from the drawing
+    // widget and handed to it in one piece at the end: the widget takes each
+    // node it is given one by one at a cost that on trees of many thousand
+    // nodes is most of a build. Meanwhile every property reads as usual; the
+    // end shows every node, picture, colour and expanded state as adding them
+    // one by one does, and raises no event of its own. Anything that needs
+    // the drawn tree (selection, hit tests, scrolling, painting) hands the
+    // nodes over at once. Builds nest.
+    void BeginBuild();
+    void EndBuild();
+    // With false, builds add every node to the drawing widget at once, as
+    // without them; for comparing the two.
+    static void SetBuildsHeldApart(bool heldApart);
+
     // The widget that draws the tree, for placing the pointer and reading what
     // is drawn; nodes are added and removed through Nodes() only.
     QTreeWidget* Widget() const;
@@ -138,6 +153,13 @@ private:
     void Renumber(std::size_t from = 0);
     class StructureChange;
     void ItemExpanded(QTreeWidgetItem* item, bool expanded);
+    // The top-level items of a build, in their order; the drawing widget
+    // holds none of them yet.
+    bool Detached() const { return m_detachedTops != nullptr; }
+    void AttachBuilt() const;
+    // The node current when a build began goes the way the drawing widget
+    // moves its current row when the item goes.
+    void CurrentLeaving(QTreeWidgetItem* going);
     QPointF ToTwips(const QPoint& widgetPos) const;
 
     TreeNodes m_nodes;
@@ -150,6 +172,11 @@ private:
     std::vector<std::pair<Picture, QIcon>> m_icons;
     std::vector<QBrush> m_brushes;
     int m_appearanceBatch = 0;
+    int m_building = 0;
+    // While a build holds the nodes apart: its top-level items, and the node
+    // that was current when it began.
+    mutable std::unique_ptr<std::vector<QTreeWidgetItem*>> m_detachedTops;
+    mutable QTreeWidgetItem* m_currentBeforeBuild = nullptr;
     bool m_quietExpansion = false;
     int m_lineStyle = TreeLines;
 };

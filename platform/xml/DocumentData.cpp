@@ -14,10 +14,24 @@ QString fromXml(const xmlChar* text) {
 }
 
 std::string toXml(const QString& text) {
-    return text.toUtf8().toStdString();
+    // Names and short values are nearly always ASCII: copied straight into
+    // the string, which holds short ones without an allocation of its own.
+    std::string out(static_cast<std::size_t>(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80) return text.toUtf8().toStdString();
+        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
 }
 
 QString nodeContent(xmlNodePtr node) {
+    // An element holding one text, as most do, reads it where it lies.
+    if (node && node->type == XML_ELEMENT_NODE) {
+        const xmlNodePtr only = node->children;
+        if (only && !only->next && only->type == XML_TEXT_NODE && only->content)
+            return fromXml(only->content);
+    }
     xmlChar* content = xmlNodeGetContent(node);
     QString result = fromXml(content);
     xmlFree(content);
@@ -135,6 +149,42 @@ void DocumentData::indexElement(xmlNodePtr element) {
         if (xmlIsID(doc, element, a)) addID(attrValue(a), element);
 }
 
+namespace {
+
+// Whether attributes are IDs, by the names of attribute and element: the
+// declarations decide, and a document holds few pairs of names, each many
+// thousand times. Names are compared as the pointers the parser's dictionary
+// gives, so one name may take several entries but no entry is wrong.
+class IdDeclarations {
+public:
+    explicit IdDeclarations(xmlDocPtr doc) : m_doc(doc) {}
+
+    bool isID(xmlNodePtr element, xmlAttrPtr attr) {
+        for (const Entry& e : m_entries)
+            if (e.element == element->name && e.elementNs == element->ns &&
+                e.attribute == attr->name && e.attributeNs == attr->ns)
+                return e.id;
+        const bool id = xmlIsID(m_doc, element, attr) != 0;
+        if (m_entries.size() < kMostEntries)
+            m_entries.push_back({element->name, element->ns, attr->name, attr->ns, id});
+        return id;
+    }
+
+private:
+    struct Entry {
+        const xmlChar* element;
+        xmlNsPtr elementNs;
+        const xmlChar* attribute;
+        xmlNsPtr attributeNs;
+        bool id;
+    };
+    static constexpr std::size_t kMostEntries = 64;
+    xmlDocPtr m_doc;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace
+
 void DocumentData::unindexElement(xmlNodePtr element) {
     for (xmlAttrPtr a = element->properties; a; a = a->next)
         if (xmlIsID(doc, element, a)) removeID(attrValue(a), element);
@@ -142,7 +192,18 @@ void DocumentData::unindexElement(xmlNodePtr element) {
 
 void DocumentData::rebuildIndex() {
     m_ids.clear();
-    walkElements(reinterpret_cast<xmlNodePtr>(doc), [this](xmlNodePtr e) { indexElement(e); });
+    IdDeclarations declarations(doc);
+    walkElements(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr e) {
+        for (xmlAttrPtr a = e->properties; a; a = a->next) {
+            if (!declarations.isID(e, a)) continue;
+            // A value of one text, as nearly every one is, is read where it lies.
+            const xmlNodePtr only = a->children;
+            if (only && !only->next && only->type == XML_TEXT_NODE && only->content)
+                addID(reinterpret_cast<const char*>(only->content), e);
+            else
+                addID(attrValue(a), e);
+        }
+    });
 }
 
 void DocumentData::indexSubtree(xmlNodePtr node) {
@@ -155,10 +216,9 @@ void DocumentData::unindexSubtree(xmlNodePtr node) {
 
 void DocumentData::attributeChanged(xmlAttrPtr attr, const std::string* oldValue) {
     xmlNodePtr element = attr->parent;
-    if (!element || !isInTree(element)) return;
     // Only an ID attribute's value is in the index: another attribute that
     // held the same text must not take the element out of it.
-    if (!xmlIsID(doc, element, attr)) return;
+    if (!element || !xmlIsID(doc, element, attr) || !isInTree(element)) return;
     if (oldValue) removeID(*oldValue, element);
     addID(attrValue(attr), element);
 }

@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -66,8 +67,11 @@ private:
         std::vector<xmlNodePtr> more;
     };
     // Every element in the tree under each ID value: a copy may carry its
-    // original's ID for a while, and either may be removed first.
-    std::unordered_map<std::string, Holders> m_ids;
+    // original's ID for a while, and either may be removed first. Its entries
+    // come from blocks of their own: one per element would be as many small
+    // allocations as the document has elements, each to free again.
+    std::pmr::unsynchronized_pool_resource m_idMemory;
+    std::pmr::unordered_map<std::string, Holders> m_ids{&m_idMemory};
     std::vector<xmlNodePtr> m_detached;
     std::vector<Retired> m_retired;
 };

@@ -56,10 +56,27 @@ bool isBlankText(xmlNodePtr node) {
 // layout goes: where the DTD declares element content, or, for an element it
 // does not declare, where the element holds elements and no other text. Text
 // in mixed content and under xml:space="preserve" stays as written.
+//
+// xml:space is inherited: each element's setting is read once on the way down
+// (-1 none, 0 default, 1 preserve), as xmlNodeGetSpacePreserve reads it.
 void dropBlankTexts(xmlDocPtr doc) {
-    std::vector<xmlNodePtr> stack{reinterpret_cast<xmlNodePtr>(doc)};
+    struct Pending {
+        xmlNodePtr node;
+        int inheritedSpace;
+    };
+    // How the DTD declares each element name met (names are the parser's
+    // dictionary pointers: one name may take several entries, none is wrong).
+    std::vector<std::pair<const xmlChar*, Content>> declared;
+    const auto contentOf = [&](xmlNodePtr element) {
+        for (const auto& [name, content] : declared)
+            if (name == element->name) return content;
+        const Content content = declaredContent(doc, element);
+        if (declared.size() < 64) declared.emplace_back(element->name, content);
+        return content;
+    };
+    std::vector<Pending> stack{{reinterpret_cast<xmlNodePtr>(doc), -1}};
     while (!stack.empty()) {
-        xmlNodePtr node = stack.back();
+        const auto [node, inheritedSpace] = stack.back();
         stack.pop_back();
         bool hasElementChild = false;
         bool hasOtherText = false;
@@ -68,11 +85,24 @@ void dropBlankTexts(xmlDocPtr doc) {
             if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && !isBlankText(c))
                 hasOtherText = true;
         }
+        // Only an element with elements in it needs its setting: for itself
+        // and for them.
+        int space = inheritedSpace;
+        if (hasElementChild && node->type == XML_ELEMENT_NODE) {
+            if (xmlChar* value = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>("space"),
+                                              XML_XML_NAMESPACE)) {
+                if (xmlStrEqual(value, reinterpret_cast<const xmlChar*>("preserve")))
+                    space = 1;
+                else if (xmlStrEqual(value, reinterpret_cast<const xmlChar*>("default")))
+                    space = 0;
+                xmlFree(value);
+            }
+        }
         bool drop = false;
         if (node->type == XML_DOCUMENT_NODE) {
             drop = true;
-        } else if (hasElementChild && xmlNodeGetSpacePreserve(node) != 1) {
-            const Content content = declaredContent(doc, node);
+        } else if (hasElementChild && space != 1) {
+            const Content content = contentOf(node);
             drop = content == Content::ElementOnly ||
                    (content == Content::Undeclared && !hasOtherText);
         }
@@ -83,7 +113,7 @@ void dropBlankTexts(xmlDocPtr doc) {
                 xmlUnlinkNode(c);
                 xmlFreeNode(c);
             } else if (c->type == XML_ELEMENT_NODE) {
-                stack.push_back(c);
+                stack.push_back({c, space});
             }
             c = next;
         }

@@ -312,17 +312,22 @@ bool Node::hasAttribute(const QString& name) const {
     return findAttribute(m_node, name) != nullptr;
 }
 
+bool Node::hasAttribute(std::string_view name) const {
+    require();
+    return findAttribute(m_node, name) != nullptr;
+}
+
 void Node::setAttribute(const QString& name, const QString& value) {
     require();
     if (m_node->type != XML_ELEMENT_NODE)
         fail(errors::InvalidProcedureCall, QStringLiteral("Only elements have attributes."),
              "IXMLDOMElement.setAttribute");
-    const std::string v = toXml(value);
-    if (xmlAttrPtr existing = findAttribute(m_node, name)) {
+    const std::string n = toXml(name);
+    if (xmlAttrPtr existing = findAttribute(m_node, std::string_view(n))) {
         Node(m_doc, reinterpret_cast<xmlNodePtr>(existing)).setText(value);
         return;
     }
-    const std::string n = toXml(name);
+    const std::string v = toXml(value);
     if (xmlValidateQName(x(n), 0) != 0)
         fail(errors::InvalidProcedureCall,
              QStringLiteral("This name may not contain the '%1' character.").arg(name),
@@ -477,6 +482,14 @@ bool Node::textContains(char c) const {
         n = n->next;
     }
     return false;
+}
+
+Node Node::childElement(std::string_view name) const {
+    require();
+    if (m_node->type == XML_ATTRIBUTE_NODE) return {};
+    for (xmlNodePtr c = m_node->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, name)) return Node(m_doc, c);
+    return {};
 }
 
 Node Node::selectSingleNode(const QString& path) const {

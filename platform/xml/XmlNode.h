@@ -81,6 +81,8 @@ public:
     // document itself: they stay valid only until the attribute changes.
     QByteArray attributeBytes(std::string_view name) const;
     bool hasAttribute(const QString& name) const;
+    // The name given in UTF-8.
+    bool hasAttribute(std::string_view name) const;
     void setAttribute(const QString& name, const QString& value);
     void setAttribute(const QString& name, const char* value) {
         setAttribute(name, QString::fromUtf8(value));
@@ -105,6 +107,8 @@ public:
     // finds it for a path of one step.
     Node childElement(std::string_view name) const;
     NodeList selectNodes(const QString& path) const;
+    // The first child element of that name (given in UTF-8), or an absent node.
+    Node childElement(std::string_view name) const;
 
     Node appendChild(const Node& newChild);
     Node insertBefore(const Node& newChild, const Node& refChild);

@@ -4,11 +4,12 @@
 #include "app/core/ParagraphCollection.h"
 #include "platform/common/Error.h"
 
-#include "ProgramFolderFixture.h"
 #include "DocumentBuilder.h"
+#include "ProgramFolderFixture.h"
 #include "WordPackageBuilder.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace korvel;
 using korvel::test::TestLevel;
@@ -132,3 +133,54 @@ TEST_F(NumberingTest, FailuresPassToTheCaller) {
 }
 
 } // namespace
+
+// A cache counts places once per parent and keeps the labels of the levels
+// above; every number it gives is the one counted without it, on outlines
+// that skip levels, exclude and leave out paragraphs, in every format.
+TEST_F(NumberingTest, NumbersWithACacheAreThoseWithout) {
+    const QStringList formats{"Korvel Example", "Korvel Dotted", "Korvel Letters", "Korvel Section",
+                              "Korvel Plain"};
+    for (const unsigned seed : {5u, 11u, 404u}) {
+        std::mt19937 random(seed);
+        auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        std::vector<TestParagraph> paragraphs;
+        // The levels from the top down to the last paragraph. Going up lands
+        // one below an ancestor of the paragraph's parent, as the model's
+        // build requires.
+        std::vector<int> chain{0};
+        for (int i = 0; i < 150; ++i) {
+            const int r = roll(10);
+            const int last = chain.back();
+            int level = last + 1;
+            if (r == 4 && last <= 7)
+                level = last + 2;
+            else if (r >= 5 || last == 9)
+                level = chain.size() < 3 || r == 5 ? last
+                                                   : chain[static_cast<std::size_t>(roll(
+                                                         static_cast<int>(chain.size()) - 2))] +
+                                                         1;
+            while (chain.back() >= level)
+                chain.pop_back();
+            chain.push_back(level);
+            const int s = roll(10);
+            paragraphs.push_back({level, s < 2 ? "2" : (s < 4 ? "0" : "1")});
+        }
+        load(paragraphs);
+        QStringList built;
+        for (int i = 1; i <= 150; ++i)
+            built << QStringLiteral("P%1").arg(i);
+        ASSERT_TRUE(colParagraphs().Exists(built.last())) << "seed " << seed;
+        for (const QString& format : formats) {
+            QStringList without;
+            for (const QString& id : built)
+                without << number(format, id);
+            const ParagraphNumberingCache cache;
+            // Twice: the second time every label comes from the cache.
+            for (int pass = 0; pass < 2; ++pass)
+                for (qsizetype i = 0; i < built.size(); ++i)
+                    EXPECT_EQ(number(format, built[i]), without[i])
+                        << format.toStdString() << " " << built[i].toStdString() << " seed "
+                        << seed;
+        }
+    }
+}

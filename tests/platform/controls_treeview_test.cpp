@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 using korvel::TreeNodePtr;
 using korvel::TreeNodes;
@@ -370,4 +371,166 @@ TEST(ControlsTreeView, PressBesideANodeSelectsNothing) {
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, QPoint(290, rect.center().y()));
     EXPECT_EQ(tree->SelectedItem(), root);
     EXPECT_EQ(clicks, 0);
+}
+
+namespace {
+
+// Everything a tree holds and draws, node by node: the collection in index
+// order, then the drawn items in display order.
+QStringList Described(TreeView& tree) {
+    QStringList lines;
+    auto& nodes = tree.Nodes();
+    for (int i = 1; i <= nodes.Count(); ++i) {
+        const TreeNodePtr n = nodes.Item(i);
+        const TreeNodePtr parent = n->Parent();
+        const TreeNodePtr child = n->Child();
+        lines << QStringList{n->Key(),
+                             parent ? parent->Key() : "-",
+                             child ? child->Key() : "-",
+                             QString::number(n->Children()),
+                             n->Text(),
+                             n->Tag(),
+                             QString::number(n->Image()),
+                             QString::number(n->BackColor(), 16),
+                             QString::number(n->ForeColor(), 16),
+                             n->Expanded() ? "expanded" : "folded"}
+                     .join('|');
+    }
+    for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it) {
+        const QTreeWidgetItem* item = *it;
+        int depth = 0;
+        for (auto* p = item->parent(); p; p = p->parent())
+            ++depth;
+        // A leaf draws no state of its own.
+        const char* state = item->childCount() == 0 ? "leaf"
+                            : item->isExpanded()    ? "expanded"
+                                                    : "folded";
+        lines << QStringList{QString(depth, '.') + item->text(0), state,
+                             item->icon(0).isNull() ? "no picture" : "picture",
+                             item->background(0).color().name(), item->foreground(0).color().name()}
+                     .join('|');
+    }
+    const TreeNodePtr selected = tree.SelectedItem();
+    lines << "selected " + (selected ? selected->Key() : QString("none"));
+    return lines;
+}
+
+// The first line in which two descriptions differ; empty when they agree.
+std::string FirstDifference(const QStringList& got, const QStringList& want) {
+    for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const QString a = i < got.size() ? got[i] : QString("(none)");
+        const QString b = i < want.size() ? want[i] : QString("(none)");
+        if (a != b)
+            return "line " + std::to_string(i) + ": " + a.toStdString() + "\n   should be " +
+                   b.toStdString();
+    }
+    return {};
+}
+
+// One random step on a tree: mostly adding a node somewhere, sometimes
+// folding, unfolding, recolouring or removing one. Every step depends only on
+// the random numbers and the tree's contents, so two trees given the same
+// seed take the same steps.
+void RandomStep(TreeView& tree, std::mt19937& random, int& made) {
+    auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto& nodes = tree.Nodes();
+    if (nodes.Count() == 0) {
+        nodes.Add("K0", "root", 1)->setExpanded(true);
+        return;
+    }
+    const TreeNodePtr some = nodes.Item(1 + roll(nodes.Count()));
+    const int what = roll(21);
+    if (what == 20) {
+        // A new last top-level node.
+        nodes.Add("K" + QString::number(++made), "top " + QString::number(made), roll(3));
+    } else if (what < 13) {
+        static const int relationships[] = {TreeNodes::Child, TreeNodes::Child, TreeNodes::Last,
+                                            TreeNodes::Next, TreeNodes::Previous};
+        const QString key = "K" + QString::number(++made);
+        const TreeNodePtr n =
+            nodes.Add(some, relationships[roll(5)], key, "node " + QString::number(made), roll(3));
+        n->setTag(QString::number(made % 7));
+        if (roll(2)) n->setBackColor(roll(2) ? 0xFFFF : 0xFFFFFF);
+        if (roll(3) == 0) n->setForeColor(0x808080);
+        if (roll(4) != 0) n->setExpanded(true);
+    } else if (what < 17) {
+        some->setExpanded(!some->Expanded());
+    } else if (what < 19) {
+        some->setImage(roll(3));
+        some->setText(some->Text() + "'");
+    } else if (some->Index() > 1) {
+        nodes.Remove(some->Index());
+    }
+}
+
+} // namespace
+
+// Nodes added in a build are handed to the drawing widget at its end; what
+// the tree then holds, draws and told on the way is what adding the same
+// nodes one by one gives: on an empty tree and on one with nodes, folded and
+// unfolded, and a current node already.
+TEST(ControlsTreeView, ABuildShowsWhatAddingOneByOneShows) {
+    korvel::ImageList images;
+    for (QColor colour : {Qt::gray, Qt::black}) {
+        QPixmap pixmap(14, 14);
+        pixmap.fill(colour);
+        images.Add(korvel::Picture::FromPixmap(pixmap));
+    }
+    for (const unsigned seed : {1u, 7u, 42u, 2024u}) {
+        for (const int before : {0, 25}) {
+            QStringList told[2];
+            QStringList described[2];
+            for (const bool built : {false, true}) {
+                auto tree = MakeTree();
+                tree->setImageList(&images);
+                QStringList& events = told[built];
+                QObject::connect(tree.get(), &TreeView::Expand,
+                                 [&](const TreeNodePtr& n) { events << "expand " + n->Key(); });
+                QObject::connect(tree.get(), &TreeView::Collapse,
+                                 [&](const TreeNodePtr& n) { events << "collapse " + n->Key(); });
+                std::mt19937 random(seed);
+                int made = 0;
+                for (int i = 0; i < before; ++i)
+                    RandomStep(*tree, random, made);
+                if (tree->Nodes().Count() > 2) tree->setSelectedItem(tree->Nodes().Item(2));
+                events << "build";
+                if (built) tree->BeginBuild();
+                for (int i = 0; i < 120; ++i)
+                    RandomStep(*tree, random, made);
+                if (built) tree->EndBuild();
+                described[built] = Described(*tree);
+            }
+            EXPECT_EQ(FirstDifference(described[1], described[0]), "")
+                << "seed " << seed << ", " << before;
+            EXPECT_EQ(FirstDifference(told[1], told[0]), "") << "seed " << seed << ", " << before;
+        }
+    }
+}
+
+// Whatever needs the drawn tree in the middle of a build gets it whole, and
+// the build goes on.
+TEST(ControlsTreeView, TheDrawnTreeIsWholeWhenABuildIsAskedForIt) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    tree->BeginBuild();
+    auto root = nodes.Add("P0", "root");
+    root->setExpanded(true);
+    auto child = nodes.Add(root, TreeNodes::Child, "P1", "one");
+    tree->setSelectedItem(child);
+    EXPECT_EQ(tree->SelectedItem(), child);
+    EXPECT_EQ(TextsInDisplayOrder(*tree), (QStringList{"root", "one"}));
+    nodes.Add(root, TreeNodes::Child, "P2", "two");
+    nodes.Add("P2", TreeNodes::Previous, "P3", "three");
+    tree->EndBuild();
+    EXPECT_EQ(TextsInDisplayOrder(*tree), (QStringList{"root", "one", "three", "two"}));
+    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(tree->SelectedItem(), child);
+
+    // A tree that goes while a build holds nodes frees them.
+    auto other = MakeTree();
+    other->BeginBuild();
+    auto kept = other->Nodes().Add("A", "a");
+    other->Nodes().Add(kept, TreeNodes::Child, "B", "b");
+    other.reset();
+    EXPECT_TRUE(kept->IsRemoved());
 }

@@ -572,3 +572,70 @@ TEST_F(EditorRefreshTest, ToggleThatLiftsAnExclusionLeavesWhatAFreshBuildGives) 
 
 } // namespace
 } // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// The drawn tree item by item, in display order: depth, text, whether it
+// shows a picture, its colours, and whether a node with child nodes is
+// unfolded.
+QStringList drawnTree(TreeView& tree) {
+    QStringList lines;
+    for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it) {
+        const QTreeWidgetItem* item = *it;
+        int depth = 0;
+        for (auto* p = item->parent(); p; p = p->parent())
+            ++depth;
+        lines << QStringList{QString(depth, QLatin1Char('.')) + item->text(0),
+                             item->icon(0).isNull() ? QStringLiteral("-") : QStringLiteral("icon"),
+                             item->background(0).color().name(), item->foreground(0).color().name(),
+                             item->childCount() == 0 ? QString()
+                             : item->isExpanded()    ? QStringLiteral("unfolded")
+                                                     : QStringLiteral("folded")}
+                     .join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+} // namespace
+
+// The tree built apart from its drawing widget and handed over at the end
+// shows what adding every node to the widget at once shows, after an open and
+// after a toggle that builds tree and grid again.
+TEST_F(EditorRefreshTest, ABuildHeldApartShowsWhatAddingEachNodeShows) {
+    for (const unsigned seed : kSeeds) {
+        const QByteArray doc = randomDocument(seed, kParagraphs);
+        Shown states[2];
+        QStringList drawn[2];
+        QStringList toggled[2];
+        // The first open sizes the window's columns; both builds come after it.
+        openSettled(doc);
+        for (const bool apart : {false, true}) {
+            TreeView::SetBuildsHeldApart(apart);
+            openSettled(doc);
+            states[apart] = shownNow();
+            drawn[apart] = drawnTree(*editor->tvTreeView);
+            // A paragraph under an excluded one comes back with a toggle of
+            // the excluded one's parent, which builds everything again.
+            for (int r = 1; r < grid().Rows(); ++r) {
+                const auto p =
+                    colParagraphs().Item(QStringLiteral("P") + QString::number(grid().RowData(r)));
+                bool lifts = false;
+                for (const auto& child : p->Children())
+                    lifts = lifts ||
+                            colParagraphs().Item(child.first)->Selected() == QLatin1String("2");
+                if (!lifts) continue;
+                editor->ToggleInclusion(p->ID());
+                toggled[apart] = drawnTree(*editor->tvTreeView);
+                break;
+            }
+        }
+        TreeView::SetBuildsHeldApart(true);
+        EXPECT_EQ(difference(states[1], states[0]), "") << "seed " << seed;
+        EXPECT_EQ(drawn[1], drawn[0]) << "seed " << seed;
+        EXPECT_EQ(toggled[1], toggled[0]) << "seed " << seed;
+        EXPECT_FALSE(drawn[1].isEmpty());
+    }
+}
+
+} // namespace korvel::test
