@@ -108,20 +108,6 @@ xml::Node nextElement(xml::Node node) {
     return node;
 }
 
-xml::Node previousElement(xml::Node node) {
-    do
-        node = node.previousSibling();
-    while (!node.isNull() && node.nodeType() != xml::NODE_ELEMENT);
-    return node;
-}
-
-xml::Node firstElementOf(const xml::Node& parent) {
-    xml::Node node = parent.firstChild();
-    while (!node.isNull() && node.nodeType() != xml::NODE_ELEMENT)
-        node = node.nextSibling();
-    return node;
-}
-
 xml::Node lastElementOf(const xml::Node& parent) {
     xml::Node node = parent.lastChild();
     while (!node.isNull() && node.nodeType() != xml::NODE_ELEMENT)

@@ -520,14 +520,6 @@ Node Node::selectSingleNode(const QString& path) const {
     return {};
 }
 
-Node Node::childElement(std::string_view name) const {
-    require();
-    if (m_node->type == XML_ATTRIBUTE_NODE) return {};
-    for (xmlNodePtr c = m_node->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, name)) return Node(m_doc, c);
-    return {};
-}
-
 NodeList Node::selectNodes(const QString& path) const {
     require();
     const QStringList steps = path.split(QLatin1Char('/'));

@@ -107,8 +107,6 @@ public:
     // finds it for a path of one step.
     Node childElement(std::string_view name) const;
     NodeList selectNodes(const QString& path) const;
-    // The first child element of that name (given in UTF-8), or an absent node.
-    Node childElement(std::string_view name) const;
 
     Node appendChild(const Node& newChild);
     Node insertBefore(const Node& newChild, const Node& refChild);

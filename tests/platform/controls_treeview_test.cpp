@@ -442,7 +442,8 @@ void RandomStep(TreeView& tree, std::mt19937& random, int& made) {
     const int what = roll(21);
     if (what == 20) {
         // A new last top-level node.
-        nodes.Add("K" + QString::number(++made), "top " + QString::number(made), roll(3));
+        ++made;
+        nodes.Add("K" + QString::number(made), "top " + QString::number(made), roll(3));
     } else if (what < 13) {
         static const int relationships[] = {TreeNodes::Child, TreeNodes::Child, TreeNodes::Last,
                                             TreeNodes::Next, TreeNodes::Previous};

@@ -129,7 +129,9 @@ TEST_F(EditorEditingTest, F2OrEnterOnATextCellOpensTheEditor) {
         QTest::keyClick(&grid(), c.key);
         QApplication::processEvents();
         EXPECT_EQ(editor->txBox->isVisible(), c.opens) << c.key << " P" << c.paragraph;
-        if (c.opens) EXPECT_EQ(editor->txBox->Tag(), QStringLiteral("P%1").arg(c.paragraph));
+        if (c.opens) {
+            EXPECT_EQ(editor->txBox->Tag(), QStringLiteral("P%1").arg(c.paragraph));
+        }
         if (editor->txBox->isVisible()) press(Qt::Key_Escape);
     }
 }
