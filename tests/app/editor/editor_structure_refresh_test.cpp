@@ -128,6 +128,20 @@ protected:
         QApplication::processEvents();
     }
 
+    // Add Paragraph after, or Insert SubParagraph under, the paragraph,
+    // committed with Enter.
+    void addAfter(long number, const QString& text) {
+        selectRow(number);
+        editor->AddParagraph_Click();
+        commitPending(text);
+    }
+
+    void insertUnder(long number, const QString& text) {
+        selectRow(number);
+        editor->InsertSubParagraph_Click();
+        commitPending(text);
+    }
+
     // A random outline: levels that go down by one or skip one, and up by
     // any number; every state; some texts with brackets, some long.
     static QByteArray randomDocument(unsigned seed, int count) {
@@ -260,21 +274,15 @@ TEST_F(EditorRefreshTest, EachActionLeavesWhatAFullRefreshGives) {
 
         openSettled(doc);
         n = randomShown(random);
-        selectRow(n);
-        editor->AddParagraph_Click();
-        commitPending(QStringLiteral("added [b]"));
+        addAfter(n, QStringLiteral("added [b]"));
         check("add", n);
         n = randomShown(random);
-        selectRow(n);
-        editor->InsertSubParagraph_Click();
-        commitPending(QStringLiteral("inserted"));
+        insertUnder(n, QStringLiteral("inserted"));
         check("insert", n);
         // An emptied text's tree node, far from the place of the next add.
         commitEdit(grid().RowData(1), QString());
         n = grid().RowData(grid().Rows() - 1);
-        selectRow(n);
-        editor->AddParagraph_Click();
-        commitPending(QStringLiteral("added at the end"));
+        addAfter(n, QStringLiteral("added at the end"));
         check("add after emptying a text", n);
     }
 }
@@ -348,14 +356,10 @@ TEST_F(EditorRefreshTest, StructureActionsInOddOutlinesLeaveWhatAFullRefreshGive
             openSettled(doc);
             long n = randomShown(random);
             if (n == 0) break;
-            selectRow(n);
-            editor->AddParagraph_Click();
-            commitPending(QStringLiteral("added [b]"));
+            addAfter(n, QStringLiteral("added [b]"));
             check("add", n);
             n = randomShown(random);
-            selectRow(n);
-            editor->InsertSubParagraph_Click();
-            commitPending(QStringLiteral("inserted [c]"));
+            insertUnder(n, QStringLiteral("inserted [c]"));
             check("insert", n);
             n = randomShown(random);
             const bool red = colParagraphs()
