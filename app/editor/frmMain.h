@@ -272,7 +272,7 @@ private:
     QStringList holdersBefore(const InclusionReport& report);
     // The IDs of the paragraphs whose pictures a paragraph added or taken
     // away at this one's place can change, the nearest first.
-    QStringList PictureHoldersOfPlace(const QString& id);
+    QStringList pictureHoldersOfPlace(const QString& id);
 };
 
 } // namespace korvel

@@ -247,7 +247,7 @@ void frmMain::fgflexgrid_LeaveCell() {
     UpdateFGRowColor(row);
     RefreshParagraphNumbers(p->parentID(), p->ID());
     // The subtrees around the new paragraph changed.
-    RefreshTreeNodeCheckBoxes(PictureHoldersOfPlace(p->ID()));
+    RefreshTreeNodeCheckBoxes(pictureHoldersOfPlace(p->ID()));
     if (TreeNodePtr node = p->tvNode()) {
         tvTreeView->setSelectedItem(node);
         tvTreeView_NodeClick(node);

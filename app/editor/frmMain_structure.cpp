@@ -250,7 +250,7 @@ bool frmMain::fnDeleteParagraphNode() {
         if (number == 0) return false;
         const QString id = QStringLiteral("P") + QString::number(number);
         // The subtrees around its place change with it.
-        const QStringList holders = PictureHoldersOfPlace(id);
+        const QStringList holders = pictureHoldersOfPlace(id);
         {
             Collect collect(*this, removed);
             oRootParagraph->Remove(id);

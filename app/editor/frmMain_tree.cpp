@@ -562,7 +562,7 @@ QStringList frmMain::holdersBefore(const InclusionReport& report) {
     });
 }
 
-QStringList frmMain::PictureHoldersOfPlace(const QString& id) {
+QStringList frmMain::pictureHoldersOfPlace(const QString& id) {
     // An element added or taken away at this place changes the subtrees of
     // the element before it and of every element whose subtree reaches that
     // one, and no others.
