@@ -6,6 +6,7 @@
 
 #include <libxml/tree.h>
 #include <limits>
+#include <optional>
 
 namespace korvel {
 
@@ -13,10 +14,8 @@ namespace {
 
 const QString kSelected = QStringLiteral("Selected");
 
-// The leading decimal digits of the element's Level; none gives 0.
-// Read from the bytes: the walks read it for every element they pass.
-long elementLevel(const xml::Node& element) {
-    const QByteArray text = element.attributeBytes("Level");
+// The leading decimal digits of a Level; none gives 0.
+long leadingDigits(QByteArrayView text) {
     long value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') break;
@@ -26,50 +25,20 @@ long elementLevel(const xml::Node& element) {
     return value;
 }
 
+// Read from the bytes: the walks read it for every element they pass.
+long elementLevel(const xml::Node& element) {
+    return leadingDigits(element.attributeBytes("Level"));
+}
+
 // The walks back read one attribute of every element they pass, from the
 // document's own nodes: a long document has many thousand elements before
 // a paragraph near its end.
 
-// The attribute's value where it lies, or joined when it is made of more
-// than one node; false when the element has none of that name.
-bool isNamed(const xmlAttr* a, std::string_view name) {
-    const auto* n = reinterpret_cast<const char*>(a->name);
-    for (const char c : name)
-        if (*n++ != c) return false;
-    return *n == '\0';
-}
-
-bool rawAttribute(const xmlNode* element, std::string_view name, std::string& joined,
-                  std::string_view& value) {
-    for (const xmlAttr* a = element->properties; a; a = a->next) {
-        if (a->ns && a->ns->prefix) continue;
-        if (!isNamed(a, name)) continue;
-        const xmlNode* only = a->children;
-        if (only && only->type == XML_TEXT_NODE && !only->next && only->content) {
-            value = reinterpret_cast<const char*>(only->content);
-            return true;
-        }
-        xmlChar* text = xmlNodeListGetString(a->doc, a->children, 1);
-        joined = text ? reinterpret_cast<const char*>(text) : "";
-        xmlFree(text);
-        value = joined;
-        return true;
-    }
-    return false;
-}
-
 // As elementLevel; false when the element has no Level.
 bool rawLevel(const xmlNode* element, long& level) {
-    std::string joined;
-    std::string_view text;
-    if (!rawAttribute(element, "Level", joined, text)) return false;
-    long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') break;
-        if (value > (std::numeric_limits<long>::max() - 9) / 10) break;
-        value = value * 10 + (c - '0');
-    }
-    level = value;
+    const std::optional<QByteArray> text = xml::attributeBytesOf(element, "Level");
+    if (!text) return false;
+    level = leadingDigits(*text);
     return true;
 }
 
@@ -85,16 +54,15 @@ const xmlNode* rawPreviousElement(const xmlNode* node) {
 bool rawAncestors(const xmlNode* element, QStringList& ids) {
     long depth = 0;
     if (!rawLevel(element, depth)) return false;
-    std::string joined;
-    std::string_view id;
     for (const xmlNode* back = element; depth > 0;) {
         back = rawPreviousElement(back);
         if (!back) break;
         long level = 0;
         if (!rawLevel(back, level)) return false;
         if (level < depth) {
-            if (!rawAttribute(back, "ID", joined, id)) return false;
-            ids << QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()));
+            const std::optional<QByteArray> id = xml::attributeBytesOf(back, "ID");
+            if (!id) return false;
+            ids << QString::fromUtf8(*id);
             depth = level;
         }
     }
