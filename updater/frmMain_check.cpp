@@ -1,12 +1,12 @@
 #include "updater/frmMain.h"
 
-#include "app/core/XmlLoading.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/inet/Inet.h"
+#include "platform/xml/XmlLoading.h"
 #include "updater/ManifestText.h"
 #include "updater/TrustedKeys.h"
 #include "updater/VersionValue.h"

@@ -1,7 +1,5 @@
 #include "updater/frmMain.h"
 
-#include "app/core/ShellOpen.h"
-#include "app/core/XmlLoading.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
@@ -10,8 +8,10 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/EndProgram.h"
 #include "platform/inet/Inet.h"
+#include "platform/shell/ExecuteFile.h"
 #include "platform/shell/Shell.h"
 #include "platform/winapi/TopLevelWindows.h"
+#include "platform/xml/XmlLoading.h"
 #include "updater/ManifestText.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlLoading.h"
 
 #include <QString>
 
@@ -19,14 +20,8 @@ bool fnLoadServerManifest(const QString& address);
 // Loads a local update manifest into doc and sets sUpdateURL from its root's URL;
 // a failed load shows the parser's report. A manifest without URL raises an Error.
 bool fnLoadLocalManifest(const QString& path, xml::Document& doc);
-// True when the node is absent.
-bool fnIsNodeNothing(const xml::Node& node);
 
-// The parser's report of a failed load, as one text.
-QString ParseErrorReport(const xml::ParseError& error);
 // Shows the report of the document's failed load (exclamation icon, OK).
 void ShowParseErrorReport(const xml::Document& doc);
-// A new document with validation on and asynchronous loading off.
-xml::Document NewValidatingDocument();
 
 } // namespace korvel
