@@ -7,6 +7,7 @@
 # repository changes only by hand, with the fix a finding leads to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 root=$(pwd)
 seconds=${FUZZ_SECONDS:-30}
 scripts/install-deps.sh
@@ -15,7 +16,7 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_FUZZ=ON -DKORVEL_TESTS=OFF \
     "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_targets
+cmake --build build-fuzz --parallel "$jobs" --target fuzz_targets
 
 findings="$root/build-fuzz/findings"
 rm -rf "$findings"
