@@ -29,7 +29,10 @@ protected:
         QObject::connect(&archive, &zip::ZipArchive::ProcessStart, [this] { events << "start"; });
         QObject::connect(&archive, &zip::ZipArchive::ProcessEnded, [this] { events << "end"; });
         QObject::connect(&archive, &zip::ZipArchive::ErrorOccurred,
-                         [this](int, const QString&) { events << "error"; });
+                         [this](int, const QString& description) {
+                             events << "error";
+                             errors << description;
+                         });
         QObject::connect(&archive, &zip::ZipArchive::FileStatus,
                          [this](const QString& name, int, int, double, double percent, bool&) {
                              if (percent == 100.0) events << "file " + name;
@@ -37,6 +40,7 @@ protected:
         archive.setArchivePath(path);
         archive.Open();
         events.clear(); // only the extraction's events count below
+        errors.clear();
         archive.setFileMask(QStringLiteral("*"));
         archive.setDestination(out());
         archive.Extract();
@@ -49,6 +53,7 @@ protected:
 
     QTemporaryDir dir;
     QStringList events;
+    QStringList errors;
     qint64 cap = 0;
 };
 
@@ -171,22 +176,41 @@ TEST_F(ZipArchiveTest, ASuccessfulExtractionReplacesFilesAndLeavesNoStagingBehin
         (QStringList{"keep.txt", "sub"}));
 }
 
-// Names that path functions would read as resources, drives or absolute paths
-// are written below the folder, or not at all.
-TEST_F(ZipArchiveTest, NamesWithAColonStayInsideTheFolder) {
+// A name that Qt would read as a resource is refused on purpose, with its own
+// message, wherever it stands in the path; a colon inside a name is an
+// ordinary character. Names that would reach outside stay refused as such.
+TEST_F(ZipArchiveTest, NamesBeginningWithAColonAreRefusedAndOtherColonsKept) {
     const QDir cwd = QDir::current();
     const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
     const QStringList cwdBefore = cwd.entryList(all, QDir::Name);
-    for (const char* name : {":escaped.txt", ":/escaped.txt", "::/escaped.txt", "C:escaped.txt",
-                             "sub/:/../../escaped.txt"}) {
-        SCOPED_TRACE(name);
-        events.clear();
-        unpack({{name, "x"}});
+    struct Case {
+        const char* name;
+        const char* refusal; // empty: unpacked
+    };
+    const std::vector<Case> cases = {
+        {":escaped.txt", "no name in an archive may begin with \":\""},
+        {":/escaped.txt", "no name in an archive may begin with \":\""},
+        {"::/escaped.txt", "no name in an archive may begin with \":\""},
+        {"sub/:inner.txt", "no name in an archive may begin with \":\""},
+        {"C:escaped.txt", "would be written outside"},
+        {"sub/:/../../escaped.txt", "would be written outside"},
+        {"ab:c.txt", ""},
+        {"sub/c:d/e.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        unpack({{"ok.txt", "a"}, {c.name, "x"}});
         EXPECT_EQ(cwd.entryList(all, QDir::Name), cwdBefore);
-        EXPECT_EQ(QDir(dir.path()).entryList(all, QDir::Name), (QStringList{"box", "pkg.zip"}));
-        if (!events.contains("error")) {
-            EXPECT_TRUE(events.contains(QStringLiteral("file ") + name));
+        if (*c.refusal) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(c.refusal)) << errors[0].toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out() + "/ok.txt"));
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+            EXPECT_EQ(read(out() + "/" + c.name), "x");
         }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("escaped.txt")));
     }
 }
 
