@@ -1,8 +1,10 @@
 #include "updater/ManifestText.h"
 
+#include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace korvel::nimbrel {
 namespace {
@@ -41,6 +43,29 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name) {
     return dir.filePath(name);
 }
 
+void SetLocalVersion(xml::Document& local, const QString& id, const QString& version) {
+    xml::Node entry = local.nodeFromID(id);
+    if (!entry.isNull()) {
+        entry.setAttribute(QStringLiteral("Version"), version);
+        return;
+    }
+    xml::Node file = local.createElement(QStringLiteral("File"));
+    file.setAttribute(QStringLiteral("ID"), id);
+    file.setAttribute(QStringLiteral("Version"), version);
+    local.documentElement().appendChild(file);
+}
+
+void RemoveNewCopies() {
+    const QDir folder(AppPath());
+    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        if (name.compare(QLatin1String("NimbrelNew"), Qt::CaseInsensitive) == 0 &&
+            !QFile::remove(folder.filePath(name)))
+            throw Error(75,
+                        QStringLiteral("An earlier copy of the update utility cannot be removed: %1")
+                            .arg(QDir::toNativeSeparators(folder.filePath(name))),
+                        QStringLiteral("Nimbrel"));
+}
+
 void CheckPlainFileName(const QString& fileName) {
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
         fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
@@ -50,7 +75,7 @@ void CheckPlainFileName(const QString& fileName) {
     // are the program's own files and folders.
     static const char* const own[] = {"NimbrelLocal.xml", "KorvelAppInfo.xml", "KorvelV3",
                                       "nimbrel",          "NimbrelNew",        "NimbrelRename",
-                                      "Locales",          "documents"};
+                                      "Locales",          "documents",  "NimbrelNew.pending"};
     for (const char* name : own)
         if (fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             throw Error(52,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/xml/XmlDocument.h"
 #include "platform/xml/XmlNode.h"
 
 #include <QString>
@@ -18,6 +19,14 @@ QString AttributeText(const xml::Node& element, const QString& name);
 // The file of that name in the folder, its name compared without regard to
 // case; the folder and the name as given when there is none.
 QString FindFileIgnoringCase(const QString& folder, const QString& name);
+
+// Sets the Version of the local manifest's entry of that ID, adding the entry
+// as the root's last child when there is none.
+void SetLocalVersion(xml::Document& local, const QString& id, const QString& version);
+
+// Removes every copy of NimbrelNew from the program folder, whatever its
+// letter case; raises Error 75 when one cannot be removed.
+void RemoveNewCopies();
 
 // A package's FileName names one file in the program folder: no folder part,
 // no "." or "..", and none of the program's own files or folders in any
