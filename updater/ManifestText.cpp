@@ -60,10 +60,11 @@ void RemoveNewCopies() {
     for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
         if (name.compare(QLatin1String("NimbrelNew"), Qt::CaseInsensitive) == 0 &&
             !QFile::remove(folder.filePath(name)))
-            throw Error(75,
-                        QStringLiteral("An earlier copy of the update utility cannot be removed: %1")
-                            .arg(QDir::toNativeSeparators(folder.filePath(name))),
-                        QStringLiteral("Nimbrel"));
+            throw Error(
+                75,
+                QStringLiteral("An earlier copy of the update utility cannot be removed: %1")
+                    .arg(QDir::toNativeSeparators(folder.filePath(name))),
+                QStringLiteral("Nimbrel"));
 }
 
 void CheckPlainFileName(const QString& fileName) {
@@ -73,9 +74,9 @@ void CheckPlainFileName(const QString& fileName) {
         throw Error(52, QStringLiteral("Bad file name or number"), QStringLiteral("Nimbrel"));
     // A package is stored under its name in the program folder, where these
     // are the program's own files and folders.
-    static const char* const own[] = {"NimbrelLocal.xml", "KorvelAppInfo.xml", "KorvelV3",
-                                      "nimbrel",          "NimbrelNew",        "NimbrelRename",
-                                      "Locales",          "documents",  "NimbrelNew.pending"};
+    static const char* const own[] = {
+        "NimbrelLocal.xml", "KorvelAppInfo.xml", "KorvelV3",  "nimbrel",           "NimbrelNew",
+        "NimbrelRename",    "Locales",           "documents", "NimbrelNew.pending"};
     for (const char* name : own)
         if (fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             throw Error(52,

@@ -2,6 +2,7 @@
 
 #include "platform/common/AppPath.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/forms/EndProgram.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/ZipBuilder.h"
 #include "updater/InterruptedWork.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
+#include <map>
 #include <unistd.h>
 
 namespace korvel {
@@ -141,7 +144,8 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=UpdateInterruptedTest.ChildInstallsUntilKilled"});
         ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().constData();
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << child.readAllStandardOutput().constData();
 
         // Killed: every file there is whole, old or new, and none is missing.
         for (int i = 0; i < kReplaced; ++i) {
@@ -174,6 +178,52 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
             if (!point.block) {
                 EXPECT_FALSE(QFileInfo::exists(big + "/more"));
             }
+        }
+    }
+}
+
+// The version of a self-replacement is recorded once the rename program has
+// put the new copy in place; one that did not finish is offered again.
+TEST_F(UpdateInterruptedTest, ASelfReplacementIsRecordedOnceFinishedAndOfferedAgainOtherwise) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> renameProgram;
+        bool finished;
+    };
+    const std::vector<Case> cases = {
+        {"the rename program put the new copy in place",
+         [](const QString& folder) {
+             QFile::remove(folder + "/nimbrel");
+             QFile::rename(folder + "/NimbrelNew", folder + "/nimbrel");
+         },
+         true},
+        {"the rename program was killed before OK", [](const QString&) {}, false},
+        {"the rename program removed the old copy but could not rename",
+         [](const QString& folder) { QFile::remove(folder + "/nimbrel"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLocal({{"Nimbrel", "1.4"}});
+        test::WriteFile(path("nimbrel"), "old program");
+        const Package self = serveSelfReplacement();
+        serveManifest({{"Updates", "", {self}}});
+        check();
+        EXPECT_THROW(window->cmdUpdate_Click(), ProgramEnded);
+        EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
+        c.renameProgram(appPath());
+
+        // The next start.
+        EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
+        EXPECT_FALSE(exists("NimbrelNew.pending"));
+        EXPECT_FALSE(exists("NimbrelNew"));
+        check();
+        if (c.finished) {
+            EXPECT_EQ(savedVersion("Nimbrel"), "1.5");
+            EXPECT_EQ(status(), "No new updates!  :)");
+        } else {
+            EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
+            EXPECT_NE(rowOf("Nimbrel"), -1);
+            EXPECT_EQ(caption(), "Update");
         }
     }
 }
