@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace korvel::nimbrel {
 namespace {
@@ -36,11 +37,14 @@ QString AttributeText(const xml::Node& element, const QString& name) {
 }
 
 QString FindFileIgnoringCase(const QString& folder, const QString& name) {
-    const QDir dir(folder);
-    if (dir.exists(name)) return dir.filePath(name);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    return dir.filePath(name);
+    // Joined, never through QDir, which takes a name beginning with ":" for a
+    // resource path of its own.
+    if (name.startsWith(QLatin1Char('/'))) return name;
+    const QString exact = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact)) return exact;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + QLatin1Char('/') + entry;
+    return exact;
 }
 
 void SetLocalVersion(xml::Document& local, const QString& id, const QString& version) {

@@ -17,7 +17,8 @@ QString RequiredChildText(const xml::Node& element, const QString& name);
 QString AttributeText(const xml::Node& element, const QString& name);
 
 // The file of that name in the folder, its name compared without regard to
-// case; the folder and the name as given when there is none.
+// case; the folder and the name as given when there is none. A full path is
+// taken as it stands.
 QString FindFileIgnoringCase(const QString& folder, const QString& name);
 
 // Sets the Version of the local manifest's entry of that ID, adding the entry

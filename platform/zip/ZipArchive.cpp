@@ -1,6 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -208,6 +209,24 @@ bool removeStaging(const QString& staging) {
     return QDir(staging).removeRecursively();
 }
 
+// Unpackings of earlier versions kept no journal: they moved each replaced
+// file aside into ".replaced" before moving its new copy in. Whatever is still
+// there is the only copy of an old file, and goes back to its place.
+bool restoreEarlierBackups(const QString& root, const QString& staging) {
+    const QString backups = staging + QStringLiteral("/.replaced");
+    bool ok = true;
+    QDirIterator it(backups, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString backup = it.next();
+        const QString relative = backup.mid(backups.size() + 1);
+        if (safeRelativePath(relative) != relative) continue;
+        const QString target = root + QLatin1Char('/') + relative;
+        ok = (QDir().mkpath(QFileInfo(target).path()) && renameOver(backup, target)) && ok;
+    }
+    return ok;
+}
+
 bool stagingOfLiveProcess(const QString& name) {
     bool ok = false;
     const qint64 pid =
@@ -232,6 +251,8 @@ void recoverBelow(const QString& folder, QStringList& problems) {
             const bool undoing = existsNoFollow(path + kUndoMarker);
             ok = (!undoing && completeMoves(folder, path, journal)) ||
                  undoMoves(folder, path, journal);
+        } else {
+            ok = restoreEarlierBackups(folder, path);
         }
         if (ok) ok = removeStaging(path);
         if (!ok)

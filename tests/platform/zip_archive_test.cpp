@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -194,6 +195,8 @@ TEST_F(ZipArchiveTest, NamesBeginningWithAColonAreRefusedAndOtherColonsKept) {
         {"sub/:inner.txt", "no name in an archive may begin with \":\""},
         {"C:escaped.txt", "would be written outside"},
         {"sub/:/../../escaped.txt", "would be written outside"},
+        {".unpack-1-abcdef/journal", "are kept for unpacking"},
+        {"sub/.unpack-x", "are kept for unpacking"},
         {"ab:c.txt", ""},
         {"sub/c:d/e.txt", ""},
     };
@@ -212,6 +215,35 @@ TEST_F(ZipArchiveTest, NamesBeginningWithAColonAreRefusedAndOtherColonsKept) {
         }
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("escaped.txt")));
     }
+}
+
+// A staging folder left by an earlier version kept the only copy of a file
+// it was replacing: recovery puts it back. One of a process still at work is
+// left alone; one with nothing to undo is removed.
+TEST_F(ZipArchiveTest, RecoveryRestoresEarlierBackupsAndSparesLiveUnpackings) {
+    const auto write = [](const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    const QString earlier = out() + "/sub/.unpack-Ab12Cd";
+    write(earlier + "/.replaced/a.txt", "old a");
+    write(earlier + "/b.txt", "new b, never moved");
+    write(out() + "/sub/c.txt", "new c");
+    // Process 1 never ends.
+    const QString live = out() + "/.unpack-1-XyZ123";
+    write(live + "/files/d.txt", "d");
+    const QString idle = out() + "/.unpack-999999999-XyZ123";
+    write(idle + "/files/e.txt", "e");
+
+    EXPECT_EQ(zip::ZipArchive::RecoverInterrupted(out()), QStringList{});
+    EXPECT_EQ(read(out() + "/sub/a.txt"), "old a");
+    EXPECT_FALSE(QFileInfo::exists(out() + "/sub/b.txt"));
+    EXPECT_EQ(read(out() + "/sub/c.txt"), "new c");
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_FALSE(QFileInfo::exists(idle));
+    EXPECT_EQ(read(live + "/files/d.txt"), "d");
 }
 
 TEST_F(ZipArchiveTest, ALinkInTheFolderIsNotFollowed) {
