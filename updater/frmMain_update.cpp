@@ -350,6 +350,7 @@ bool frmMain::fnUpdate(const QString& id) {
             // Only the copy this package brings may replace the utility.
             RemoveNewCopies();
             QFile::remove(AppPath() + QLatin1Char('/') + kReplacementRecord);
+            refuseProgramNameVariants(package, target);
             if (!ExtractFile(fileName, target)) return false;
             QStringList anyCase;
             for (const QString& name : QDir(AppPath()).entryList(QDir::Files | QDir::Hidden))

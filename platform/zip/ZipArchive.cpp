@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -419,9 +420,11 @@ void ZipArchive::Extract() {
             break;
         }
     }
-    if (complete && moveIntoPlace(root, staging.path(), entries)) step("finished");
+    bool keepStaging = false;
+    if (complete && moveIntoPlace(root, staging.path(), entries, keepStaging)) step("finished");
     // What is left of the staging folder goes now, the journal first.
-    removeStaging(staging.path());
+    staging.setAutoRemove(false);
+    if (!keepStaging) removeStaging(staging.path());
     emit ProcessEnded();
 }
 
@@ -524,17 +527,20 @@ void ZipArchive::applyMode(long long index, const QString& target) {
 }
 
 bool ZipArchive::moveIntoPlace(const QString& root, const QString& staging,
-                               const std::vector<Entry>& entries) {
+                               const std::vector<Entry>& entries, bool& keepStaging) {
     // Each file replaced gets a second name in the staging folder first, so
     // that its old content survives the one rename that replaces it.
     Journal journal;
+    QSet<QString> folders;
     QString failedName;
     for (const Entry& entry : entries) {
         const QString target = pathBelow(root, entry.relative);
         for (QString at = entry.folder ? target : QFileInfo(target).path();
-             at.size() > root.size() && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
-            const QString relative = at.mid(root.size() + 1);
-            if (!journal.folders.contains(relative)) journal.folders << relative;
+             at.size() > root.size() && !folders.contains(at.mid(root.size() + 1)) &&
+             !QFileInfo::exists(at);
+             at = QFileInfo(at).path()) {
+            folders.insert(at.mid(root.size() + 1));
+            journal.folders << at.mid(root.size() + 1);
         }
         if (entry.folder) continue;
         const bool replaces = QFileInfo::exists(target);
@@ -550,8 +556,9 @@ bool ZipArchive::moveIntoPlace(const QString& root, const QString& staging,
         journal.files.push_back({entry.relative, replaces});
     }
     // Parents before the folders in them.
-    std::sort(journal.folders.begin(), journal.folders.end(),
-              [](const QString& a, const QString& b) { return a.count('/') < b.count('/'); });
+    std::stable_sort(
+        journal.folders.begin(), journal.folders.end(),
+        [](const QString& a, const QString& b) { return a.count('/') < b.count('/'); });
     if (failedName.isEmpty()) {
         // The staged files reach the disk before the journal that moves them,
         // and the journal before the first move.
@@ -583,7 +590,9 @@ bool ZipArchive::moveIntoPlace(const QString& root, const QString& staging,
                 failedName = file.relative;
                 break;
             }
-        undoMoves(root, staging, journal);
+        // Undone only in part, the staging folder keeps what the next start
+        // needs to finish undoing.
+        keepStaging = !undoMoves(root, staging, journal);
     }
     emit ErrorOccurred(
         kWriteFailed, QStringLiteral("Cannot put %1 in place in %2").arg(failedName, native(root)));

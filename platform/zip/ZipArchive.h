@@ -87,7 +87,7 @@ private:
     bool extractEntry(const Entry& entry, const QString& target, int total, int done, bool& cancel);
     void applyMode(long long index, const QString& target);
     bool moveIntoPlace(const QString& root, const QString& staging,
-                       const std::vector<Entry>& entries);
+                       const std::vector<Entry>& entries, bool& keepStaging);
     bool refusedName(const QString& name, const QString& relative, const QString& root);
 
     ::zip* m_zip = nullptr;

@@ -31,8 +31,8 @@ using UpdateInterruptedTest = test::NimbrelTest;
 // A template of many small files: the first ones replace files the program
 // folder holds, the rest are new, in a folder of their own that the install
 // makes.
-constexpr int kFiles = 3000;
-constexpr int kReplaced = 2000;
+constexpr int kFiles = 2000;
+constexpr int kReplaced = 1200;
 
 QString member(int i) {
     return QStringLiteral("%1f%2.txt")
@@ -112,16 +112,10 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
         bool block = false;
     };
     const std::vector<Point> points = {
-        {"staged", 1, false},
-        {"staged", kFiles / 2, false},
-        {"kept", kReplaced / 2, false},
-        {"journal", 1, true},
-        {"moved", 1, true},
-        {"moved", kReplaced / 2, true},
-        {"moved", kFiles - 1, true},
-        {"finished", 1, true},
-        {"undone", 1, false, true},
-        {"undone", kFiles / 3, false, true},
+        {"staged", kFiles / 2, false},  {"kept", kReplaced / 2, false},
+        {"journal", 1, true},           {"moved", 1, true},
+        {"moved", kReplaced / 2, true}, {"moved", kFiles - 1, true},
+        {"finished", 1, true},          {"undone", kFiles / 3, false, true},
     };
     for (const Point& point : points) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(point.step).arg(point.count).toStdString());

@@ -272,6 +272,7 @@ TEST_F(UpdateSafetyTest, ProgramNamesInOtherLetterCaseAreRefusedInTheProgramFold
         {"nimbrelnew", "E", "", "NimbrelNew"},
         {"NimbrelRENAME/readme.txt", "E", "", "NimbrelRename"},
         {"Nimbrel", "S", "", "nimbrel"},
+        {"KORVELV3", "X", "", "KorvelV3"},
         {"KorvelV3", "E", "", ""},
         {"korvelv3", "E", "\\sub", ""},
     };
