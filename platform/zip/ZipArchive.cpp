@@ -236,13 +236,13 @@ bool stagingOfLiveProcess(const QString& name) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-void recoverBelow(const QString& folder, QStringList& problems) {
+void recoverBelow(const QString& folder, QStringList& problems, bool deep = true) {
     const QStringList names =
         QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
         if (!name.startsWith(kStagingPrefix)) {
-            recoverBelow(path, problems);
+            if (deep) recoverBelow(path, problems);
             continue;
         }
         if (stagingOfLiveProcess(name)) continue;
@@ -369,6 +369,16 @@ void ZipArchive::Extract() {
     if (!QDir().mkpath(root)) {
         emit ErrorOccurred(kWriteFailed,
                            QStringLiteral("Cannot make the folder %1").arg(native(root)));
+        return;
+    }
+    // An unpacking into this folder that was cut off is finished first, also
+    // where the folder lies outside the program folder.
+    QStringList unfinished;
+    recoverBelow(root, unfinished, false);
+    for (const QString& problem : unfinished)
+        emit ErrorOccurred(kWriteFailed, problem);
+    if (!unfinished.isEmpty()) {
+        emit ProcessEnded();
         return;
     }
     const QStorageInfo volume(root);

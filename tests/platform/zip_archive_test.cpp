@@ -246,6 +246,28 @@ TEST_F(ZipArchiveTest, RecoveryRestoresEarlierBackupsAndSparesLiveUnpackings) {
     EXPECT_EQ(read(live + "/files/d.txt"), "d");
 }
 
+// A folder outside the program folder is not walked at start-up: an unpacking
+// into it finishes one that was cut off there before it starts its own.
+TEST_F(ZipArchiveTest, AnUnpackingFinishesOneCutOffInItsFolderFirst) {
+    const QString left = out() + "/.unpack-999999999-AbCdEf";
+    QDir().mkpath(left + "/files/sub");
+    QFile staged(left + "/files/sub/earlier.txt");
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    staged.write("earlier");
+    staged.close();
+    QFile journal(left + "/journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("nimbrel-unpack-journal 1\nD sub\nN sub%2Fearlier.txt\nend\n");
+    journal.close();
+    unpack({{"now.txt", "now"}});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_EQ(read(out() + "/sub/earlier.txt"), "earlier");
+    EXPECT_EQ(read(out() + "/now.txt"), "now");
+    EXPECT_EQ(
+        QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        (QStringList{"now.txt", "sub"}));
+}
+
 TEST_F(ZipArchiveTest, ALinkInTheFolderIsNotFollowed) {
     QDir().mkpath(out());
     QDir().mkpath(dir.filePath("elsewhere"));
