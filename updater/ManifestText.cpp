@@ -59,15 +59,22 @@ void SetLocalVersion(xml::Document& local, const QString& id, const QString& ver
     local.documentElement().appendChild(file);
 }
 
+QStringList NewCopies() {
+    QStringList copies;
+    for (const QString& name :
+         QDir(AppPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        if (name.compare(QLatin1String("NimbrelNew"), Qt::CaseInsensitive) == 0)
+            copies << AppPath() + QLatin1Char('/') + name;
+    return copies;
+}
+
 void RemoveNewCopies() {
-    const QDir folder(AppPath());
-    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
-        if (name.compare(QLatin1String("NimbrelNew"), Qt::CaseInsensitive) == 0 &&
-            !QFile::remove(folder.filePath(name)))
+    for (const QString& copy : NewCopies())
+        if (!QFile::remove(copy))
             throw Error(
                 75,
                 QStringLiteral("An earlier copy of the update utility cannot be removed: %1")
-                    .arg(QDir::toNativeSeparators(folder.filePath(name))),
+                    .arg(QDir::toNativeSeparators(copy)),
                 QStringLiteral("Nimbrel"));
 }
 

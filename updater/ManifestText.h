@@ -4,6 +4,7 @@
 #include "platform/xml/XmlNode.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace korvel::nimbrel {
 
@@ -25,8 +26,9 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name);
 // as the root's last child when there is none.
 void SetLocalVersion(xml::Document& local, const QString& id, const QString& version);
 
-// Removes every copy of NimbrelNew from the program folder, whatever its
-// letter case; raises Error 75 when one cannot be removed.
+// The full paths of NimbrelNew in the program folder, whatever the letter
+// case, and removing them all (Error 75 when one cannot be removed).
+QStringList NewCopies();
 void RemoveNewCopies();
 
 // A package's FileName names one file in the program folder: no folder part,

@@ -352,17 +352,14 @@ bool frmMain::fnUpdate(const QString& id) {
             QFile::remove(AppPath() + QLatin1Char('/') + kReplacementRecord);
             refuseProgramNameVariants(package, target);
             if (!ExtractFile(fileName, target)) return false;
-            QStringList anyCase;
-            for (const QString& name : QDir(AppPath()).entryList(QDir::Files | QDir::Hidden))
-                if (name.compare(QLatin1String("NimbrelNew"), Qt::CaseInsensitive) == 0)
-                    anyCase << name;
-            // None, or two that differ only in letter case.
-            if (anyCase.size() != 1) return false;
+            // None, or two that differ only in letter case, is no new copy.
+            const QStringList copies = NewCopies();
+            if (copies.size() != 1 || !QFileInfo(copies.front()).isFile()) return false;
             // The version is recorded at the next start, once the rename
             // program has put the new copy in place; until then the record
             // says which copy that is.
             WriteReplacementRecord(id, AttributeText(entry, QStringLiteral("Version")),
-                                   AppPath() + QLatin1Char('/') + anyCase.front());
+                                   copies.front());
             try {
                 startProgram(FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelRename")), {},
                              AppPath());
