@@ -31,8 +31,8 @@ using UpdateInterruptedTest = test::NimbrelTest;
 // A template of many small files: the first ones replace files the program
 // folder holds, the rest are new, in a folder of their own that the install
 // makes.
-constexpr int kFiles = 2000;
-constexpr int kReplaced = 1200;
+constexpr int kFiles = 3000;
+constexpr int kReplaced = 2000;
 
 QString member(int i) {
     return QStringLiteral("%1f%2.txt")
@@ -100,10 +100,19 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
     std::vector<test::ZipMember> members;
     for (int i = 0; i < kFiles; ++i)
         members.push_back({member(i), newContent(i)});
-    QTemporaryDir outside;
+    // The kills hit the same steps on any file system; one in memory, where
+    // there is one, keeps the thousands of writes quick on a busy machine.
+    const QString memory = QStringLiteral("/dev/shm");
+    QTemporaryDir outside(QFileInfo(memory).isWritable()
+                              ? memory + "/korvel-kill-XXXXXX"
+                              : QDir::tempPath() + "/korvel-kill-XXXXXX");
+    ASSERT_TRUE(outside.isValid());
     const QString archivePath = outside.filePath("BIG.zip");
     test::WriteFile(archivePath, MakeZip(members));
-    const QString big = path("Locales/BIG");
+    const QString folder = outside.filePath("program");
+    test::CopyTree(appPath(), folder);
+    SetAppPath(folder);
+    const QString big = folder + "/Locales/BIG";
 
     struct Point {
         const char* step;
@@ -112,10 +121,12 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
         bool block = false;
     };
     const std::vector<Point> points = {
+        {"staged", 1, false},
         {"staged", kFiles / 2, false},  {"kept", kReplaced / 2, false},
         {"journal", 1, true},           {"moved", 1, true},
         {"moved", kReplaced / 2, true}, {"moved", kFiles - 1, true},
-        {"finished", 1, true},          {"undone", kFiles / 3, false, true},
+        {"finished", 1, true},          {"undone", 1, false, true},
+        {"undone", kFiles / 3, false, true},
     };
     for (const Point& point : points) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(point.step).arg(point.count).toStdString());
@@ -125,7 +136,7 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KORVEL_KILL_FOLDER", appPath());
+        env.insert("KORVEL_KILL_FOLDER", folder);
         env.insert("KORVEL_KILL_ARCHIVE", archivePath);
         // What the killed child leaves of its own temporary folders goes with ours.
         QDir().mkpath(outside.filePath("tmp"));
@@ -154,7 +165,7 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
 
         // The next start.
         EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
-        EXPECT_EQ(stagingFolders(appPath()), QStringList{});
+        EXPECT_EQ(stagingFolders(folder), QStringList{});
         int oldFiles = 0;
         int newFiles = 0;
         for (int i = 0; i < kFiles; ++i) {
