@@ -44,8 +44,9 @@ public:
     QString Destination() const { return m_destination; }
     void setDestination(const QString& folder) { m_destination = folder; }
     // Unpacks the matching files of the opened archive into the destination
-    // folder, making the folders they need. Either every file is written whole
-    // or none is.
+    // folder, a full path, making the folders they need. Either every file is
+    // written whole or none is. An unpacking into the same folder that was cut
+    // off is completed or undone first.
     void Extract();
 
     // The most bytes an extraction may write in all; an archive whose files
