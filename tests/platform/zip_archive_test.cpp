@@ -277,6 +277,33 @@ TEST_F(ZipArchiveTest, ALinkInTheFolderIsNotFollowed) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere/x.txt")));
 }
 
+// A destination that is no full path would be taken relative to the working
+// folder, or by Qt as a resource.
+TEST_F(ZipArchiveTest, ADestinationThatIsNoFullPathIsRefused) {
+    const QString path = dir.filePath(QStringLiteral("pkg.zip"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(MakeZip({{"a.txt", "a"}}));
+    f.close();
+    const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    const QStringList cwdBefore = QDir::current().entryList(all, QDir::Name);
+    for (const char* destination : {"relative/out", ":res", "C:/out"}) {
+        SCOPED_TRACE(destination);
+        zip::ZipArchive archive;
+        QStringList seen;
+        QObject::connect(&archive, &zip::ZipArchive::ErrorOccurred,
+                         [&](int, const QString& description) { seen << description; });
+        archive.setArchivePath(path);
+        archive.Open();
+        archive.setDestination(destination);
+        archive.Extract();
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_TRUE(seen[0].startsWith("The folder to unpack to is not a full path"))
+            << seen[0].toStdString();
+    }
+    EXPECT_EQ(QDir::current().entryList(all, QDir::Name), cwdBefore);
+}
+
 TEST_F(ZipArchiveTest, AnArchiveThatIsNoZipFailsToOpenWithoutAnEnd) {
     const QString path = dir.filePath(QStringLiteral("pkg.zip"));
     QFile f(path);
