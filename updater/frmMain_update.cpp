@@ -12,6 +12,8 @@
 #include "platform/shell/Shell.h"
 #include "platform/winapi/TopLevelWindows.h"
 #include "platform/xml/XmlLoading.h"
+#include "platform/zip/ZipArchive.h"
+#include "updater/InterruptedWork.h"
 #include "updater/ManifestText.h"
 
 #include <QCoreApplication>
@@ -59,14 +61,23 @@ void deleteFile(const QString& path) {
                     QStringLiteral("Nimbrel"));
 }
 
-// Where a package unpacks: the program folder, a folder below it, or the
-// folder named. A folder meant to be below the program folder stays below it,
-// whatever ".." steps the server wrote.
+// Where a package unpacks: the program folder, a folder below it, or a full
+// path. A folder meant to be below the program folder stays below it, whatever
+// ".." steps the server wrote; any other text would be taken relative to the
+// folder the program was started in, or by Qt as a resource, and is refused.
 QString targetFolder(const QString& pathToInstall) {
     if (pathToInstall.isEmpty()) return AppPath();
     QString path = pathToInstall;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!pathToInstall.startsWith(QLatin1Char('\\'))) return path;
+    if (!pathToInstall.startsWith(QLatin1Char('\\'))) {
+        if (!path.startsWith(QLatin1Char('/')))
+            throw Error(76,
+                        QStringLiteral("The folder to install in, %1, is neither a full path nor "
+                                       "a folder below the program folder beginning with \"\\\".")
+                            .arg(pathToInstall),
+                        QStringLiteral("Nimbrel"));
+        return QDir::cleanPath(path);
+    }
     const QString root = QDir::cleanPath(AppPath());
     const QString below = QDir::cleanPath(root + path);
     if (below != root && !below.startsWith(root + QLatin1Char('/')))
@@ -75,6 +86,29 @@ QString targetFolder(const QString& pathToInstall) {
             QStringLiteral("Path not found: %1 is not below the program folder").arg(pathToInstall),
             QStringLiteral("Nimbrel"));
     return below;
+}
+
+// A package unpacked into the program folder may bring the programs under
+// their own names, never beside them under the same name in other letter
+// case, where the system would take one for the other.
+void refuseProgramNameVariants(const QString& package, const QString& target) {
+    if (QDir::cleanPath(target) != QDir::cleanPath(AppPath())) return;
+    zip::ZipArchive archive;
+    archive.setArchivePath(package);
+    archive.Open();
+    static const char* const programs[] = {"KorvelV3", "nimbrel", "NimbrelRename", "NimbrelNew"};
+    for (QString name : archive.EntryNames()) {
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString top = name.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0);
+        for (const char* program : programs)
+            if (top.compare(QLatin1String(program), Qt::CaseInsensitive) == 0 &&
+                top != QLatin1String(program))
+                throw Error(52,
+                            QStringLiteral("The package is refused: it holds %1, the program %2 "
+                                           "in other letter case.")
+                                .arg(top, QLatin1String(program)),
+                            QStringLiteral("Nimbrel"));
+    }
 }
 
 // Starts a program of the update; one that cannot be started is a failure
@@ -303,6 +337,7 @@ bool frmMain::fnUpdate(const QString& id) {
         const QString package = programFolder() + fileName;
 
         if (action == QLatin1String("E")) {
+            refuseProgramNameVariants(package, target);
             if (!ExtractFile(fileName, target)) return false;
             deleteFile(package);
             return true;
@@ -312,14 +347,26 @@ bool frmMain::fnUpdate(const QString& id) {
             return true;
         }
         if (action == QLatin1String("X")) {
+            // Only the copy this package brings may replace the utility.
+            RemoveNewCopies();
+            QFile::remove(AppPath() + QLatin1Char('/') + kReplacementRecord);
+            refuseProgramNameVariants(package, target);
             if (!ExtractFile(fileName, target)) return false;
-            const QString newCopy = FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelNew"));
-            if (!QFileInfo(newCopy).isFile()) return false;
-            // The version is recorded only once the rename program runs, so a
-            // replacement that cannot finish is offered again.
-            startProgram(FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelRename")), {},
-                         AppPath());
-            fnUpdateNimbrelLocalXML(id);
+            // None, or two that differ only in letter case, is no new copy.
+            const QStringList copies = NewCopies();
+            if (copies.size() != 1 || !QFileInfo(copies.front()).isFile()) return false;
+            // The version is recorded at the next start, once the rename
+            // program has put the new copy in place; until then the record
+            // says which copy that is.
+            WriteReplacementRecord(id, AttributeText(entry, QStringLiteral("Version")),
+                                   copies.front());
+            try {
+                startProgram(FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelRename")), {},
+                             AppPath());
+            } catch (...) {
+                QFile::remove(AppPath() + QLatin1Char('/') + kReplacementRecord);
+                throw;
+            }
             // The caller is not started again: the rename program finishes
             // the exchange, and the user starts the main program after it.
             EndProgram();
@@ -329,6 +376,7 @@ bool frmMain::fnUpdate(const QString& id) {
                 throw Error(errors::InvalidProcedureCall,
                             QStringLiteral("Invalid procedure call or argument"),
                             QStringLiteral("Nimbrel"));
+            refuseProgramNameVariants(package, target);
             if (!ExtractFile(fileName, target)) return false;
             const QString dll = target + QLatin1Char('/') + fileName.left(fileName.size() - 4) +
                                 QStringLiteral(".dll");
@@ -349,15 +397,7 @@ bool frmMain::fnUpdateNimbrelLocalXML(const QString& id) {
         const xml::Node entry = m_xmlServerDoc.nodeFromID(id);
         if (fnIsNodeNothing(entry)) return false;
         const QString version = AttributeText(entry, QStringLiteral("Version"));
-        xml::Node local = m_xmlLocalDoc.nodeFromID(id);
-        if (!fnIsNodeNothing(local)) {
-            local.setAttribute(QStringLiteral("Version"), version);
-        } else {
-            xml::Node file = m_xmlLocalDoc.createElement(QStringLiteral("File"));
-            file.setAttribute(QStringLiteral("ID"), id);
-            file.setAttribute(QStringLiteral("Version"), version);
-            m_xmlLocalDoc.documentElement().appendChild(file);
-        }
+        SetLocalVersion(m_xmlLocalDoc, id, version);
         m_xmlLocalDoc.save(m_sLocalXMLPath);
         return true;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
+#include "updater/InterruptedWork.h"
 #include "updater/frmMain.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@ int main(int argc, char* argv[]) {
     korvel::SetMsgBoxDefaultTitle(QStringLiteral("Nimbrel"));
     // The caller's name and arguments, kept whole to start it again.
     const QStringList commandLine = QApplication::arguments().mid(1);
+    // What an earlier run left half done is finished before anything else.
+    for (const QString& problem : korvel::nimbrel::FinishInterruptedWork())
+        korvel::MsgBox(problem, korvel::vbExclamation);
     korvel::FormRegistry::Register(QStringLiteral("frmMain"), [commandLine] {
         return new korvel::nimbrel::frmMain(commandLine);
     });

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 struct zip;
@@ -18,7 +20,12 @@ namespace korvel::zip {
 // an absolute name, a ".." step or a link is refused as a whole, before
 // anything is written. It is all or nothing: every file is unpacked and
 // checked in a staging folder inside the destination first, and only when all
-// of them succeeded do they take their places.
+// of them succeeded do they take their places, each in one rename over the
+// file it replaces. The staging folder keeps a journal of those moves and a
+// second name of each file replaced, so that an unpacking cut off at any
+// point (a killed process, a power loss) is completed or undone by
+// RecoverInterrupted, and the folder never holds some old files and some new
+// ones, nor misses one.
 class ZipArchive : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +44,9 @@ public:
     QString Destination() const { return m_destination; }
     void setDestination(const QString& folder) { m_destination = folder; }
     // Unpacks the matching files of the opened archive into the destination
-    // folder, making the folders they need. Either every file is written whole
-    // or none is.
+    // folder, a full path, making the folders they need. Either every file is
+    // written whole or none is. An unpacking into the same folder that was cut
+    // off is completed or undone first.
     void Extract();
 
     // The most bytes an extraction may write in all; an archive whose files
@@ -47,6 +55,23 @@ public:
     void setMaximumTotalSize(qint64 bytes) { m_maxTotal = bytes; }
 
     void Close();
+
+    // The names of the opened archive's members as stored, in archive order.
+    QStringList EntryNames() const;
+
+    // Completes or undoes every unpacking that was cut off below folder and
+    // removes its staging folder; a staging folder of an unpacking still at
+    // work in another process is left alone. Gives a plain sentence for each
+    // one that could be neither completed nor undone.
+    static QStringList RecoverInterrupted(const QString& folder);
+
+    // Tests stop an unpacking at a chosen step, as a kill would: the hook is
+    // called with the step's name after each file staged ("staged"), each
+    // replaced file kept ("kept"), the journal ("journal"), each move
+    // ("moved"), each move undone ("undone") and before the staging folder is
+    // removed ("finished").
+    using StepHook = std::function<void(const char* step)>;
+    static void SetStepHook(StepHook hook);
 
 signals:
     void ProcessStart();
@@ -63,7 +88,8 @@ private:
     bool extractEntry(const Entry& entry, const QString& target, int total, int done, bool& cancel);
     void applyMode(long long index, const QString& target);
     bool moveIntoPlace(const QString& root, const QString& staging,
-                       const std::vector<Entry>& entries);
+                       const std::vector<Entry>& entries, bool& keepStaging);
+    bool refusedName(const QString& name, const QString& relative, const QString& root);
 
     ::zip* m_zip = nullptr;
     QString m_path;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,7 +30,10 @@ protected:
         QObject::connect(&archive, &zip::ZipArchive::ProcessStart, [this] { events << "start"; });
         QObject::connect(&archive, &zip::ZipArchive::ProcessEnded, [this] { events << "end"; });
         QObject::connect(&archive, &zip::ZipArchive::ErrorOccurred,
-                         [this](int, const QString&) { events << "error"; });
+                         [this](int, const QString& description) {
+                             events << "error";
+                             errors << description;
+                         });
         QObject::connect(&archive, &zip::ZipArchive::FileStatus,
                          [this](const QString& name, int, int, double, double percent, bool&) {
                              if (percent == 100.0) events << "file " + name;
@@ -37,6 +41,7 @@ protected:
         archive.setArchivePath(path);
         archive.Open();
         events.clear(); // only the extraction's events count below
+        errors.clear();
         archive.setFileMask(QStringLiteral("*"));
         archive.setDestination(out());
         archive.Extract();
@@ -49,6 +54,7 @@ protected:
 
     QTemporaryDir dir;
     QStringList events;
+    QStringList errors;
     qint64 cap = 0;
 };
 
@@ -171,23 +177,95 @@ TEST_F(ZipArchiveTest, ASuccessfulExtractionReplacesFilesAndLeavesNoStagingBehin
         (QStringList{"keep.txt", "sub"}));
 }
 
-// Names that path functions would read as resources, drives or absolute paths
-// are written below the folder, or not at all.
-TEST_F(ZipArchiveTest, NamesWithAColonStayInsideTheFolder) {
+// A name that Qt would read as a resource is refused on purpose, with its own
+// message, wherever it stands in the path; a colon inside a name is an
+// ordinary character. Names that would reach outside stay refused as such.
+TEST_F(ZipArchiveTest, NamesBeginningWithAColonAreRefusedAndOtherColonsKept) {
     const QDir cwd = QDir::current();
     const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
     const QStringList cwdBefore = cwd.entryList(all, QDir::Name);
-    for (const char* name : {":escaped.txt", ":/escaped.txt", "::/escaped.txt", "C:escaped.txt",
-                             "sub/:/../../escaped.txt"}) {
-        SCOPED_TRACE(name);
-        events.clear();
-        unpack({{name, "x"}});
+    struct Case {
+        const char* name;
+        const char* refusal; // empty: unpacked
+    };
+    const std::vector<Case> cases = {
+        {":escaped.txt", "no name in an archive may begin with \":\""},
+        {":/escaped.txt", "no name in an archive may begin with \":\""},
+        {"::/escaped.txt", "no name in an archive may begin with \":\""},
+        {"sub/:inner.txt", "no name in an archive may begin with \":\""},
+        {"C:escaped.txt", "would be written outside"},
+        {"sub/:/../../escaped.txt", "would be written outside"},
+        {".unpack-1-abcdef/journal", "are kept for unpacking"},
+        {"sub/.unpack-x", "are kept for unpacking"},
+        {"ab:c.txt", ""},
+        {"sub/c:d/e.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        unpack({{"ok.txt", "a"}, {c.name, "x"}});
         EXPECT_EQ(cwd.entryList(all, QDir::Name), cwdBefore);
-        EXPECT_EQ(QDir(dir.path()).entryList(all, QDir::Name), (QStringList{"box", "pkg.zip"}));
-        if (!events.contains("error")) {
-            EXPECT_TRUE(events.contains(QStringLiteral("file ") + name));
+        if (*c.refusal) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(c.refusal)) << errors[0].toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out() + "/ok.txt"));
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+            EXPECT_EQ(read(out() + "/" + c.name), "x");
         }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("escaped.txt")));
     }
+}
+
+// A staging folder left by an earlier version kept the only copy of a file
+// it was replacing: recovery puts it back. One of a process still at work is
+// left alone; one with nothing to undo is removed.
+TEST_F(ZipArchiveTest, RecoveryRestoresEarlierBackupsAndSparesLiveUnpackings) {
+    const auto write = [](const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    const QString earlier = out() + "/sub/.unpack-Ab12Cd";
+    write(earlier + "/.replaced/a.txt", "old a");
+    write(earlier + "/b.txt", "new b, never moved");
+    write(out() + "/sub/c.txt", "new c");
+    // Process 1 never ends.
+    const QString live = out() + "/.unpack-1-XyZ123";
+    write(live + "/files/d.txt", "d");
+    const QString idle = out() + "/.unpack-999999999-XyZ123";
+    write(idle + "/files/e.txt", "e");
+
+    EXPECT_EQ(zip::ZipArchive::RecoverInterrupted(out()), QStringList{});
+    EXPECT_EQ(read(out() + "/sub/a.txt"), "old a");
+    EXPECT_FALSE(QFileInfo::exists(out() + "/sub/b.txt"));
+    EXPECT_EQ(read(out() + "/sub/c.txt"), "new c");
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_FALSE(QFileInfo::exists(idle));
+    EXPECT_EQ(read(live + "/files/d.txt"), "d");
+}
+
+// A folder outside the program folder is not walked at start-up: an unpacking
+// into it finishes one that was cut off there before it starts its own.
+TEST_F(ZipArchiveTest, AnUnpackingFinishesOneCutOffInItsFolderFirst) {
+    const QString left = out() + "/.unpack-999999999-AbCdEf";
+    QDir().mkpath(left + "/files/sub");
+    QFile staged(left + "/files/sub/earlier.txt");
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    staged.write("earlier");
+    staged.close();
+    QFile journal(left + "/journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("nimbrel-unpack-journal 1\nD sub\nN sub%2Fearlier.txt\nend\n");
+    journal.close();
+    unpack({{"now.txt", "now"}});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_EQ(read(out() + "/sub/earlier.txt"), "earlier");
+    EXPECT_EQ(read(out() + "/now.txt"), "now");
+    EXPECT_EQ(
+        QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        (QStringList{"now.txt", "sub"}));
 }
 
 TEST_F(ZipArchiveTest, ALinkInTheFolderIsNotFollowed) {
@@ -197,6 +275,33 @@ TEST_F(ZipArchiveTest, ALinkInTheFolderIsNotFollowed) {
     unpack({{"link/x.txt", "x"}});
     EXPECT_TRUE(events.contains("error"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere/x.txt")));
+}
+
+// A destination that is no full path would be taken relative to the working
+// folder, or by Qt as a resource.
+TEST_F(ZipArchiveTest, ADestinationThatIsNoFullPathIsRefused) {
+    const QString path = dir.filePath(QStringLiteral("pkg.zip"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(MakeZip({{"a.txt", "a"}}));
+    f.close();
+    const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    const QStringList cwdBefore = QDir::current().entryList(all, QDir::Name);
+    for (const char* destination : {"relative/out", ":res", "C:/out"}) {
+        SCOPED_TRACE(destination);
+        zip::ZipArchive archive;
+        QStringList seen;
+        QObject::connect(&archive, &zip::ZipArchive::ErrorOccurred,
+                         [&](int, const QString& description) { seen << description; });
+        archive.setArchivePath(path);
+        archive.Open();
+        archive.setDestination(destination);
+        archive.Extract();
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_TRUE(seen[0].startsWith("The folder to unpack to is not a full path"))
+            << seen[0].toStdString();
+    }
+    EXPECT_EQ(QDir::current().entryList(all, QDir::Name), cwdBefore);
 }
 
 TEST_F(ZipArchiveTest, AnArchiveThatIsNoZipFailsToOpenWithoutAnEnd) {

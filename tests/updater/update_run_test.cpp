@@ -235,7 +235,8 @@ TEST_F(UpdateRunTest, ASelfReplacementStartsTheRenameProgramAndEndsAtOnce) {
     EXPECT_THROW(window->cmdUpdate_Click(), ProgramEnded);
 
     EXPECT_EQ(read("NimbrelNew"), "new copy");
-    EXPECT_EQ(savedVersion("Nimbrel"), "1.5");
+    // Recorded only once the rename program has done its part.
+    EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
     ASSERT_EQ(shell->started.size(), 1u); // the rename program, not the caller
     EXPECT_EQ(shell->started[0].program, path("NimbrelRename"));
     EXPECT_TRUE(shell->started[0].arguments.isEmpty());

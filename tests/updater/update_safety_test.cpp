@@ -4,6 +4,7 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/EndProgram.h"
 #include "support/ZipBuilder.h"
+#include "updater/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ TEST_F(UpdateSafetyTest, ThePackageNamesOfTheProgramsOwnFilesAreRefused) {
     std::vector<Package> packages;
     int n = 0;
     for (const char* name : {"nimbrellocal.xml", "KORVELAPPINFO.XML", "KorvelV3", "Nimbrel",
-                             "NIMBRELRENAME", "locales", "Documents"}) {
+                             "NIMBRELRENAME", "locales", "Documents", "nimbrelnew.PENDING"}) {
         Package p{QStringLiteral("P%1").arg(++n), "1"};
         p.fileName = name;
         p.action = "R";
@@ -94,7 +95,7 @@ TEST_F(UpdateSafetyTest, ThePackageNamesOfTheProgramsOwnFilesAreRefused) {
         EXPECT_EQ(read(name), "program") << name;
     EXPECT_TRUE(QFileInfo(path("Locales")).isDir());
     EXPECT_TRUE(QFileInfo(path("documents")).isDir());
-    EXPECT_EQ(status(), "7 of 7 updates failed: see the Status column.");
+    EXPECT_EQ(status(), "8 of 8 updates failed: see the Status column.");
 }
 
 // Whatever goes wrong with a download, the package stored before stays whole.
@@ -186,6 +187,131 @@ TEST_F(UpdateSafetyTest, AFolderMeantBelowTheProgramFolderStaysBelowIt) {
             EXPECT_TRUE(exists(packages[i].fileName));
         }
     }
+}
+
+// Anything but empty, "\\..." or a full path would be taken relative to the
+// folder the utility was started in, or as a Qt resource.
+TEST_F(UpdateSafetyTest, AnInstallFolderThatIsNoFullPathIsRefused) {
+    writeLocal({});
+    const QDir cwd = QDir::current();
+    const auto all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    const QStringList cwdBefore = cwd.entryList(all, QDir::Name);
+    const QStringList folderBefore = QDir(appPath()).entryList(all, QDir::Name);
+    std::vector<Package> packages;
+    int n = 0;
+    for (const char* where : {"Locales\\USA", ":res", "D:\\Apps", "sub", "./sub"}) {
+        Package p{QStringLiteral("P%1").arg(++n), "1"};
+        p.fileName = QStringLiteral("pkg%1.zip").arg(n);
+        p.pathToInstall = where;
+        servePackage(p.fileName, MakeZip({{"a.txt", "A"}}));
+        packages.push_back(p);
+    }
+    run(packages);
+    ASSERT_EQ(shown.size(), packages.size());
+    for (size_t i = 0; i < packages.size(); ++i) {
+        SCOPED_TRACE(packages[i].pathToInstall.toStdString());
+        EXPECT_EQ(statusOf(packages[i].id), "Update is unsuccessfull");
+        EXPECT_EQ(shown[i].prompt, "The folder to install in, " + packages[i].pathToInstall +
+                                       ", is neither a full path nor a folder below the program "
+                                       "folder beginning with \"\\\". in fnUpdate");
+        EXPECT_TRUE(exists(packages[i].fileName));
+    }
+    EXPECT_EQ(cwd.entryList(all, QDir::Name), cwdBefore);
+    QStringList folderAfter = QDir(appPath()).entryList(all, QDir::Name);
+    for (const Package& p : packages)
+        folderAfter.removeAll(p.fileName);
+    EXPECT_EQ(folderAfter, folderBefore);
+}
+
+// An "X" package brings its own new copy: any other is removed before
+// unpacking, in whatever letter case.
+TEST_F(UpdateSafetyTest, ASelfReplacementTakesOnlyTheCopyItBrings) {
+    for (const bool brings : {false, true}) {
+        SCOPED_TRACE(brings ? "the package brings NimbrelNew" : "the package brings none");
+        writeLocal({{"Nimbrel", "1.4"}});
+        test::WriteFile(path("NimbrelNew"), "stale");
+        test::WriteFile(path("nimbrelnew"), "stale lower case");
+        shell->started.clear();
+        Package self = serveSelfReplacement();
+        if (!brings) servePackage("nimbrel.zip", MakeZip({{"readme.txt", "no program"}}));
+        serveManifest({{"Updates", "", {self}}});
+        check();
+        if (brings) {
+            EXPECT_THROW(window->cmdUpdate_Click(), ProgramEnded);
+            EXPECT_EQ(QDir(appPath()).entryList({"nimbrelnew"}, QDir::Files),
+                      QStringList{"NimbrelNew"});
+            EXPECT_EQ(read("NimbrelNew"), "new copy");
+            EXPECT_EQ(shell->started.size(), 1u);
+        } else {
+            window->cmdUpdate_Click();
+            EXPECT_EQ(statusOf("Nimbrel"), "Update is unsuccessfull");
+            EXPECT_TRUE(QDir(appPath()).entryList({"nimbrelnew"}, QDir::Files).isEmpty());
+            EXPECT_TRUE(shell->started.empty());
+            EXPECT_FALSE(exists("NimbrelNew.pending"));
+        }
+        EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
+    }
+}
+
+// Beside the programs, a name differing only in letter case would be taken
+// for one of them; under their own names, or in another folder, they install.
+TEST_F(UpdateSafetyTest, ProgramNamesInOtherLetterCaseAreRefusedInTheProgramFolder) {
+    writeLocal({});
+    for (const char* name : {"KorvelV3", "nimbrel", "NimbrelRename"})
+        test::WriteFile(path(name), "program");
+    struct Case {
+        const char* member;
+        const char* action;
+        const char* pathToInstall;
+        const char* refusedAs; // empty: installed
+    };
+    const std::vector<Case> cases = {
+        {"korvelv3", "E", "", "KorvelV3"},
+        {"NIMBREL", "E", "", "nimbrel"},
+        {"nimbrelrename", "E", "", "NimbrelRename"},
+        {"nimbrelnew", "E", "", "NimbrelNew"},
+        {"NimbrelRENAME/readme.txt", "E", "", "NimbrelRename"},
+        {"Nimbrel", "S", "", "nimbrel"},
+        {"KORVELV3", "X", "", "KorvelV3"},
+        {"KorvelV3", "E", "", ""},
+        {"korvelv3", "E", "\\sub", ""},
+    };
+    std::vector<Package> packages;
+    int n = 0;
+    for (const Case& c : cases) {
+        Package p{QStringLiteral("P%1").arg(++n), "1"};
+        p.fileName = QStringLiteral("pkg%1.zip").arg(n);
+        p.action = c.action;
+        p.pathToInstall = c.pathToInstall;
+        std::vector<test::ZipMember> members{{c.member, "hostile"}};
+        if (p.action == "S") members.push_back({QStringLiteral("pkg%1.dll").arg(n), "dll"});
+        servePackage(p.fileName, MakeZip(members));
+        packages.push_back(p);
+    }
+    run(packages);
+    size_t message = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].member);
+        const QString top = QString(cases[i].member).section('/', 0, 0);
+        if (*cases[i].refusedAs) {
+            EXPECT_EQ(statusOf(packages[i].id), "Update is unsuccessfull");
+            ASSERT_LT(message, shown.size());
+            EXPECT_EQ(shown[message++].prompt, "The package is refused: it holds " + top +
+                                                   ", the program " + cases[i].refusedAs +
+                                                   " in other letter case. in fnUpdate");
+            EXPECT_TRUE(exists(packages[i].fileName));
+        } else {
+            EXPECT_EQ(statusOf(packages[i].id), "File is updated successfully.");
+        }
+    }
+    EXPECT_EQ(message, shown.size());
+    QStringList programs = QDir(appPath()).entryList(
+        {"korvelv3", "nimbrel", "nimbrelrename", "nimbrelnew"}, QDir::AllEntries);
+    programs.sort();
+    EXPECT_EQ(programs, (QStringList{"KorvelV3", "NimbrelRename", "nimbrel"}));
+    EXPECT_EQ(read("KorvelV3"), "hostile"); // its own name: a program update
+    EXPECT_EQ(read("nimbrel"), "program");
+    EXPECT_EQ(read("sub/korvelv3"), "hostile");
 }
 
 TEST_F(UpdateSafetyTest, ASelfReplacementWhoseRenameProgramCannotStartIsReported) {

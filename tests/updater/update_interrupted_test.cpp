@@ -1,0 +1,237 @@
+#include "NimbrelFixture.h"
+
+#include "platform/common/AppPath.h"
+#include "platform/controls/FlexGrid.h"
+#include "platform/forms/EndProgram.h"
+#include "platform/zip/ZipArchive.h"
+#include "support/ZipBuilder.h"
+#include "updater/InterruptedWork.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+namespace korvel {
+namespace {
+
+using test::MakeZip;
+using test::Package;
+
+using UpdateInterruptedTest = test::NimbrelTest;
+
+// A template of many small files: the first ones replace files the program
+// folder holds, the rest are new, in a folder of their own that the install
+// makes.
+constexpr int kFiles = 3000;
+constexpr int kReplaced = 2000;
+
+QString member(int i) {
+    return QStringLiteral("%1f%2.txt")
+        .arg(i < kReplaced ? QString() : QStringLiteral("more/"))
+        .arg(i, 4, 10, QLatin1Char('0'));
+}
+QByteArray oldContent(int i) {
+    return "old " + QByteArray::number(i);
+}
+QByteArray newContent(int i) {
+    return "new " + QByteArray::number(i);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList stagingFolders(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (it.next().section(QLatin1Char('/'), -1).startsWith(QLatin1String(".unpack-")))
+            found << it.filePath();
+    return found;
+}
+
+// Run by the test below in a child process: installs the template through the
+// update window against a server of its own, and is killed (SIGKILL) when
+// the unpacking reaches the step it was told.
+TEST_F(UpdateInterruptedTest, ChildInstallsUntilKilled) {
+    const QString folder = qEnvironmentVariable("KORVEL_KILL_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "started by the kill test";
+    SetAppPath(folder);
+    const QByteArray killStep = qgetenv("KORVEL_KILL_STEP");
+    const int killCount = qEnvironmentVariableIntValue("KORVEL_KILL_COUNT");
+    const bool blockMove = qEnvironmentVariableIsSet("KORVEL_KILL_BLOCK");
+    std::map<QByteArray, int> seen;
+    zip::ZipArchive::SetStepHook([&](const char* step) {
+        const int n = ++seen[step];
+        // A folder in the way of a new file makes its move fail, so the
+        // install is undone.
+        if (blockMove && qstrcmp(step, "moved") == 0 && n == kFiles - 500)
+            QDir().mkpath(folder + "/Locales/BIG/" + member(kFiles - 500) + "/blocker");
+        if (killStep == step && n == killCount) ::kill(::getpid(), SIGKILL);
+    });
+    QFile archive(qEnvironmentVariable("KORVEL_KILL_ARCHIVE"));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    test::WriteFile(folder + "/NimbrelLocal.xml", test::LocalManifest(manifestUrl(), {}));
+    servePackage("BIG.zip", bytes);
+    Package big{"BIG", "1"};
+    big.fileName = "BIG.zip";
+    big.size = QString::number(bytes.size() / 1024 + 1);
+    big.pathToInstall = "\\Locales\\BIG";
+    run({big});
+    zip::ZipArchive::SetStepHook(nullptr);
+}
+
+// Killed before, during and after the moves, and while a failed install is
+// being undone: each file is always whole and none is missing, and the next
+// start leaves every old file or every new one, and no staging folder.
+TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheNextStart) {
+    std::vector<test::ZipMember> members;
+    for (int i = 0; i < kFiles; ++i)
+        members.push_back({member(i), newContent(i)});
+    // The kills hit the same steps on any file system; one in memory, where
+    // there is one, keeps the thousands of writes quick on a busy machine.
+    const QString memory = QStringLiteral("/dev/shm");
+    QTemporaryDir outside(QFileInfo(memory).isWritable()
+                              ? memory + "/korvel-kill-XXXXXX"
+                              : QDir::tempPath() + "/korvel-kill-XXXXXX");
+    ASSERT_TRUE(outside.isValid());
+    const QString archivePath = outside.filePath("BIG.zip");
+    test::WriteFile(archivePath, MakeZip(members));
+    const QString folder = outside.filePath("program");
+    test::CopyTree(appPath(), folder);
+    SetAppPath(folder);
+    const QString big = folder + "/Locales/BIG";
+
+    struct Point {
+        const char* step;
+        int count;
+        bool expectNew;
+        bool block = false;
+    };
+    const std::vector<Point> points = {
+        {"staged", 1, false},
+        {"staged", kFiles / 2, false},  {"kept", kReplaced / 2, false},
+        {"journal", 1, true},           {"moved", 1, true},
+        {"moved", kReplaced / 2, true}, {"moved", kFiles - 1, true},
+        {"finished", 1, true},          {"undone", 1, false, true},
+        {"undone", kFiles / 3, false, true},
+    };
+    for (const Point& point : points) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(point.step).arg(point.count).toStdString());
+        QDir(big).removeRecursively();
+        for (int i = 0; i < kReplaced; ++i)
+            test::WriteFile(big + "/" + member(i), oldContent(i));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVEL_KILL_FOLDER", folder);
+        env.insert("KORVEL_KILL_ARCHIVE", archivePath);
+        // What the killed child leaves of its own temporary folders goes with ours.
+        QDir().mkpath(outside.filePath("tmp"));
+        env.insert("TMPDIR", outside.filePath("tmp"));
+        env.insert("KORVEL_KILL_STEP", point.step);
+        env.insert("KORVEL_KILL_COUNT", QString::number(point.count));
+        if (point.block) env.insert("KORVEL_KILL_BLOCK", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=UpdateInterruptedTest.ChildInstallsUntilKilled"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << child.readAllStandardOutput().constData();
+
+        // Killed: every file there is whole, old or new, and none is missing.
+        for (int i = 0; i < kReplaced; ++i) {
+            const QByteArray content = readAll(big + "/" + member(i));
+            ASSERT_TRUE(content == oldContent(i) || content == newContent(i))
+                << member(i).toStdString() << ": " << content.constData();
+        }
+        for (int i = kReplaced; i < kFiles; ++i) {
+            const QString file = big + "/" + member(i);
+            if (QFileInfo(file).isFile()) ASSERT_EQ(readAll(file), newContent(i));
+        }
+
+        // The next start.
+        EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
+        EXPECT_EQ(stagingFolders(folder), QStringList{});
+        int oldFiles = 0;
+        int newFiles = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray content = readAll(big + "/" + member(i));
+            oldFiles += content == oldContent(i);
+            newFiles += content == newContent(i);
+        }
+        if (point.expectNew) {
+            EXPECT_EQ(newFiles, kFiles);
+        } else {
+            EXPECT_EQ(oldFiles, kReplaced);
+            EXPECT_EQ(newFiles, 0);
+            const QStringList more = QDir(big + "/more").entryList(QDir::Files);
+            EXPECT_TRUE(more.isEmpty()) << more.size();
+            if (!point.block) {
+                EXPECT_FALSE(QFileInfo::exists(big + "/more"));
+            }
+        }
+    }
+}
+
+// The version of a self-replacement is recorded once the rename program has
+// put the new copy in place; one that did not finish is offered again.
+TEST_F(UpdateInterruptedTest, ASelfReplacementIsRecordedOnceFinishedAndOfferedAgainOtherwise) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> renameProgram;
+        bool finished;
+    };
+    const std::vector<Case> cases = {
+        {"the rename program put the new copy in place",
+         [](const QString& folder) {
+             QFile::remove(folder + "/nimbrel");
+             QFile::rename(folder + "/NimbrelNew", folder + "/nimbrel");
+         },
+         true},
+        {"the rename program was killed before OK", [](const QString&) {}, false},
+        {"the rename program removed the old copy but could not rename",
+         [](const QString& folder) { QFile::remove(folder + "/nimbrel"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLocal({{"Nimbrel", "1.4"}});
+        test::WriteFile(path("nimbrel"), "old program");
+        const Package self = serveSelfReplacement();
+        serveManifest({{"Updates", "", {self}}});
+        check();
+        EXPECT_THROW(window->cmdUpdate_Click(), ProgramEnded);
+        EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
+        c.renameProgram(appPath());
+
+        // The next start.
+        EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
+        EXPECT_FALSE(exists("NimbrelNew.pending"));
+        EXPECT_FALSE(exists("NimbrelNew"));
+        check();
+        if (c.finished) {
+            EXPECT_EQ(savedVersion("Nimbrel"), "1.5");
+            EXPECT_EQ(status(), "No new updates!  :)");
+        } else {
+            EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
+            EXPECT_NE(rowOf("Nimbrel"), -1);
+            EXPECT_EQ(caption(), "Update");
+        }
+    }
+}
+
+} // namespace
+} // namespace korvel

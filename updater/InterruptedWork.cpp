@@ -1,0 +1,89 @@
+#include "updater/InterruptedWork.h"
+
+#include "app/core/XmlLoading.h"
+#include "platform/common/AppPath.h"
+#include "platform/common/AtomicFile.h"
+#include "platform/common/Error.h"
+#include "platform/zip/ZipArchive.h"
+#include "updater/ManifestText.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvel::nimbrel {
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&in)) return {};
+    return hash.result();
+}
+
+struct PendingReplacement {
+    QString id;
+    QString version;
+    QByteArray sha256;
+};
+
+bool readRecord(const QString& path, PendingReplacement& pending) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    if (lines.size() < 3) return false;
+    pending = {QString::fromUtf8(lines[0]), QString::fromUtf8(lines[1]),
+               QByteArray::fromHex(lines[2])};
+    return !pending.id.isEmpty() && pending.sha256.size() == 32;
+}
+
+QString finishSelfReplacement() {
+    const QString folder = AppPath();
+    const QString record = folder + QLatin1Char('/') + kReplacementRecord;
+    if (!QFileInfo::exists(record)) return {};
+    PendingReplacement pending;
+    const bool readable = readRecord(record, pending);
+    const QString program = FindFileIgnoringCase(folder, QStringLiteral("nimbrel"));
+    try {
+        if (readable && fileHash(program) == pending.sha256) {
+            // The rename program put the new copy in place: now it is installed.
+            xml::Document local = NewValidatingDocument();
+            const QString path = folder + QStringLiteral("/NimbrelLocal.xml");
+            if (!local.load(path))
+                return QStringLiteral("The new update utility is in place, but its version could "
+                                      "not be recorded: NimbrelLocal.xml cannot be read.");
+            SetLocalVersion(local, pending.id, pending.version);
+            local.save(path);
+        }
+        // Unfinished, the copy goes, and with the version as it was the check
+        // offers the replacement again.
+        RemoveNewCopies();
+    } catch (const std::exception& e) {
+        return QStringLiteral("The last replacement of the update utility could not be "
+                              "finished: ") +
+               DescribeError(e);
+    }
+    if (!QFile::remove(record))
+        return QStringLiteral("The record of the last self-replacement cannot be removed: %1")
+            .arg(QDir::toNativeSeparators(record));
+    return {};
+}
+
+} // namespace
+
+void WriteReplacementRecord(const QString& id, const QString& version, const QString& newCopy) {
+    WriteFileAtomically(AppPath() + QLatin1Char('/') + kReplacementRecord,
+                        id.toUtf8() + '\n' + version.toUtf8() + '\n' + fileHash(newCopy).toHex() +
+                            '\n');
+}
+
+QStringList FinishInterruptedWork() {
+    QStringList problems = zip::ZipArchive::RecoverInterrupted(AppPath());
+    const QString replacement = finishSelfReplacement();
+    if (!replacement.isEmpty()) problems << replacement;
+    return problems;
+}
+
+} // namespace korvel::nimbrel
