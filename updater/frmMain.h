@@ -2,7 +2,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/xml/XmlDocument.h"
-#include "updater/SignedListing.h"
+#include "platform/listing/SignedListing.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +27,8 @@ class ZipArchive;
 } // namespace korvel
 
 namespace korvel::nimbrel {
+using signing::ListedPackage;
+using signing::SignedListing;
 
 // The update utility's only window: it lists the packages that the update
 // server offers in newer versions than this computer holds, downloads and

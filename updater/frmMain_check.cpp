@@ -8,7 +8,7 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/inet/Inet.h"
 #include "updater/ManifestText.h"
-#include "updater/TrustedKeys.h"
+#include "platform/listing/TrustedKeys.h"
 #include "updater/VersionValue.h"
 
 #include <QCoreApplication>
@@ -126,7 +126,7 @@ bool frmMain::fnLoadNimbrelServerXMLDoc(const QString& m_strXmlPath) {
         QByteArray listing;
         SignedListing checked;
         if (fetchWhole(m_strXmlPath + QStringLiteral(".sig"), kListingLimit, listing, reason))
-            checked = ReadSignedListing(listing, manifest, TrustedKeys(), QDate::currentDate());
+            checked = signing::ReadSignedListing(listing, manifest, signing::TrustedKeys(), QDate::currentDate());
         if (!checked.ok) {
             MsgBox(QStringLiteral("The update server's listing is not signed by a trusted key; "
                                   "nothing was offered."),

@@ -6,7 +6,7 @@
 #include "platform/controls/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
 #include "support/ZipBuilder.h"
-#include "updater/TrustedKeys.h"
+#include "platform/listing/TrustedKeys.h"
 
 #include <QApplication>
 #include <QFile>
@@ -72,14 +72,14 @@ QByteArray LocalManifest(const std::optional<QString>& url,
 void NimbrelTest::SetUp() {
     ProgramFolderTest::SetUp();
     SetMsgBoxDefaultTitle(QStringLiteral("Nimbrel"));
-    nimbrel::SetTrustedKeys({signer.publicKey()});
+    signing::SetTrustedKeys({signer.publicKey()});
 }
 
 void NimbrelTest::TearDown() {
     SetAtomicWriteHook(nullptr);
     delete window.data();
     FormRegistry::Reset();
-    nimbrel::ResetTrustedKeys();
+    signing::ResetTrustedKeys();
     ProgramFolderTest::TearDown();
 }
 

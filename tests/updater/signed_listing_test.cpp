@@ -1,6 +1,6 @@
 #include "ListingSigner.h"
-#include "updater/SignedListing.h"
-#include "updater/TrustedKeys.h"
+#include "platform/listing/SignedListing.h"
+#include "platform/listing/TrustedKeys.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,7 +9,7 @@
 namespace korvel {
 namespace {
 
-using nimbrel::ReadSignedListing;
+using signing::ReadSignedListing;
 using test::ListingSigner;
 
 const QByteArray kManifest = "<NimbrelServer/>\n";
@@ -111,15 +111,15 @@ TEST(TrustedKeys, ReadsOneOrTwoKeysInHexOrBase64) {
     ListingSigner a, b;
     const QString hex = QString::fromLatin1(a.publicKey().toHex());
     const QString base64 = QString::fromLatin1(b.publicKey().toBase64());
-    EXPECT_EQ(nimbrel::ParseTrustedKeys(hex), (QList<QByteArray>{a.publicKey()}));
-    EXPECT_EQ(nimbrel::ParseTrustedKeys(hex + ";" + base64),
+    EXPECT_EQ(signing::ParseTrustedKeys(hex), (QList<QByteArray>{a.publicKey()}));
+    EXPECT_EQ(signing::ParseTrustedKeys(hex + ";" + base64),
               (QList<QByteArray>{a.publicKey(), b.publicKey()}));
-    EXPECT_EQ(nimbrel::ParseTrustedKeys(hex.toUpper() + ", " + base64),
+    EXPECT_EQ(signing::ParseTrustedKeys(hex.toUpper() + ", " + base64),
               (QList<QByteArray>{a.publicKey(), b.publicKey()}));
-    EXPECT_TRUE(nimbrel::ParseTrustedKeys("abcd; not a key").isEmpty());
+    EXPECT_TRUE(signing::ParseTrustedKeys("abcd; not a key").isEmpty());
     // The build's own key is there whatever a test sets meanwhile.
-    nimbrel::ResetTrustedKeys();
-    EXPECT_EQ(nimbrel::TrustedKeys().size(), 1);
+    signing::ResetTrustedKeys();
+    EXPECT_EQ(signing::TrustedKeys().size(), 1);
 }
 
 } // namespace
@@ -137,13 +137,13 @@ QByteArray readSource(const QString& relative) {
 TEST(SignedListing, TheSampleServerIsSignedWithTheDefaultKey) {
     const QByteArray sampleKey =
         QByteArray::fromHex("e15d39f5a4bef7110ffb92b12ce0d6417b9069a789dfb26f026f11f3b2041287");
-    nimbrel::ResetTrustedKeys();
-    if (!nimbrel::TrustedKeys().contains(sampleKey))
+    signing::ResetTrustedKeys();
+    if (!signing::TrustedKeys().contains(sampleKey))
         GTEST_SKIP() << "this build trusts its own key, not the sample server's";
     const auto result =
         ReadSignedListing(readSource("scripts/update-server/nimbrel/NimbrelServer.xml.sig"),
                           readSource("scripts/update-server/nimbrel/NimbrelServer.xml"),
-                          nimbrel::TrustedKeys(), QDate::currentDate());
+                          signing::TrustedKeys(), QDate::currentDate());
     EXPECT_TRUE(result.ok) << result.error.toStdString();
 }
 

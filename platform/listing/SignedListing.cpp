@@ -1,10 +1,10 @@
-#include "updater/SignedListing.h"
+#include "platform/listing/SignedListing.h"
 
 #include <QCryptographicHash>
 #include <memory>
 #include <openssl/evp.h>
 
-namespace korvel::nimbrel {
+namespace korvel::signing {
 namespace {
 
 constexpr int kPublicKeyLength = 32;
@@ -114,4 +114,4 @@ SignedListing ReadSignedListing(const QByteArray& listing, const QByteArray& man
     return result;
 }
 
-} // namespace korvel::nimbrel
+} // namespace korvel::signing

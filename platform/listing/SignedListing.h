@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace korvel::nimbrel {
+namespace korvel::signing {
 
 // What the server's signed listing says of one package.
 struct ListedPackage {
@@ -29,4 +29,4 @@ struct SignedListing {
 SignedListing ReadSignedListing(const QByteArray& listing, const QByteArray& manifest,
                                 const QList<QByteArray>& trustedKeys, const QDate& today);
 
-} // namespace korvel::nimbrel
+} // namespace korvel::signing
