@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -131,6 +132,7 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
     Reset->setObjectName(QStringLiteral("Reset"));
     connect(Reset, &QAction::triggered, this, [this] { Reset_Click(); });
 
+    m_checkInet = new inet::Inet(this);
     Inet1 = new inet::Inet(this);
     connect(Inet1, &inet::Inet::StateChanged, this,
             [this](int state) { Inet1_StateChanged(state); });
@@ -286,12 +288,17 @@ void frmMain::Form_Activate() {
 }
 
 void frmMain::StartCheck() {
+    QPointer<frmMain> self(this);
     m_activated = true;
+    m_checking = true;
     lblstatus->setText(QStringLiteral("Checking for updates..."));
     QCoreApplication::processEvents();
     repaint();
-    CheckForUpdates();
+    if (!m_closeAfterRun) CheckForUpdates();
+    if (!self) return;
+    m_checking = false;
     FitToText();
+    if (m_closeAfterRun) Unload();
 }
 
 void frmMain::cmdUpdate_Click() {
@@ -319,11 +326,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::Form_Unload(int& cancel) {
-    if (m_runningUpdate) {
-        // Closing during a run stops it after the row at work; the window
+    if (m_runningUpdate || m_checking) {
+        // Closing during a check or a run cancels the transfer at work: its
+        // row reads unsuccessful, no further row starts, and the window
         // unloads, and the caller starts again, once the run has ended.
         m_closeAfterRun = true;
         cancel = 1;
+        m_checkInet->Cancel();
+        Inet1->Cancel();
         return;
     }
     try {

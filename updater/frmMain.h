@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/forms/Form.h"
-#include "platform/xml/XmlDocument.h"
 #include "platform/listing/SignedListing.h"
+#include "platform/xml/XmlDocument.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,6 +52,8 @@ public:
     QMenu* mnuReset = nullptr;
     QAction* Reset = nullptr;
     inet::Inet* Inet1 = nullptr;
+    // The transfers of a check: the server manifest, then its listing.
+    inet::Inet* m_checkInet = nullptr;
     zip::ZipArchive* ZIPLightCtrl = nullptr;
 
     // The three steps of the first showing and of Retry: the status line
@@ -133,6 +135,7 @@ private:
     int m_nZipErrors = 0;
 
     bool m_activated = false;
+    bool m_checking = false;
     bool m_runningUpdate = false;
     bool m_closeAfterRun = false;
     bool m_fitting = false;

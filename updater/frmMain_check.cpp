@@ -7,8 +7,9 @@
 #include "platform/controls/ImageList.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/inet/Inet.h"
-#include "updater/ManifestText.h"
 #include "platform/listing/TrustedKeys.h"
+#include "updater/ManifestText.h"
+#include "updater/TransferDeadlines.h"
 #include "updater/VersionValue.h"
 
 #include <QCoreApplication>
@@ -35,27 +36,32 @@ bool groupColor(const xml::Node& group, OleColor& color) {
 constexpr qint64 kManifestLimit = 4 * 1024 * 1024;
 constexpr qint64 kListingLimit = 1024 * 1024;
 
-// The whole body of a GET that answered 200, or the reason there is none.
-bool fetchWhole(const QString& url, qint64 limit, QByteArray& body, QString& reason) {
-    inet::Inet transfer;
+// The whole body of a GET that answered 200 within the deadline, or one
+// sentence on why there is none.
+bool fetchWhole(inet::Inet& transfer, const QString& url, qint64 limit, QByteArray& body,
+                QString& reason) {
     transfer.setMaximumBodySize(limit);
+    transfer.setDeadline(CurrentTransferDeadlines().documentMs);
     try {
         transfer.Execute(url);
     } catch (const std::exception& e) {
         reason = DescribeError(e);
         return false;
     }
-    // The check is synchronous for the user: no input reaches the window meanwhile.
+    // The check is synchronous for the user: no input reaches the window
+    // meanwhile, but a close request does, and cancels the transfer.
     transfer.WaitForEnd(QEventLoop::ExcludeUserInputEvents);
     if (transfer.TransferFailed()) {
-        reason = QStringLiteral("The transfer failed or its answer was too long.");
+        reason = transfer.FailureText();
         return false;
     }
     if (transfer.ResponseCode() != 200) {
-        reason = QStringLiteral("The server answered %1.").arg(transfer.ResponseCode());
+        reason = QStringLiteral("The server answered with status %1 instead of sending the file.")
+                     .arg(transfer.ResponseCode());
         return false;
     }
     body = transfer.GetChunk(static_cast<int>(limit));
+    transfer.Cancel();
     return true;
 }
 
@@ -115,22 +121,26 @@ bool frmMain::fnLoadNimbrelServerXMLDoc(const QString& m_strXmlPath) {
         // are the bytes parsed.
         QByteArray manifest;
         QString reason;
-        if (!fetchWhole(m_strXmlPath, kManifestLimit, manifest, reason)) {
-            xml::ParseError failure;
-            failure.errorCode = -1;
-            failure.reason = reason + QStringLiteral("\r\n");
-            failure.url = m_strXmlPath;
-            MsgBox(ParseErrorReport(failure), vbOKOnly | vbExclamation);
+        if (!fetchWhole(*m_checkInet, m_strXmlPath, kManifestLimit, manifest, reason)) {
+            if (!m_closeAfterRun)
+                MsgBox(reason + QStringLiteral("\r\n\r\nNo update manifest came from ") +
+                           m_strXmlPath + QLatin1Char('.'),
+                       vbOKOnly | vbExclamation);
             return false;
         }
         QByteArray listing;
         SignedListing checked;
-        if (fetchWhole(m_strXmlPath + QStringLiteral(".sig"), kListingLimit, listing, reason))
-            checked = signing::ReadSignedListing(listing, manifest, signing::TrustedKeys(), QDate::currentDate());
+        if (fetchWhole(*m_checkInet, m_strXmlPath + QStringLiteral(".sig"), kListingLimit, listing,
+                       reason))
+            checked = signing::ReadSignedListing(listing, manifest, signing::TrustedKeys(),
+                                                 QDate::currentDate());
+        else
+            checked.error =
+                QStringLiteral("The update server's listing could not be fetched. ") + reason;
         if (!checked.ok) {
-            MsgBox(QStringLiteral("The update server's listing is not signed by a trusted key; "
-                                  "nothing was offered."),
-                   vbOKOnly | vbExclamation);
+            if (!m_closeAfterRun)
+                MsgBox(checked.error + QStringLiteral(" Nothing was offered."),
+                       vbOKOnly | vbExclamation);
             return false;
         }
         if (!m_xmlServerDoc.loadXML(decodeDocument(manifest))) {

@@ -13,6 +13,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/winapi/TopLevelWindows.h"
 #include "updater/ManifestText.h"
+#include "updater/TransferDeadlines.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -194,6 +195,7 @@ void frmMain::RetrieveFile(const QString& url, const QString& folder, long long 
         m_sDownloadFile = folder + url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
         // A body longer than the listed size is cut off as it arrives.
         Inet1->setMaximumBodySize(qMax<qint64>(m_listed.size, 1));
+        Inet1->setDeadline(PackageDeadlineMs(m_listed.size));
         Inet1->Execute(url, QStringLiteral("GET"));
         Inet1->WaitForEnd();
     } catch (const std::exception& e) {

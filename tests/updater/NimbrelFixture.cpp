@@ -5,8 +5,8 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
-#include "support/ZipBuilder.h"
 #include "platform/listing/TrustedKeys.h"
+#include "support/ZipBuilder.h"
 
 #include <QApplication>
 #include <QFile>

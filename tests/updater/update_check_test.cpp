@@ -182,8 +182,10 @@ TEST_F(UpdateCheckTest, AnUnreachableServerOffersRetryAndRetryListsBelow) {
     EXPECT_EQ(status(), "Unable to access to remote server! :(");
     EXPECT_EQ(caption(), "Retry");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].prompt.startsWith("Your XML Document failed to load"));
-    EXPECT_TRUE(shown[0].prompt.endsWith("Document URL: " + manifestUrl()));
+    EXPECT_EQ(shown[0].prompt,
+              "The server answered with status 404 instead of sending the file.\r\n\r\nNo update "
+              "manifest came from " +
+                  manifestUrl() + ".");
     EXPECT_EQ(shown[0].icon(), vbExclamation);
 
     serveManifest({{"Templates", "", {Package{"LocaleUSA", "2027"}}}});
