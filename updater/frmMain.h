@@ -5,6 +5,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +88,8 @@ public:
 
     // The picture of a tick cell: 1 ticked, 2 not ticked, 0 neither.
     int TickAt(int row) const;
+    // Ticks or unticks an entry row that may be downloaded; other rows stay.
+    void ToggleTick(int row);
 
 protected:
     void Form_Load() override;
@@ -104,7 +107,9 @@ private:
     void RunUpdate();
     void ShowProgressOverStatusCell();
     void AppendGroupHeader(const xml::Node& group);
-    void AppendEntry(const xml::Node& entry, const QString& id, double version);
+    void AppendEntry(const xml::Node& entry, const QString& id, double version, bool vouched);
+    // True when the signed listing vouches for the entry's package.
+    bool IsVouchedFor(const xml::Node& entry) const;
     void RestartCaller();
 
     void ZIPLightCtrl_ProcessStart();
@@ -121,6 +126,9 @@ private:
     xml::Document m_xmlLocalDoc;
     // What the server's signed listing says of each package, for the manifest loaded.
     SignedListing m_listing;
+    // Entries listed without the listing's word for their package: shown,
+    // never ticked, never downloaded.
+    QSet<QString> m_unvouched;
 
     // Bytes of the response read so far; the bytes themselves go to disk.
     qint64 m_nReceived = 0;

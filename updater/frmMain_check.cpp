@@ -22,6 +22,9 @@ namespace korvel::nimbrel {
 namespace {
 
 constexpr OleColor kDescriptionColor = 0x00404040;
+constexpr OleColor kUnvouchedColor = 0x00808080;
+// The Status of an entry whose package the signed listing does not name.
+const QString kNotVouchedText = QStringLiteral("Not in the signed listing");
 
 // A BackColor that is a whole number naming a fixed colour, else nothing.
 bool groupColor(const xml::Node& group, OleColor& color) {
@@ -204,7 +207,7 @@ void frmMain::CheckForUpdates() {
                     firstHeader = false;
                 }
             }
-            AppendEntry(entry, id, server);
+            AppendEntry(entry, id, server, IsVouchedFor(entry));
         }
     }
 
@@ -237,7 +240,11 @@ void frmMain::AppendGroupHeader(const xml::Node& group) {
     }
 }
 
-void frmMain::AppendEntry(const xml::Node& entry, const QString& id, double version) {
+bool frmMain::IsVouchedFor(const xml::Node& entry) const {
+    return m_listing.packages.contains(ChildText(entry, QStringLiteral("FileName")));
+}
+
+void frmMain::AppendEntry(const xml::Node& entry, const QString& id, double version, bool vouched) {
     const QString description = ChildText(entry, QStringLiteral("Description"));
     fg->AddItem(QString());
     const int row = fg->Rows() - 1;
@@ -245,14 +252,22 @@ void frmMain::AppendEntry(const xml::Node& entry, const QString& id, double vers
     fg->setTextMatrix(row, 2, ChildText(entry, QStringLiteral("ReleaseDate")));
     fg->setTextMatrix(row, 3, VersionDisplay(version));
     fg->setTextMatrix(row, 4, ChildText(entry, QStringLiteral("Size")));
-    fg->setTextMatrix(row, 5, QStringLiteral("Ready to download"));
+    fg->setTextMatrix(row, 5, vouched ? QStringLiteral("Ready to download") : kNotVouchedText);
     fg->setTextMatrix(row, 6, id);
     fg->setRow(row);
     fg->setCol(1);
     fg->setCellFontBold(true);
     fg->setCellAlignment(FlexGrid::LeftCenter);
+    if (!vouched) {
+        // Shown so the user knows it exists, greyed and never ticked, so it
+        // is never downloaded.
+        m_unvouched.insert(id);
+        for (int col = 0; col < fg->Cols(); ++col)
+            fg->setCellForeColorAt(row, col, kUnvouchedColor);
+    }
     fg->setCol(0);
-    const bool ticked = ChildText(entry, QStringLiteral("Optional")) == QLatin1String("1");
+    const bool ticked =
+        vouched && ChildText(entry, QStringLiteral("Optional")) == QLatin1String("1");
     fg->setCellPicture(ImageList1->Item(ticked ? 1 : 2));
     fg->setCellPictureAlignment(FlexGrid::CenterCenter);
 
@@ -279,16 +294,21 @@ void frmMain::fg_MouseDown(int button, int shift, double x, double y) {
     if (row < 0 || col < 0) return;
     fg->setRow(row);
     fg->setCol(col);
-    if (col == 0 && row != 0) {
-        const Picture picture = fg->CellPicture();
-        if (picture == ImageList1->Item(1)) {
-            fg->setCellPicture(ImageList1->Item(2));
-        } else if (picture == ImageList1->Item(2)) {
-            fg->setCellPicture(ImageList1->Item(1));
-            cmdUpdate->setText(QStringLiteral("Update"));
-        }
-    }
+    if (col == 0 && row != 0) ToggleTick(row);
     fg->Refresh();
+}
+
+void frmMain::ToggleTick(int row) {
+    if (row <= 0 || row >= fg->Rows() || m_unvouched.contains(fg->TextMatrix(row, 6))) return;
+    fg->setRow(row);
+    fg->setCol(0);
+    const Picture picture = fg->CellPicture();
+    if (picture == ImageList1->Item(1)) {
+        fg->setCellPicture(ImageList1->Item(2));
+    } else if (picture == ImageList1->Item(2)) {
+        fg->setCellPicture(ImageList1->Item(1));
+        cmdUpdate->setText(QStringLiteral("Update"));
+    }
 }
 
 void frmMain::Reset_Click() {

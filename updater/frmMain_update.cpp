@@ -106,7 +106,8 @@ void frmMain::RunUpdate() {
         fg->setRow(row);
         fg->setCol(0);
         const QString id = fg->TextMatrix(row, 6);
-        if (id.isEmpty() || fg->CellPicture() != ImageList1->Item(1)) continue;
+        if (id.isEmpty() || fg->CellPicture() != ImageList1->Item(1) || m_unvouched.contains(id))
+            continue;
         ++chosen;
         ++failed; // until the row's version is recorded
 
@@ -172,7 +173,9 @@ bool frmMain::fnDownload(const QString& id) {
         const auto listed = m_listing.packages.constFind(fileName);
         if (listed == m_listing.packages.cend())
             throw Error(52,
-                        QStringLiteral("%1 is not in the server's signed listing").arg(fileName),
+                        QStringLiteral("The server's signed listing does not vouch for %1, so it "
+                                       "was not downloaded.")
+                            .arg(fileName),
                         QStringLiteral("Nimbrel"));
         m_listed = *listed;
         m_bStored = false;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace korvel::test {
 
@@ -88,6 +89,13 @@ void NimbrelTest::writeLocal(const std::vector<std::pair<QString, QString>>& ent
 }
 
 void NimbrelTest::serveManifest(const std::vector<Group>& groups) {
+    for (const Group& g : groups)
+        for (const Package& p : g.packages) {
+            const bool listed =
+                std::any_of(m_listed.begin(), m_listed.end(),
+                            [&](const auto& item) { return item.first == p.fileName; });
+            if (p.vouched && !listed) m_listed.append({p.fileName, "listed, not served"});
+        }
     serveManifestText(ServerManifest(groups));
 }
 

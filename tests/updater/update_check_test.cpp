@@ -1,4 +1,5 @@
 #include "NimbrelFixture.h"
+#include "support/ZipBuilder.h"
 
 #include "platform/controls/FlexGrid.h"
 #include "updater/VersionValue.h"
@@ -125,7 +126,8 @@ TEST_F(UpdateCheckTest, AnIncompleteServerManifestListsWhatItCanWithoutFailing) 
 <S><!-- programs --><?pi x?><G BackColor="red"><?pi y?><!-- c -->
 <F ID="NoVersion"/><F Version="2"/><F ID="Bare" Version="1"/></G></S>)");
     auto& w = check();
-    EXPECT_EQ(rows(), (QStringList{"||||||", "[ ]|||1||Ready to download|Bare"}));
+    // Without a FileName it names no package the listing could vouch for.
+    EXPECT_EQ(rows(), (QStringList{"||||||", "[ ]|||1||Not in the signed listing|Bare"}));
     w.fg->setRow(1);
     w.fg->setCol(0);
     EXPECT_EQ(w.fg->CellBackColor(), w.fg->BackColor());
@@ -201,6 +203,40 @@ TEST_F(UpdateCheckTest, TheBaseAddressEndsAtTheLastSlash) {
     auto& w = check();
     EXPECT_EQ(w.sWebURL(), manifestUrl());
     EXPECT_EQ(w.sBaseURL(), server.url("/updates/"));
+}
+
+TEST_F(UpdateCheckTest, AnEntryTheListingDoesNotVouchForIsShownDisabledAndNeverDownloaded) {
+    writeLocal({});
+    Package vouched{"LocaleUSA", "2"};
+    vouched.fileName = "usa.zip";
+    Package unvouched{"KorvelV3", "3"};
+    unvouched.fileName = "KorvelV3.zip";
+    unvouched.vouched = false;
+    servePackage("usa.zip", test::MakeZip({{"usa.txt", "USA"}}));
+    // The server has the package; only the listing's word is missing.
+    server.serve("/updates/KorvelV3.zip", test::MakeZip({{"evil.txt", "unvouched"}}));
+    serveManifest({{"Updates", "", {unvouched, vouched}}});
+    auto& w = check();
+    EXPECT_EQ(rows(), (QStringList{"Updates|Updates|Updates|Updates|Updates|Updates|",
+                                   "[ ]|Package|2026-12-01|3|1|Not in the signed listing|KorvelV3",
+                                   "[x]|Package|2026-12-01|2|1|Ready to download|LocaleUSA"}));
+    EXPECT_EQ(w.fg->CellForeColorAt(rowOf("KorvelV3"), 1), OleColor(0x00808080));
+    EXPECT_TRUE(shown.empty());
+
+    // Its tick cannot be set, by mouse or otherwise.
+    clickCell(rowOf("KorvelV3"), 0);
+    EXPECT_EQ(w.TickAt(rowOf("KorvelV3")), 2);
+    w.ToggleTick(rowOf("KorvelV3"));
+    EXPECT_EQ(w.TickAt(rowOf("KorvelV3")), 2);
+
+    w.cmdUpdate->click();
+    EXPECT_EQ(statusOf("LocaleUSA"), "File is updated successfully.");
+    EXPECT_EQ(statusOf("KorvelV3"), "Not in the signed listing");
+    EXPECT_FALSE(exists("KorvelV3.zip"));
+    EXPECT_FALSE(exists("evil.txt"));
+    EXPECT_EQ(savedVersion("KorvelV3"), "");
+    EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
+    EXPECT_EQ(status(), "Update is completed.");
 }
 
 TEST_F(UpdateCheckTest, ClicksTickAndUntickOnlyEntryRows) {
