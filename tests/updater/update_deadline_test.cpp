@@ -110,7 +110,11 @@ TEST_F(UpdateDeadlineTest, ClosingDuringARunCancelsTheTransferAndEndsTheWindow) 
 }
 
 TEST_F(UpdateDeadlineTest, ClosingDuringACheckCancelsItAndEndsTheWindowWithoutAMessage) {
-    nimbrel::ResetTransferDeadlines();
+    // The deadline far off: a check that went on would read the whole body,
+    // which is no manifest, and say so.
+    nimbrel::TransferDeadlines distant;
+    distant.documentMs = 600000;
+    nimbrel::SetTransferDeadlines(distant);
     writeLocal({});
     serveManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
     server.trickle("/updates/NimbrelServer.xml", kSlowBody, 50);
