@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -152,6 +153,8 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
         [this](int code, const QString& description) { ZIPLightCtrl_Error(code, description); });
 
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    // Keyboard use of the list: Up and Down move over the rows, Space ticks.
+    fg->installEventFilter(this);
     connect(fg, &FlexGrid::MouseDown, this, [this](int button, int shift, double x, double y) {
         fg_MouseDown(button, shift, x, y);
     });
@@ -315,6 +318,25 @@ void frmMain::cmdUpdate_Click() {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == frame1 && event->type() == QEvent::LayoutRequest) FitToText();
+    if (watched == fg && event->type() == QEvent::FocusIn) {
+        // The focus box lands on the first tick when the current row has none.
+        if (fg->TextMatrix(fg->Row(), 6).isEmpty())
+            for (int row = fg->FixedRows(); row < fg->Rows(); ++row)
+                if (!fg->TextMatrix(row, 6).isEmpty()) {
+                    fg->setRow(row);
+                    break;
+                }
+        fg->setCol(0);
+    }
+    if (watched == fg && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            ToggleTick(fg->Row());
+            fg->setCol(0);
+            fg->Refresh();
+            return true;
+        }
+    }
     if (watched == cmdUpdate && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {

@@ -4,7 +4,9 @@
 #include "platform/controls/FlexGrid.h"
 #include "updater/VersionValue.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 namespace korvel {
 namespace {
@@ -237,6 +239,43 @@ TEST_F(UpdateCheckTest, AnEntryTheListingDoesNotVouchForIsShownDisabledAndNeverD
     EXPECT_EQ(savedVersion("KorvelV3"), "");
     EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
     EXPECT_EQ(status(), "Update is completed.");
+}
+
+TEST_F(UpdateCheckTest, TheListIsTickedByKeyboardAndShowsItsFocus) {
+    writeLocal({});
+    Package first{"First", "2"};
+    first.fileName = "first.zip";
+    first.description = "Read me";
+    Package second{"Second", "2"};
+    second.fileName = "second.zip";
+    second.optional = "0";
+    serveManifest({{"Updates", "", {first, second}}});
+    auto& w = check();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.fg->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.fg->hasFocus());
+    EXPECT_TRUE(w.fg->CurrentCellMarked()) << "the focus box shows";
+    EXPECT_EQ(w.fg->Col(), 0);
+
+    // Up and Down move over the rows; Space ticks and unticks an entry row.
+    while (w.fg->Row() != rowOf("Second"))
+        QTest::keyClick(w.fg, w.fg->Row() < rowOf("Second") ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(w.TickAt(rowOf("Second")), 2);
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(w.TickAt(rowOf("Second")), 1);
+    QTest::keyClick(w.fg, Qt::Key_Up); // the description row: Space changes nothing
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(rows()[2], "|Read me|Read me|Read me|Read me|Read me|");
+    QTest::keyClick(w.fg, Qt::Key_Up);
+    EXPECT_EQ(w.fg->Row(), rowOf("First"));
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(w.TickAt(rowOf("First")), 2);
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(w.TickAt(rowOf("First")), 1);
+    EXPECT_EQ(caption(), "Update");
 }
 
 TEST_F(UpdateCheckTest, ClicksTickAndUntickOnlyEntryRows) {
