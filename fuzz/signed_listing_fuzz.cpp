@@ -58,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (signing::ReadSignedListing(input, kManifest, keys, today).ok)
         fuzz::Fail("an unsigned listing was accepted");
 
-    // The bytes as package lines of a listing of the manifest, signed.
+    // The bytes as package lines of a listing of the manifest, signed, with
+    // the expiry date a listing must carry.
     QByteArray body = QByteArrayLiteral("nimbrel-sums-v1\nmanifest-sha256 ") +
                       QCryptographicHash::hash(kManifest, QCryptographicHash::Sha256).toHex() +
-                      '\n' + input;
+                      QByteArrayLiteral("\nexpires 2027-01-15\n") + input;
     if (!body.endsWith('\n')) body += '\n';
     const QByteArray signatureLine = "signature " + signer.sign(body).toBase64() + '\n';
     const signing::SignedListing listing =
