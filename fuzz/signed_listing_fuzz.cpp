@@ -3,7 +3,7 @@
 // listing they are, and a listing changed after signing never is.
 #include "FuzzEnvironment.h"
 
-#include "updater/SignedListing.h"
+#include "platform/listing/SignedListing.h"
 
 #include <QCryptographicHash>
 #include <openssl/evp.h>
@@ -55,17 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     // The bytes as they come: nobody signed them with the trusted key.
-    if (nimbrel::ReadSignedListing(input, kManifest, keys, today).ok)
+    if (signing::ReadSignedListing(input, kManifest, keys, today).ok)
         fuzz::Fail("an unsigned listing was accepted");
 
-    // The bytes as package lines of a listing of the manifest, signed.
+    // The bytes as package lines of a listing of the manifest, signed, with
+    // the expiry date a listing must carry.
     QByteArray body = QByteArrayLiteral("nimbrel-sums-v1\nmanifest-sha256 ") +
                       QCryptographicHash::hash(kManifest, QCryptographicHash::Sha256).toHex() +
-                      '\n' + input;
+                      QByteArrayLiteral("\nexpires 2027-01-15\n") + input;
     if (!body.endsWith('\n')) body += '\n';
     const QByteArray signatureLine = "signature " + signer.sign(body).toBase64() + '\n';
-    const nimbrel::SignedListing listing =
-        nimbrel::ReadSignedListing(body + signatureLine, kManifest, keys, today);
+    const signing::SignedListing listing =
+        signing::ReadSignedListing(body + signatureLine, kManifest, keys, today);
     if (!listing.ok) return 0;
     // Names are read as UTF-8, as the manifest's file names are.
     const QString text = QString::fromUtf8(body);
@@ -76,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype at : {qsizetype(0), body.size() / 2, body.size() - 1}) {
         QByteArray changed = body;
         changed[at] = static_cast<char>(changed[at] ^ 0x01);
-        if (nimbrel::ReadSignedListing(changed + signatureLine, kManifest, keys, today).ok)
+        if (signing::ReadSignedListing(changed + signatureLine, kManifest, keys, today).ok)
             fuzz::Fail("a listing changed after signing was accepted");
     }
-    if (nimbrel::ReadSignedListing(body + signatureLine, kManifest + ' ', keys, today).ok)
+    if (signing::ReadSignedListing(body + signatureLine, kManifest + ' ', keys, today).ok)
         fuzz::Fail("a listing was accepted for another manifest");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/common/Twips.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/EndProgram.h"
+#include "platform/winapi/TopLevelWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,17 @@ void frmRename::cmdOK_Click() {
             MsgBox(QStringLiteral("Update is unsuccessfull!"), vbCritical | vbOKOnly);
     }
     EndProgram();
+}
+
+bool frmRename::event(QEvent* event) {
+    const bool handled = Form::event(event);
+    // Qt's own window manager hints for these flags still let the window
+    // manager draw close, minimise and maximise buttons; ours replace them
+    // before the window is mapped, and again after, for a window manager
+    // that reads them again.
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+        winapi::TopLevelWindows::OfferNoWindowButtons(this);
+    return handled;
 }
 
 void frmRename::Form_Unload(int& cancel) {

@@ -23,6 +23,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload(int& cancel) override;
+    bool event(QEvent* event) override;
 };
 
 } // namespace korvel::nimbrel

@@ -1,6 +1,6 @@
 #include "updater/InterruptedWork.h"
 
-#include "app/core/XmlLoading.h"
+#include "platform/xml/XmlLoading.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/AtomicFile.h"
 #include "platform/common/Error.h"

@@ -14,10 +14,12 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -131,6 +133,7 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
     Reset->setObjectName(QStringLiteral("Reset"));
     connect(Reset, &QAction::triggered, this, [this] { Reset_Click(); });
 
+    m_checkInet = new inet::Inet(this);
     Inet1 = new inet::Inet(this);
     connect(Inet1, &inet::Inet::StateChanged, this,
             [this](int state) { Inet1_StateChanged(state); });
@@ -150,6 +153,8 @@ frmMain::frmMain(const QStringList& commandLine, QWidget* parent)
         [this](int code, const QString& description) { ZIPLightCtrl_Error(code, description); });
 
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    // Keyboard use of the list: Up and Down move over the rows, Space ticks.
+    fg->installEventFilter(this);
     connect(fg, &FlexGrid::MouseDown, this, [this](int button, int shift, double x, double y) {
         fg_MouseDown(button, shift, x, y);
     });
@@ -286,12 +291,17 @@ void frmMain::Form_Activate() {
 }
 
 void frmMain::StartCheck() {
+    QPointer<frmMain> self(this);
     m_activated = true;
+    m_checking = true;
     lblstatus->setText(QStringLiteral("Checking for updates..."));
     QCoreApplication::processEvents();
     repaint();
-    CheckForUpdates();
+    if (!m_closeAfterRun) CheckForUpdates();
+    if (!self) return;
+    m_checking = false;
     FitToText();
+    if (m_closeAfterRun) Unload();
 }
 
 void frmMain::cmdUpdate_Click() {
@@ -308,6 +318,25 @@ void frmMain::cmdUpdate_Click() {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == frame1 && event->type() == QEvent::LayoutRequest) FitToText();
+    if (watched == fg && event->type() == QEvent::FocusIn) {
+        // The focus box lands on the first tick when the current row has none.
+        if (fg->TextMatrix(fg->Row(), 6).isEmpty())
+            for (int row = fg->FixedRows(); row < fg->Rows(); ++row)
+                if (!fg->TextMatrix(row, 6).isEmpty()) {
+                    fg->setRow(row);
+                    break;
+                }
+        fg->setCol(0);
+    }
+    if (watched == fg && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            ToggleTick(fg->Row());
+            fg->setCol(0);
+            fg->Refresh();
+            return true;
+        }
+    }
     if (watched == cmdUpdate && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
@@ -319,11 +348,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::Form_Unload(int& cancel) {
-    if (m_runningUpdate) {
-        // Closing during a run stops it after the row at work; the window
+    if (m_runningUpdate || m_checking) {
+        // Closing during a check or a run cancels the transfer at work: its
+        // row reads unsuccessful, no further row starts, and the window
         // unloads, and the caller starts again, once the run has ended.
         m_closeAfterRun = true;
         cancel = 1;
+        m_checkInet->Cancel();
+        Inet1->Cancel();
         return;
     }
     try {

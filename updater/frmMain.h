@@ -1,10 +1,11 @@
 #pragma once
 
 #include "platform/forms/Form.h"
+#include "platform/listing/SignedListing.h"
 #include "platform/xml/XmlDocument.h"
-#include "updater/SignedListing.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ class ZipArchive;
 } // namespace korvel
 
 namespace korvel::nimbrel {
+using signing::ListedPackage;
+using signing::SignedListing;
 
 // The update utility's only window: it lists the packages that the update
 // server offers in newer versions than this computer holds, downloads and
@@ -50,6 +53,8 @@ public:
     QMenu* mnuReset = nullptr;
     QAction* Reset = nullptr;
     inet::Inet* Inet1 = nullptr;
+    // The transfers of a check: the server manifest, then its listing.
+    inet::Inet* m_checkInet = nullptr;
     zip::ZipArchive* ZIPLightCtrl = nullptr;
 
     // The three steps of the first showing and of Retry: the status line
@@ -83,6 +88,8 @@ public:
 
     // The picture of a tick cell: 1 ticked, 2 not ticked, 0 neither.
     int TickAt(int row) const;
+    // Ticks or unticks an entry row that may be downloaded; other rows stay.
+    void ToggleTick(int row);
 
 protected:
     void Form_Load() override;
@@ -100,7 +107,9 @@ private:
     void RunUpdate();
     void ShowProgressOverStatusCell();
     void AppendGroupHeader(const xml::Node& group);
-    void AppendEntry(const xml::Node& entry, const QString& id, double version);
+    void AppendEntry(const xml::Node& entry, const QString& id, double version, bool vouched);
+    // True when the signed listing vouches for the entry's package.
+    bool IsVouchedFor(const xml::Node& entry) const;
     void RestartCaller();
 
     void ZIPLightCtrl_ProcessStart();
@@ -117,6 +126,9 @@ private:
     xml::Document m_xmlLocalDoc;
     // What the server's signed listing says of each package, for the manifest loaded.
     SignedListing m_listing;
+    // Entries listed without the listing's word for their package: shown,
+    // never ticked, never downloaded.
+    QSet<QString> m_unvouched;
 
     // Bytes of the response read so far; the bytes themselves go to disk.
     qint64 m_nReceived = 0;
@@ -131,6 +143,7 @@ private:
     int m_nZipErrors = 0;
 
     bool m_activated = false;
+    bool m_checking = false;
     bool m_runningUpdate = false;
     bool m_closeAfterRun = false;
     bool m_fitting = false;

@@ -6,9 +6,10 @@
 #include "platform/controls/ImageList.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/inet/Inet.h"
+#include "platform/listing/TrustedKeys.h"
 #include "platform/xml/XmlLoading.h"
 #include "updater/ManifestText.h"
-#include "updater/TrustedKeys.h"
+#include "updater/TransferDeadlines.h"
 #include "updater/VersionValue.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,9 @@ namespace korvel::nimbrel {
 namespace {
 
 constexpr OleColor kDescriptionColor = 0x00404040;
+constexpr OleColor kUnvouchedColor = 0x00808080;
+// The Status of an entry whose package the signed listing does not name.
+const QString kNotVouchedText = QStringLiteral("Not in the signed listing");
 
 // A BackColor that is a whole number naming a fixed colour, else nothing.
 bool groupColor(const xml::Node& group, OleColor& color) {
@@ -35,27 +39,32 @@ bool groupColor(const xml::Node& group, OleColor& color) {
 constexpr qint64 kManifestLimit = 4 * 1024 * 1024;
 constexpr qint64 kListingLimit = 1024 * 1024;
 
-// The whole body of a GET that answered 200, or the reason there is none.
-bool fetchWhole(const QString& url, qint64 limit, QByteArray& body, QString& reason) {
-    inet::Inet transfer;
+// The whole body of a GET that answered 200 within the deadline, or one
+// sentence on why there is none.
+bool fetchWhole(inet::Inet& transfer, const QString& url, qint64 limit, QByteArray& body,
+                QString& reason) {
     transfer.setMaximumBodySize(limit);
+    transfer.setDeadline(CurrentTransferDeadlines().documentMs);
     try {
         transfer.Execute(url);
     } catch (const std::exception& e) {
         reason = DescribeError(e);
         return false;
     }
-    // The check is synchronous for the user: no input reaches the window meanwhile.
+    // The check is synchronous for the user: no input reaches the window
+    // meanwhile, but a close request does, and cancels the transfer.
     transfer.WaitForEnd(QEventLoop::ExcludeUserInputEvents);
     if (transfer.TransferFailed()) {
-        reason = QStringLiteral("The transfer failed or its answer was too long.");
+        reason = transfer.FailureText();
         return false;
     }
     if (transfer.ResponseCode() != 200) {
-        reason = QStringLiteral("The server answered %1.").arg(transfer.ResponseCode());
+        reason = QStringLiteral("The server answered with status %1 instead of sending the file.")
+                     .arg(transfer.ResponseCode());
         return false;
     }
     body = transfer.GetChunk(static_cast<int>(limit));
+    transfer.Cancel();
     return true;
 }
 
@@ -115,22 +124,26 @@ bool frmMain::fnLoadNimbrelServerXMLDoc(const QString& m_strXmlPath) {
         // are the bytes parsed.
         QByteArray manifest;
         QString reason;
-        if (!fetchWhole(m_strXmlPath, kManifestLimit, manifest, reason)) {
-            xml::ParseError failure;
-            failure.errorCode = -1;
-            failure.reason = reason + QStringLiteral("\r\n");
-            failure.url = m_strXmlPath;
-            MsgBox(ParseErrorReport(failure), vbOKOnly | vbExclamation);
+        if (!fetchWhole(*m_checkInet, m_strXmlPath, kManifestLimit, manifest, reason)) {
+            if (!m_closeAfterRun)
+                MsgBox(reason + QStringLiteral("\r\n\r\nNo update manifest came from ") +
+                           m_strXmlPath + QLatin1Char('.'),
+                       vbOKOnly | vbExclamation);
             return false;
         }
         QByteArray listing;
         SignedListing checked;
-        if (fetchWhole(m_strXmlPath + QStringLiteral(".sig"), kListingLimit, listing, reason))
-            checked = ReadSignedListing(listing, manifest, TrustedKeys(), QDate::currentDate());
+        if (fetchWhole(*m_checkInet, m_strXmlPath + QStringLiteral(".sig"), kListingLimit, listing,
+                       reason))
+            checked = signing::ReadSignedListing(listing, manifest, signing::TrustedKeys(),
+                                                 QDate::currentDate());
+        else
+            checked.error =
+                QStringLiteral("The update server's listing could not be fetched. ") + reason;
         if (!checked.ok) {
-            MsgBox(QStringLiteral("The update server's listing is not signed by a trusted key; "
-                                  "nothing was offered."),
-                   vbOKOnly | vbExclamation);
+            if (!m_closeAfterRun)
+                MsgBox(checked.error + QStringLiteral(" Nothing was offered."),
+                       vbOKOnly | vbExclamation);
             return false;
         }
         if (!m_xmlServerDoc.loadXML(decodeDocument(manifest))) {
@@ -194,7 +207,7 @@ void frmMain::CheckForUpdates() {
                     firstHeader = false;
                 }
             }
-            AppendEntry(entry, id, server);
+            AppendEntry(entry, id, server, IsVouchedFor(entry));
         }
     }
 
@@ -227,7 +240,11 @@ void frmMain::AppendGroupHeader(const xml::Node& group) {
     }
 }
 
-void frmMain::AppendEntry(const xml::Node& entry, const QString& id, double version) {
+bool frmMain::IsVouchedFor(const xml::Node& entry) const {
+    return m_listing.packages.contains(ChildText(entry, QStringLiteral("FileName")));
+}
+
+void frmMain::AppendEntry(const xml::Node& entry, const QString& id, double version, bool vouched) {
     const QString description = ChildText(entry, QStringLiteral("Description"));
     fg->AddItem(QString());
     const int row = fg->Rows() - 1;
@@ -235,14 +252,22 @@ void frmMain::AppendEntry(const xml::Node& entry, const QString& id, double vers
     fg->setTextMatrix(row, 2, ChildText(entry, QStringLiteral("ReleaseDate")));
     fg->setTextMatrix(row, 3, VersionDisplay(version));
     fg->setTextMatrix(row, 4, ChildText(entry, QStringLiteral("Size")));
-    fg->setTextMatrix(row, 5, QStringLiteral("Ready to download"));
+    fg->setTextMatrix(row, 5, vouched ? QStringLiteral("Ready to download") : kNotVouchedText);
     fg->setTextMatrix(row, 6, id);
     fg->setRow(row);
     fg->setCol(1);
     fg->setCellFontBold(true);
     fg->setCellAlignment(FlexGrid::LeftCenter);
+    if (!vouched) {
+        // Shown so the user knows it exists, greyed and never ticked, so it
+        // is never downloaded.
+        m_unvouched.insert(id);
+        for (int col = 0; col < fg->Cols(); ++col)
+            fg->setCellForeColorAt(row, col, kUnvouchedColor);
+    }
     fg->setCol(0);
-    const bool ticked = ChildText(entry, QStringLiteral("Optional")) == QLatin1String("1");
+    const bool ticked =
+        vouched && ChildText(entry, QStringLiteral("Optional")) == QLatin1String("1");
     fg->setCellPicture(ImageList1->Item(ticked ? 1 : 2));
     fg->setCellPictureAlignment(FlexGrid::CenterCenter);
 
@@ -269,16 +294,21 @@ void frmMain::fg_MouseDown(int button, int shift, double x, double y) {
     if (row < 0 || col < 0) return;
     fg->setRow(row);
     fg->setCol(col);
-    if (col == 0 && row != 0) {
-        const Picture picture = fg->CellPicture();
-        if (picture == ImageList1->Item(1)) {
-            fg->setCellPicture(ImageList1->Item(2));
-        } else if (picture == ImageList1->Item(2)) {
-            fg->setCellPicture(ImageList1->Item(1));
-            cmdUpdate->setText(QStringLiteral("Update"));
-        }
-    }
+    if (col == 0 && row != 0) ToggleTick(row);
     fg->Refresh();
+}
+
+void frmMain::ToggleTick(int row) {
+    if (row <= 0 || row >= fg->Rows() || m_unvouched.contains(fg->TextMatrix(row, 6))) return;
+    fg->setRow(row);
+    fg->setCol(0);
+    const Picture picture = fg->CellPicture();
+    if (picture == ImageList1->Item(1)) {
+        fg->setCellPicture(ImageList1->Item(2));
+    } else if (picture == ImageList1->Item(2)) {
+        fg->setCellPicture(ImageList1->Item(1));
+        cmdUpdate->setText(QStringLiteral("Update"));
+    }
 }
 
 void frmMain::Reset_Click() {

@@ -15,6 +15,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "updater/InterruptedWork.h"
 #include "updater/ManifestText.h"
+#include "updater/TransferDeadlines.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -139,7 +140,8 @@ void frmMain::RunUpdate() {
         fg->setRow(row);
         fg->setCol(0);
         const QString id = fg->TextMatrix(row, 6);
-        if (id.isEmpty() || fg->CellPicture() != ImageList1->Item(1)) continue;
+        if (id.isEmpty() || fg->CellPicture() != ImageList1->Item(1) || m_unvouched.contains(id))
+            continue;
         ++chosen;
         ++failed; // until the row's version is recorded
 
@@ -205,7 +207,9 @@ bool frmMain::fnDownload(const QString& id) {
         const auto listed = m_listing.packages.constFind(fileName);
         if (listed == m_listing.packages.cend())
             throw Error(52,
-                        QStringLiteral("%1 is not in the server's signed listing").arg(fileName),
+                        QStringLiteral("The server's signed listing does not vouch for %1, so it "
+                                       "was not downloaded.")
+                            .arg(fileName),
                         QStringLiteral("Nimbrel"));
         m_listed = *listed;
         m_bStored = false;
@@ -228,6 +232,7 @@ void frmMain::RetrieveFile(const QString& url, const QString& folder, long long 
         m_sDownloadFile = folder + url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
         // A body longer than the listed size is cut off as it arrives.
         Inet1->setMaximumBodySize(qMax<qint64>(m_listed.size, 1));
+        Inet1->setDeadline(PackageDeadlineMs(m_listed.size));
         Inet1->Execute(url, QStringLiteral("GET"));
         Inet1->WaitForEnd();
     } catch (const std::exception& e) {

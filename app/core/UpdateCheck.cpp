@@ -5,23 +5,29 @@
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/dialogs/MsgBox.h"
+#include "platform/inet/Inet.h"
+#include "platform/listing/SignedListing.h"
+#include "platform/listing/TrustedKeys.h"
 #include "platform/shell/Shell.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
 #include <algorithm>
+#include <memory>
 
 namespace korvel {
 namespace {
 
 const QString kUpdateUtility = QStringLiteral("nimbrel");
-// How long the start window's check waits for the server before it gives up.
+// How long the check waits for the server: a stall, and a whole transfer.
 constexpr int kUpdateCheckTimeoutMs = 30000;
+constexpr int kUpdateCheckDeadlineMs = 60000;
+// A manifest is a page of text; its listing a few lines per package.
+constexpr qint64 kManifestLimit = 4 * 1024 * 1024;
+constexpr qint64 kListingLimit = 1024 * 1024;
 
 // The update utility in the program folder, whatever the letter case of its
 // name; empty when there is none.
@@ -34,8 +40,10 @@ QString findUpdateUtility() {
 }
 
 // Walks the server manifest's groups and entries in document order; true at
-// the first entry that the local manifest holds in an older version.
-bool serverOffersNewer(const xml::Document& server, const xml::Document& local) {
+// the first entry that the local manifest holds in an older version and whose
+// package the signed listing vouches for (the update utility offers no other).
+bool serverOffersNewer(const xml::Document& server, const xml::Document& local,
+                       const signing::SignedListing& listing) {
     for (const xml::Node& group : server.documentElement().childNodes()) {
         if (group.nodeType() != xml::NODE_ELEMENT) return false;
         for (const xml::Node& entry : group.childNodes()) {
@@ -44,7 +52,8 @@ bool serverOffersNewer(const xml::Document& server, const xml::Document& local) 
             const QString version = entry.attributeText(QStringLiteral("Version"));
             const xml::Node installed = local.nodeFromID(id);
             if (installed.isNull()) continue;
-            if (VersionTextIsGreater(version, installed.attributeText(QStringLiteral("Version"))))
+            if (VersionTextIsGreater(version, installed.attributeText(QStringLiteral("Version"))) &&
+                listing.packages.contains(entry.childElement("FileName").text()))
                 return true;
         }
     }
@@ -59,6 +68,81 @@ bool VersionTextIsGreater(const QString& candidate, const QString& installed) {
                                         [](QChar a, QChar b) { return a.unicode() < b.unicode(); });
 }
 
+namespace {
+
+bool isHttpAddress(const QString& address) {
+    return address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
+           address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
+
+// The server manifest and its listing as they came, the listing published
+// beside the manifest under the same name followed by ".sig".
+struct ServerReply {
+    QByteArray manifest;
+    QByteArray listing;
+};
+
+// The comparison once both are in: only a manifest that the trusted listing
+// signs, read as the bytes that were checked, can give the notice. Any
+// failure means no notice.
+bool noticeDue(const ServerReply& reply, const QString& address, const xml::Document& local) {
+    try {
+        const signing::SignedListing listing = signing::ReadSignedListing(
+            reply.listing, reply.manifest, signing::TrustedKeys(), QDate::currentDate());
+        if (!listing.ok) return false;
+        xml::Document server = NewValidatingDocument();
+        return server.loadBytes(reply.manifest, address) &&
+               serverOffersNewer(server, local, listing);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool readFileBytes(const QString& path, qint64 limit, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit) return false;
+    bytes = file.readAll();
+    return true;
+}
+
+// Starts a GET with the check's time limits; the body is read once it ended.
+std::unique_ptr<inet::Inet> startFetch(const QString& address, qint64 limit) {
+    auto transfer = std::make_unique<inet::Inet>();
+    transfer->setRequestTimeout(kUpdateCheckTimeoutMs);
+    transfer->setDeadline(kUpdateCheckDeadlineMs);
+    transfer->setMaximumBodySize(limit);
+    transfer->Execute(address);
+    return transfer;
+}
+
+// The same, for a transfer that the owner holds and that ends on its own.
+inet::Inet* startOwnedFetch(QObject* owner, const QString& address, qint64 limit) {
+    std::unique_ptr<inet::Inet> transfer = startFetch(address, limit);
+    transfer->setParent(owner);
+    return transfer.release();
+}
+
+bool fetched(inet::Inet& transfer, qint64 limit, QByteArray& bytes) {
+    if (transfer.TransferFailed() || transfer.ResponseCode() != 200) return false;
+    bytes = transfer.GetChunk(static_cast<int>(limit));
+    return true;
+}
+
+// Fetches the manifest and then its listing, waiting on the event loop.
+bool fetchServerReply(const QString& address, ServerReply& reply) {
+    if (!isHttpAddress(address))
+        return readFileBytes(address, kManifestLimit, reply.manifest) &&
+               readFileBytes(address + QStringLiteral(".sig"), kListingLimit, reply.listing);
+    const auto manifest = startFetch(address, kManifestLimit);
+    manifest->WaitForEnd();
+    if (!fetched(*manifest, kManifestLimit, reply.manifest)) return false;
+    const auto listing = startFetch(address + QStringLiteral(".sig"), kListingLimit);
+    listing->WaitForEnd();
+    return fetched(*listing, kListingLimit, reply.listing);
+}
+
+} // namespace
+
 bool fnIsUpdateAvailable() {
     sLocalManifestPath = AppPath() + QStringLiteral("/NimbrelLocal.xml");
     if (!QFileInfo(sLocalManifestPath).isFile()) return false;
@@ -68,8 +152,9 @@ bool fnIsUpdateAvailable() {
     try {
         if (fnLoadLocalManifest(sLocalManifestPath, local) && !sUpdateURL.isEmpty()) {
             QCoreApplication::processEvents();
-            if (fnLoadServerManifest(sUpdateURL))
-                available = serverOffersNewer(xmlServerManifest, local);
+            ServerReply reply;
+            if (fetchServerReply(sUpdateURL, reply))
+                available = noticeDue(reply, sUpdateURL, local);
             else
                 QCoreApplication::processEvents();
         }
@@ -82,31 +167,13 @@ bool fnIsUpdateAvailable() {
     return available;
 }
 
-namespace {
-
-bool isHttpAddress(const QString& address) {
-    return address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
-           address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-}
-
-// The comparison once the server manifest is in; any failure means no notice.
-bool compareWith(xml::Document server, const xml::Document& local) {
-    try {
-        return serverOffersNewer(server, local);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
-
 void StartUpdateCheck(QObject* context, std::function<void(bool available)> done) {
     sLocalManifestPath = AppPath() + QStringLiteral("/NimbrelLocal.xml");
-    xml::Document local;
+    auto local = std::make_shared<xml::Document>();
     bool ready = false;
     try {
         ready = QFileInfo(sLocalManifestPath).isFile() &&
-                fnLoadLocalManifest(sLocalManifestPath, local) && !sUpdateURL.isEmpty();
+                fnLoadLocalManifest(sLocalManifestPath, *local) && !sUpdateURL.isEmpty();
     } catch (const std::exception&) {
         ready = false;
     }
@@ -116,26 +183,38 @@ void StartUpdateCheck(QObject* context, std::function<void(bool available)> done
     }
     const QString address = sUpdateURL;
     if (!isHttpAddress(address)) {
-        xml::Document server = NewValidatingDocument();
-        done(server.load(address) && compareWith(server, local));
+        ServerReply reply;
+        done(fetchServerReply(address, reply) && noticeDue(reply, address, *local));
         return;
     }
-    auto* manager = new QNetworkAccessManager(context);
-    QNetworkRequest request{QUrl(address)};
-    request.setTransferTimeout(kUpdateCheckTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = manager->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, context, [=] {
-        bool available = false;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status < 400) {
-            xml::Document server = NewValidatingDocument();
-            available = server.loadBytes(reply->readAll(), address) && compareWith(server, local);
+    // The manifest, then its listing, each ending on the event loop; the
+    // transfers belong to the context, so they go when it goes.
+    inet::Inet* manifest = nullptr;
+    try {
+        manifest = startOwnedFetch(context, address, kManifestLimit);
+    } catch (const std::exception&) {
+        done(false);
+        return;
+    }
+    auto reply = std::make_shared<ServerReply>();
+    QObject::connect(manifest, &inet::Inet::Ended, context, [=] {
+        manifest->deleteLater();
+        inet::Inet* listing = nullptr;
+        try {
+            if (fetched(*manifest, kManifestLimit, reply->manifest))
+                listing = startOwnedFetch(context, address + QStringLiteral(".sig"), kListingLimit);
+        } catch (const std::exception&) {
+            listing = nullptr;
         }
-        reply->deleteLater();
-        manager->deleteLater();
-        done(available);
+        if (!listing) {
+            done(false);
+            return;
+        }
+        QObject::connect(listing, &inet::Inet::Ended, context, [=] {
+            listing->deleteLater();
+            const bool got = fetched(*listing, kListingLimit, reply->listing);
+            done(got && noticeDue(*reply, address, *local));
+        });
     });
 }
 

@@ -6,12 +6,38 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace korvel::inet {
+namespace {
+
+// What a failed transfer means to a user, in one sentence.
+QString failureText(QNetworkReply::NetworkError error, const QString& detail) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The server refused the connection.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The server could not be found.");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        // Qt cancels a transfer that stalls longer than its time-out.
+        return QStringLiteral("The server stopped answering, and the transfer timed out.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The server closed the connection before its answer was complete.");
+    default:
+        return QStringLiteral("The transfer failed: %1.").arg(detail);
+    }
+}
+
+} // namespace
 
 Inet::Inet(QObject* parent)
-    : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>()) {}
+    : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>()),
+      m_deadline(new QTimer(this)) {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &Inet::onDeadline);
+}
 
 Inet::~Inet() {
     release();
@@ -34,8 +60,10 @@ void Inet::Execute(const QString& url, const QString& operation) {
     m_readPos = 0;
     m_status = 0;
     m_failed = false;
+    m_failureText.clear();
     m_receiving = false;
     m_executing = true;
+    if (m_deadlineMs > 0) m_deadline->start(m_deadlineMs);
 
     QNetworkRequest request(address);
     request.setTransferTimeout(m_timeoutMs);
@@ -65,6 +93,7 @@ void Inet::Cancel() {
     m_readPos = 0;
     if (wasExecuting) {
         m_failed = true;
+        m_failureText = QStringLiteral("The transfer was cancelled.");
         emit Ended();
     }
 }
@@ -98,24 +127,32 @@ bool Inet::takeBody(QNetworkReply* reply) {
     return m_maxBody <= 0 || m_body.size() <= m_maxBody;
 }
 
-void Inet::failTooLong() {
+void Inet::fail(const QString& text) {
     release();
     m_body = QByteArray();
     m_readPos = 0;
     m_failed = true;
+    m_failureText = text;
     post(icError, true);
+}
+
+void Inet::onDeadline() {
+    if (!m_executing || !m_reply) return;
+    fail(QStringLiteral("The server did not finish its answer in time, and the transfer timed "
+                        "out."));
 }
 
 void Inet::onReadyRead() {
     if (!m_reply || sender() != m_reply) return;
-    if (!takeBody(m_reply)) failTooLong();
+    if (!takeBody(m_reply)) fail(QStringLiteral("The server's answer was longer than allowed."));
 }
 
 void Inet::onFinished() {
     QNetworkReply* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply || reply != m_reply) return;
+    m_deadline->stop();
     if (!takeBody(reply)) {
-        failTooLong();
+        fail(QStringLiteral("The server's answer was longer than allowed."));
         return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -131,6 +168,7 @@ void Inet::onFinished() {
     m_failed =
         error != QNetworkReply::NoError && (!status.isValid() || transportError || successStatus);
     if (m_failed) {
+        m_failureText = failureText(error, reply->errorString());
         m_body = QByteArray();
         post(icError, true);
         return;
@@ -161,6 +199,7 @@ void Inet::post(int state, bool last) {
 }
 
 void Inet::release() {
+    if (m_deadline) m_deadline->stop();
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);

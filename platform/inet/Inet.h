@@ -9,6 +9,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace korvel::inet {
 
@@ -53,9 +54,19 @@ public:
     // time-out), even when a status arrived before it.
     bool TransferFailed() const { return m_failed; }
 
+    // One plain sentence on why the last transfer failed ("The server refused
+    // the connection."); empty when it did not.
+    QString FailureText() const { return m_failed ? m_failureText : QString(); }
+
     // Milliseconds a transfer may stall before it fails; 0 for none.
     int RequestTimeout() const { return m_timeoutMs; }
     void setRequestTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+
+    // Milliseconds a whole transfer may take, however steadily bytes arrive;
+    // 0 for no bound. A server that sends a byte now and then stays under
+    // the stall time-out for ever; this bound ends it.
+    int Deadline() const { return m_deadlineMs; }
+    void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
 
     // The most body bytes a transfer may bring (after any decompression); a
     // longer body is cut off at once and the transfer fails. 0 for no limit.
@@ -77,7 +88,8 @@ private:
     void onReadyRead();
     void onFinished();
     bool takeBody(QNetworkReply* reply);
-    void failTooLong();
+    void fail(const QString& text);
+    void onDeadline();
     void post(int state, bool last = false);
     void release();
 
@@ -87,6 +99,9 @@ private:
     qsizetype m_readPos = 0;
     int m_status = 0;
     int m_timeoutMs = 60000;
+    int m_deadlineMs = 0;
+    QTimer* m_deadline = nullptr;
+    QString m_failureText;
     qint64 m_maxBody = 0;
     bool m_executing = false;
     quint64 m_generation = 0;

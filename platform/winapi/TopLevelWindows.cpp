@@ -129,4 +129,29 @@ bool TopLevelWindows::KeepOutOfTaskbar(QWidget* window) {
 #endif
 }
 
+bool TopLevelWindows::OfferNoWindowButtons(QWidget* window) {
+#if KORVEL_HAVE_XCB
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window) return false;
+    // The Motif window manager hints most window managers read: flags, then
+    // the functions allowed, the decorations drawn, the input mode and status.
+    constexpr uint32_t kFunctionsGiven = 1;
+    constexpr uint32_t kDecorationsGiven = 2;
+    constexpr uint32_t kFunctionMove = 4;
+    constexpr uint32_t kDecorBorder = 2;
+    constexpr uint32_t kDecorTitle = 8;
+    const uint32_t hints[5] = {kFunctionsGiven | kDecorationsGiven, kFunctionMove,
+                               kDecorBorder | kDecorTitle, 0, 0};
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE) return false;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif,
+                        motif, 32, 5, hints);
+    xcb_flush(c);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 } // namespace korvel::winapi

@@ -18,6 +18,11 @@ public:
     // Asks the desktop to leave the window out of its task bar; call it before
     // the window is first shown. Gives false where no X11 desktop is there to ask.
     static bool KeepOutOfTaskbar(QWidget* window);
+    // Asks the window manager for a title bar and border without buttons or
+    // window menu, and for moving as the only thing the user may do to the
+    // window (no close, minimise, maximise or resize). Call it once the window
+    // is shown. Gives false where no X11 desktop is there to ask.
+    static bool OfferNoWindowButtons(QWidget* window);
 };
 
 } // namespace korvel::winapi

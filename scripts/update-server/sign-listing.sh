@@ -6,13 +6,18 @@
 #
 #   sign-listing.sh [-k key.pem] [-e YYYY-MM-DD] [folder [manifest]]
 #
+# The listing is refused after its expiry date: 60 days from today unless -e
+# names another, at most 90 days ahead (the update utility refuses a listing
+# that runs longer). Sign anew before it runs out. Every package the manifest
+# names must lie in the folder; a missing one stops the signing.
+#
 # The key defaults to $NIMBREL_SIGNING_KEY or ~/.config/nimbrel/signing-key.pem
 # and is made when missing; its public key is printed for the build's
 # NIMBREL_TRUSTED_KEYS. Keep the private key out of the repository.
 set -euo pipefail
 
 key="${NIMBREL_SIGNING_KEY:-$HOME/.config/nimbrel/signing-key.pem}"
-expires=""
+expires="$(date -d '+60 days' +%Y-%m-%d)"
 while getopts "k:e:" opt; do
     case "$opt" in
     k) key="$OPTARG" ;;
@@ -28,9 +33,28 @@ if [[ ! -f "$manifest" ]]; then
     echo "No manifest at $manifest" >&2
     exit 1
 fi
-if [[ -n "$expires" && ! "$expires" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]]; then
+if [[ ! "$expires" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || ! date -d "$expires" >/dev/null 2>&1; then
     echo "The expiry date must read YYYY-MM-DD" >&2
     exit 2
+fi
+days_ahead=$(( ($(date -d "$expires 12:00" +%s) - $(date -d "12:00" +%s)) / 86400 ))
+if (( days_ahead < 0 || days_ahead > 90 )); then
+    echo "The expiry date $expires must lie between today and 90 days ahead" >&2
+    exit 2
+fi
+# Each package the manifest names, once; all of them must be here, or the
+# update utility would offer entries nobody vouched for.
+names="$(grep -o '<FileName>[^<]*</FileName>' "$manifest" | sed 's/<[^>]*>//g' | sort -u)"
+missing=0
+while IFS= read -r name; do
+    if [[ -n "$name" && ! -f "$folder/$name" ]]; then
+        echo "The manifest names $name, which is not in $folder" >&2
+        missing=1
+    fi
+done <<<"$names"
+if (( missing )); then
+    echo "Nothing was signed." >&2
+    exit 1
 fi
 if [[ ! -f "$key" ]]; then
     mkdir -p "$(dirname "$key")"
@@ -46,16 +70,12 @@ body="$work/body"
 {
     echo "nimbrel-sums-v1"
     echo "manifest-sha256 $(sha256sum <"$manifest" | cut -d' ' -f1)"
-    if [[ -n "$expires" ]]; then echo "expires $expires"; fi
-    # Each package the manifest names, once, when it is in the folder.
-    grep -o '<FileName>[^<]*</FileName>' "$manifest" | sed 's/<[^>]*>//g' | sort -u |
-        while IFS= read -r name; do
-            if [[ -f "$folder/$name" ]]; then
-                echo "$(sha256sum <"$folder/$name" | cut -d' ' -f1) $(stat -c %s "$folder/$name") $name"
-            else
-                echo "not listed (missing from $folder): $name" >&2
-            fi
-        done
+    echo "expires $expires"
+    while IFS= read -r name; do
+        if [[ -n "$name" ]]; then
+            echo "$(sha256sum <"$folder/$name" | cut -d' ' -f1) $(stat -c %s "$folder/$name") $name"
+        fi
+    done <<<"$names"
 } >"$body"
 signature="$(openssl pkeyutl -sign -inkey "$key" -rawin -in "$body" | base64 -w0)"
 {
@@ -63,4 +83,4 @@ signature="$(openssl pkeyutl -sign -inkey "$key" -rawin -in "$body" | base64 -w0
     echo "signature $signature"
 } >"$work/listing"
 mv "$work/listing" "$manifest.sig"
-echo "Signed $manifest.sig"
+echo "Signed $manifest.sig; it expires after $expires"

@@ -3,9 +3,14 @@
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
 #include "platform/dialogs/MsgBox.h"
+#include "platform/listing/TrustedKeys.h"
 #include "platform/settings/Settings.h"
+#include "support/ListingSigner.h"
 #include "support/ShellRecorder.h"
 #include "support/TinyHttpServer.h"
+
+#include <QDate>
+#include <QTest>
 
 #include <QFile>
 #include <QTcpServer>
@@ -41,16 +46,18 @@ QByteArray serverManifest(const std::vector<std::vector<Entry>>& groups) {
                      "<!ELEMENT NimbrelServer (Group*)>\n"
                      "<!ELEMENT Group (File*)>\n"
                      "<!ATTLIST Group Name CDATA #IMPLIED BackColor CDATA #IMPLIED>\n"
-                     "<!ELEMENT File (FileLabel?)>\n"
+                     "<!ELEMENT File (FileLabel?, FileName?)>\n"
                      "<!ATTLIST File ID ID #REQUIRED Version CDATA #IMPLIED>\n"
                      "<!ELEMENT FileLabel (#PCDATA)>\n"
+                     "<!ELEMENT FileName (#PCDATA)>\n"
                      "]>\n<NimbrelServer>\n";
     for (const auto& group : groups) {
         xml += "  <Group Name=\"Templates\" BackColor=\"16777215\">\n";
         for (const auto& e : group) {
             xml += "    <File ID=\"" + e.id.toUtf8() + "\"";
             if (e.version) xml += " Version=\"" + e.version->toUtf8() + "\"";
-            xml += "><FileLabel>Package</FileLabel></File>\n";
+            xml += "><FileLabel>Package</FileLabel><FileName>" + e.id.toUtf8() +
+                   ".zip</FileName></File>\n";
         }
         xml += "  </Group>\n";
     }
@@ -68,8 +75,10 @@ protected:
             messages.push_back(call);
             return vbOK;
         });
+        signing::SetTrustedKeys({signer.publicKey()});
     }
     void TearDown() override {
+        signing::ResetTrustedKeys();
         ClearMsgBoxResponder();
         ResetAppPath();
         ResetModuleState();
@@ -80,15 +89,24 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(xml);
     }
-    // Local entries against what the server publishes at /NimbrelServer.xml.
+    // Local entries against what the server publishes at /NimbrelServer.xml,
+    // with a listing that vouches for the package of every entry.
     void publish(const std::vector<Entry>& local, const std::vector<std::vector<Entry>>& groups) {
-        server.serve("/NimbrelServer.xml", serverManifest(groups));
+        QList<QPair<QString, QByteArray>> packages;
+        for (const auto& group : groups)
+            for (const auto& e : group)
+                packages.append({e.id + ".zip", "package " + e.id.toUtf8()});
+        const QByteArray manifest = serverManifest(groups);
+        server.serve("/NimbrelServer.xml", manifest);
+        server.serve("/NimbrelServer.xml.sig",
+                     signer.signedListing(test::ListingSigner::body(manifest, packages)));
         writeLocal(localManifest(server.url("/NimbrelServer.xml"), local));
     }
 
     QTemporaryDir app;
     QTemporaryDir settings;
     test::TinyHttpServer server;
+    test::ListingSigner signer;
     std::vector<MsgBoxCall> messages;
 };
 
@@ -130,6 +148,53 @@ TEST_F(UpdateCheckTest, ANoticeOnlyWhenTheServersTextIsGreater) {
 TEST_F(UpdateCheckTest, AnEntryTheLocalManifestLacksNeverGivesANotice) {
     publish({{"TPL_VARDEN", "1.0"}}, {{{"NEW_PACKAGE", "9.9"}, {"TPL_VARDEN", "1.0"}}});
     EXPECT_FALSE(fnIsUpdateAvailable());
+    // The same server and publishing give the notice once the entry is installed.
+    publish({{"TPL_VARDEN", "1.0"}, {"NEW_PACKAGE", "1.0"}},
+            {{{"NEW_PACKAGE", "9.9"}, {"TPL_VARDEN", "1.0"}}});
+    EXPECT_TRUE(fnIsUpdateAvailable());
+}
+
+// The notice announces only what the update utility will offer: a manifest
+// that the trusted listing signs, and a package the listing names.
+TEST_F(UpdateCheckTest, ANoticeOnlyForWhatTheSignedListingVouchesFor) {
+    const std::vector<Entry> local = {{"TPL_VARDEN", "1.0"}};
+    const std::vector<std::vector<Entry>> groups = {{{"TPL_VARDEN", "2.0"}}};
+    const QByteArray manifest = serverManifest(groups);
+    const QList<QPair<QString, QByteArray>> vouched = {{"TPL_VARDEN.zip", "package"}};
+    test::ListingSigner stranger;
+    const struct {
+        const char* name;
+        QByteArray listing;
+        int status;
+        bool notice;
+    } cases[] = {
+        {"vouched", signer.signedListing(test::ListingSigner::body(manifest, vouched)), 200, true},
+        {"no listing", "not found", 404, false},
+        {"an untrusted key", stranger.signedListing(test::ListingSigner::body(manifest, vouched)),
+         200, false},
+        {"expired",
+         signer.signedListing(test::ListingSigner::body(
+             manifest, vouched, QDate::currentDate().addDays(-1).toString(Qt::ISODate))),
+         200, false},
+        {"another manifest", signer.signedListing(test::ListingSigner::body("<x/>", vouched)), 200,
+         false},
+        {"the package not named", signer.signedListing(test::ListingSigner::body(manifest, {})),
+         200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        publish(local, groups);
+        server.serve("/NimbrelServer.xml.sig", c.listing, c.status);
+        EXPECT_EQ(fnIsUpdateAvailable(), c.notice);
+
+        // The start window's check, which does not hold up the window, agrees.
+        QObject context;
+        std::optional<bool> answer;
+        StartUpdateCheck(&context, [&](bool available) { answer = available; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
+        EXPECT_EQ(*answer, c.notice);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(UpdateCheckTest, TheFirstQualifyingEntryEndsTheCheck) {

@@ -3,6 +3,8 @@
 #include "support/TruncatingHttpServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace korvel {
@@ -140,6 +142,70 @@ TEST(InetTransfer, CancelEndsTheRequestAndDropsTheBody) {
     inet.Cancel();
     EXPECT_FALSE(inet.StillExecuting());
     EXPECT_TRUE(inet.GetChunk(512).isEmpty());
+}
+
+} // namespace
+} // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Runs the transfer until it ends or the bound passes; true when it ended.
+bool endsWithin(inet::Inet& inet, const QString& url, int boundMs) {
+    inet.Execute(url);
+    QElapsedTimer clock;
+    clock.start();
+    while (inet.StillExecuting() && clock.elapsed() < boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !inet.StillExecuting();
+}
+
+TEST(InetTransfer, AServerThatTricklesBytesIsEndedByTheDeadline) {
+    test::TinyHttpServer server;
+    // A byte every 50 ms never stalls the transfer, and the body would take
+    // a minute to arrive.
+    server.trickle("/slow.zip", QByteArray(1200, 'x'), 50);
+    inet::Inet inet;
+    inet.setDeadline(600);
+    ASSERT_TRUE(endsWithin(inet, server.url("/slow.zip"), 20000));
+    EXPECT_TRUE(inet.TransferFailed());
+    EXPECT_EQ(inet.FailureText(),
+              "The server did not finish its answer in time, and the transfer timed out.");
+    EXPECT_TRUE(inet.GetChunk(512).isEmpty());
+
+    // Within its deadline the same server's answer arrives whole.
+    server.trickle("/short.zip", QByteArray(4, 'y'), 20);
+    inet.setDeadline(10000);
+    ASSERT_TRUE(endsWithin(inet, server.url("/short.zip"), 20000));
+    EXPECT_FALSE(inet.TransferFailed());
+    EXPECT_TRUE(inet.FailureText().isEmpty());
+    EXPECT_EQ(inet.GetChunk(512), QByteArray(4, 'y'));
+}
+
+TEST(InetTransfer, AFailureSaysWhatHappened) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    inet::Inet refused;
+    ASSERT_TRUE(
+        endsWithin(refused, QStringLiteral("http://127.0.0.1:%1/x.xml").arg(closedPort), 20000));
+    EXPECT_EQ(refused.FailureText(), "The server refused the connection.");
+
+    test::TinyHttpServer server;
+    server.silence("/silent.xml");
+    inet::Inet stalled;
+    stalled.setRequestTimeout(300);
+    ASSERT_TRUE(endsWithin(stalled, server.url("/silent.xml"), 20000));
+    EXPECT_EQ(stalled.FailureText(), "The server stopped answering, and the transfer timed out.");
+
+    server.serve("/big.xml", QByteArray(100, 'z'));
+    inet::Inet tooLong;
+    tooLong.setMaximumBodySize(10);
+    ASSERT_TRUE(endsWithin(tooLong, server.url("/big.xml"), 20000));
+    EXPECT_EQ(tooLong.FailureText(), "The server's answer was longer than allowed.");
 }
 
 } // namespace

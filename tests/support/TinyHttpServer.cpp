@@ -1,6 +1,8 @@
 #include "TinyHttpServer.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace korvel::test {
 
@@ -16,6 +18,10 @@ void TinyHttpServer::serve(const QString& path, const QByteArray& body, int stat
 
 void TinyHttpServer::silence(const QString& path) {
     m_silent.push_back(path);
+}
+
+void TinyHttpServer::trickle(const QString& path, const QByteArray& body, int intervalMs) {
+    m_routes[path] = {200, body, {}, intervalMs};
 }
 
 QString TinyHttpServer::url(const QString& path) const {
@@ -37,8 +43,23 @@ void TinyHttpServer::onConnection() {
                                (route.status == 200 ? " OK" : " Not Found") + "\r\n" +
                                route.headers +
                                "Content-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                               QByteArray::number(route.body.size()) + "\r\n\r\n" + route.body;
-            socket->write(reply);
+                               QByteArray::number(route.body.size()) + "\r\n\r\n";
+            if (route.trickleMs > 0) {
+                socket->write(reply);
+                auto* timer = new QTimer(socket);
+                auto sent = std::make_shared<qsizetype>(0);
+                QObject::connect(timer, &QTimer::timeout, socket, [socket, route, sent, timer] {
+                    if (*sent >= route.body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(route.body.mid((*sent)++, 1));
+                });
+                timer->start(route.trickleMs);
+                return;
+            }
+            socket->write(reply + route.body);
             socket->disconnectFromHost();
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

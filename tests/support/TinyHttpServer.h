@@ -17,6 +17,9 @@ public:
     void serve(const QString& path, const QByteArray& body, int status = 200,
                const QByteArray& extraHeaders = {});
     void silence(const QString& path);
+    // Answers the path with its headers at once and then one byte of the body
+    // every intervalMs, as a server that holds a client does.
+    void trickle(const QString& path, const QByteArray& body, int intervalMs);
     QString url(const QString& path) const;
     int requestCount() const { return m_requests; }
 
@@ -27,6 +30,7 @@ private:
         int status = 404;
         QByteArray body = "not found";
         QByteArray headers;
+        int trickleMs = 0;
     };
     QMap<QString, Route> m_routes;
     QList<QString> m_silent;

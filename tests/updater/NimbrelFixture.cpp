@@ -5,8 +5,8 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/listing/TrustedKeys.h"
 #include "support/ZipBuilder.h"
-#include "updater/TrustedKeys.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace korvel::test {
 
@@ -72,14 +73,14 @@ QByteArray LocalManifest(const std::optional<QString>& url,
 void NimbrelTest::SetUp() {
     ProgramFolderTest::SetUp();
     SetMsgBoxDefaultTitle(QStringLiteral("Nimbrel"));
-    nimbrel::SetTrustedKeys({signer.publicKey()});
+    signing::SetTrustedKeys({signer.publicKey()});
 }
 
 void NimbrelTest::TearDown() {
     SetAtomicWriteHook(nullptr);
     delete window.data();
     FormRegistry::Reset();
-    nimbrel::ResetTrustedKeys();
+    signing::ResetTrustedKeys();
     ProgramFolderTest::TearDown();
 }
 
@@ -88,6 +89,13 @@ void NimbrelTest::writeLocal(const std::vector<std::pair<QString, QString>>& ent
 }
 
 void NimbrelTest::serveManifest(const std::vector<Group>& groups) {
+    for (const Group& g : groups)
+        for (const Package& p : g.packages) {
+            const bool listed =
+                std::any_of(m_listed.begin(), m_listed.end(),
+                            [&](const auto& item) { return item.first == p.fileName; });
+            if (p.vouched && !listed) m_listed.append({p.fileName, "listed, not served"});
+        }
     serveManifestText(ServerManifest(groups));
 }
 

@@ -28,6 +28,9 @@ struct Package {
     QString applicationToClose;
     QString label = QStringLiteral("Package");
     QString releaseDate = QStringLiteral("2026-12-01");
+    // The signed listing names the package (with bytes of its own unless the
+    // test serves or lists it); false leaves it out.
+    bool vouched = true;
 };
 
 struct Group {

@@ -1,19 +1,26 @@
 #include "ListingSigner.h"
-#include "updater/SignedListing.h"
-#include "updater/TrustedKeys.h"
+#include "platform/listing/SignedListing.h"
+#include "platform/listing/TrustedKeys.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace korvel {
 namespace {
 
-using nimbrel::ReadSignedListing;
+using signing::ReadSignedListing;
 using test::ListingSigner;
 
 const QByteArray kManifest = "<NimbrelServer/>\n";
 const QDate kToday(2026, 12, 15);
+// A month ahead of kToday, as a listing in service runs.
+const QString kExpires = QStringLiteral("2027-01-14");
 
 QByteArray sha(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -35,7 +42,7 @@ TEST(SignedListing, AGoodListingGivesEveryPackageWithItsSizeAndHash) {
 
 TEST(SignedListing, EitherOfTwoTrustedKeysWillDo) {
     ListingSigner old, current, stranger;
-    const QByteArray listing = current.signedListing(ListingSigner::body(kManifest, {}));
+    const QByteArray listing = current.signedListing(ListingSigner::body(kManifest, {}, kExpires));
     EXPECT_TRUE(
         ReadSignedListing(listing, kManifest, {old.publicKey(), current.publicKey()}, kToday).ok);
     EXPECT_FALSE(
@@ -47,7 +54,7 @@ TEST(SignedListing, EitherOfTwoTrustedKeysWillDo) {
 // Every fault refuses the whole listing.
 TEST(SignedListing, AnyFaultRefusesTheListing) {
     ListingSigner signer;
-    const QByteArray good = ListingSigner::body(kManifest, {{"a.zip", "A"}});
+    const QByteArray good = ListingSigner::body(kManifest, {{"a.zip", "A"}}, kExpires);
     const QByteArray hexA = sha("A").toHex();
     struct Case {
         const char* name;
@@ -58,10 +65,18 @@ TEST(SignedListing, AnyFaultRefusesTheListing) {
     tampered.replace("1 a.zip", "2 a.zip");
     QByteArray badBase64 = signer.signedListing(good);
     badBase64.insert(badBase64.indexOf("signature ") + 12, '*');
+    QByteArray noExpiry = good;
+    noExpiry.replace("expires " + kExpires.toLatin1() + "\n", "");
     const std::vector<Case> cases = {
         {"empty", ""},
+        {"no expiry date", signer.signedListing(noExpiry)},
+        {"valid for 91 days",
+         signer.signedListing(ListingSigner::body(kManifest, {}, "2027-03-16"))},
+        {"valid for ten years",
+         signer.signedListing(ListingSigner::body(kManifest, {}, "2036-12-15"))},
         {"unsigned", good},
         {"a line changed after signing", tampered},
+        {"two expiry dates", signer.signedListing(good + "expires " + kExpires.toLatin1() + "\n")},
         {"another manifest", signer.signedListing(good), "<NimbrelServer />\n"},
         {"a manifest with one byte more", signer.signedListing(good), kManifest + " "},
         {"expired yesterday",
@@ -99,7 +114,14 @@ TEST(SignedListing, ExpiresOnTheDayAfterItsDateAndReadsLineEndsOfEitherKind) {
     EXPECT_TRUE(ReadSignedListing(listing, kManifest, {signer.publicKey()}, kToday).ok);
     EXPECT_FALSE(ReadSignedListing(listing, kManifest, {signer.publicKey()}, kToday.addDays(1)).ok);
 
-    QByteArray crlf = ListingSigner::body(kManifest, {{"a.zip", "A"}});
+    // The longest a listing may run is 90 days from the day it is read.
+    const QByteArray longest =
+        signer.signedListing(ListingSigner::body(kManifest, {}, "2027-03-15"));
+    EXPECT_TRUE(ReadSignedListing(longest, kManifest, {signer.publicKey()}, kToday).ok);
+    EXPECT_FALSE(
+        ReadSignedListing(longest, kManifest, {signer.publicKey()}, kToday.addDays(-1)).ok);
+
+    QByteArray crlf = ListingSigner::body(kManifest, {{"a.zip", "A"}}, kExpires);
     crlf.replace("\n", "\r\n");
     const auto result = ReadSignedListing(signer.signedListing(crlf).replace("\n\n", "\n"),
                                           kManifest, {signer.publicKey()}, kToday);
@@ -107,19 +129,50 @@ TEST(SignedListing, ExpiresOnTheDayAfterItsDateAndReadsLineEndsOfEitherKind) {
     EXPECT_TRUE(result.packages.contains("a.zip"));
 }
 
+// The reason is one plain sentence that says what is wrong.
+TEST(SignedListing, TheReasonSaysWhatHappened) {
+    ListingSigner signer, stranger;
+    const struct {
+        QByteArray listing;
+        QByteArray manifest;
+        const char* reason;
+    } cases[] = {
+        {signer.signedListing(ListingSigner::body(kManifest, {}, "2026-12-14")), kManifest,
+         "The update server's listing expired on 2026-12-14."},
+        {signer.signedListing(ListingSigner::body(kManifest, {}, kExpires)), "<other/>",
+         "The update server's listing is for another manifest than the one the server sent."},
+        {stranger.signedListing(ListingSigner::body(kManifest, {}, kExpires)), kManifest,
+         "The update server's listing is not signed by a trusted key."},
+        {ListingSigner::body(kManifest, {}, kExpires), kManifest,
+         "The update server's listing is not signed."},
+        {signer.signedListing(ListingSigner::body(kManifest, {}, "2027-06-01")), kManifest,
+         "The update server's listing is valid until 2027-06-01, further ahead than the 90 "
+         "days a listing may run."},
+    };
+    for (const auto& c : cases) {
+        const auto result = ReadSignedListing(c.listing, c.manifest, {signer.publicKey()}, kToday);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, QString::fromLatin1(c.reason));
+    }
+}
+
 TEST(TrustedKeys, ReadsOneOrTwoKeysInHexOrBase64) {
     ListingSigner a, b;
     const QString hex = QString::fromLatin1(a.publicKey().toHex());
     const QString base64 = QString::fromLatin1(b.publicKey().toBase64());
-    EXPECT_EQ(nimbrel::ParseTrustedKeys(hex), (QList<QByteArray>{a.publicKey()}));
-    EXPECT_EQ(nimbrel::ParseTrustedKeys(hex + ";" + base64),
+    EXPECT_EQ(signing::ParseTrustedKeys(hex), (QList<QByteArray>{a.publicKey()}));
+    EXPECT_EQ(signing::ParseTrustedKeys(hex + ";" + base64),
               (QList<QByteArray>{a.publicKey(), b.publicKey()}));
-    EXPECT_EQ(nimbrel::ParseTrustedKeys(hex.toUpper() + ", " + base64),
+    EXPECT_EQ(signing::ParseTrustedKeys(hex.toUpper() + ", " + base64),
               (QList<QByteArray>{a.publicKey(), b.publicKey()}));
-    EXPECT_TRUE(nimbrel::ParseTrustedKeys("abcd; not a key").isEmpty());
-    // The build's own key is there whatever a test sets meanwhile.
-    nimbrel::ResetTrustedKeys();
-    EXPECT_EQ(nimbrel::TrustedKeys().size(), 1);
+    EXPECT_TRUE(signing::ParseTrustedKeys("abcd; not a key").isEmpty());
+    // The build's own keys are there whatever a test sets meanwhile.
+    signing::SetTrustedKeys({a.publicKey()});
+    signing::ResetTrustedKeys();
+    const QList<QByteArray> configured =
+        signing::ParseTrustedKeys(QStringLiteral(KORVEL_CONFIGURED_TRUSTED_KEYS));
+    ASSERT_FALSE(configured.isEmpty());
+    EXPECT_EQ(signing::TrustedKeys(), configured);
 }
 
 } // namespace
@@ -136,15 +189,122 @@ QByteArray readSource(const QString& relative) {
 
 TEST(SignedListing, TheSampleServerIsSignedWithTheDefaultKey) {
     const QByteArray sampleKey =
-        QByteArray::fromHex("e15d39f5a4bef7110ffb92b12ce0d6417b9069a789dfb26f026f11f3b2041287");
-    nimbrel::ResetTrustedKeys();
-    if (!nimbrel::TrustedKeys().contains(sampleKey))
+        QByteArray::fromHex("0b11042308296d59982eb057ac6711a6e9d001b39861dcc6e7034c27bc443ba9");
+    signing::ResetTrustedKeys();
+    if (!signing::TrustedKeys().contains(sampleKey))
         GTEST_SKIP() << "this build trusts its own key, not the sample server's";
+    // Read on its last valid day: the sample is re-signed before it runs out,
+    // and this test checks what it vouches for, not how long ago that was.
+    const QByteArray listing = readSource("scripts/update-server/nimbrel/NimbrelServer.xml.sig");
+    const qsizetype at = listing.indexOf("\nexpires ");
+    ASSERT_GE(at, 0) << "the sample listing has an expiry date";
+    const QDate lastDay =
+        QDate::fromString(QString::fromLatin1(listing.mid(at + 9, 10)), Qt::ISODate);
     const auto result =
-        ReadSignedListing(readSource("scripts/update-server/nimbrel/NimbrelServer.xml.sig"),
-                          readSource("scripts/update-server/nimbrel/NimbrelServer.xml"),
-                          nimbrel::TrustedKeys(), QDate::currentDate());
-    EXPECT_TRUE(result.ok) << result.error.toStdString();
+        ReadSignedListing(listing, readSource("scripts/update-server/nimbrel/NimbrelServer.xml"),
+                          signing::TrustedKeys(), lastDay);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    // Every package the sample manifest names is shipped and vouched for.
+    const QByteArray manifest = readSource("scripts/update-server/nimbrel/NimbrelServer.xml");
+    for (qsizetype from = manifest.indexOf("<FileName>"); from >= 0;
+         from = manifest.indexOf("<FileName>", from + 1)) {
+        const qsizetype start = from + 10;
+        const QString name =
+            QString::fromUtf8(manifest.mid(start, manifest.indexOf("</FileName>", start) - start));
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(result.packages.contains(name));
+        const QByteArray package = readSource("scripts/update-server/nimbrel/" + name);
+        EXPECT_EQ(package.size(), result.packages[name].size);
+        EXPECT_EQ(sha(package), result.packages[name].sha256);
+    }
+}
+
+} // namespace
+} // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Runs the server's signing script on a folder with a key of the test's own.
+struct SigningScript {
+    QTemporaryDir dir;
+    int exitCode = -1;
+    QByteArray errors;
+
+    QString folder() const { return dir.filePath("server"); }
+    QByteArray publicKey() const {
+        QProcess p;
+        p.start("openssl", {"pkey", "-in", dir.filePath("key.pem"), "-pubout", "-outform", "DER"});
+        p.waitForFinished();
+        return p.readAllStandardOutput().right(32);
+    }
+    void run(const QStringList& extra = {}) {
+        QProcess p;
+        p.start("bash", QStringList{readSourcePath("scripts/update-server/sign-listing.sh"), "-k",
+                                    dir.filePath("key.pem")} +
+                            extra + QStringList{folder()});
+        p.waitForFinished(60000);
+        exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        errors = p.readAllStandardError();
+    }
+    static QString readSourcePath(const QString& relative) {
+        return qEnvironmentVariable("KORVEL_SOURCE_DIR",
+                                    QStringLiteral(KORVEL_SOURCE_DIR_DEFAULT)) +
+               QLatin1Char('/') + relative;
+    }
+    void write(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(folder());
+        QFile f(folder() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+const QByteArray kTwoPackages = "<NimbrelServer><Group>"
+                                "<File ID=\"A\"><FileName>a.zip</FileName></File>"
+                                "<File ID=\"B\"><FileName>b.zip</FileName></File>"
+                                "</Group></NimbrelServer>\n";
+
+TEST(SigningScript, RefusesAManifestThatNamesAMissingPackage) {
+    if (QStandardPaths::findExecutable("openssl").isEmpty()) GTEST_SKIP() << "no openssl";
+    SigningScript script;
+    script.write("NimbrelServer.xml", kTwoPackages);
+    script.write("a.zip", "A");
+    script.run();
+    EXPECT_NE(script.exitCode, 0);
+    EXPECT_TRUE(script.errors.contains("b.zip")) << script.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(script.folder() + "/NimbrelServer.xml.sig"));
+
+    // An expiry further ahead than a listing may run is refused as well.
+    script.write("b.zip", "BB");
+    script.run({"-e", QDate::currentDate().addDays(91).toString(Qt::ISODate)});
+    EXPECT_NE(script.exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(script.folder() + "/NimbrelServer.xml.sig"));
+}
+
+TEST(SigningScript, SignsEveryPackageWithAnExpiryTwoMonthsAhead) {
+    if (QStandardPaths::findExecutable("openssl").isEmpty()) GTEST_SKIP() << "no openssl";
+    SigningScript script;
+    script.write("NimbrelServer.xml", kTwoPackages);
+    script.write("a.zip", "A");
+    script.write("b.zip", "BB");
+    script.run();
+    ASSERT_EQ(script.exitCode, 0) << script.errors.toStdString();
+    QFile sig(script.folder() + "/NimbrelServer.xml.sig");
+    ASSERT_TRUE(sig.open(QIODevice::ReadOnly));
+    const QByteArray listing = sig.readAll();
+    EXPECT_TRUE(listing.contains(
+        "\nexpires " + QDate::currentDate().addDays(60).toString(Qt::ISODate).toLatin1() + "\n"))
+        << listing.toStdString();
+    const auto result =
+        ReadSignedListing(listing, kTwoPackages, {script.publicKey()}, QDate::currentDate());
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.packages.size(), 2);
+    EXPECT_EQ(result.packages["b.zip"].size, 2);
+    // Two months on, the same listing is refused.
+    EXPECT_FALSE(ReadSignedListing(listing, kTwoPackages, {script.publicKey()},
+                                   QDate::currentDate().addDays(61))
+                     .ok);
 }
 
 } // namespace

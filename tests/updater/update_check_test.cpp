@@ -1,9 +1,12 @@
 #include "NimbrelFixture.h"
+#include "support/ZipBuilder.h"
 
 #include "platform/controls/FlexGrid.h"
 #include "updater/VersionValue.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 namespace korvel {
 namespace {
@@ -125,7 +128,8 @@ TEST_F(UpdateCheckTest, AnIncompleteServerManifestListsWhatItCanWithoutFailing) 
 <S><!-- programs --><?pi x?><G BackColor="red"><?pi y?><!-- c -->
 <F ID="NoVersion"/><F Version="2"/><F ID="Bare" Version="1"/></G></S>)");
     auto& w = check();
-    EXPECT_EQ(rows(), (QStringList{"||||||", "[ ]|||1||Ready to download|Bare"}));
+    // Without a FileName it names no package the listing could vouch for.
+    EXPECT_EQ(rows(), (QStringList{"||||||", "[ ]|||1||Not in the signed listing|Bare"}));
     w.fg->setRow(1);
     w.fg->setCol(0);
     EXPECT_EQ(w.fg->CellBackColor(), w.fg->BackColor());
@@ -182,8 +186,10 @@ TEST_F(UpdateCheckTest, AnUnreachableServerOffersRetryAndRetryListsBelow) {
     EXPECT_EQ(status(), "Unable to access to remote server! :(");
     EXPECT_EQ(caption(), "Retry");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].prompt.startsWith("Your XML Document failed to load"));
-    EXPECT_TRUE(shown[0].prompt.endsWith("Document URL: " + manifestUrl()));
+    EXPECT_EQ(shown[0].prompt,
+              "The server answered with status 404 instead of sending the file.\r\n\r\nNo update "
+              "manifest came from " +
+                  manifestUrl() + ".");
     EXPECT_EQ(shown[0].icon(), vbExclamation);
 
     serveManifest({{"Templates", "", {Package{"LocaleUSA", "2027"}}}});
@@ -199,6 +205,77 @@ TEST_F(UpdateCheckTest, TheBaseAddressEndsAtTheLastSlash) {
     auto& w = check();
     EXPECT_EQ(w.sWebURL(), manifestUrl());
     EXPECT_EQ(w.sBaseURL(), server.url("/updates/"));
+}
+
+TEST_F(UpdateCheckTest, AnEntryTheListingDoesNotVouchForIsShownDisabledAndNeverDownloaded) {
+    writeLocal({});
+    Package vouched{"LocaleUSA", "2"};
+    vouched.fileName = "usa.zip";
+    Package unvouched{"KorvelV3", "3"};
+    unvouched.fileName = "KorvelV3.zip";
+    unvouched.vouched = false;
+    servePackage("usa.zip", test::MakeZip({{"usa.txt", "USA"}}));
+    // The server has the package; only the listing's word is missing.
+    server.serve("/updates/KorvelV3.zip", test::MakeZip({{"evil.txt", "unvouched"}}));
+    serveManifest({{"Updates", "", {unvouched, vouched}}});
+    auto& w = check();
+    EXPECT_EQ(rows(), (QStringList{"Updates|Updates|Updates|Updates|Updates|Updates|",
+                                   "[ ]|Package|2026-12-01|3|1|Not in the signed listing|KorvelV3",
+                                   "[x]|Package|2026-12-01|2|1|Ready to download|LocaleUSA"}));
+    EXPECT_EQ(w.fg->CellForeColorAt(rowOf("KorvelV3"), 1), OleColor(0x00808080));
+    EXPECT_TRUE(shown.empty());
+
+    // Its tick cannot be set, by mouse or otherwise.
+    clickCell(rowOf("KorvelV3"), 0);
+    EXPECT_EQ(w.TickAt(rowOf("KorvelV3")), 2);
+    w.ToggleTick(rowOf("KorvelV3"));
+    EXPECT_EQ(w.TickAt(rowOf("KorvelV3")), 2);
+
+    w.cmdUpdate->click();
+    EXPECT_EQ(statusOf("LocaleUSA"), "File is updated successfully.");
+    EXPECT_EQ(statusOf("KorvelV3"), "Not in the signed listing");
+    EXPECT_FALSE(exists("KorvelV3.zip"));
+    EXPECT_FALSE(exists("evil.txt"));
+    EXPECT_EQ(savedVersion("KorvelV3"), "");
+    EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
+    EXPECT_EQ(status(), "Update is completed.");
+}
+
+TEST_F(UpdateCheckTest, TheListIsTickedByKeyboardAndShowsItsFocus) {
+    writeLocal({});
+    Package first{"First", "2"};
+    first.fileName = "first.zip";
+    first.description = "Read me";
+    Package second{"Second", "2"};
+    second.fileName = "second.zip";
+    second.optional = "0";
+    serveManifest({{"Updates", "", {first, second}}});
+    auto& w = check();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.fg->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.fg->hasFocus());
+    EXPECT_TRUE(w.fg->CurrentCellMarked()) << "the focus box shows";
+    EXPECT_EQ(w.fg->Col(), 0);
+
+    // Up and Down move over the rows; Space ticks and unticks an entry row.
+    while (w.fg->Row() != rowOf("Second"))
+        QTest::keyClick(w.fg, w.fg->Row() < rowOf("Second") ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(w.TickAt(rowOf("Second")), 2);
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(w.TickAt(rowOf("Second")), 1);
+    QTest::keyClick(w.fg, Qt::Key_Up); // the description row: Space changes nothing
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(rows()[2], "|Read me|Read me|Read me|Read me|Read me|");
+    QTest::keyClick(w.fg, Qt::Key_Up);
+    EXPECT_EQ(w.fg->Row(), rowOf("First"));
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(w.TickAt(rowOf("First")), 2);
+    QTest::keyClick(w.fg, Qt::Key_Space);
+    EXPECT_EQ(w.TickAt(rowOf("First")), 1);
+    EXPECT_EQ(caption(), "Update");
 }
 
 TEST_F(UpdateCheckTest, ClicksTickAndUntickOnlyEntryRows) {

@@ -21,9 +21,6 @@ using test::Group;
 using test::MakeZip;
 using test::Package;
 
-const char* const kNotSigned =
-    "The update server's listing is not signed by a trusted key; nothing was offered.";
-
 using UpdateSafetyTest = test::NimbrelTest;
 
 TEST_F(UpdateSafetyTest, AListingThatIsMissingOrNotTrustedOffersNothing) {
@@ -34,15 +31,23 @@ TEST_F(UpdateSafetyTest, AListingThatIsMissingOrNotTrustedOffersNothing) {
     struct Case {
         const char* name;
         QByteArray listing;
+        const char* message;
         int status = 200;
     };
+    // Each message says what is wrong with the listing, in a sentence of its own.
     const std::vector<Case> cases = {
-        {"missing", "not found", 404},
+        {"missing", "not found",
+         "The update server's listing could not be fetched. The server answered with status 404 "
+         "instead of sending the file.",
+         404},
         {"signed by an untrusted key",
-         stranger.signedListing(test::ListingSigner::body(manifest, {}))},
-        {"for another manifest", signer.signedListing(test::ListingSigner::body("<x/>", {}))},
-        {"expired", signer.signedListing(test::ListingSigner::body(manifest, {}, "2020-01-01"))},
-        {"unreadable", "nimbrel-sums-v1\ngarbage\n"},
+         stranger.signedListing(test::ListingSigner::body(manifest, {})),
+         "The update server's listing is not signed by a trusted key."},
+        {"for another manifest", signer.signedListing(test::ListingSigner::body("<x/>", {})),
+         "The update server's listing is for another manifest than the one the server sent."},
+        {"expired", signer.signedListing(test::ListingSigner::body(manifest, {}, "2020-01-01")),
+         "The update server's listing expired on 2020-01-01."},
+        {"unreadable", "nimbrel-sums-v1\ngarbage\n", "The update server's listing is not signed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,7 +55,8 @@ TEST_F(UpdateSafetyTest, AListingThatIsMissingOrNotTrustedOffersNothing) {
         serveListing(c.listing, c.status);
         shown.clear();
         check();
-        EXPECT_EQ(prompts(), std::vector<QString>{kNotSigned});
+        EXPECT_EQ(prompts(),
+                  std::vector<QString>{QString::fromUtf8(c.message) + " Nothing was offered."});
         EXPECT_EQ(status(), "Unable to access to remote server! :(");
         EXPECT_EQ(caption(), "Retry");
         EXPECT_EQ(rows(), QStringList{"||||||"});
@@ -66,7 +72,8 @@ TEST_F(UpdateSafetyTest, AManifestOfManyMegabytesIsNotReadAtAll) {
     EXPECT_EQ(status(), "Unable to access to remote server! :(");
     EXPECT_EQ(rows(), QStringList{"||||||"});
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].prompt.startsWith("Your XML Document failed to load"));
+    EXPECT_TRUE(shown[0].prompt.startsWith("The server's answer was longer than allowed.\r\n"))
+        << shown[0].prompt.toStdString();
 }
 
 TEST_F(UpdateSafetyTest, ThePackageNamesOfTheProgramsOwnFilesAreRefused) {

@@ -1,6 +1,8 @@
 #include "StartFixture.h"
 
+#include "ListingSigner.h"
 #include "TinyHttpServer.h"
+#include "platform/listing/TrustedKeys.h"
 
 #include <QFile>
 #include <QLabel>
@@ -243,16 +245,27 @@ TEST_F(StartLayoutTest, HoverOverNextOrBackDropsTheUpdatesAvailablePicture) {
 
 TEST_F(StartLayoutTest, FirstActivationChecksForUpdatesOnce) {
     TinyHttpServer server;
-    server.serve(QStringLiteral("/NimbrelServer.xml"), R"(<?xml version="1.0"?>
+    const QByteArray serverManifest = R"(<?xml version="1.0"?>
 <!DOCTYPE NimbrelServer [
 <!ELEMENT NimbrelServer (Group*)>
 <!ELEMENT Group (File*)>
 <!ATTLIST Group Name CDATA #IMPLIED>
-<!ELEMENT File EMPTY>
+<!ELEMENT File (FileName)>
 <!ATTLIST File ID ID #REQUIRED Version CDATA #IMPLIED>
+<!ELEMENT FileName (#PCDATA)>
 ]>
-<NimbrelServer><Group Name="Programs"><File ID="KorvelV3" Version="3.2"/></Group></NimbrelServer>
-)");
+<NimbrelServer><Group Name="Programs"><File ID="KorvelV3" Version="3.2"><FileName>KorvelV3.zip</FileName></File></Group></NimbrelServer>
+)";
+    server.serve(QStringLiteral("/NimbrelServer.xml"), serverManifest);
+    // The notice trusts only what the server's signed listing vouches for.
+    ListingSigner signer;
+    signing::SetTrustedKeys({signer.publicKey()});
+    const struct KeysBack {
+        ~KeysBack() { signing::ResetTrustedKeys(); }
+    } keysBack;
+    server.serve(QStringLiteral("/NimbrelServer.xml.sig"),
+                 signer.signedListing(
+                     ListingSigner::body(serverManifest, {{"KorvelV3.zip", "new program"}})));
     QFile local(path("NimbrelLocal.xml"));
     ASSERT_TRUE(local.open(QIODevice::ReadOnly));
     QByteArray manifest = local.readAll();
@@ -266,7 +279,7 @@ TEST_F(StartLayoutTest, FirstActivationChecksForUpdatesOnce) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QTRY_VERIFY(bUpdateChecked);
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requestCount(), 2) << "the manifest and its listing";
     EXPECT_EQ(faceOf(form->cmdUpdate), 22);
     EXPECT_TRUE(form->lblupdate->isVisible());
 
@@ -275,7 +288,7 @@ TEST_F(StartLayoutTest, FirstActivationChecksForUpdatesOnce) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QApplication::processEvents();
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requestCount(), 2);
 }
 
 } // namespace

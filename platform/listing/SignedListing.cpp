@@ -1,16 +1,20 @@
-#include "updater/SignedListing.h"
+#include "platform/listing/SignedListing.h"
 
 #include <QCryptographicHash>
 #include <memory>
 #include <openssl/evp.h>
 
-namespace korvel::nimbrel {
+namespace korvel::signing {
 namespace {
 
 constexpr int kPublicKeyLength = 32;
 constexpr int kSignatureLength = 64;
 // Far beyond any package, and small enough to add up without overflow.
 constexpr qint64 kLargestSize = qint64(1) << 48;
+
+QString refusal(const QString& what) {
+    return QStringLiteral("The update server's listing ") + what;
+}
 
 SignedListing refused(const QString& reason) {
     SignedListing result;
@@ -62,20 +66,21 @@ SignedListing ReadSignedListing(const QByteArray& listing, const QByteArray& man
     const QByteArray signedPart = text.left(lineStart);
     QByteArray signatureLine = text.mid(lineStart);
     if (signatureLine.endsWith('\r')) signatureLine.chop(1);
-    if (!signatureLine.startsWith("signature ")) return refused(QStringLiteral("no signature"));
+    if (!signatureLine.startsWith("signature "))
+        return refused(refusal(QStringLiteral("is not signed.")));
     const auto decoded = QByteArray::fromBase64Encoding(signatureLine.mid(10),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != kSignatureLength)
-        return refused(QStringLiteral("unreadable signature"));
+        return refused(refusal(QStringLiteral("has an unreadable signature.")));
     bool trusted = false;
     for (const QByteArray& key : trustedKeys)
         trusted = trusted || verifiedBy(key, decoded.decoded, signedPart);
-    if (!trusted) return refused(QStringLiteral("not signed by a trusted key"));
+    if (!trusted) return refused(refusal(QStringLiteral("is not signed by a trusted key.")));
 
     QList<QByteArray> lines = signedPart.split('\n');
     lines.removeLast(); // after the last line break, where the signature began
     if (lines.isEmpty() || lines.front().trimmed() != "nimbrel-sums-v1")
-        return refused(QStringLiteral("not a listing of this kind"));
+        return refused(refusal(QStringLiteral("is not a listing of a kind this program reads.")));
     SignedListing result;
     bool manifestMatched = false;
     bool expiresSeen = false;
@@ -87,31 +92,43 @@ SignedListing ReadSignedListing(const QByteArray& listing, const QByteArray& man
         const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1);
         if (first == "manifest-sha256") {
             if (manifestMatched || !isLowerHex(rest, 64))
-                return refused(QStringLiteral("unreadable manifest line"));
+                return refused(refusal(QStringLiteral("has an unreadable manifest line.")));
             if (QByteArray::fromHex(rest) !=
                 QCryptographicHash::hash(manifest, QCryptographicHash::Sha256))
-                return refused(QStringLiteral("the manifest does not match"));
+                return refused(refusal(
+                    QStringLiteral("is for another manifest than the one the server sent.")));
             manifestMatched = true;
         } else if (first == "expires") {
             const QDate expires = QDate::fromString(QString::fromLatin1(rest), Qt::ISODate);
             if (expiresSeen || !expires.isValid() || rest.size() != 10)
-                return refused(QStringLiteral("unreadable expiry"));
-            if (today > expires) return refused(QStringLiteral("the listing has expired"));
+                return refused(refusal(QStringLiteral("has an unreadable expiry date.")));
+            if (today > expires)
+                return refused(
+                    refusal(QStringLiteral("expired on %1.").arg(expires.toString(Qt::ISODate))));
+            if (today.daysTo(expires) > kLongestValidityDays)
+                return refused(refusal(
+                    QStringLiteral(
+                        "is valid until %1, further ahead than the %2 days a listing may run.")
+                        .arg(expires.toString(Qt::ISODate))
+                        .arg(kLongestValidityDays)));
             expiresSeen = true;
         } else {
             const qsizetype nameStart = rest.indexOf(' ');
             qint64 size = 0;
             if (!isLowerHex(first, 64) || nameStart < 0 || !readSize(rest.left(nameStart), size))
-                return refused(QStringLiteral("unreadable line %1").arg(i + 1));
+                return refused(refusal(QStringLiteral("cannot be read at line %1.").arg(i + 1)));
             const QString name = QString::fromUtf8(rest.mid(nameStart + 1));
             if (name.isEmpty() || result.packages.contains(name))
-                return refused(QStringLiteral("unreadable line %1").arg(i + 1));
+                return refused(refusal(QStringLiteral("cannot be read at line %1.").arg(i + 1)));
             result.packages.insert(name, {QByteArray::fromHex(first), size});
         }
     }
-    if (!manifestMatched) return refused(QStringLiteral("no manifest line"));
+    if (!manifestMatched) return refused(refusal(QStringLiteral("names no manifest.")));
+    // A listing without an end date could be replayed for ever, holding back
+    // or rolling back every update.
+    if (!expiresSeen) return refused(refusal(QStringLiteral("has no expiry date.")));
     result.ok = true;
     return result;
 }
 
-} // namespace korvel::nimbrel
+} // namespace korvel::signing

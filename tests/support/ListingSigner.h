@@ -21,11 +21,13 @@ public:
     QByteArray publicKey() const;
     // The 64-byte signature of the bytes.
     QByteArray sign(const QByteArray& bytes) const;
+    // An expiry date 30 days after today, as a listing in service has.
+    static QString DefaultExpiry();
     // The lines of a listing for the manifest and packages, without the
     // signature line; expires is left out when empty.
     static QByteArray body(const QByteArray& manifest,
                            const QList<QPair<QString, QByteArray>>& packages,
-                           const QString& expires = {});
+                           const QString& expires = DefaultExpiry());
     // The body followed by its signature line.
     QByteArray signedListing(const QByteArray& body) const;
 

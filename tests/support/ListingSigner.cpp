@@ -1,6 +1,7 @@
 #include "ListingSigner.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -30,6 +31,10 @@ QByteArray ListingSigner::sign(const QByteArray& bytes) const {
                        static_cast<size_t>(bytes.size())) != 1)
         return {};
     return signature;
+}
+
+QString ListingSigner::DefaultExpiry() {
+    return QDate::currentDate().addDays(30).toString(Qt::ISODate);
 }
 
 QByteArray ListingSigner::body(const QByteArray& manifest,

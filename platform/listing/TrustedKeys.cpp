@@ -1,4 +1,4 @@
-#include "updater/TrustedKeys.h"
+#include "platform/listing/TrustedKeys.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -7,7 +7,7 @@
 #define NIMBREL_TRUSTED_KEYS ""
 #endif
 
-namespace korvel::nimbrel {
+namespace korvel::signing {
 namespace {
 
 std::optional<QList<QByteArray>>& overridden() {
@@ -48,4 +48,4 @@ void ResetTrustedKeys() {
     overridden().reset();
 }
 
-} // namespace korvel::nimbrel
+} // namespace korvel::signing

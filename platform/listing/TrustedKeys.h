@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace korvel::nimbrel {
+namespace korvel::signing {
 
 // The raw Ed25519 public keys whose signature on a server listing is trusted:
 // those fixed when the program was built, unless a test set others.
@@ -16,4 +16,4 @@ void ResetTrustedKeys();
 // ";", "," or blanks. A key that is neither is left out.
 QList<QByteArray> ParseTrustedKeys(const QString& text);
 
-} // namespace korvel::nimbrel
+} // namespace korvel::signing

@@ -1,0 +1,149 @@
+#include "NimbrelFixture.h"
+#include "platform/controls/FlexGrid.h"
+#include "support/ZipBuilder.h"
+#include "updater/TransferDeadlines.h"
+
+#include <QCoreApplication>
+
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace korvel {
+namespace {
+
+using test::Package;
+
+// A server that sends a byte every 50 ms never stalls a transfer; only a
+// deadline ends it. The deadlines are shortened so each case takes a second.
+class UpdateDeadlineTest : public test::NimbrelTest {
+protected:
+    void SetUp() override {
+        NimbrelTest::SetUp();
+        nimbrel::TransferDeadlines shortened;
+        shortened.documentMs = 700;
+        shortened.packageStartMs = 700;
+        shortened.slowestBytesPerSecond = 1 << 20;
+        nimbrel::SetTransferDeadlines(shortened);
+    }
+    void TearDown() override {
+        nimbrel::ResetTransferDeadlines();
+        NimbrelTest::TearDown();
+    }
+    // Asks the window to close, as the window manager's close box does, once
+    // the event loop has run for a moment inside the check or the run.
+    void closeSoon() {
+        QTimer::singleShot(300, window.data(), [w = window] {
+            if (w) w->close();
+        });
+    }
+};
+
+const QByteArray kSlowBody(3000, 'x');
+
+TEST_F(UpdateDeadlineTest, ATrickledManifestOrListingEndsTheCheckAtItsDeadline) {
+    writeLocal({});
+    for (const char* part : {"/updates/NimbrelServer.xml", "/updates/NimbrelServer.xml.sig"}) {
+        SCOPED_TRACE(part);
+        serveManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
+        server.trickle(part, kSlowBody, 50);
+        shown.clear();
+        check();
+        EXPECT_EQ(status(), "Unable to access to remote server! :(");
+        EXPECT_EQ(caption(), "Retry");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].prompt.contains(
+            "The server did not finish its answer in time, and the transfer timed out."))
+            << shown[0].prompt.toStdString();
+    }
+}
+
+TEST_F(UpdateDeadlineTest, ATrickledPackageFailsItsRowAtTheDeadlineAndTheRunGoesOn) {
+    writeLocal({});
+    Package slow{"Slow", "2"};
+    slow.fileName = "slow.zip";
+    Package fast{"Fast", "2"};
+    fast.fileName = "fast.zip";
+    const QByteArray zip = test::MakeZip({{"fast.txt", "fast"}});
+    servePackage("fast.zip", zip);
+    listOnly("slow.zip", kSlowBody);
+    server.trickle("/updates/slow.zip", kSlowBody, 50);
+    run({slow, fast});
+    EXPECT_EQ(statusOf("Slow"), "Download is unsuccessfull");
+    EXPECT_FALSE(exists("slow.zip"));
+    EXPECT_EQ(statusOf("Fast"), "File is updated successfully.");
+    EXPECT_EQ(savedVersion("Slow"), "");
+    EXPECT_EQ(caption(), "Exit");
+}
+
+TEST_F(UpdateDeadlineTest, ClosingDuringARunCancelsTheTransferAndEndsTheWindow) {
+    // Deadlines far off: only the close request can end the transfer.
+    nimbrel::ResetTransferDeadlines();
+    writeLocal({});
+    Package slow{"Slow", "2"};
+    slow.fileName = "slow.zip";
+    Package next{"Next", "2"};
+    next.fileName = "next.zip";
+    listOnly("slow.zip", kSlowBody);
+    server.trickle("/updates/slow.zip", kSlowBody, 50);
+    servePackage("next.zip", test::MakeZip({{"next.txt", "next"}}));
+    serveManifest({{"Updates", "", {slow, next}}});
+    check({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
+    ASSERT_EQ(caption(), "Update");
+    closeSoon();
+    const QPointer<nimbrel::frmMain> running = window;
+    const int slowRow = rowOf("Slow");
+    window->cmdUpdate->click();
+    // Unloaded, and not yet deleted: its last texts can still be read.
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(running->IsLoaded());
+    EXPECT_EQ(running->fg->TextMatrix(slowRow, 5), "Download is unsuccessfull");
+    EXPECT_EQ(running->fg->TextMatrix(rowOf("Next"), 5), "Ready to download");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(running) << "the window has unloaded";
+    ASSERT_EQ(shell->started.size(), 1u) << "the caller starts again";
+    EXPECT_EQ(shell->started[0].program.section('/', -1), "KorvelV3");
+    EXPECT_FALSE(exists("slow.zip"));
+    EXPECT_FALSE(exists("next.txt")) << "no row starts after the close request";
+    EXPECT_EQ(savedVersion("Slow"), "");
+}
+
+TEST_F(UpdateDeadlineTest, ClosingDuringACheckCancelsItAndEndsTheWindowWithoutAMessage) {
+    // The deadline far off: a check that went on would read the whole body,
+    // which is no manifest, and say so.
+    nimbrel::TransferDeadlines distant;
+    distant.documentMs = 600000;
+    nimbrel::SetTransferDeadlines(distant);
+    writeLocal({});
+    serveManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
+    server.trickle("/updates/NimbrelServer.xml", kSlowBody, 50);
+    open({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
+    closeSoon();
+    const QPointer<nimbrel::frmMain> checking = window;
+    window->StartCheck();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(checking);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(shell->started.size(), 1u);
+}
+
+TEST_F(UpdateDeadlineTest, NoServerAtAllSaysTheConnectionWasRefused) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const QString address = QStringLiteral("http://127.0.0.1:%1/NimbrelServer.xml").arg(closedPort);
+    test::WriteFile(path("NimbrelLocal.xml"), test::LocalManifest(address, {}));
+    check();
+    EXPECT_EQ(status(), "Unable to access to remote server! :(");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "The server refused the connection.\r\n\r\nNo update manifest came "
+                               "from " +
+                                   address + ".");
+}
+
+} // namespace
+} // namespace korvel
