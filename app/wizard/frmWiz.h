@@ -153,6 +153,11 @@ private:
     // Follows an edit the editor made to the paragraph since the group was shown;
     // false when the edit touched the group itself.
     bool followEditorEdit(const QString& current);
+    // True when the group the list offers still begins where the choice stands.
+    bool groupAsListed() const;
+    void enableParagraphButtons();
+    // The editor's grid row of a paragraph; -1 when it has none.
+    static int rowOfParagraph(const QString& id);
     void forgetShownParagraph();
     void writeBackThenCheckFinished();
     void lstOption_ItemCheck(QListWidgetItem* item);
