@@ -22,9 +22,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <limits>
 
 namespace korvel {
 namespace {
@@ -173,6 +175,8 @@ void frmWiz::buildControls() {
     for (QComboBox* box : {cmbHeader, cmbFooter}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        // Not the line edit's default cut at 32,767 characters.
+        box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     }
     Twips::Move(*cmbHeader, 120, 600, 7695, 315);
     Twips::Move(*cmbFooter, 120, 1680, 7695, 315);

@@ -176,6 +176,9 @@ private:
     xml::Document m_panelDocument;
     QString m_headerShown;
     QString m_footerShown;
+    // Each project box's text as filled from the document or last written;
+    // absent for a box the fill did not reach.
+    std::array<std::optional<QString>, kProjectFields> m_projectShown{};
     bool m_checking = false;
     // The wizard's box is written back on Next or Back only when the engineer
     // typed in it after Edit Paragraph; otherwise its text may be older than an
