@@ -128,6 +128,18 @@ frmWiz::frmWiz() : Form(QStringLiteral("frmWiz")) {
     setWindowFlags(kOwnFlags);
     buildControls();
     connectEvents();
+    // As in a dialog: Enter presses the focused button, or else the step button;
+    // Escape puts the guide away, keeping what its step shows.
+    SetDialogKeys(
+        [this] {
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            QPushButton* target = focused && focused->isVisible() ? focused : cmdNextStep;
+            if (target->isVisible() && target->isEnabled()) target->click();
+        },
+        guarded("Form_KeyDown", [this] {
+            keepShownStep();
+            Hide();
+        }));
 }
 
 frmWiz* frmWiz::Loaded() {
@@ -153,6 +165,9 @@ void frmWiz::buildControls() {
     lblstepinfo->setObjectName(QStringLiteral("lblstepinfo"));
     lblstepinfo->setLocked(true);
     lblstepinfo->setFrameShape(QFrame::NoFrame);
+    // Read only and drawn without a focus mark: Tab passes it by; a click still
+    // selects in it for copying.
+    lblstepinfo->setFocusPolicy(Qt::ClickFocus);
     Twips::Move(*lblstepinfo, 120, 600, 8055, 1455);
 
     buildProjectPanel();
@@ -387,6 +402,10 @@ void frmWiz::showStep(const QString& s) {
     } else if (s == QLatin1String("N8")) {
         cmdNextStep->setText(StringTable::LoadResString(1130));
     }
+    // Each step opens with its step button focused, so that Enter goes on and
+    // never presses a button focused on an earlier step.
+    cmdNextStep->setDefault(true);
+    cmdNextStep->setFocus();
     followOwner();
     SetWindowState(vbNormal);
     raise();

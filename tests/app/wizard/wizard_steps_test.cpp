@@ -142,6 +142,113 @@ TEST_F(GuideStepsTest, IsTheEditorsToolWindowWhileTheEditorIsUp) {
     EXPECT_TRUE(kept->isVisible());
 }
 
+// Keys go to whatever the engineer has focused in the activated guide, as typed.
+class GuideKeysTest : public GuideStepsTest {
+protected:
+    frmWiz* activeAt(const char* step) {
+        frmWiz* guide = guideAt(step);
+        guide->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(guide));
+        // The offscreen platform keeps a window shown again after it hid as its
+        // focus window without activating it anew.
+        if (QApplication::activeWindow() != guide) QApplication::setActiveWindow(guide);
+        EXPECT_EQ(QApplication::activeWindow(), guide);
+        return guide;
+    }
+    static void press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        QApplication::processEvents();
+    }
+    // Every widget Tab reaches from the one focused, once round the window.
+    static QList<QWidget*> tabChain(frmWiz* guide) {
+        QList<QWidget*> chain;
+        for (int i = 0; i < 60; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus->window() != guide || chain.contains(focus)) break;
+            chain << focus;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        return chain;
+    }
+};
+
+TEST_F(GuideKeysTest, EnterPressesTheStepButtonAndEscapeHidesTheGuideOnEveryStep) {
+    openSample();
+    setTips("0");
+    const struct {
+        const char* step;
+        const char* focus; // object to focus first; empty: where activation put it
+        const char* afterEnter;
+        bool shownAfterEnter;
+    } cases[] = {
+        {"N1", "", "N1", false},
+        {"N2", "chkOption", "N2", false},
+        {"N3", "", "N4", true},
+        {"N3", "txProjectCity", "N4", true},
+        {"N4", "", "N5", true},
+        {"N4", "lstOption", "N5", true},
+        {"N5", "cmbHeader", "N6", true},
+        {"N6", "", "N7", true},
+        {"N6", "cmdPreviousStep", "N5", true},
+        {"N7", "", "N8", true},
+        {"N8", "", "N8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + c.focus);
+        frmWiz* guide = activeAt(c.step);
+        if (*c.focus) {
+            QWidget* target = guide->findChild<QWidget*>(QLatin1String(c.focus));
+            ASSERT_NE(target, nullptr);
+            target->setFocus();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(QApplication::focusWidget()->window(), guide);
+        answers = {vbNo};
+        press(Qt::Key_Return);
+        EXPECT_EQ(sWizardStep, QString::fromLatin1(c.afterEnter));
+        EXPECT_EQ(guide->isVisible(), c.shownAfterEnter);
+        if (QByteArray(c.step) == "N8") {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].prompt, QStringLiteral("Do you want to close Korvel?"));
+        }
+        shown.clear();
+
+        activeAt(c.step);
+        if (*c.focus) guide->findChild<QWidget*>(QLatin1String(c.focus))->setFocus();
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(guide->isVisible());
+        EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step));
+        EXPECT_TRUE(shown.empty());
+    }
+    EXPECT_EQ(frmMain::Loaded(), editor) << "no key ended the program";
+}
+
+TEST_F(GuideKeysTest, EnterOnAFocusedButtonPressesThatButton) {
+    openXml(para(1, "Pick [a] [b].") + para(2, "Then [c] [d]."));
+    frmWiz* guide = activeAt("N4");
+    guide->cmdNext->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
+    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+    EXPECT_EQ(options(guide), (QStringList{"a", "b"}));
+}
+
+TEST_F(GuideKeysTest, TheReadOnlyStepTextIsNoTabStop) {
+    openSample();
+    setTips("0");
+    for (const char* step : {"N1", "N4", "N6", "N7"}) {
+        SCOPED_TRACE(step);
+        frmWiz* guide = activeAt(step);
+        const QList<QWidget*> chain = tabChain(guide);
+        EXPECT_GE(chain.size(), 1);
+        EXPECT_FALSE(chain.contains(guide->lblstepinfo));
+        guide->Hide();
+    }
+}
+
 TEST_F(GuideStepsTest, FinishAsksAndEndsOnlyOnYes) {
     openSample();
     frmWiz* guide = guideAt("N8");
