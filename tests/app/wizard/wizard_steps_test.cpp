@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 
@@ -234,6 +235,32 @@ TEST_F(GuideKeysTest, EnterOnAFocusedButtonPressesThatButton) {
     EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
     EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
     EXPECT_EQ(options(guide), (QStringList{"a", "b"}));
+}
+
+TEST_F(GuideKeysTest, F1InTheEditorBringsTheClosedGuideBack) {
+    openSample();
+    frmWiz* guide = activeAt("N4");
+    press(Qt::Key_Escape);
+    ASSERT_FALSE(guide->isVisible());
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    if (QApplication::activeWindow() != editor) QApplication::setActiveWindow(editor);
+    editor->tvTreeView->setFocus();
+    press(Qt::Key_F1);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
+
+    // The same command has its place in the Help menu.
+    QMenu* help = editor->findChild<QMenu*>(QStringLiteral("mnuHelp"));
+    ASSERT_NE(help, nullptr);
+    QAction* command = nullptr;
+    for (QAction* a : help->actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_F1)) command = a;
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), QStringLiteral("&What to Do Next"));
+    guide->Hide();
+    command->trigger();
+    EXPECT_TRUE(guide->isVisible());
 }
 
 TEST_F(GuideKeysTest, TheReadOnlyStepTextIsNoTabStop) {
