@@ -422,7 +422,10 @@ void frmWiz::followOwner() {
     move(at);
     // The editor takes its children with it when it goes; the guide must
     // outlive it (the start window can bring it back).
-    if (editor) editor->installEventFilter(this);
+    if (editor) {
+        editor->installEventFilter(this);
+        placeBesideText();
+    }
 }
 
 bool frmWiz::eventFilter(QObject* watched, QEvent* event) {

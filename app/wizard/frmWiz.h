@@ -129,6 +129,9 @@ private:
     // While the editor is up the guide is its tool window, so a click in the
     // (maximised) editor never buries it; otherwise a window of its own.
     void followOwner();
+    // Puts the guide where it hides the least of the editor grid's paragraph
+    // text: over the tree, or at the screen's right edge.
+    void placeBesideText();
     void showStep(const QString& step);
     void clearWizard();
     // Hides the window with its panels, so that none is written back later.

@@ -276,6 +276,24 @@ TEST_F(GuideKeysTest, TheReadOnlyStepTextIsNoTabStop) {
     }
 }
 
+TEST_F(GuideStepsTest, OpensWhereItHidesTheLeastOfTheParagraphText) {
+    openSample();
+    const QRect area = editor->screen()->availableGeometry();
+    editor->setGeometry(area);
+    QApplication::processEvents();
+    frmWiz* guide = guideAt("N3");
+    ASSERT_TRUE(guide->isVisible());
+    const QWidget* viewport = grid().viewport();
+    const QRect cells(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const int numbers = Twips::ToPixelsX(grid().ColWidth(0) + grid().ColWidth(1));
+    const QRect text = cells.adjusted(numbers, 0, 0, 0);
+    const QRect at = guide->frameGeometry();
+    EXPECT_TRUE(area.contains(at.topLeft()));
+    EXPECT_LE(at.left(), editor->tvTreeView->mapToGlobal(QPoint(0, 0)).x()) << "over the tree";
+    const QRect covered = at.intersected(text);
+    EXPECT_LT(1.0 * covered.width() * covered.height(), 0.1 * at.width() * at.height());
+}
+
 TEST_F(GuideStepsTest, FinishAsksAndEndsOnlyOnYes) {
     openSample();
     frmWiz* guide = guideAt("N8");
