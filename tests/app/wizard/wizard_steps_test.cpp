@@ -579,5 +579,55 @@ TEST_F(GuideBackToStartTest, Screenshot) {
     QProcess::execute(QStringLiteral("import"), {"-window", "root", target});
 }
 
+// Not a test: with KORVEL_SCREENSHOT_DIR set (under Xvfb with a window manager and
+// QT_QPA_PLATFORM=xcb) it shows the guide on each step over a maximised editor,
+// photographs the screen, and presses Return and Escape as real X key events.
+TEST_F(GuideBackToStartTest, StepScreenshots) {
+    const QString folder = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "KORVEL_SCREENSHOT_DIR not set";
+    Twips::SetDpiOverride(0);
+    setTips("0");
+    openSample();
+    editor->showMaximized();
+    const auto settle = [] {
+        for (int i = 0; i < 15; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(40);
+        }
+    };
+    settle();
+    for (const char* step : {"N1", "N3", "N4", "N5", "N6", "N7", "N8"}) {
+        frmWiz* guide = guideAt(step);
+        if (QByteArray(step) == "N4") {
+            click(guide->cmdNext);
+            click(guide->cmdNext);
+        }
+        guide->activateWindow();
+        settle();
+        QProcess::execute(QStringLiteral("import"),
+                          {"-window", "root", folder + QStringLiteral("/guide-%1.png").arg(step)});
+    }
+    // Real keys: Escape on N6 hides the guide, F1 in the editor brings it back, and
+    // Return there goes on to N7.
+    frmWiz* guide = guideAt("N6");
+    guide->activateWindow();
+    settle();
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"});
+    settle();
+    EXPECT_FALSE(guide->isVisible());
+    editor->activateWindow();
+    settle();
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "F1"});
+    settle();
+    EXPECT_TRUE(guide->isVisible());
+    guide->activateWindow();
+    settle();
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"});
+    settle();
+    EXPECT_EQ(sWizardStep, QStringLiteral("N7"));
+    QProcess::execute(QStringLiteral("import"),
+                      {"-window", "root", folder + QStringLiteral("/guide-keys.png")});
+}
+
 } // namespace
 } // namespace korvel::test
