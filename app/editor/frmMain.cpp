@@ -111,6 +111,8 @@ void frmMain::buildControls() {
     lbHelp = new QPlainTextEdit(m_client);
     lbHelp->setObjectName(QStringLiteral("lbHelp"));
     lbHelp->setReadOnly(true);
+    // Read only and framed by nothing, it shows no focus: Tab passes it by.
+    lbHelp->setFocusPolicy(Qt::ClickFocus);
     lbHelp->setFrameShape(QFrame::NoFrame);
     lbHelp->setAutoFillBackground(true);
     {

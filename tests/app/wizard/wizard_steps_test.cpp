@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 
@@ -261,6 +262,26 @@ TEST_F(GuideKeysTest, F1InTheEditorBringsTheClosedGuideBack) {
     guide->Hide();
     command->trigger();
     EXPECT_TRUE(guide->isVisible());
+}
+
+TEST_F(GuideKeysTest, TheEditorsHelpBoxIsNoTabStop) {
+    openSample();
+    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P3")));
+    ASSERT_TRUE(editor->lbHelp->isVisible());
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    if (QApplication::activeWindow() != editor) QApplication::setActiveWindow(editor);
+    editor->tvTreeView->setFocus();
+    QList<QWidget*> chain;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || chain.contains(focus)) break;
+        chain << focus;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(chain.size(), 2);
+    EXPECT_FALSE(chain.contains(editor->lbHelp));
 }
 
 TEST_F(GuideKeysTest, TheReadOnlyStepTextIsNoTabStop) {
