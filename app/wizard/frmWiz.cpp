@@ -465,9 +465,10 @@ void frmWiz::keepShownStep() {
 }
 
 void frmWiz::clearWizard() {
-    txbox->setText(QString());
-    lstOption->clear();
-    lblOptionNone->setVisible(false);
+    // An emptied box names no paragraph: Edit, Restore and Delete would act on
+    // one the engineer no longer sees.
+    forgetShownParagraph();
+    enableParagraphButtons();
 }
 
 // Every step keeps the window's height and the navigation row where the

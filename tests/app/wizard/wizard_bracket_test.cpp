@@ -596,6 +596,12 @@ TEST_F(BracketWizardWorkTest, ParagraphButtonsOnlyWhileTheBoxNamesAParagraph) {
          [this](frmWiz*) { deleteInEditor(QStringLiteral("P2")); }, "000"},
         {"the editor opens another document",
          [this](frmWiz*) { openXml(para(1, "Other [x] [y].")); }, "000"},
+        {"the guide goes on to the header step and back, which empties the box",
+         [this](frmWiz*) {
+             guideAt("N5");
+             guideAt("N4");
+         },
+         "000"},
         {"Next shows a paragraph", [](frmWiz* g) { click(g->cmdNext); }, "111"},
     };
     for (const auto& c : cases) {
