@@ -14,12 +14,14 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
+#include <limits>
 
 namespace korvel {
 
@@ -118,6 +120,9 @@ frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
     cmbFooter->setObjectName(QStringLiteral("cmbFooter"));
     cmbFooter->setEditable(true);
     cmbFooter->setInsertPolicy(QComboBox::NoInsert);
+    // Not the line edit's default cut at 32,767 characters.
+    for (QComboBox* box : {cmbHeader, cmbFooter})
+        box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
 
     ImageList1 = new ImageList(this);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));

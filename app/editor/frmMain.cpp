@@ -111,6 +111,8 @@ void frmMain::buildControls() {
     lbHelp = new QPlainTextEdit(m_client);
     lbHelp->setObjectName(QStringLiteral("lbHelp"));
     lbHelp->setReadOnly(true);
+    // Read only and framed by nothing, it shows no focus: Tab passes it by.
+    lbHelp->setFocusPolicy(Qt::ClickFocus);
     lbHelp->setFrameShape(QFrame::NoFrame);
     lbHelp->setAutoFillBackground(true);
     {
@@ -212,6 +214,10 @@ void frmMain::buildMenus() {
             &frmMain::mnuOnlineProductCatalog_Click);
 
     QMenu* help = title("mnuHelp", QStringLiteral("&Help"));
+    // The guide, once closed, comes back by key as well as by the toolbar's Help.
+    command(help, "mnuHelpWizard", QStringLiteral("&What to Do Next"),
+            &frmMain::mnuHelpWizard_Click)
+        ->setShortcut(QKeySequence(Qt::Key_F1));
     command(help, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout_Click);
 
     // The context menu of tree and grid.
@@ -234,6 +240,10 @@ void frmMain::mnuOnlineProductCatalog_Click() {
     auto* browser = new frmBrowser();
     browser->StartingAddress = ProductCatalogURL;
     browser->Show(vbModeless);
+}
+
+void frmMain::mnuHelpWizard_Click() {
+    ShowWizard();
 }
 
 void frmMain::mnuHelpAbout_Click() {

@@ -138,6 +138,7 @@ public:
     void mnuSelectFormat_Click();
     // A new, independent catalogue browser on ProductCatalogURL for every click.
     void mnuOnlineProductCatalog_Click();
+    void mnuHelpWizard_Click();
     void mnuHelpAbout_Click();
     void tbToolBar_ButtonClick(const QString& key);
 

@@ -22,9 +22,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <limits>
 
 namespace korvel {
 namespace {
@@ -126,6 +128,18 @@ frmWiz::frmWiz() : Form(QStringLiteral("frmWiz")) {
     setWindowFlags(kOwnFlags);
     buildControls();
     connectEvents();
+    // As in a dialog: Enter presses the focused button, or else the step button;
+    // Escape puts the guide away, keeping what its step shows.
+    SetDialogKeys(
+        [this] {
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            QPushButton* target = focused && focused->isVisible() ? focused : cmdNextStep;
+            if (target->isVisible() && target->isEnabled()) target->click();
+        },
+        guarded("Form_KeyDown", [this] {
+            keepShownStep();
+            Hide();
+        }));
 }
 
 frmWiz* frmWiz::Loaded() {
@@ -151,6 +165,9 @@ void frmWiz::buildControls() {
     lblstepinfo->setObjectName(QStringLiteral("lblstepinfo"));
     lblstepinfo->setLocked(true);
     lblstepinfo->setFrameShape(QFrame::NoFrame);
+    // Read only and drawn without a focus mark: Tab passes it by; a click still
+    // selects in it for copying.
+    lblstepinfo->setFocusPolicy(Qt::ClickFocus);
     Twips::Move(*lblstepinfo, 120, 600, 8055, 1455);
 
     buildProjectPanel();
@@ -173,6 +190,8 @@ void frmWiz::buildControls() {
     for (QComboBox* box : {cmbHeader, cmbFooter}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        // Not the line edit's default cut at 32,767 characters.
+        box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     }
     Twips::Move(*cmbHeader, 120, 600, 7695, 315);
     Twips::Move(*cmbFooter, 120, 1680, 7695, 315);
@@ -383,6 +402,10 @@ void frmWiz::showStep(const QString& s) {
     } else if (s == QLatin1String("N8")) {
         cmdNextStep->setText(StringTable::LoadResString(1130));
     }
+    // Each step opens with its step button focused, so that Enter goes on and
+    // never presses a button focused on an earlier step.
+    cmdNextStep->setDefault(true);
+    cmdNextStep->setFocus();
     followOwner();
     SetWindowState(vbNormal);
     raise();
@@ -399,7 +422,10 @@ void frmWiz::followOwner() {
     move(at);
     // The editor takes its children with it when it goes; the guide must
     // outlive it (the start window can bring it back).
-    if (editor) editor->installEventFilter(this);
+    if (editor) {
+        editor->installEventFilter(this);
+        placeBesideText();
+    }
 }
 
 bool frmWiz::eventFilter(QObject* watched, QEvent* event) {
@@ -439,9 +465,10 @@ void frmWiz::keepShownStep() {
 }
 
 void frmWiz::clearWizard() {
-    txbox->setText(QString());
-    lstOption->clear();
-    lblOptionNone->setVisible(false);
+    // An emptied box names no paragraph: Edit, Restore and Delete would act on
+    // one the engineer no longer sees.
+    forgetShownParagraph();
+    enableParagraphButtons();
 }
 
 // Every step keeps the window's height and the navigation row where the

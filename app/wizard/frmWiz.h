@@ -129,6 +129,9 @@ private:
     // While the editor is up the guide is its tool window, so a click in the
     // (maximised) editor never buries it; otherwise a window of its own.
     void followOwner();
+    // Puts the guide where it hides the least of the editor grid's paragraph
+    // text: over the tree, or at the screen's right edge.
+    void placeBesideText();
     void showStep(const QString& step);
     void clearWizard();
     // Hides the window with its panels, so that none is written back later.
@@ -153,6 +156,11 @@ private:
     // Follows an edit the editor made to the paragraph since the group was shown;
     // false when the edit touched the group itself.
     bool followEditorEdit(const QString& current);
+    // True when the group the list offers still begins where the choice stands.
+    bool groupAsListed() const;
+    void enableParagraphButtons();
+    // The editor's grid row of a paragraph; -1 when it has none.
+    static int rowOfParagraph(const QString& id);
     void forgetShownParagraph();
     void writeBackThenCheckFinished();
     void lstOption_ItemCheck(QListWidgetItem* item);
@@ -171,6 +179,9 @@ private:
     xml::Document m_panelDocument;
     QString m_headerShown;
     QString m_footerShown;
+    // Each project box's text as filled from the document or last written;
+    // absent for a box the fill did not reach.
+    std::array<std::optional<QString>, kProjectFields> m_projectShown{};
     bool m_checking = false;
     // The wizard's box is written back on Next or Back only when the engineer
     // typed in it after Edit Paragraph; otherwise its text may be older than an

@@ -164,6 +164,7 @@ void frmWiz::DocumentReplaced() {
     if (frmWiz* guide = Loaded()) {
         guide->forgetShownParagraph();
         guide->m_positionsOwner.clear();
+        guide->enableParagraphButtons();
     }
 }
 
@@ -192,11 +193,18 @@ void frmWiz::RemovingParagraphs(const std::function<void()>& remove) {
         bStayOnParagraph = false;
     }
     frmWiz* guide = Loaded();
-    if (guide && !guide->txbox->Tag().isEmpty() && !paragraphText(guide->txbox->Tag())) {
+    if (guide && !guide->txbox->Tag().isEmpty() && !paragraphText(guide->txbox->Tag()))
         guide->forgetShownParagraph();
-        guide->cmdEdit->setEnabled(false);
-        guide->cmdDefaultParagraph->setEnabled(false);
-    }
+    if (guide) guide->enableParagraphButtons();
+}
+
+void frmWiz::enableParagraphButtons() {
+    // Each of the three acts on the paragraph the box names; with none, what they
+    // would do (typing above all) could reach no paragraph and would be lost.
+    const bool named = paragraphText(txbox->Tag()).has_value();
+    cmdEdit->setEnabled(named);
+    cmdDefaultParagraph->setEnabled(named);
+    cmdDelete->setEnabled(named);
 }
 
 void frmWiz::cmdNext_Click() {
@@ -205,9 +213,7 @@ void frmWiz::cmdNext_Click() {
     writeBackThenCheckFinished();
     FindNextBracket();
     cmdBack->setEnabled(true);
-    cmdEdit->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    cmdDefaultParagraph->setEnabled(true);
+    enableParagraphButtons();
 }
 
 void frmWiz::cmdBack_Click() {
@@ -221,9 +227,7 @@ void frmWiz::cmdBack_Click() {
     writeBackThenCheckFinished();
     FindPreviousBracket();
     cmdNext->setEnabled(true);
-    cmdEdit->setEnabled(true);
-    cmdDelete->setEnabled(true);
-    cmdDefaultParagraph->setEnabled(true);
+    enableParagraphButtons();
 }
 
 void frmWiz::FindNextBracket() {
@@ -442,13 +446,30 @@ bool frmWiz::followEditorEdit(const QString& current) {
     return false;
 }
 
+bool frmWiz::groupAsListed() const {
+    // An edit beside the group can join options to it ("[a] [b]" gaining " [c]"),
+    // or make it part of a group that starts earlier: read with the choice taken
+    // out again, the group where it starts must be the one the list offers.
+    const QString whole = m_groupBefore + m_groupText + m_groupAfter;
+    const long start = static_cast<long>(m_groupBefore.size()) + 1;
+    QStringList listed;
+    for (int i = 0; i < lstOption->count(); ++i)
+        listed << lstOption->item(i)->text();
+    for (const BracketGroup& group : BracketGroup::All(whole)) {
+        if (group.first > start) break;
+        if (std::max(group.first, group.last) < start) continue;
+        return group.first == start && group.options == listed;
+    }
+    return false;
+}
+
 void frmWiz::cmdApply_Click() {
     if (!frmMain::Loaded()) return;
     HideMainEditBox();
     if (m_groupId.isEmpty() || m_groupId != txbox->Tag()) return;
     const std::optional<QString> current = paragraphText(m_groupId);
     if (!current) return;
-    if (*current != m_shownText && !followEditorEdit(*current)) {
+    if (*current != m_shownText && (!followEditorEdit(*current) || !groupAsListed())) {
         // The editor changed the group itself: show the paragraph as it now is
         // instead of applying ticks to options that are no longer there. Later,
         // as the list must not be emptied inside its own item event.
@@ -510,6 +531,7 @@ void frmWiz::cmdApply_Click() {
 }
 
 void frmWiz::cmdEdit_Click() {
+    if (!paragraphText(txbox->Tag())) return;
     lstOption->clear();
     lblOptionNone->setVisible(false);
     m_groupId.clear();
@@ -526,15 +548,30 @@ void frmWiz::cmdEdit_Click() {
 
 void frmWiz::cmdDefaultParagraph_Click() {
     frmMain* editor = frmMain::Loaded();
-    if (!editor) return;
-    const TreeNodePtr selected = editor->tvTreeView->SelectedItem();
-    if (!selected || selected->Key().isEmpty()) return;
+    const QString id = txbox->Tag();
+    if (!editor || !paragraphText(id)) return;
+    // The editor restores the paragraph of its grid's current row: that is made
+    // the shown paragraph's row, whatever row the engineer clicked since.
+    const int row = rowOfParagraph(id);
+    if (row < 0) return;
+    editor->fgFlexGrid->setRow(row);
+    editor->fgFlexGrid->setCol(2);
     editor->fnRestoreParagraphtoDefault();
     lBracketStart = 1;
-    sBracketParagraphID = selected->Key();
+    sBracketParagraphID = id;
     bStayOnParagraph = true;
     m_boxEdited = false;
     FindNextBracket();
+}
+
+int frmWiz::rowOfParagraph(const QString& id) {
+    frmMain* editor = frmMain::Loaded();
+    if (!editor || id.size() < 2) return -1;
+    const FlexGrid& grid = *editor->fgFlexGrid;
+    const long number = id.mid(1).toLong();
+    for (int r = 0; r < grid.Rows(); ++r)
+        if (grid.RowData(r) == number) return r;
+    return -1;
 }
 
 void frmWiz::cmdDelete_Click() {
@@ -543,17 +580,15 @@ void frmWiz::cmdDelete_Click() {
         frmMain* editor = frmMain::Loaded();
         if (!editor) return;
         const QString id = txbox->Tag();
-        if (!id.isEmpty()) {
+        // Without the shown paragraph's row the editor would delete whatever row is
+        // current.
+        const int r = paragraphText(id) ? rowOfParagraph(id) : -1;
+        if (r >= 0) {
             FlexGrid& grid = *editor->fgFlexGrid;
-            const long number = id.mid(1).toLong();
-            for (int r = 0; r < grid.Rows(); ++r) {
-                if (grid.RowData(r) != number) continue;
-                grid.setRow(r);
-                grid.setCol(2);
-                sBracketParagraphID =
-                    QStringLiteral("P") + QString::number(grid.RowData(r <= 1 ? 1 : r - 1));
-                break;
-            }
+            grid.setRow(r);
+            grid.setCol(2);
+            sBracketParagraphID =
+                QStringLiteral("P") + QString::number(grid.RowData(r <= 1 ? 1 : r - 1));
             editor->DeleteParagraph_Click();
             if (!paragraphText(id)) {
                 // Nothing begun on the deleted paragraph, an edit above all, may go on.
@@ -571,6 +606,7 @@ void frmWiz::cmdDelete_Click() {
             sWizardStep = QStringLiteral("N5");
             PopulateWizScreen();
         }
+        enableParagraphButtons();
         cmdEdit->setEnabled(false);
         cmdDefaultParagraph->setEnabled(false);
     } catch (const std::exception& e) {

@@ -1,8 +1,11 @@
 #include "app/wizard/frmWiz.h"
 
+#include "app/editor/frmMain.h"
 #include "platform/common/StringTable.h"
 #include "platform/common/Twips.h"
+#include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/controls/TreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <vector>
 
@@ -92,6 +96,45 @@ int flowRight(const std::vector<std::pair<QPushButton*, QSize>>& buttons, int le
 }
 
 } // namespace
+
+void frmWiz::placeBesideText() {
+    const frmMain* editor = frmMain::Loaded();
+    const QScreen* where = editor ? editor->screen() : nullptr;
+    if (!editor || !where) return;
+    const QRect area = where->availableGeometry();
+    const QSize size = frameGeometry().size();
+
+    // The paragraph text column, on the screen: the grid's viewport right of the
+    // marker and number columns.
+    const FlexGrid& grid = *editor->fgFlexGrid;
+    const QWidget* viewport = grid.viewport();
+    const QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const int fixed = grid.Cols() > 2 ? px(grid.ColWidth(0) + grid.ColWidth(1)) : 0;
+    const QRect text = shown.adjusted(std::min(fixed, shown.width()), 0, 0, 0);
+
+    const int tree = editor->tvTreeView->mapToGlobal(QPoint(0, 0)).x();
+    const int lefts[] = {tree, area.right() + 1 - size.width()};
+    const int tops[] = {area.top() + (area.height() - size.height()) / 2, shown.top(),
+                        area.bottom() + 1 - size.height()};
+    QPoint best;
+    long long least = -1;
+    for (const int left : lefts) {
+        for (const int top : tops) {
+            // Kept on the screen, its title bar above all.
+            const QPoint at(std::clamp(left, area.left(),
+                                       std::max(area.left(), area.right() + 1 - size.width())),
+                            std::clamp(top, area.top(),
+                                       std::max(area.top(), area.bottom() + 1 - size.height())));
+            const QRect covered = QRect(at, size).intersected(text);
+            const long long hidden =
+                covered.isEmpty() ? 0 : 1LL * covered.width() * covered.height();
+            if (least >= 0 && hidden >= least) continue;
+            least = hidden;
+            best = at;
+        }
+    }
+    move(best);
+}
 
 void frmWiz::fitToText() {
     layOutProjectPanel();

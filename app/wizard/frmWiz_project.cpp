@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 
 namespace korvel {
 namespace {
@@ -51,6 +52,8 @@ void frmWiz::buildProjectPanel() {
         auto* box = new QLineEdit(frmProjectInformation);
         box->setObjectName(QLatin1String(kFields[i].box));
         box->setFrame(false);
+        // A line edit cuts its text at 32,767 characters by default, with no typing at all.
+        box->setMaxLength(std::numeric_limits<int>::max());
         Twips::Move(*box, 2760, top, 3975, 285);
         txProject[i] = box;
         if (!kFields[i].label) continue;
@@ -62,8 +65,11 @@ void frmWiz::buildProjectPanel() {
 }
 
 void frmWiz::LoadProjectInformation() {
-    for (int i = 0; i < kProjectFields; ++i)
+    m_projectShown.fill(std::nullopt);
+    for (int i = 0; i < kProjectFields; ++i) {
         txProject[i]->setText(fieldNode(i).text());
+        m_projectShown[i] = txProject[i]->text();
+    }
     const xml::Node props =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
     for (const xml::Node& child : props.childNodes()) {
@@ -81,11 +87,15 @@ void frmWiz::SaveProjectInformation() {
     bool changed = false;
     try {
         for (int i = 0; i < kProjectFields; ++i) {
-            xml::Node node = fieldNode(i);
+            // Only what the engineer changed goes back: a box may not hold a
+            // field's text exactly as the document does.
             const QString text = txProject[i]->text();
+            if (m_projectShown[i] == text) continue;
+            xml::Node node = fieldNode(i);
             // A missing element still fails here, and is reported.
             if (!node.isNull() && node.text() == text) continue;
             node.setText(text);
+            m_projectShown[i] = text;
             changed = true;
         }
     } catch (const std::exception& e) {

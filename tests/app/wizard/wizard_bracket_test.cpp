@@ -349,6 +349,9 @@ TEST_F(BracketWizardWorkTest, TickAppliesToTheTextAsTheEditorLeftIt) {
         // The group itself changed: nothing is applied, the paragraph is shown afresh.
         {"Pick [a] [c] here.", "Pick [a] [c] here.", {"a", "c"}},
         {"Pick here.", "Pick here.", {}},
+        // An option joined to the group: read again where it starts, it is another group.
+        {"Pick [a] [b] [c] here.", "Pick [a] [b] [c] here.", {"a", "b", "c"}},
+        {"Pick [z][a] [b] here.", "Pick [z][a] [b] here.", {"z", "a", "b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edited);
@@ -524,6 +527,101 @@ TEST_F(BracketWizardWorkTest, TypingLeftInTheEditorsBoxSurvivesTheWizardsButtons
         QApplication::processEvents();
         EXPECT_FALSE(editor->txBox->isVisible());
         expectTextEverywhere(QStringLiteral("P1"), QString::fromUtf8(c.after));
+        restartForms();
+    }
+}
+
+TEST_F(BracketWizardWorkTest, OptionJoinedToTheGroupAfterAChoiceIsNotSwallowed) {
+    frmWiz* guide = startOn(para(1, "Pick [a] [b] here."));
+    click(guide->cmdNext);
+    tick(guide, 0);
+    ASSERT_EQ(xmlText(QStringLiteral("P1")), QStringLiteral("Pick a here."));
+    // The editor adds a third option beside the choice in place.
+    editInEditor(QStringLiteral("P1"), QStringLiteral("Pick a [c] here."));
+    guide->lstOption->item(1)->setCheckState(Qt::Checked);
+    QApplication::processEvents();
+    expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Pick a [c] here."));
+    EXPECT_EQ(options(guide), (QStringList{"c"}));
+}
+
+TEST_F(BracketWizardWorkTest, RestoreActsOnTheParagraphTheBoxShows) {
+    sPanelTemplatePath = path(QStringLiteral("Locales/USA/FX2000.xml"));
+    openSample();
+    frmWiz* guide = guideAt("N4");
+    click(guide->cmdNext);
+    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    const QString original = xmlText(QStringLiteral("P3"));
+    tick(guide, 1);
+    ASSERT_NE(xmlText(QStringLiteral("P3")), original);
+    // The engineer edits another paragraph in the editor and leaves its row current.
+    editInEditor(QStringLiteral("P1"), QStringLiteral("Edited by hand."));
+    clickCell(rowOf(1), 1);
+    ASSERT_EQ(grid().RowData(grid().Row()), 1);
+    click(guide->cmdDefaultParagraph);
+    expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Edited by hand."));
+    expectTextEverywhere(QStringLiteral("P3"), original);
+    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    EXPECT_EQ(options(guide), (QStringList{"addressable", "conventional"}));
+}
+
+// Edit Paragraph, Restore and Delete act on the paragraph the box names: with none
+// named, or one that is gone, they are not offered.
+TEST_F(BracketWizardWorkTest, ParagraphButtonsOnlyWhileTheBoxNamesAParagraph) {
+    const auto buttons = [](frmWiz* g) {
+        return QString::fromLatin1("%1%2%3")
+            .arg(int(g->cmdEdit->isEnabled()))
+            .arg(int(g->cmdDefaultParagraph->isEnabled()))
+            .arg(int(g->cmdDelete->isEnabled()));
+    };
+    const struct {
+        const char* name;
+        std::function<void(frmWiz*)> act;
+        const char* after;
+    } cases[] = {
+        {"delete, then Next finds nothing",
+         [this](frmWiz* g) {
+             answers = {vbYes};
+             click(g->cmdDelete);
+             click(g->cmdNext);
+         },
+         "000"},
+        {"delete, then Back finds nothing",
+         [this](frmWiz* g) {
+             answers = {vbYes};
+             click(g->cmdDelete);
+             click(g->cmdBack);
+         },
+         "000"},
+        {"the editor deletes the shown paragraph",
+         [this](frmWiz*) { deleteInEditor(QStringLiteral("P2")); }, "000"},
+        {"the editor opens another document",
+         [this](frmWiz*) { openXml(para(1, "Other [x] [y].")); }, "000"},
+        {"the guide goes on to the header step and back, which empties the box",
+         [this](frmWiz*) {
+             guideAt("N5");
+             guideAt("N4");
+         },
+         "000"},
+        {"Next shows a paragraph", [](frmWiz* g) { click(g->cmdNext); }, "111"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmWiz* guide = startOn(para(1, "Plain.") + para(2, "Pick [p] [q]."));
+        EXPECT_EQ(buttons(guide), QStringLiteral("000")) << "nothing shown yet";
+        click(guide->cmdNext);
+        ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+        EXPECT_EQ(buttons(guide), QStringLiteral("111"));
+        c.act(guide);
+        EXPECT_EQ(buttons(guide), QString::fromLatin1(c.after));
+        // Whatever is clicked then changes nothing and asks nothing.
+        shown.clear();
+        guide->cmdEdit_Click();
+        guide->cmdDefaultParagraph_Click();
+        guide->cmdDelete_Click();
+        if (QByteArray(c.after) == "000") {
+            EXPECT_FALSE(guide->txbox->isEnabled());
+            EXPECT_TRUE(shown.empty());
+        }
         restartForms();
     }
 }

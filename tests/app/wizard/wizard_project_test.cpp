@@ -1,8 +1,12 @@
 #include "WizardFixture.h"
 
+#include "app/editor/frmHeaderFooter.h"
+
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace korvel::test {
 namespace {
@@ -83,6 +87,58 @@ TEST_F(ProjectInformationTest, LosingActivationWritesTheFields) {
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(guide, &deactivate);
     EXPECT_EQ(property("ProjectCountry"), QStringLiteral("Norway"));
+}
+
+// A field the engineer leaves alone goes back untouched, however long; only what was
+// typed is written.
+TEST_F(ProjectInformationTest, LongFieldsSurviveAndOnlyChangedFieldsAreWritten) {
+    const QByteArray longName(40000, 'n');
+    const QByteArray longAddress = QByteArray(33000, 'a') + "end";
+    QByteArray props = kProperties;
+    props.replace("<ProjectName>Harbour Clinic</ProjectName>",
+                  "<ProjectName>" + longName + "</ProjectName>");
+    props.replace("<ProjectAddress1/>", "<ProjectAddress1>" + longAddress + "</ProjectAddress1>");
+    openXml(para(1, "Plain."), props);
+    frmWiz* guide = guideAt("N3");
+    EXPECT_EQ(box(guide, "txProjectName")->text().size(), longName.size());
+
+    editor->bSaved = true;
+    click(guide->cmdNextStep);
+    EXPECT_EQ(property("ProjectName"), QString::fromLatin1(longName));
+    EXPECT_TRUE(editor->bSaved) << "nothing typed, nothing changed";
+
+    guideAt("N3");
+    QTest::keyClicks(box(guide, "txProjectCity"), QStringLiteral("Bergen"));
+    box(guide, "txProjectAddress1")->end(false);
+    QTest::keyClicks(box(guide, "txProjectAddress1"), QStringLiteral(" more"));
+    click(guide->cmdNextStep);
+    EXPECT_EQ(property("ProjectCity"), QStringLiteral("Bergen"));
+    EXPECT_EQ(property("ProjectAddress1"), QString::fromLatin1(longAddress + " more"));
+    EXPECT_EQ(property("ProjectName"), QString::fromLatin1(longName));
+    EXPECT_FALSE(editor->bSaved);
+}
+
+TEST_F(ProjectInformationTest, LongHeaderOrFooterSurvivesAChangeToTheOther) {
+    const QByteArray longFooter(40000, 'f');
+    QByteArray props = kProperties;
+    props.replace("<Footer>99</Footer>", "<Footer>" + longFooter + "</Footer>");
+    openXml(para(1, "Plain."), props);
+    frmWiz* guide = guideAt("N5");
+    EXPECT_EQ(guide->cmbFooter->currentText().size(), longFooter.size());
+    guide->cmbHeader->setEditText(QStringLiteral("Our own header"));
+    click(guide->cmdUpdateHeaderFooter);
+    EXPECT_EQ(property("Header"), QStringLiteral("Our own header"));
+    EXPECT_EQ(property("Footer"), QString::fromLatin1(longFooter));
+
+    // The editor's header and footer dialog as well.
+    QPointer<frmHeaderFooter> dialog = new frmHeaderFooter();
+    ASSERT_TRUE(dialog->Load());
+    EXPECT_EQ(dialog->cmbFooter->currentText().size(), longFooter.size());
+    dialog->cmbHeader->setEditText(QStringLiteral("Another header"));
+    dialog->cmdOK_Click();
+    delete dialog.data();
+    EXPECT_EQ(property("Header"), QStringLiteral("Another header"));
+    EXPECT_EQ(property("Footer"), QString::fromLatin1(longFooter));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 
@@ -140,6 +142,177 @@ TEST_F(GuideStepsTest, IsTheEditorsToolWindowWhileTheEditorIsUp) {
     guideAt("N5");
     EXPECT_EQ(kept->parentWidget(), editor);
     EXPECT_TRUE(kept->isVisible());
+}
+
+// Keys go to whatever the engineer has focused in the activated guide, as typed.
+class GuideKeysTest : public GuideStepsTest {
+protected:
+    frmWiz* activeAt(const char* step) {
+        frmWiz* guide = guideAt(step);
+        guide->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(guide));
+        // The offscreen platform keeps a window shown again after it hid as its
+        // focus window without activating it anew.
+        if (QApplication::activeWindow() != guide) QApplication::setActiveWindow(guide);
+        EXPECT_EQ(QApplication::activeWindow(), guide);
+        return guide;
+    }
+    static void press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        QApplication::processEvents();
+    }
+    // Every widget Tab reaches from the one focused, once round the window.
+    static QList<QWidget*> tabChain(frmWiz* guide) {
+        QList<QWidget*> chain;
+        for (int i = 0; i < 60; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus->window() != guide || chain.contains(focus)) break;
+            chain << focus;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        return chain;
+    }
+};
+
+TEST_F(GuideKeysTest, EnterPressesTheStepButtonAndEscapeHidesTheGuideOnEveryStep) {
+    openSample();
+    setTips("0");
+    const struct {
+        const char* step;
+        const char* focus; // object to focus first; empty: where activation put it
+        const char* afterEnter;
+        bool shownAfterEnter;
+    } cases[] = {
+        {"N1", "", "N1", false},
+        {"N2", "chkOption", "N2", false},
+        {"N3", "", "N4", true},
+        {"N3", "txProjectCity", "N4", true},
+        {"N4", "", "N5", true},
+        {"N4", "lstOption", "N5", true},
+        {"N5", "cmbHeader", "N6", true},
+        {"N6", "", "N7", true},
+        {"N6", "cmdPreviousStep", "N5", true},
+        {"N7", "", "N8", true},
+        {"N8", "", "N8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + c.focus);
+        frmWiz* guide = activeAt(c.step);
+        if (*c.focus) {
+            QWidget* target = guide->findChild<QWidget*>(QLatin1String(c.focus));
+            ASSERT_NE(target, nullptr);
+            target->setFocus();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(QApplication::focusWidget()->window(), guide);
+        answers = {vbNo};
+        press(Qt::Key_Return);
+        EXPECT_EQ(sWizardStep, QString::fromLatin1(c.afterEnter));
+        EXPECT_EQ(guide->isVisible(), c.shownAfterEnter);
+        if (QByteArray(c.step) == "N8") {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].prompt, QStringLiteral("Do you want to close Korvel?"));
+        }
+        shown.clear();
+
+        activeAt(c.step);
+        if (*c.focus) guide->findChild<QWidget*>(QLatin1String(c.focus))->setFocus();
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(guide->isVisible());
+        EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step));
+        EXPECT_TRUE(shown.empty());
+    }
+    EXPECT_EQ(frmMain::Loaded(), editor) << "no key ended the program";
+}
+
+TEST_F(GuideKeysTest, EnterOnAFocusedButtonPressesThatButton) {
+    openXml(para(1, "Pick [a] [b].") + para(2, "Then [c] [d]."));
+    frmWiz* guide = activeAt("N4");
+    guide->cmdNext->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
+    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+    EXPECT_EQ(options(guide), (QStringList{"a", "b"}));
+}
+
+TEST_F(GuideKeysTest, F1InTheEditorBringsTheClosedGuideBack) {
+    openSample();
+    frmWiz* guide = activeAt("N4");
+    press(Qt::Key_Escape);
+    ASSERT_FALSE(guide->isVisible());
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    if (QApplication::activeWindow() != editor) QApplication::setActiveWindow(editor);
+    editor->tvTreeView->setFocus();
+    press(Qt::Key_F1);
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
+
+    // The same command has its place in the Help menu.
+    QMenu* help = editor->findChild<QMenu*>(QStringLiteral("mnuHelp"));
+    ASSERT_NE(help, nullptr);
+    QAction* command = nullptr;
+    for (QAction* a : help->actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_F1)) command = a;
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), QStringLiteral("&What to Do Next"));
+    guide->Hide();
+    command->trigger();
+    EXPECT_TRUE(guide->isVisible());
+}
+
+TEST_F(GuideKeysTest, TheEditorsHelpBoxIsNoTabStop) {
+    openSample();
+    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P3")));
+    ASSERT_TRUE(editor->lbHelp->isVisible());
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    if (QApplication::activeWindow() != editor) QApplication::setActiveWindow(editor);
+    editor->tvTreeView->setFocus();
+    QList<QWidget*> chain;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || chain.contains(focus)) break;
+        chain << focus;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(chain.size(), 2);
+    EXPECT_FALSE(chain.contains(editor->lbHelp));
+}
+
+TEST_F(GuideKeysTest, TheReadOnlyStepTextIsNoTabStop) {
+    openSample();
+    setTips("0");
+    for (const char* step : {"N1", "N4", "N6", "N7"}) {
+        SCOPED_TRACE(step);
+        frmWiz* guide = activeAt(step);
+        const QList<QWidget*> chain = tabChain(guide);
+        EXPECT_GE(chain.size(), 1);
+        EXPECT_FALSE(chain.contains(guide->lblstepinfo));
+        guide->Hide();
+    }
+}
+
+TEST_F(GuideStepsTest, OpensWhereItHidesTheLeastOfTheParagraphText) {
+    openSample();
+    const QRect area = editor->screen()->availableGeometry();
+    editor->setGeometry(area);
+    QApplication::processEvents();
+    frmWiz* guide = guideAt("N3");
+    ASSERT_TRUE(guide->isVisible());
+    const QWidget* viewport = grid().viewport();
+    const QRect cells(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const int numbers = Twips::ToPixelsX(grid().ColWidth(0) + grid().ColWidth(1));
+    const QRect text = cells.adjusted(numbers, 0, 0, 0);
+    const QRect at = guide->frameGeometry();
+    EXPECT_TRUE(area.contains(at.topLeft()));
+    EXPECT_LE(at.left(), editor->tvTreeView->mapToGlobal(QPoint(0, 0)).x()) << "over the tree";
+    const QRect covered = at.intersected(text);
+    EXPECT_LT(1.0 * covered.width() * covered.height(), 0.1 * at.width() * at.height());
 }
 
 TEST_F(GuideStepsTest, FinishAsksAndEndsOnlyOnYes) {
@@ -425,6 +598,56 @@ TEST_F(GuideBackToStartTest, Screenshot) {
         QTest::qWait(50);
     }
     QProcess::execute(QStringLiteral("import"), {"-window", "root", target});
+}
+
+// Not a test: with KORVEL_SCREENSHOT_DIR set (under Xvfb with a window manager and
+// QT_QPA_PLATFORM=xcb) it shows the guide on each step over a maximised editor,
+// photographs the screen, and presses Return and Escape as real X key events.
+TEST_F(GuideBackToStartTest, StepScreenshots) {
+    const QString folder = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "KORVEL_SCREENSHOT_DIR not set";
+    Twips::SetDpiOverride(0);
+    setTips("0");
+    openSample();
+    editor->showMaximized();
+    const auto settle = [] {
+        for (int i = 0; i < 15; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(40);
+        }
+    };
+    settle();
+    for (const char* step : {"N1", "N3", "N4", "N5", "N6", "N7", "N8"}) {
+        frmWiz* guide = guideAt(step);
+        if (QByteArray(step) == "N4") {
+            click(guide->cmdNext);
+            click(guide->cmdNext);
+        }
+        guide->activateWindow();
+        settle();
+        QProcess::execute(QStringLiteral("import"),
+                          {"-window", "root", folder + QStringLiteral("/guide-%1.png").arg(step)});
+    }
+    // Real keys: Escape on N6 hides the guide, F1 in the editor brings it back, and
+    // Return there goes on to N7.
+    frmWiz* guide = guideAt("N6");
+    guide->activateWindow();
+    settle();
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"});
+    settle();
+    EXPECT_FALSE(guide->isVisible());
+    editor->activateWindow();
+    settle();
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "F1"});
+    settle();
+    EXPECT_TRUE(guide->isVisible());
+    guide->activateWindow();
+    settle();
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"});
+    settle();
+    EXPECT_EQ(sWizardStep, QStringLiteral("N7"));
+    QProcess::execute(QStringLiteral("import"),
+                      {"-window", "root", folder + QStringLiteral("/guide-keys.png")});
 }
 
 } // namespace
