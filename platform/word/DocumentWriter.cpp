@@ -170,18 +170,26 @@ QString escaped(const QString& text) {
     return out;
 }
 
-// The runs of one line of text; a tab is Word's tab character.
+// The runs of one paragraph's text; a tab is Word's tab character and a
+// manual line break Word's line break, both inside the same run.
 QString runs(const QString& text, bool bold) {
     if (text.isEmpty()) return {};
     const QString rPr = bold ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QString();
     QString xml = QStringLiteral("<w:r>") + rPr;
-    const QStringList pieces = text.split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) xml += QStringLiteral("<w:tab/>");
-        if (!pieces[i].isEmpty())
-            xml += QStringLiteral("<w:t xml:space=\"preserve\">") + escaped(pieces[i]) +
-                   QStringLiteral("</w:t>");
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > start)
+            xml += QStringLiteral("<w:t xml:space=\"preserve\">") +
+                   escaped(text.mid(start, end - start)) + QStringLiteral("</w:t>");
+        start = end + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u'\t' && c != wdLineBreak) continue;
+        flush(i);
+        xml += c == u'\t' ? QStringLiteral("<w:tab/>") : QStringLiteral("<w:br/>");
     }
+    flush(text.size());
     return xml + QStringLiteral("</w:r>");
 }
 

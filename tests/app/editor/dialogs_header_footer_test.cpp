@@ -124,6 +124,29 @@ TEST_F(HeaderFooterDialogTest, UpdateWritesBothTextsCancelAndCloseWriteNothing) 
     EXPECT_FALSE(dialog && dialog->IsLoaded());
 }
 
+// Header and footer are one line: a line break pasted into either box is
+// written as a blank.
+TEST_F(HeaderFooterDialogTest, UpdateWritesLineBreaksAsBlanks) {
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"SECTION 16721\nFIRE ALARM", "SECTION 16721 FIRE ALARM"},
+                 {"A\r\nB", "A B"},
+                 {"A\rB\n", "A B "},
+                 {"A\vB", "A B"},
+                 {"A\tB", "A\tB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        load("<Header>Old</Header><Footer>1</Footer>");
+        dialog->cmbHeader->setEditText(c.typed);
+        dialog->cmbFooter->setEditText(QString(c.typed) + "2");
+        ASSERT_EQ(dialog->cmbHeader->currentText(), c.typed);
+        dialog->cmdOK_Click();
+        EXPECT_EQ(property("Header").toStdString(), c.written);
+        EXPECT_EQ(property("Footer").toStdString(), std::string(c.written) + "2");
+    }
+}
+
 // Enter, also in a list's text, is Update; Escape is Cancel; Space, Enter
 // and Return press a focused picture button.
 TEST_F(HeaderFooterDialogTest, EnterUpdatesEscapeCancelsAndSpacePressesAFocusedButton) {
