@@ -1,4 +1,5 @@
 #include "DocumentBuilder.h"
+#include "PixelsAround.h"
 #include "ProgramFolderFixture.h"
 
 #include "app/core/ModuleState.h"
@@ -220,7 +221,7 @@ TEST_F(HeaderFooterDialogTest, ImageButtonsShowTheirPicturesForPointerAndMouseBu
                       dialog->ImageList1->Item(j).Pixmap().toImage());
 }
 
-TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsItsFocusBox) {
+TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsARingAroundItsPicture) {
     load("<Header>H</Header><Footer>F</Footer>");
     dialog->show();
     dialog->activateWindow();
@@ -228,11 +229,17 @@ TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsItsFocusBox) {
     for (QLabel* button : {dialog->cmdOK, dialog->cmdCancel}) {
         SCOPED_TRACE(button->objectName().toStdString());
         dialog->cmbHeader->setFocus(Qt::TabFocusReason);
-        const QImage plain = button->grab().toImage();
-        // Reached by Tab, as the style draws the box only for keyboard focus.
+        QApplication::processEvents();
+        const QImage plain = korvel::testing::GrabAround(*button);
+        // Reached by Tab, as focus marks show only once the keyboard moves it.
         for (int tabs = 0; tabs < 5 && !button->hasFocus(); ++tabs)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_TRUE(button->hasFocus());
-        EXPECT_NE(button->grab().toImage(), plain);
+        QApplication::processEvents();
+        // A clear ring around the picture; the picture stays as drawn.
+        const auto focused =
+            korvel::testing::CompareAround(plain, korvel::testing::GrabAround(*button));
+        EXPECT_GE(focused.bandChanged, 0.5);
+        EXPECT_TRUE(focused.insideSame);
     }
 }

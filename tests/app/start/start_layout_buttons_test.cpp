@@ -1,5 +1,7 @@
 #include "StartFixture.h"
 
+#include "PixelsAround.h"
+
 #include "TinyHttpServer.h"
 
 #include <QFile>
@@ -184,6 +186,34 @@ TEST(ImageButtonTest, SpaceEnterAndReturnPressAndClick) {
         QTest::keyRelease(other, key);
         EXPECT_EQ(ups.count(), 2);
         EXPECT_EQ(clicks.count(), 1);
+    }
+}
+
+// Reached by Tab, a picture button shows its focus as a clear ring just
+// outside its picture and leaves the picture as it is; the ring goes with
+// the focus.
+TEST_F(StartLayoutTest, AFocusedPictureButtonDrawsAClearRingOutsideItsPicture) {
+    start();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    for (ImageButton* button : {form->cmdEdit, form->cmdExit}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        form->fgFlexGrid->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage plain = testing::GrabAround(*button);
+        for (int tabs = 0; tabs < 30 && !button->hasFocus(); ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+        QApplication::processEvents();
+        const auto focused = testing::CompareAround(plain, testing::GrabAround(*button));
+        EXPECT_GE(focused.bandChanged, 0.5);
+        EXPECT_TRUE(focused.insideSame);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        const auto left = testing::CompareAround(plain, testing::GrabAround(*button));
+        EXPECT_EQ(left.bandChanged, 0.0);
     }
 }
 
