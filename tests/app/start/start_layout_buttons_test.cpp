@@ -88,31 +88,44 @@ TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
     EXPECT_EQ(form->cmdEdit->size(), QSize(87, 35)) << "a button takes its picture's size";
 }
 
-// At its smallest the start window still holds its whole top bar, every
-// control inside the window and none over another.
+// At its smallest the start window still holds its whole top bar beside the
+// logo and the program's name: every control inside the window and none over
+// another. A screen narrower than that caps the minimum at its own width, so
+// the narrowest width is taken from the window and tried on a window of it.
 TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
-    Twips::SetDpiOverride(96);
-    start();
-    form->SetWindowState(vbNormal);
-    form->resize(200, 150);
-    QApplication::processEvents();
-    EXPECT_GE(form->width(), form->minimumWidth());
-    form->resize(form->minimumSize());
-    QApplication::processEvents();
-    // A screen smaller than the bar caps the minimum at its own size.
-    if (form->screen() && form->minimumWidth() >= form->screen()->availableSize().width())
-        GTEST_SKIP() << "the test screen is narrower than the top bar";
-    const std::vector<QWidget*> bar{form->cmdLocale, form->lbProductLine, form->cmdProductLine,
-                                    form->cmdEdit,   form->cmdUpdate,     form->cmdHelp,
-                                    form->cmdExit};
-    const QRect inside = form->centralWidget()->rect();
-    for (std::size_t i = 0; i < bar.size(); ++i) {
-        EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
-        for (std::size_t j = i + 1; j < bar.size(); ++j)
-            EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
-                << bar[i]->objectName().toStdString() << " " << bar[j]->objectName().toStdString();
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        Twips::SetDpiOverride(dpi);
+        start();
+        form->SetWindowState(vbNormal);
+        form->resize(200, 150);
+        QApplication::processEvents();
+        EXPECT_GE(form->width(), form->minimumWidth());
+        const int narrowest = form->NarrowestWidth();
+        const int available = form->screen() ? form->screen()->availableSize().width() : INT_MAX;
+        EXPECT_EQ(form->minimumWidth(), std::min(narrowest, available));
+        form->resize(narrowest, form->minimumHeight());
+        QApplication::processEvents();
+        ASSERT_EQ(form->width(), narrowest);
+        const std::vector<QWidget*> bar{form->imgLogo,  form->lblName,       form->cmdLocale,
+                                        form->lbLocale, form->lbProductLine, form->cmdProductLine,
+                                        form->cmdEdit,  form->cmdUpdate,     form->cmdHelp,
+                                        form->cmdExit};
+        const QRect inside = form->centralWidget()->rect();
+        for (std::size_t i = 0; i < bar.size(); ++i) {
+            EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
+            for (std::size_t j = i + 1; j < bar.size(); ++j) {
+                // A list's name lies on its own picture.
+                if ((bar[i] == form->cmdLocale && bar[j] == form->lbLocale)) continue;
+                EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
+                    << bar[i]->objectName().toStdString() << " "
+                    << bar[j]->objectName().toStdString();
+            }
+        }
+        EXPECT_GT(grid().height(), 0);
+        FormRegistry::Reset();
+        RegisterApplicationWindows();
     }
-    EXPECT_GT(grid().height(), 0);
 }
 
 TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
