@@ -178,6 +178,47 @@ TEST_F(WordOutputTest, HeadingStylesAreLinkedToTheSelectedFormatsLevelsAndNoNumb
     EXPECT_FALSE(QString::fromUtf8(doc.numberingXml).contains("w:val=\"KorvelDefault\""));
 }
 
+// Levels 1 and 2 head sections and stand out; every deeper clause is body
+// text, in the body size of the locale's master template.
+TEST_F(WordOutputTest, EveryLevelFromThreeOnHasTheTemplatesBodySize) {
+    for (const char* locale : {"USA", "VARDEN_UK"}) {
+        SCOPED_TRACE(locale);
+        sLocalePath = path(QStringLiteral("Locales/") + locale);
+        ASSERT_TRUE(fnCreateMasterFormats());
+        freshShell();
+        ASSERT_TRUE(generate(SpecificationText(StandardProperties(), levelBody({{"1", "1"}}))));
+        const WrittenDocument doc = written();
+        const auto styles = word::XmlPart::Parse(doc.stylesXml, "styles");
+        QHash<QString, _xmlNode*> byId;
+        for (auto* st : word::XmlPart::Children(styles.root(), word::kWordNs, "style"))
+            byId.insert(word::XmlPart::Attribute(st, word::kWordNs, "styleId").value_or(""), st);
+        // The size a paragraph of the style shows: its own, its base's, or
+        // the document's default.
+        const auto sizeOf = [&](QString id) {
+            for (int depth = 0; depth < 20 && byId.contains(id); ++depth) {
+                _xmlNode* st = byId.value(id);
+                auto* rPr = word::XmlPart::Child(st, word::kWordNs, "rPr");
+                if (const auto sz = word::XmlPart::ChildVal(rPr, "sz")) return *sz;
+                id = word::XmlPart::ChildVal(st, "basedOn").value_or("");
+            }
+            auto* defaults = word::XmlPart::Child(
+                word::XmlPart::Child(
+                    word::XmlPart::Child(styles.root(), word::kWordNs, "docDefaults"),
+                    word::kWordNs, "rPrDefault"),
+                word::kWordNs, "rPr");
+            return word::XmlPart::ChildVal(defaults, "sz").value_or("none");
+        };
+        const QString body = sizeOf(doc.styleId("Normal"));
+        EXPECT_NE(body, "none");
+        QStringList sizes;
+        for (int n = 1; n <= 9; ++n)
+            sizes << sizeOf(doc.styleId(QStringLiteral("heading %1").arg(n)));
+        EXPECT_EQ(sizes.mid(2), QStringList(7, body)) << sizes.join(' ').toStdString();
+        EXPECT_GT(sizes[0].toInt(), body.toInt());
+        EXPECT_GT(sizes[1].toInt(), body.toInt());
+    }
+}
+
 TEST_F(WordOutputTest, AFormatWithALevelOverrideIsLinkedThroughTheOverride) {
     oMasterFormats->setSelectedFormat("MyKorvelList");
     ASSERT_TRUE(generate(SpecificationText(StandardProperties(), levelBody({{"1", "1"}}))));
