@@ -1,6 +1,7 @@
 #include "app/editor/frmHeaderFooter.h"
 
 #include "app/core/ModuleState.h"
+#include "app/core/TextLines.h"
 #include "app/editor/DialogFit.h"
 #include "app/editor/HeaderFooterPictures.h"
 #include "app/editor/frmMain.h"
@@ -231,8 +232,11 @@ void frmHeaderFooter::cmbHeader_Change() {
 }
 
 void frmHeaderFooter::cmdOK_Click() {
-    const bool headerChanged = setPropertyText(QStringLiteral("Header"), cmbHeader->currentText());
-    if (setPropertyText(QStringLiteral("Footer"), cmbFooter->currentText()) || headerChanged)
+    // Header and footer are one line each in the Word document.
+    const bool headerChanged =
+        setPropertyText(QStringLiteral("Header"), fnSingleLine(cmbHeader->currentText()));
+    if (setPropertyText(QStringLiteral("Footer"), fnSingleLine(cmbFooter->currentText())) ||
+        headerChanged)
         frmMain::MarkUnsaved();
     Hide();
     Unload();

@@ -302,6 +302,8 @@ void frmMain::connectEvents() {
     });
     connect(fgFlexGrid, &FlexGrid::EditKey, this,
             [this] { guarded([&] { fgFlexGrid_EditKey(); }); });
+    connect(fgFlexGrid, &FlexGrid::KeyRowChange, this,
+            [this] { guarded([&] { fgFlexGrid_KeyRowChange(); }); });
     connect(fgFlexGrid, &FlexGrid::LeaveCell, this,
             [this] { guarded([&] { fgflexgrid_LeaveCell(); }); });
     connect(fgFlexGrid, &FlexGrid::Scroll, this, [this] { guarded([&] { fgFlexGrid_Scroll(); }); });

@@ -200,6 +200,7 @@ private:
     void fgFlexGrid_MouseDown(int button, int shift, double x, double y);
     // F2 or Enter on a paragraph's text opens it for editing, as a click does.
     void fgFlexGrid_EditKey();
+    void fgFlexGrid_KeyRowChange();
     void fgFlexGrid_Scroll();
     void txBox_GotFocus();
     void fnSelectParagraph(const QString& key, int col, int row);

@@ -162,6 +162,24 @@ void frmMain::fgFlexGrid_EditKey() {
     }
 }
 
+// A row reached by the keyboard becomes the current paragraph, as a node
+// reached by the tree's keys does: marker, tree selection and row move
+// together.
+void frmMain::fgFlexGrid_KeyRowChange() {
+    const int row = fgFlexGrid->Row();
+    const long number = fgFlexGrid->RowData(row);
+    // A pending row has no paragraph yet.
+    if (row <= 0 || number == 0) return;
+    const QString key = QStringLiteral("P") + QString::number(number);
+    if (!tvTreeView->Nodes().Exists(key)) return;
+    const int col = fgFlexGrid->Col();
+    const TreeNodePtr node = tvTreeView->Nodes().Item(key);
+    tvTreeView->setSelectedItem(node);
+    tvTreeView_NodeClick(node);
+    fgFlexGrid->setRow(row);
+    fgFlexGrid->setCol(col);
+}
+
 void frmMain::EditCurrentCell(bool byMouse) {
     const QString key =
         QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));

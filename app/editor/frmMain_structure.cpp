@@ -105,6 +105,13 @@ void frmMain::InsertSubParagraph_Click() {
 std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& InsertAfterID,
                                                            const QString& parentPID, bool nextLevel,
                                                            const QString& newText) {
+    // A paragraph number is never given out twice and the highest is 32767:
+    // once that is used, nothing is made and the engineer is told why.
+    if (lMaxParagraphNumber >= 32767)
+        throw Error(errors::Overflow,
+                    QStringLiteral("This document has no paragraph numbers left: every number up "
+                                   "to 32767 has been used, so no paragraph can be added to it."),
+                    QStringLiteral("frmMain"));
     std::shared_ptr<Paragraph> ref = colParagraphs().Item(parentPID);
     const QString after = InsertAfterID.startsWith(QLatin1Char('P'))
                               ? InsertAfterID

@@ -5,8 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace korvel {
 
@@ -33,11 +31,64 @@ int shiftOf(Qt::KeyboardModifiers modifiers) {
     return value;
 }
 
+// The ring lies in a band this wide around the button: a line of the
+// window's highlight colour with a pixel of the background between it and
+// the picture. A picture fills its button, so a mark drawn on it would be
+// lost in the picture's own colours.
+constexpr int kRingBand = 3;
+constexpr int kRingWidth = 2;
+
+// The focus ring, a sibling above the button so that it may reach over the
+// neighbours that touch the button; the mouse passes through it.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor colour = palette().color(QPalette::Highlight);
+        const QRect r = rect();
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), kRingWidth), colour);
+        painter.fillRect(QRect(r.left(), r.bottom() - kRingWidth + 1, r.width(), kRingWidth),
+                         colour);
+        painter.fillRect(QRect(r.left(), r.top(), kRingWidth, r.height()), colour);
+        painter.fillRect(QRect(r.right() - kRingWidth + 1, r.top(), kRingWidth, r.height()),
+                         colour);
+    }
+};
+
 } // namespace
 
 ImageButton::ImageButton(QWidget* parent) : QLabel(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+ImageButton::~ImageButton() {
+    delete m_focusRing.data();
+}
+
+void ImageButton::placeFocusRing() {
+    QWidget* owner = parentWidget();
+    // Shown only once the keyboard moved the focus in the window, as the
+    // style's own focus marks are.
+    const bool shown =
+        owner && hasFocus() && isVisible() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    if (!shown) {
+        if (m_focusRing) m_focusRing->hide();
+        return;
+    }
+    if (!m_focusRing || m_focusRing->parentWidget() != owner) {
+        delete m_focusRing.data();
+        m_focusRing = new FocusRing(owner);
+    }
+    m_focusRing->setGeometry(geometry().adjusted(-kRingBand, -kRingBand, kRingBand, kRingBand));
+    m_focusRing->show();
+    m_focusRing->raise();
 }
 
 void ImageButton::setPicture(const korvel::Picture& picture) {
@@ -96,7 +147,7 @@ void ImageButton::keyReleaseEvent(QKeyEvent* event) {
 
 void ImageButton::focusInEvent(QFocusEvent* event) {
     QLabel::focusInEvent(event);
-    update();
+    placeFocusRing();
 }
 
 void ImageButton::focusOutEvent(QFocusEvent* event) {
@@ -106,17 +157,27 @@ void ImageButton::focusOutEvent(QFocusEvent* event) {
         emit MouseUp(1, 0, 0, 0);
     }
     QLabel::focusOutEvent(event);
-    update();
+    placeFocusRing();
 }
 
-void ImageButton::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
-    if (!hasFocus()) return;
-    QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect().adjusted(2, 2, -2, -2);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+void ImageButton::moveEvent(QMoveEvent* event) {
+    QLabel::moveEvent(event);
+    placeFocusRing();
+}
+
+void ImageButton::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    placeFocusRing();
+}
+
+void ImageButton::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    placeFocusRing();
+}
+
+void ImageButton::hideEvent(QHideEvent* event) {
+    QLabel::hideEvent(event);
+    placeFocusRing();
 }
 
 } // namespace korvel

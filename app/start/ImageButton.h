@@ -3,6 +3,7 @@
 #include "platform/common/Picture.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace korvel {
 
@@ -10,12 +11,15 @@ namespace korvel {
 // buttons need it: press, move and release with button and shift state in the
 // system's numbers and the place in twips, and a click for a press released
 // over the control. A button takes the size of the picture it shows.
-// It takes the focus by Tab or click, shows it with a focus box, and Space,
-// Enter or Return press and release it as the left mouse button would.
+// It takes the focus by Tab or click and, once the keyboard moves the focus
+// in its window, shows it as a ring just outside the picture, so that the
+// picture itself stays as drawn; Space, Enter or Return press and release it
+// as the left mouse button would.
 class ImageButton : public QLabel {
     Q_OBJECT
 public:
     explicit ImageButton(QWidget* parent = nullptr);
+    ~ImageButton() override;
 
     const korvel::Picture& Picture() const { return m_picture; }
     void setPicture(const korvel::Picture& picture);
@@ -34,9 +38,16 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Shows, places or hides the focus ring as the focus and the place say.
+    void placeFocusRing();
+
+    QPointer<QWidget> m_focusRing;
     korvel::Picture m_picture;
     bool m_pressed = false;
     // The key that pressed the button, until it is released.

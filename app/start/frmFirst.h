@@ -43,6 +43,10 @@ public:
     void SetUpdateButtonState(bool available);
     // Places the controls for the window's size and the screen shown.
     void LayoutControls();
+    // The narrowest window, in pixels, that holds the top bar beside the
+    // logo and the program's name (the minimum width unless the screen is
+    // narrower); known after a layout.
+    int NarrowestWidth() const { return m_narrowestWidth; }
 
     // Row colours of the product line last filled, decimal colour values.
     QString sR1Color, sR2Color, sR3Color, sR4Color, sR5Color, sR6Color;
@@ -149,6 +153,7 @@ private:
     int AskEditorSave();
 
     bool m_checkingUpdates = false;
+    int m_narrowestWidth = 0;
 };
 
 } // namespace korvel

@@ -266,10 +266,19 @@ void frmFirst::LayoutControls() {
                                        picture->geometry().bottom() + 1 - name->height()));
     }
     // The top bar is laid out from the right edge: a narrower window would
-    // push the locale list off its left edge.
+    // push the locale list over the logo and the program's name where they
+    // share its rows, or off the window's left edge.
+    const QRect localeRows = cmdLocale->geometry().united(lbLocale->geometry());
+    int leftReach = 0;
+    for (const QWidget* left : {static_cast<QWidget*>(imgLogo), static_cast<QWidget*>(lblName)}) {
+        const QRect r = left->geometry();
+        if (r.top() <= localeRows.bottom() && r.bottom() >= localeRows.top())
+            leftReach = std::max(leftReach, r.right() + 1);
+    }
+    m_narrowestWidth = leftReach + Twips::ToPixelsX(120) + Twips::ToPixelsX(W - localeLeft);
     // A screen smaller than that still gets the whole window.
     const QSize available = screen() ? screen()->availableSize() : QSize(INT_MAX, INT_MAX);
-    const int minimumWidth = std::min(Twips::ToPixelsX(W - localeLeft + 120), available.width());
+    const int minimumWidth = std::min(m_narrowestWidth, available.width());
     const int minimumHeight = std::min(Twips::ToPixelsY(960 + 1900 + 2400), available.height());
     if (minimumSize() != QSize(minimumWidth, minimumHeight))
         setMinimumSize(minimumWidth, minimumHeight);

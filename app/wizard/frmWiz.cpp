@@ -3,6 +3,7 @@
 #include "app/core/FormHelpers.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Startup.h"
+#include "app/core/TextLines.h"
 #include "app/core/XmlLoading.h"
 #include "app/editor/frmMain.h"
 #include "app/start/frmFirst.h"
@@ -508,8 +509,9 @@ bool frmWiz::writeHeaderFooter() {
     const QString header = cmbHeader->currentText();
     const QString footer = cmbFooter->currentText();
     try {
-        const bool headerChanged = writeProperty(QStringLiteral("Header"), header);
-        if (writeProperty(QStringLiteral("Footer"), footer) || headerChanged)
+        // Header and footer are one line each in the Word document.
+        const bool headerChanged = writeProperty(QStringLiteral("Header"), fnSingleLine(header));
+        if (writeProperty(QStringLiteral("Footer"), fnSingleLine(footer)) || headerChanged)
             frmMain::MarkUnsaved();
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e), vbOKOnly);

@@ -4,6 +4,7 @@
 #include "app/core/ModuleState.h"
 #include "app/core/ShellOpen.h"
 #include "app/core/Startup.h"
+#include "app/core/TextLines.h"
 #include "app/wordout/frmPleaseWait.h"
 #include "platform/common/Error.h"
 #include "platform/dialogs/MsgBox.h"
@@ -21,6 +22,17 @@ namespace korvel {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A text the document holds, as one Word paragraph: its line breaks stay
+// line breaks inside the paragraph; only the paragraph ends the writer adds
+// itself start a new paragraph (and with it a new numbered clause).
+QString inOneParagraph(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QString(QChar(word::wdLineBreak)));
+    lines.replace(QLatin1Char('\r'), QChar(word::wdLineBreak));
+    lines.replace(QLatin1Char('\n'), QChar(word::wdLineBreak));
+    return lines;
+}
 
 // The elements whose text becomes a project line.
 bool isProjectElement(const QString& name) {
@@ -197,12 +209,14 @@ void clXML2Word::WriteDocument(word::Document& doc, frmPleaseWait& wait) {
         step();
         requireElement(element);
         const QString name = element.nodeName();
-        const QString label = element.getAttribute(QStringLiteral("DisplayName")).value_or(name);
+        const QString label =
+            inOneParagraph(element.getAttribute(QStringLiteral("DisplayName")).value_or(name));
         if (name == QLatin1String("SpecTitle")) {
             AppendParagraph(doc, label + kCrLf + kCrLf + kCrLf + kCrLf, word::wdStyleTitle);
         } else if (isProjectElement(name)) {
-            AppendParagraph(doc, label + QStringLiteral(":  ") + element.text() + kCrLf + kCrLf,
-                            word::wdStyleNormal);
+            AppendParagraph(
+                doc, label + QStringLiteral(":  ") + inOneParagraph(element.text()) + kCrLf + kCrLf,
+                word::wdStyleNormal);
         }
     }
 
@@ -212,8 +226,11 @@ void clXML2Word::WriteDocument(word::Document& doc, frmPleaseWait& wait) {
     r.setText(kCrLf);
     r.setStyle(word::wdStyleNormal);
 
-    const QString footer = requiredChild(root, QStringLiteral("DocumentProperties/Footer")).text();
-    const QString header = requiredChild(root, QStringLiteral("DocumentProperties/Header")).text();
+    // Header and footer are one line each, wherever they are shown.
+    const QString footer =
+        fnSingleLine(requiredChild(root, QStringLiteral("DocumentProperties/Footer")).text());
+    const QString header =
+        fnSingleLine(requiredChild(root, QStringLiteral("DocumentProperties/Header")).text());
 
     // Everything so far is section 1; the body goes into section 2.
     doc.Paragraphs().Last().Range().InsertBreak(word::wdSectionBreakContinuous);
@@ -244,7 +261,7 @@ void clXML2Word::WriteDocument(word::Document& doc, frmPleaseWait& wait) {
         if (level - 1 > static_cast<double>(last)) continue;
         last = static_cast<long>(std::nearbyint(level));
         const QString text = requiredChild(paragraph, QStringLiteral("Text")).text();
-        AppendParagraph(doc, text + kCrLf, GetHeadingStyle(last));
+        AppendParagraph(doc, inOneParagraph(text) + kCrLf, GetHeadingStyle(last));
     }
 
     word::Range closing = doc.Paragraphs().Last().Range();

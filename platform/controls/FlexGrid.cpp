@@ -1098,9 +1098,11 @@ void FlexGrid::keyPressEvent(QKeyEvent* event) {
     }
     row = std::clamp(row, m_fixedRows, Rows() - 1);
     col = std::clamp(col, m_fixedCols, Cols() - 1);
+    const int before = m_row;
     SetCurrentCell(row, col);
     ShowCell(m_row, m_col);
     event->accept();
+    if (m_row != before) emit KeyRowChange();
 }
 
 } // namespace korvel

@@ -206,6 +206,8 @@ signals:
     void LeaveCell();
     // F2, Enter or Return on the current cell: the user asks to edit it.
     void EditKey();
+    // The user moved the current cell to another row with the keyboard.
+    void KeyRowChange();
     // The rows or columns in view changed.
     void Scroll();
 

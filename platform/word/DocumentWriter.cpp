@@ -170,18 +170,26 @@ QString escaped(const QString& text) {
     return out;
 }
 
-// The runs of one line of text; a tab is Word's tab character.
+// The runs of one paragraph's text; a tab is Word's tab character and a
+// manual line break Word's line break, both inside the same run.
 QString runs(const QString& text, bool bold) {
     if (text.isEmpty()) return {};
     const QString rPr = bold ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QString();
     QString xml = QStringLiteral("<w:r>") + rPr;
-    const QStringList pieces = text.split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) xml += QStringLiteral("<w:tab/>");
-        if (!pieces[i].isEmpty())
-            xml += QStringLiteral("<w:t xml:space=\"preserve\">") + escaped(pieces[i]) +
-                   QStringLiteral("</w:t>");
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > start)
+            xml += QStringLiteral("<w:t xml:space=\"preserve\">") +
+                   escaped(text.mid(start, end - start)) + QStringLiteral("</w:t>");
+        start = end + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u'\t' && c != wdLineBreak) continue;
+        flush(i);
+        xml += c == u'\t' ? QStringLiteral("<w:tab/>") : QStringLiteral("<w:br/>");
     }
+    flush(text.size());
     return xml + QStringLiteral("</w:r>");
 }
 
@@ -206,25 +214,27 @@ QString builtInDefinition(long style, const QString& id, const QString& normalId
                               "</w:rPr></w:style>")
             .arg(id, normalId);
     const long level = wdStyleHeading1 - style + 1;
-    const int size = static_cast<int>(level == 1 ? 28 : level == 2 ? 24 : level == 3 ? 22 : 20);
     // A specification's clauses are all headings: only the levels that head
-    // sections stay with what follows them and stand out in bold. Were every
-    // level kept with the next, the whole body would be one unbreakable
-    // chain that leaves an empty page in front of it.
+    // sections stay with what follows them and stand out in bold and in a
+    // larger size. Were every level kept with the next, the whole body would
+    // be one unbreakable chain that leaves an empty page in front of it.
+    // Every deeper level is body text in the template's own body size, the
+    // size of Normal, which it is based on.
     const bool headsSection = level <= 2;
     const QString keep = headsSection ? QStringLiteral("<w:keepNext/>") : QString();
     const QString bold = headsSection ? QStringLiteral("<w:b/>") : QString();
+    const QString size =
+        headsSection ? QStringLiteral("<w:sz w:val=\"%1\"/>").arg(level == 1 ? 28 : 24) : QString();
     const int before = headsSection ? 240 : 120;
     return QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"%1\"><w:name w:val=\"heading "
                           "%3\"/><w:basedOn w:val=\"%2\"/><w:next w:val=\"%2\"/><w:qFormat/>"
                           "<w:pPr>%6<w:spacing w:before=\"%8\" w:after=\"60\"/>"
-                          "<w:outlineLvl w:val=\"%4\"/></w:pPr><w:rPr>%7<w:sz w:val=\"%5\"/>"
+                          "<w:outlineLvl w:val=\"%4\"/></w:pPr><w:rPr>%7%5"
                           "</w:rPr></w:style>")
         .arg(id, normalId)
         .arg(level)
         .arg(level - 1)
-        .arg(size)
-        .arg(keep, bold)
+        .arg(size, keep, bold)
         .arg(before);
 }
 

@@ -22,6 +22,10 @@ constexpr long wdAlignPageNumberLeft = 0;
 constexpr long wdAlignPageNumberCenter = 1;
 constexpr long wdAlignPageNumberRight = 2;
 
+// The manual line break inside a paragraph's text (Chr(11)): the line ends,
+// the paragraph goes on. A carriage return or line feed ends the paragraph.
+constexpr char16_t wdLineBreak = 0x0B;
+
 // Window states of the application (wdWindowState).
 constexpr long wdWindowStateNormal = 0;
 constexpr long wdWindowStateMaximize = 1;

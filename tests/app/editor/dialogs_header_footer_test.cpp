@@ -1,4 +1,5 @@
 #include "DocumentBuilder.h"
+#include "PixelsAround.h"
 #include "ProgramFolderFixture.h"
 
 #include "app/core/ModuleState.h"
@@ -124,6 +125,29 @@ TEST_F(HeaderFooterDialogTest, UpdateWritesBothTextsCancelAndCloseWriteNothing) 
     EXPECT_FALSE(dialog && dialog->IsLoaded());
 }
 
+// Header and footer are one line: a line break pasted into either box is
+// written as a blank.
+TEST_F(HeaderFooterDialogTest, UpdateWritesLineBreaksAsBlanks) {
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"SECTION 16721\nFIRE ALARM", "SECTION 16721 FIRE ALARM"},
+                 {"A\r\nB", "A B"},
+                 {"A\rB\n", "A B "},
+                 {"A\vB", "A B"},
+                 {"A\tB", "A\tB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        load("<Header>Old</Header><Footer>1</Footer>");
+        dialog->cmbHeader->setEditText(c.typed);
+        dialog->cmbFooter->setEditText(QString(c.typed) + "2");
+        ASSERT_EQ(dialog->cmbHeader->currentText(), c.typed);
+        dialog->cmdOK_Click();
+        EXPECT_EQ(property("Header").toStdString(), c.written);
+        EXPECT_EQ(property("Footer").toStdString(), std::string(c.written) + "2");
+    }
+}
+
 // Enter, also in a list's text, is Update; Escape is Cancel; Space, Enter
 // and Return press a focused picture button.
 TEST_F(HeaderFooterDialogTest, EnterUpdatesEscapeCancelsAndSpacePressesAFocusedButton) {
@@ -197,7 +221,7 @@ TEST_F(HeaderFooterDialogTest, ImageButtonsShowTheirPicturesForPointerAndMouseBu
                       dialog->ImageList1->Item(j).Pixmap().toImage());
 }
 
-TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsItsFocusBox) {
+TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsARingAroundItsPicture) {
     load("<Header>H</Header><Footer>F</Footer>");
     dialog->show();
     dialog->activateWindow();
@@ -205,11 +229,17 @@ TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsItsFocusBox) {
     for (QLabel* button : {dialog->cmdOK, dialog->cmdCancel}) {
         SCOPED_TRACE(button->objectName().toStdString());
         dialog->cmbHeader->setFocus(Qt::TabFocusReason);
-        const QImage plain = button->grab().toImage();
-        // Reached by Tab, as the style draws the box only for keyboard focus.
+        QApplication::processEvents();
+        const QImage plain = korvel::testing::GrabAround(*button);
+        // Reached by Tab, as focus marks show only once the keyboard moves it.
         for (int tabs = 0; tabs < 5 && !button->hasFocus(); ++tabs)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_TRUE(button->hasFocus());
-        EXPECT_NE(button->grab().toImage(), plain);
+        QApplication::processEvents();
+        // A clear ring around the picture; the picture stays as drawn.
+        const auto focused =
+            korvel::testing::CompareAround(plain, korvel::testing::GrabAround(*button));
+        EXPECT_GE(focused.bandChanged, 0.5);
+        EXPECT_TRUE(focused.insideSame);
     }
 }

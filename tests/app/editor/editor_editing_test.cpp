@@ -191,6 +191,61 @@ TEST_F(EditorEditingTest, SelectingAParagraphShowsItsHelpMarksItsRowAndMovesTheB
     EXPECT_FALSE(editor->lbHelp->toPlainText().isEmpty());
 }
 
+// Up and Down in the grid select the paragraph as the tree's keys do: the
+// current row, the current-paragraph marker and the tree's selection move
+// together, and so there is one current row wherever the keys are pressed.
+TEST_F(EditorEditingTest, UpAndDownInTheGridSelectTheParagraphAsTheTreesKeysDo) {
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1"><Text>one.a</Text><Help>help of one.a</Help></Paragraph>
+<Paragraph ID="P3" Level="2" Selected="2"><Text>hidden</Text></Paragraph>
+<Paragraph ID="P4" Level="2" Selected="0"><Text>left out</Text></Paragraph>
+<Paragraph ID="P5" Level="1" Selected="1"><Text>two</Text></Paragraph>)");
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    const auto marked = [this] {
+        QList<long> rows;
+        for (int r = 0; r < grid().Rows(); ++r)
+            if (grid().CellBackColorAt(r, 0) == Colors::ButtonText) rows << grid().RowData(r);
+        return rows;
+    };
+    const auto expectCurrent = [&](long number) {
+        const QString key = QStringLiteral("P%1").arg(number);
+        EXPECT_EQ(grid().Row(), rowOf(number)) << key.toStdString();
+        EXPECT_EQ(marked(), QList<long>{number}) << key.toStdString();
+        ASSERT_TRUE(editor->tvTreeView->SelectedItem());
+        EXPECT_EQ(editor->tvTreeView->SelectedItem()->Key(), key);
+        EXPECT_TRUE(editor->tvTreeView->Nodes().Item(key)->Bold()) << key.toStdString();
+        EXPECT_FALSE(editor->txBox->isVisible());
+    };
+    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P1")));
+    grid().setCol(1);
+    grid().setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &grid());
+    const struct {
+        Qt::Key key;
+        long current;
+    } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 4}, {Qt::Key_Down, 5},
+                 {Qt::Key_Down, 5}, {Qt::Key_Up, 4},   {Qt::Key_Up, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.current);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        QApplication::processEvents();
+        expectCurrent(step.current);
+        EXPECT_EQ(QApplication::focusWidget(), &grid()) << "the keys stay in the grid";
+    }
+    EXPECT_EQ(editor->lbHelp->toPlainText(), QStringLiteral("help of one.a"));
+
+    // The tree's keys go on from the grid's row, and the grid's from the tree's.
+    editor->tvTreeView->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    expectCurrent(4);
+    grid().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QApplication::processEvents();
+    expectCurrent(2);
+}
+
 TEST_F(EditorEditingTest, MarkingAnOutOfSightRowScrollsItFiveRowsBelowTheTop) {
     openSample();
     editor->resize(800, 300);

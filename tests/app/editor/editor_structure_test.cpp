@@ -218,8 +218,8 @@ TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
 // reference's own subtree, before the shown sub-paragraphs of a hidden paragraph
 // that follows it, whose levels are deeper but which are not the reference's.
 // With the highest paragraph number in use a new paragraph has no number to
-// take: the failure is shown and the pending row goes with it, so no row is
-// left standing for a paragraph that does not exist.
+// take: the engineer is told so in plain words, and the pending row goes, so
+// no row is left standing for a paragraph that does not exist.
 TEST_F(EditorStructureTest, ANewParagraphPastTheLastNumberLeavesNoRowBehind) {
     openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
 <Paragraph ID="P32767" Level="2" Selected="1"><Text>last</Text></Paragraph>)");
@@ -231,8 +231,10 @@ TEST_F(EditorStructureTest, ANewParagraphPastTheLastNumberLeavesNoRowBehind) {
         sub ? editor->InsertSubParagraph_Click() : editor->AddParagraph_Click();
         commit(QStringLiteral("one too many"));
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_TRUE(shown.front().prompt.contains(QStringLiteral("Overflow")))
+        EXPECT_TRUE(shown.front().prompt.contains(
+            QStringLiteral("This document has no paragraph numbers left")))
             << shown.front().prompt.toStdString();
+        EXPECT_FALSE(shown.front().prompt.contains(QStringLiteral("Overflow")));
         EXPECT_EQ(grid().Rows(), rows);
         for (int r = 1; r < grid().Rows(); ++r)
             EXPECT_NE(grid().RowData(r), 0) << "row " << r;

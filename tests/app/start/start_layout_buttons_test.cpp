@@ -1,6 +1,7 @@
 #include "StartFixture.h"
 
 #include "ListingSigner.h"
+#include "PixelsAround.h"
 #include "TinyHttpServer.h"
 #include "platform/listing/TrustedKeys.h"
 
@@ -88,31 +89,44 @@ TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
     EXPECT_EQ(form->cmdEdit->size(), QSize(87, 35)) << "a button takes its picture's size";
 }
 
-// At its smallest the start window still holds its whole top bar, every
-// control inside the window and none over another.
+// At its smallest the start window still holds its whole top bar beside the
+// logo and the program's name: every control inside the window and none over
+// another. A screen narrower than that caps the minimum at its own width, so
+// the narrowest width is taken from the window and tried on a window of it.
 TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
-    Twips::SetDpiOverride(96);
-    start();
-    form->SetWindowState(vbNormal);
-    form->resize(200, 150);
-    QApplication::processEvents();
-    EXPECT_GE(form->width(), form->minimumWidth());
-    form->resize(form->minimumSize());
-    QApplication::processEvents();
-    // A screen smaller than the bar caps the minimum at its own size.
-    if (form->screen() && form->minimumWidth() >= form->screen()->availableSize().width())
-        GTEST_SKIP() << "the test screen is narrower than the top bar";
-    const std::vector<QWidget*> bar{form->cmdLocale, form->lbProductLine, form->cmdProductLine,
-                                    form->cmdEdit,   form->cmdUpdate,     form->cmdHelp,
-                                    form->cmdExit};
-    const QRect inside = form->centralWidget()->rect();
-    for (std::size_t i = 0; i < bar.size(); ++i) {
-        EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
-        for (std::size_t j = i + 1; j < bar.size(); ++j)
-            EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
-                << bar[i]->objectName().toStdString() << " " << bar[j]->objectName().toStdString();
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        Twips::SetDpiOverride(dpi);
+        start();
+        form->SetWindowState(vbNormal);
+        form->resize(200, 150);
+        QApplication::processEvents();
+        EXPECT_GE(form->width(), form->minimumWidth());
+        const int narrowest = form->NarrowestWidth();
+        const int available = form->screen() ? form->screen()->availableSize().width() : INT_MAX;
+        EXPECT_EQ(form->minimumWidth(), std::min(narrowest, available));
+        form->resize(narrowest, form->minimumHeight());
+        QApplication::processEvents();
+        ASSERT_EQ(form->width(), narrowest);
+        const std::vector<QWidget*> bar{form->imgLogo,  form->lblName,       form->cmdLocale,
+                                        form->lbLocale, form->lbProductLine, form->cmdProductLine,
+                                        form->cmdEdit,  form->cmdUpdate,     form->cmdHelp,
+                                        form->cmdExit};
+        const QRect inside = form->centralWidget()->rect();
+        for (std::size_t i = 0; i < bar.size(); ++i) {
+            EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
+            for (std::size_t j = i + 1; j < bar.size(); ++j) {
+                // A list's name lies on its own picture.
+                if ((bar[i] == form->cmdLocale && bar[j] == form->lbLocale)) continue;
+                EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
+                    << bar[i]->objectName().toStdString() << " "
+                    << bar[j]->objectName().toStdString();
+            }
+        }
+        EXPECT_GT(grid().height(), 0);
+        FormRegistry::Reset();
+        RegisterApplicationWindows();
     }
-    EXPECT_GT(grid().height(), 0);
 }
 
 TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
@@ -186,6 +200,34 @@ TEST(ImageButtonTest, SpaceEnterAndReturnPressAndClick) {
         QTest::keyRelease(other, key);
         EXPECT_EQ(ups.count(), 2);
         EXPECT_EQ(clicks.count(), 1);
+    }
+}
+
+// Reached by Tab, a picture button shows its focus as a clear ring just
+// outside its picture and leaves the picture as it is; the ring goes with
+// the focus.
+TEST_F(StartLayoutTest, AFocusedPictureButtonDrawsAClearRingOutsideItsPicture) {
+    start();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    for (ImageButton* button : {form->cmdEdit, form->cmdExit}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        form->fgFlexGrid->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage plain = testing::GrabAround(*button);
+        for (int tabs = 0; tabs < 30 && !button->hasFocus(); ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+        QApplication::processEvents();
+        const auto focused = testing::CompareAround(plain, testing::GrabAround(*button));
+        EXPECT_GE(focused.bandChanged, 0.5);
+        EXPECT_TRUE(focused.insideSame);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        const auto left = testing::CompareAround(plain, testing::GrabAround(*button));
+        EXPECT_EQ(left.bandChanged, 0.0);
     }
 }
 

@@ -401,6 +401,19 @@ TEST_F(GuideStepsTest, HeaderAndFooterListsFollowEachOtherAndUpdateWritesBoth) {
     EXPECT_EQ(sWizardStep, QStringLiteral("N6"));
 }
 
+TEST_F(GuideStepsTest, HeaderAndFooterAreWrittenAsOneLineEach) {
+    openXml(para(1, "Plain."));
+    frmWiz* guide = guideAt("N5");
+    guide->cmbHeader->setEditText(QStringLiteral("Our own\nheader"));
+    guide->cmbFooter->setEditText(QStringLiteral("F1\r\nF2\rF3"));
+    click(guide->cmdUpdateHeaderFooter);
+    const xml::Node props =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
+    EXPECT_EQ(props.selectSingleNode(QStringLiteral("Header")).text(),
+              QStringLiteral("Our own header"));
+    EXPECT_EQ(props.selectSingleNode(QStringLiteral("Footer")).text(), QStringLiteral("F1 F2 F3"));
+}
+
 TEST_F(GuideStepsTest, LeavingAStepKeepsWhatItShows) {
     openXml(para(1, "Pick [a] [b] here.") + para(2, "Wire [x] [y] now.") +
             para(3, "Fit [m] [n] there."));

@@ -25,6 +25,9 @@ QString texts(const _xmlNode* node) {
             xmlChar* v = xmlNodeGetContent(c);
             out += QString::fromUtf8(reinterpret_cast<const char*>(v));
             xmlFree(v);
+        } else if (word::XmlPart::Is(c, kW, "br")) {
+            // A line break inside the paragraph reads as a line feed.
+            if (!word::XmlPart::Attribute(c, kW, "type")) out += QLatin1Char('\n');
         } else if (!word::XmlPart::Is(c, kW, "pPr") && !word::XmlPart::Is(c, kW, "rPr")) {
             out += texts(c);
         }

@@ -178,6 +178,47 @@ TEST_F(WordOutputTest, HeadingStylesAreLinkedToTheSelectedFormatsLevelsAndNoNumb
     EXPECT_FALSE(QString::fromUtf8(doc.numberingXml).contains("w:val=\"KorvelDefault\""));
 }
 
+// Levels 1 and 2 head sections and stand out; every deeper clause is body
+// text, in the body size of the locale's master template.
+TEST_F(WordOutputTest, EveryLevelFromThreeOnHasTheTemplatesBodySize) {
+    for (const char* locale : {"USA", "VARDEN_UK"}) {
+        SCOPED_TRACE(locale);
+        sLocalePath = path(QStringLiteral("Locales/") + locale);
+        ASSERT_TRUE(fnCreateMasterFormats());
+        freshShell();
+        ASSERT_TRUE(generate(SpecificationText(StandardProperties(), levelBody({{"1", "1"}}))));
+        const WrittenDocument doc = written();
+        const auto styles = word::XmlPart::Parse(doc.stylesXml, "styles");
+        QHash<QString, _xmlNode*> byId;
+        for (auto* st : word::XmlPart::Children(styles.root(), word::kWordNs, "style"))
+            byId.insert(word::XmlPart::Attribute(st, word::kWordNs, "styleId").value_or(""), st);
+        // The size a paragraph of the style shows: its own, its base's, or
+        // the document's default.
+        const auto sizeOf = [&](QString id) {
+            for (int depth = 0; depth < 20 && byId.contains(id); ++depth) {
+                _xmlNode* st = byId.value(id);
+                auto* rPr = word::XmlPart::Child(st, word::kWordNs, "rPr");
+                if (const auto sz = word::XmlPart::ChildVal(rPr, "sz")) return *sz;
+                id = word::XmlPart::ChildVal(st, "basedOn").value_or("");
+            }
+            auto* defaults = word::XmlPart::Child(
+                word::XmlPart::Child(
+                    word::XmlPart::Child(styles.root(), word::kWordNs, "docDefaults"),
+                    word::kWordNs, "rPrDefault"),
+                word::kWordNs, "rPr");
+            return word::XmlPart::ChildVal(defaults, "sz").value_or("none");
+        };
+        const QString body = sizeOf(doc.styleId("Normal"));
+        EXPECT_NE(body, "none");
+        QStringList sizes;
+        for (int n = 1; n <= 9; ++n)
+            sizes << sizeOf(doc.styleId(QStringLiteral("heading %1").arg(n)));
+        EXPECT_EQ(sizes.mid(2), QStringList(7, body)) << sizes.join(' ').toStdString();
+        EXPECT_GT(sizes[0].toInt(), body.toInt());
+        EXPECT_GT(sizes[1].toInt(), body.toInt());
+    }
+}
+
 TEST_F(WordOutputTest, AFormatWithALevelOverrideIsLinkedThroughTheOverride) {
     oMasterFormats->setSelectedFormat("MyKorvelList");
     ASSERT_TRUE(generate(SpecificationText(StandardProperties(), levelBody({{"1", "1"}}))));
@@ -241,6 +282,47 @@ TEST_F(WordOutputTest, BodyRuleWritesAParagraphAtMostOneLevelDeeperThanTheLastWr
         }
         EXPECT_EQ(got.join(' '), c.expected);
     }
+}
+
+TEST_F(WordOutputTest, LineBreaksInsideATextStayInsideItsParagraph) {
+    // Line feeds, carriage returns and their pairs inside a paragraph's text
+    // are line breaks in the same Word paragraph: no extra numbered clause.
+    const QString body =
+        "<Paragraph ID=\"P1\" Level=\"1\" Selected=\"1\"><Text>General\nscope</Text></Paragraph>"
+        "<Paragraph ID=\"P2\" Level=\"2\" Selected=\"1\"><Text>A&#13;&#10;B</Text></Paragraph>"
+        "<Paragraph ID=\"P3\" Level=\"2\" Selected=\"1\"><Text>C&#13;D\n</Text></Paragraph>"
+        "<Paragraph ID=\"P4\" Level=\"3\" Selected=\"1\"><Text>E\tF\n\nG</Text></Paragraph>";
+    // Header and footer are one line each: their breaks become blanks, in the
+    // page header, the page footer and the closing line alike.
+    const QString properties =
+        "<Header>SECTION 16721&#13;&#10;FIRE ALARM</Header><Footer>F1\nF2&#13;F3</Footer>"
+        "<SpecTitle DisplayName=\"Fire&#10;Alarm\"/>"
+        "<ProjectName DisplayName=\"Project Name\">Harbour\nHall</ProjectName>";
+    ASSERT_TRUE(generate(SpecificationText(properties, body)));
+    const WrittenDocument doc = written();
+    EXPECT_EQ(bodyOutline(doc),
+              "General\nscope/" + doc.styleId("heading 1") + ";A\nB/" + doc.styleId("heading 2") +
+                  ";C\nD\n/" + doc.styleId("heading 2") + ";EF\n\nG/" + doc.styleId("heading 3"));
+    EXPECT_EQ(doc.textsOfStyles({doc.styleId("heading 1")}),
+              QStringList({"General\nscope", "END OF SECTION F1 F2 F3"}));
+    EXPECT_EQ(doc.textsOfStyles({doc.styleId("Title")}).first(), "Fire\nAlarm");
+    EXPECT_TRUE(
+        doc.textsOfStyles({doc.styleId("Normal")}).contains("Project Name:  Harbour\nHall"));
+
+    const auto paragraphsOf = [&doc](const QString& part) {
+        const QString xml = QString::fromUtf8(doc.part(part));
+        return std::make_pair(xml.count("<w:p>") + xml.count("<w:p "), xml);
+    };
+    const auto [headerParagraphs, header] = paragraphsOf(doc.headerParts[0]);
+    EXPECT_EQ(headerParagraphs, 1) << header.toStdString();
+    EXPECT_TRUE(header.contains("SECTION 16721 FIRE ALARM"));
+    const auto [footerParagraphs, footer] = paragraphsOf(doc.footerParts[0]);
+    EXPECT_EQ(footerParagraphs, 1) << footer.toStdString();
+    EXPECT_TRUE(footer.contains("F1 F2 F3 - "));
+    // The written parts never hold a raw control character.
+    for (const QString& part :
+         {QString("word/document.xml"), doc.headerParts[0], doc.footerParts[0]})
+        EXPECT_FALSE(QString::fromUtf8(doc.part(part)).contains(QChar(0x0B))) << part.toStdString();
 }
 
 TEST_F(WordOutputTest, TitleAndProjectLinesFollowTheElementsInTheirOrder) {

@@ -95,10 +95,15 @@ TEST_P(LibreOfficeCheckTest, ItsTextShowsTheLabelsTheEditorShows) {
     const QString soffice = QStandardPaths::findExecutable("soffice");
     if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
 
+    // A line feed inside a clause's text continues the clause on a new line:
+    // it takes no number of its own, and the later numbers do not shift.
+    const std::size_t continued = 3;
     QString body;
     for (std::size_t i = 0; i < kOutline.size(); ++i)
-        body += BodyParagraph(static_cast<int>(i + 1), QString::number(kOutline[i].first),
-                              kOutline[i].second, QStringLiteral("Clause text %1").arg(i + 1));
+        body += BodyParagraph(
+            static_cast<int>(i + 1), QString::number(kOutline[i].first), kOutline[i].second,
+            QStringLiteral("Clause text %1").arg(i + 1) +
+                (i == continued ? QStringLiteral("\ncontinued line") : QString()));
     const QString spec = SpecificationText(StandardProperties(), body);
 
     sLocalePath = path(QStringLiteral("Locales/") + GetParam().locale);
@@ -131,6 +136,9 @@ TEST_P(LibreOfficeCheckTest, ItsTextShowsTheLabelsTheEditorShows) {
     }
     EXPECT_EQ(got.join('\n'), expected.join('\n')) << text.toStdString();
     EXPECT_TRUE(text.contains("END OF SECTION 16721"));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Clause text %1\ncontinued line\n").arg(continued + 1)))
+        << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoMasterFormats, LibreOfficeCheckTest,
