@@ -4,6 +4,7 @@
 #include "app/editor/frmMain.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
+#include "platform/common/XmlText.h"
 #include "platform/dialogs/MsgBox.h"
 
 #include <QGroupBox>
@@ -82,7 +83,7 @@ void frmWiz::SaveProjectInformation() {
     try {
         for (int i = 0; i < kProjectFields; ++i) {
             xml::Node node = fieldNode(i);
-            const QString text = txProject[i]->text();
+            const QString text = XmlCharactersOnly(txProject[i]->text());
             // A missing element still fails here, and is reported.
             if (!node.isNull() && node.text() == text) continue;
             node.setText(text);
