@@ -356,6 +356,8 @@ void frmMain::SetWordWriter(std::function<std::optional<QString>(const QString& 
 }
 
 void frmMain::ExportToWord() {
+    // The brackets are counted, and the file written, with the open edit in.
+    if (!CommitOpenEdit()) return;
     try {
         if (Form* guide = FormRegistry::Find(QStringLiteral("frmWiz"))) guide->Hide();
         if (!fnIsBarcketwizardFinished()) {

@@ -229,6 +229,22 @@ TEST_F(EditorWorkKeptTest, EveryFileCommandFirstCommitsTheOpenBox) {
     }
 }
 
+// The open edit counts for the brackets left: one that takes out the last
+// "[" generates without the Bracket Wizard's question.
+TEST_F(EditorWorkKeptTest, GenerationCountsTheBracketsWithTheOpenEditIn) {
+    openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>Pick [a] [b].</Text></Paragraph>)");
+    const QString target = path(QStringLiteral("documents/site.kv3Doc"));
+    dialogAnswers = {target};
+    clickCell(rowOf(1), 2);
+    editor->txBox->selectAll();
+    QTest::keyClicks(editor->txBox, QStringLiteral("Pick a."));
+    shown.clear();
+    editor->ExportToWord();
+    EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(read(target).contains("Pick a."));
+}
+
 // Clicking into a paragraph and out again, typing nothing, changes nothing;
 // an edit keeps the paragraph's tabs.
 TEST_F(EditorWorkKeptTest, TheBoxHoldsTheParagraphsOwnTextAndAnUntouchedBoxWritesNothing) {
