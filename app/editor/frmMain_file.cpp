@@ -237,13 +237,20 @@ void frmMain::mnuFileOpen_Click() {
         }
         if (!fnIsDocFileName(chosen) || !QFileInfo::exists(chosen)) return;
         // A file that does not load leaves the window on the document it shows.
-        const FileStamp stamp = FileStamp::Of(chosen);
+        FileStamp stamp = FileStamp::Of(chosen);
         xml::Document opened;
         if (!fnLoadXMLDocumentInto(opened, chosen)) return;
         // Asked only once another document is there to take this one's
         // place: a No that drops the changes is always followed by the
         // rebuild from the new document.
-        if (askSave() == vbCancel) return;
+        const int answer = askSave();
+        if (answer == vbCancel) return;
+        if (answer == vbYes && QFileInfo(chosen) == QFileInfo(sDocumentFilePath)) {
+            // The save has just written the chosen file: what it read before is old.
+            stamp = FileStamp::Of(chosen);
+            opened = xml::Document();
+            if (!fnLoadXMLDocumentInto(opened, chosen)) return;
+        }
         TakeOpenedDocument(opened, chosen, stamp);
         setWindowTitle(chosen);
         fgFlexGrid->setRows(1);

@@ -343,6 +343,24 @@ TEST_F(EditorWorkKeptTest, OpenThatStopsLeavesScreenAndDocumentAgreeing) {
     EXPECT_EQ(grid().TextMatrix(rowOf(9), 2), colParagraphs().Item(QStringLiteral("P9"))->Text());
 }
 
+// Opening the document's own file again after saving the work into it shows
+// the work, and the next Save asks nothing.
+TEST_F(EditorWorkKeptTest, OpeningTheSavedFileAgainShowsWhatTheSaveWrote) {
+    const QString target = namedPanel();
+    edit(9, QStringLiteral("Saved on the way"));
+    answers = {vbYes};
+    dialogAnswers = {target};
+    shown.clear();
+    editor->mnuFileOpen_Click();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(docText(9), QStringLiteral("Saved on the way"));
+    EXPECT_EQ(grid().TextMatrix(rowOf(9), 2), QStringLiteral("Saved on the way"));
+    edit(9, QStringLiteral("Later"));
+    shown.clear();
+    EXPECT_TRUE(editor->mnuFileSave_Click());
+    EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
+}
+
 TEST_F(EditorWorkKeptTest, SaveAddsTheExtensionAndRefusesOnlyOtherKindsOfDocument) {
     openPanel();
     const struct {
