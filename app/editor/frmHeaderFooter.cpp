@@ -1,4 +1,3 @@
-
 #include "app/editor/frmHeaderFooter.h"
 
 #include "app/core/ModuleState.h"
