@@ -7,6 +7,7 @@
 #include "app/editor/frmMain.h"
 #include "platform/common/StringTable.h"
 #include "platform/common/Twips.h"
+#include "platform/common/XmlText.h"
 #include "platform/controls/ImageList.h"
 #include "platform/forms/FormRegistry.h"
 
@@ -59,7 +60,8 @@ QString propertyText(const QString& name) {
 // Every specification document has both elements; one that lacks them gets
 // them where its document type puts them, after Name and Revision (and the
 // header before the footer). True when the document changed.
-bool setPropertyText(const QString& name, const QString& text) {
+bool setPropertyText(const QString& name, const QString& typed) {
+    const QString text = XmlCharactersOnly(typed);
     xml::Node props = properties();
     if (props.isNull()) return false;
     xml::Node node = props.selectSingleNode(name);

@@ -27,9 +27,11 @@ class Paragraph;
 class RichTextBox;
 class TreeView;
 class SplitterBar;
+struct FileStamp;
 namespace xml {
+class Document;
 class Node;
-}
+} // namespace xml
 
 // The editor: the open specification as a paragraph tree beside a grid of
 // numbered paragraphs, with the help text of the selected paragraph under the
@@ -98,6 +100,9 @@ public:
     void fnUpdateXMLDomText(const QString& id);
     void fnUpdateTreeText(const QString& id);
     bool fnIsBarcketwizardFinished();
+    // Commits an open in-place edit or pending row, as leaving its cell does;
+    // a failure is reported and gives false.
+    bool CommitOpenEdit();
 
     // Layout.
     // Places toolbar and status bar and lays the window out at its size.
@@ -123,6 +128,10 @@ public:
     // For the other windows' changes to the open document (project fields,
     // header and footer): the loaded editor then asks before it closes.
     static void MarkUnsaved();
+    // The document read from path into opened becomes the open one, its own
+    // original; stamp is the file's state when it was read.
+    static void TakeOpenedDocument(const xml::Document& opened, const QString& path,
+                                   const FileStamp& stamp);
     // Both give true when the file was written.
     bool mnuFileSave_Click();
     bool mnuFileSaveAs_Click();
@@ -205,6 +214,11 @@ private:
     void txBox_GotFocus();
     void fnSelectParagraph(const QString& key, int col, int row);
     void openPendingRow(int row, const QString& tag);
+    // The in-place box's text as the text channel writes it, without the
+    // characters a document cannot hold (the box keeps the same text).
+    QString channelText();
+    // What the in-place box held when it opened over a paragraph.
+    QString m_boxOpenedWith;
 
     // Splitters.
     void imgSplitter_MouseDown();
@@ -214,6 +228,8 @@ private:
     void imgSplitter2_MouseMove(double y);
     void imgSplitter2_MouseUp();
 
+    // Remembers the state of the document's file when it was read or written.
+    static void DocumentFileRead(const QString& path, const FileStamp& stamp);
     // Asks for a name first when a dialog title is given; true when written.
     bool saveDocument(const QString& dialogTitle);
 

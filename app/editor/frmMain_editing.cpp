@@ -11,6 +11,7 @@
 #include "app/wizard/frmWiz.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
+#include "platform/common/XmlText.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/RichTextBox.h"
@@ -208,7 +209,11 @@ void frmMain::fnSelectParagraph(const QString& key, int col, int row) {
         txBox->setLeft(fgFlexGrid->Left() + fgFlexGrid->CellLeft());
         txBox->setTop(fgFlexGrid->Top() + fgFlexGrid->CellTop());
         txBox->setHeight(fgFlexGrid->CellHeight());
-        txBox->setText(fgFlexGrid->Text());
+        // The paragraph's own text: the cell shows its tabs as ".", and a
+        // commit must not write that stand-in back.
+        const xml::Node text = xmlDoc.nodeFromID(key).selectSingleNode(QStringLiteral("Text"));
+        m_boxOpenedWith = text.isNull() ? fgFlexGrid->Text() : text.text();
+        txBox->setText(m_boxOpenedWith);
         txBox->setTag(key);
         txBox->setBackColor(kEditBack);
         txBox->show();
@@ -229,23 +234,29 @@ void frmMain::fgflexgrid_LeaveCell() {
     if (!tag.isEmpty() && mark != QLatin1String("+") && mark != QLatin1String("-")) {
         // Hidden first: the commit's own moves of the current cell must not commit again.
         txBox->hide();
-        fgFlexGrid->setTextMatrix(row, 2, txBox->Text());
+        const QString text = channelText();
+        if (text == m_boxOpenedWith) {
+            // Nothing was typed: the paragraph, its marks and the saved state stay.
+            AutoSizeFlexGridRow(row, 2);
+            return;
+        }
+        fgFlexGrid->setTextMatrix(row, 2, text);
         fnUpdateXMLDomText(tag);
         fnUpdateTreeText(tag);
-        colParagraphs().Item(tag)->setText(txBox->Text());
+        colParagraphs().Item(tag)->setText(text);
         bSaved = false;
         AutoSizeFlexGridRow(row, 2);
         // A text edit changes only this paragraph's brackets and edited mark.
         RefreshTreeNodeCheckBoxes(QStringList{tag});
         return;
     }
-    if (txBox->Text().isEmpty()) {
+    const QString text = channelText();
+    if (text.isEmpty()) {
         txBox->hide();
         fgFlexGrid->RemoveItem(row);
         fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
         return;
     }
-    const QString text = txBox->Text();
     txBox->hide();
     const QString after = QString::number(fgFlexGrid->RowData(row - 1));
     std::shared_ptr<Paragraph> p;
@@ -328,10 +339,28 @@ void frmMain::tvTreeView_DblClick() {
     if (frmWiz* guide = frmWiz::Loaded()) guide->cmdNext_Click();
 }
 
+QString frmMain::channelText() {
+    const QString typed = txBox->Text();
+    const QString kept = XmlCharactersOnly(typed);
+    // The box then holds what every later step of the channel writes.
+    if (kept.size() != typed.size()) txBox->setText(kept);
+    return kept;
+}
+
+bool frmMain::CommitOpenEdit() {
+    try {
+        fgflexgrid_LeaveCell();
+        return true;
+    } catch (const std::exception& e) {
+        MsgBox(DescribeError(e));
+        return false;
+    }
+}
+
 void frmMain::fnUpdateXMLDomText(const QString& id) {
     try {
         xml::Node text = xmlDoc.nodeFromID(id).selectSingleNode(QStringLiteral("Text"));
-        if (!text.isNull()) text.setText(txBox->Text());
+        if (!text.isNull()) text.setText(channelText());
     } catch (const std::exception&) {
     }
 }
@@ -339,7 +368,7 @@ void frmMain::fnUpdateXMLDomText(const QString& id) {
 void frmMain::fnUpdateTreeText(const QString& id) {
     if (id.isEmpty() || !tvTreeView->Nodes().Exists(id)) return;
     TreeNodePtr node = tvTreeView->Nodes().Item(id);
-    const QString text = txBox->Text();
+    const QString text = channelText();
     // Renumbering writes an empty text in another form (ShortText).
     if (text.isEmpty()) m_retextedRows.push_back(numberOf(id));
     node->setText(node->Tag() + QStringLiteral("  ") +

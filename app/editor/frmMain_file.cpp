@@ -10,7 +10,9 @@
 #include "app/core/Startup.h"
 #include "app/core/XmlLoading.h"
 #include "platform/common/AppPath.h"
+#include "platform/common/AtomicFile.h"
 #include "platform/common/Error.h"
+#include "platform/common/FileStamp.h"
 #include "platform/common/StringTable.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
@@ -34,8 +36,24 @@ namespace {
 std::function<void(bool)> g_returnToStart;
 std::function<std::optional<QString>(const QString&)> g_wordWriter;
 
+// The document's file as it was when the document was read from it or last
+// written to it: a file that changed since was written by someone else.
+struct {
+    QString path;
+    FileStamp stamp;
+} g_documentFile;
+
 QString documentsFolder() {
     return AppPath() + QStringLiteral("/documents");
+}
+
+// Names of the kinds of document the program knows besides its own: a name
+// ending with one of them is not meant as a specification document.
+bool isOtherKnownKind(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix();
+    return suffix.compare(sDocExtension, Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0;
 }
 
 // The name a Save or Save As dialog gave, or nothing after Cancel or a name
@@ -54,7 +72,8 @@ std::optional<QString> askForName(QWidget* owner, const QString& title) {
         if (e.Number() == errors::DialogCancelled) return std::nullopt;
         throw;
     }
-    if (!fnIsDocFileName(chosen)) {
+    if (fnIsDocFileName(chosen)) return chosen;
+    if (isOtherKnownKind(chosen)) {
         MsgBox(QStringLiteral("The specification was not saved: the file name \"") +
                    QFileInfo(chosen).fileName() +
                    QStringLiteral("\" does not end with the extension ") + sDocExtension +
@@ -62,6 +81,15 @@ std::optional<QString> askForName(QWidget* owner, const QString& title) {
                vbOKOnly | vbExclamation);
         return std::nullopt;
     }
+    // A dot inside a name ("Harbour Rev.B") is part of the name: the
+    // document's extension follows it.
+    chosen += (chosen.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + sDocExtension;
+    // The dialog asked about replacing the name typed, not this one.
+    if (QFileInfo::exists(chosen) &&
+        MsgBox(QStringLiteral("The file \"") + QFileInfo(chosen).fileName() +
+                   QStringLiteral("\" already exists.\n\nDo you want to replace it?"),
+               vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
+        return std::nullopt;
     return chosen;
 }
 
@@ -75,7 +103,10 @@ void reportUnexpected(const std::exception& e) {
 
 int frmMain::askSave() {
     frmMain* editor = Loaded();
-    if (!editor || editor->tvTreeView->Nodes().Count() == 0 || editor->bSaved) return vbNo;
+    if (!editor || editor->tvTreeView->Nodes().Count() == 0) return vbNo;
+    // What is still open in the in-place box is part of the work asked about.
+    if (!editor->CommitOpenEdit()) return vbCancel;
+    if (editor->bSaved) return vbNo;
     const int answer =
         MsgBox(QStringLiteral("Do you want to save the specification before you exit?"),
                vbYesNoCancel | vbQuestion);
@@ -112,7 +143,23 @@ void frmMain::MarkUnsaved() {
     if (frmMain* editor = Loaded()) editor->bSaved = false;
 }
 
+void frmMain::DocumentFileRead(const QString& path, const FileStamp& stamp) {
+    g_documentFile = {path, stamp};
+}
+
+void frmMain::TakeOpenedDocument(const xml::Document& opened, const QString& path,
+                                 const FileStamp& stamp) {
+    xmlDoc = opened;
+    sXMLFilePath = path;
+    sDocumentFilePath = path;
+    // The document is its own original now: a restore reads this file, and
+    // the save question's No reloads it, not a panel template chosen earlier.
+    sPanelTemplatePath.clear();
+    DocumentFileRead(path, stamp);
+}
+
 bool frmMain::saveDocument(const QString& dialogTitle) {
+    if (!CommitOpenEdit()) return false;
     try {
         QString target = sDocumentFilePath;
         if (!dialogTitle.isEmpty()) {
@@ -121,8 +168,32 @@ bool frmMain::saveDocument(const QString& dialogTitle) {
             target = *name;
         }
         if (target.isEmpty()) return false;
+        if (target == g_documentFile.path) {
+            const FileStamp now = FileStamp::Of(target);
+            if (now.exists && now != g_documentFile.stamp &&
+                MsgBox(QStringLiteral("The file \"") + QFileInfo(target).fileName() +
+                           QStringLiteral("\" was changed by another program or window since "
+                                          "this specification was opened or last saved.\n\n"
+                                          "Do you want to overwrite it with the specification "
+                                          "shown here?"),
+                       vbYesNo | vbExclamation | vbDefaultButton2) != vbYes)
+                return false;
+        }
         WriteEditedFlags();
-        xmlDoc.save(target);
+        const QByteArray bytes = xmlDoc.saveBytes();
+        // A file that would not load again would lose the whole specification
+        // to the program: the good file on the disk stays instead.
+        xml::Document reread = NewValidatingDocument();
+        if (!reread.loadBytesOfFile(bytes, target)) {
+            MsgBox(QStringLiteral("The specification was not saved: the document would not load "
+                                  "again (") +
+                       reread.parseError().reason.trimmed() + QStringLiteral("). The file \"") +
+                       QFileInfo(target).fileName() + QStringLiteral("\" was left as it was."),
+                   vbOKOnly | vbExclamation);
+            return false;
+        }
+        WriteFileAtomically(target, bytes);
+        DocumentFileRead(target, FileStamp::Of(target));
         // Only a written file names the document: after a failure the next
         // Save goes where the document was, or asks again.
         sDocumentFilePath = target;
@@ -151,7 +222,7 @@ void frmMain::WriteEditedFlags() {
 
 void frmMain::mnuFileOpen_Click() {
     try {
-        if (askSave() == vbCancel) return;
+        if (!CommitOpenEdit()) return;
         FileDialog dialog;
         dialog.DialogTitle = QStringLiteral("Open");
         dialog.CancelError = true;
@@ -166,11 +237,21 @@ void frmMain::mnuFileOpen_Click() {
         }
         if (!fnIsDocFileName(chosen) || !QFileInfo::exists(chosen)) return;
         // A file that does not load leaves the window on the document it shows.
+        FileStamp stamp = FileStamp::Of(chosen);
         xml::Document opened;
         if (!fnLoadXMLDocumentInto(opened, chosen)) return;
-        xmlDoc = opened;
-        sXMLFilePath = chosen;
-        sDocumentFilePath = chosen;
+        // Asked only once another document is there to take this one's
+        // place: a No that drops the changes is always followed by the
+        // rebuild from the new document.
+        const int answer = askSave();
+        if (answer == vbCancel) return;
+        if (answer == vbYes && QFileInfo(chosen) == QFileInfo(sDocumentFilePath)) {
+            // The save has just written the chosen file: what it read before is old.
+            stamp = FileStamp::Of(chosen);
+            opened = xml::Document();
+            if (!fnLoadXMLDocumentInto(opened, chosen)) return;
+        }
+        TakeOpenedDocument(opened, chosen, stamp);
         setWindowTitle(chosen);
         fgFlexGrid->setRows(1);
         fgFlexGrid->Clear();
@@ -196,8 +277,8 @@ void frmMain::mnuFileNew_Click() {
 }
 
 bool frmMain::Back_Click() {
-    txBox->setText(QString());
-    txBox->hide();
+    // What was typed into the in-place box is kept, as leaving its cell keeps it.
+    if (!CommitOpenEdit()) return false;
     QCoreApplication::processEvents();
     if (askSave() == vbCancel) return false;
     bCanExitApp = false;
@@ -282,6 +363,8 @@ void frmMain::SetWordWriter(std::function<std::optional<QString>(const QString& 
 }
 
 void frmMain::ExportToWord() {
+    // The brackets are counted, and the file written, with the open edit in.
+    if (!CommitOpenEdit()) return;
     try {
         if (Form* guide = FormRegistry::Find(QStringLiteral("frmWiz"))) guide->Hide();
         if (!fnIsBarcketwizardFinished()) {

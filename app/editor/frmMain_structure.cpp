@@ -323,8 +323,9 @@ void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
         if (fgFlexGrid->RowData(r) != n) continue;
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(2);
-        fgFlexGrid->setText(txBox->Text());
-        colParagraphs().Item(ParagraphID)->setText(txBox->Text());
+        const QString text = channelText();
+        fgFlexGrid->setText(text);
+        colParagraphs().Item(ParagraphID)->setText(text);
         bSaved = false;
         return;
     }

@@ -11,6 +11,7 @@
 #include "app/start/frmDatasheet.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
+#include "platform/common/FileStamp.h"
 #include "platform/common/StringTable.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
@@ -418,11 +419,10 @@ void frmFirst::cmdEdit_Click() {
         const QString chosen = dlgCommonDialog->ShowOpen(this);
         if (chosen.isEmpty() || !fnIsDocFileName(chosen) || !QFileInfo(chosen).isFile()) return;
         // A document that does not load leaves the panel table on the locale template.
+        const FileStamp stamp = FileStamp::Of(chosen);
         xml::Document opened;
         if (!fnLoadXMLDocumentInto(opened, chosen)) return;
-        xmlDoc = opened;
-        sXMLFilePath = chosen;
-        sDocumentFilePath = chosen;
+        frmMain::TakeOpenedDocument(opened, chosen, stamp);
         OpenEditor(false);
     } catch (const Error& e) {
         if (e.Number() == errors::DialogCancelled) return;

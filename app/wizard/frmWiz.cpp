@@ -11,6 +11,7 @@
 #include "platform/common/Picture.h"
 #include "platform/common/StringTable.h"
 #include "platform/common/Twips.h"
+#include "platform/common/XmlText.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/EndProgram.h"
@@ -52,7 +53,8 @@ xml::Node propertyNode(const QString& name) {
 
 // An element the document lacks is added at the end of DocumentProperties, so
 // that Update never loses the texts. True when the document changed.
-bool writeProperty(const QString& name, const QString& text) {
+bool writeProperty(const QString& name, const QString& typed) {
+    const QString text = XmlCharactersOnly(typed);
     xml::Node node = propertyNode(name);
     if (node.isNull()) {
         xml::Node props =

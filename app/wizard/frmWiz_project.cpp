@@ -4,6 +4,7 @@
 #include "app/editor/frmMain.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
+#include "platform/common/XmlText.h"
 #include "platform/dialogs/MsgBox.h"
 
 #include <QGroupBox>
@@ -89,8 +90,8 @@ void frmWiz::SaveProjectInformation() {
         for (int i = 0; i < kProjectFields; ++i) {
             // Only what the engineer changed goes back: a box may not hold a
             // field's text exactly as the document does.
-            const QString text = txProject[i]->text();
-            if (m_projectShown[i] == text) continue;
+            if (m_projectShown[i] == txProject[i]->text()) continue;
+            const QString text = XmlCharactersOnly(txProject[i]->text());
             xml::Node node = fieldNode(i);
             // A missing element still fails here, and is reported.
             if (!node.isNull() && node.text() == text) continue;

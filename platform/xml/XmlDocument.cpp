@@ -343,6 +343,10 @@ bool Document::loadBytes(const QByteArray& bytes, const QString& url) {
     return parseInto(data(), bytes, url);
 }
 
+bool Document::loadBytesOfFile(const QByteArray& bytes, const QString& path) {
+    return parseInto(data(), bytes, path, QFileInfo(path).absolutePath());
+}
+
 bool Document::loadXML(const QString& text) {
     QByteArray bytes = text.toUtf8();
     // The text is already decoded: an encoding named in its declaration no longer applies.
@@ -359,6 +363,10 @@ bool Document::loadXML(const QString& text) {
 }
 
 void Document::save(const QString& path) const {
+    WriteFileAtomically(path, saveBytes());
+}
+
+QByteArray Document::saveBytes() const {
     DocumentData& d = data();
     xmlChar* buffer = nullptr;
     int size = 0;
@@ -368,7 +376,7 @@ void Document::save(const QString& path) const {
                     QStringLiteral("DOMDocument.save"));
     const QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
     xmlFree(buffer);
-    WriteFileAtomically(path, bytes);
+    return bytes;
 }
 
 QString Document::xml() const {

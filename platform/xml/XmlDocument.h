@@ -49,11 +49,16 @@ public:
     // Parses a document that the caller fetched from url itself; the address
     // only names the document in the parse report.
     bool loadBytes(const QByteArray& bytes, const QString& url);
+    // Parses bytes as a load of the file at path would parse that file's
+    // bytes (a DTD file in its folder may serve): whether they would load.
+    bool loadBytesOfFile(const QByteArray& bytes, const QString& path);
     const ParseError& parseError() const;
 
     // Writes the whole document; the file is replaced only once it is written
     // completely. Raises an Error when it cannot be written.
     void save(const QString& path) const;
+    // The bytes save writes.
+    QByteArray saveBytes() const;
     QString xml() const;
 
     Node documentElement() const;

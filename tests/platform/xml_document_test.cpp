@@ -268,6 +268,27 @@ TEST_F(XmlTest, ADtdFileInTheDocumentsOwnFolderIsRead) {
     }
 }
 
+// What save would write can be tried as a load of that file would read it,
+// with the DTD file beside the target, before the target is touched.
+TEST_F(XmlTest, SavedBytesAreCheckedAsALoadOfTheTargetWouldReadThem) {
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+    write(QStringLiteral("spec.dtd"), "<!ELEMENT S (P*)><!ELEMENT P (#PCDATA)>");
+    Document doc = loaded("<!DOCTYPE S SYSTEM \"spec.dtd\"><S><P>a</P></S>");
+    const QByteArray bytes = doc.saveBytes();
+    const QString beside = dir.filePath(QStringLiteral("copy.xml"));
+    EXPECT_TRUE(Document::New().loadBytesOfFile(bytes, beside));
+    EXPECT_FALSE(
+        Document::New().loadBytesOfFile(bytes, dir.filePath(QStringLiteral("elsewhere/copy.xml"))))
+        << "no DTD file beside that target";
+    doc.documentElement().firstChild().setText(QStringLiteral("b\vc"));
+    Document reread = Document::New();
+    EXPECT_FALSE(reread.loadBytesOfFile(doc.saveBytes(), beside));
+    EXPECT_FALSE(reread.parseError().reason.trimmed().isEmpty());
+    EXPECT_FALSE(QFile::exists(beside)) << "nothing is written";
+    doc.save(beside);
+    EXPECT_EQ(QFile(beside).size(), doc.saveBytes().size());
+}
+
 TEST_F(XmlTest, AttributeValuesTheDtdSuppliesAreThere) {
     Document doc = loaded("<!DOCTYPE r [<!ELEMENT r (p*)><!ELEMENT p EMPTY>"
                           "<!ATTLIST p Selected CDATA \"1\" Kind CDATA #FIXED \"fixed\" "

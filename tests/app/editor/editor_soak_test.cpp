@@ -108,10 +108,13 @@ QByteArray documentBody(const std::vector<Generated>& paragraphs) {
     QByteArray body;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         const auto& p = paragraphs[i];
-        // Some texts hold bracketed choices, some a character XML must escape.
+        // Some texts hold bracketed choices, some a character XML must escape,
+        // some a tab or a line feed.
         const QString text = i % 3 == 0
                                  ? QStringLiteral("Item %1 with [one] [two] & more").arg(i + 1)
-                                 : QStringLiteral("Item %1").arg(i + 1);
+                             : i % 4 == 1 ? QStringLiteral("Item %1\twith a tab").arg(i + 1)
+                             : i % 5 == 2 ? QStringLiteral("Item %1\nwith a line feed").arg(i + 1)
+                                          : QStringLiteral("Item %1").arg(i + 1);
         body += QStringLiteral("<Paragraph ID=\"P%1\" Level=\"%2\" Selected=\"%3\"><Text>%4</Text>"
                                "<Help>help %1</Help></Paragraph>\n")
                     .arg(i + 1)
@@ -191,7 +194,9 @@ protected:
             const auto& p = *colParagraphs().Item(id);
             ASSERT_EQ(p.Selected(), element.attributeText(QStringLiteral("Selected")))
                 << id.toStdString();
-            ASSERT_EQ(p.Text(), childText(element, "Text")) << id.toStdString();
+            // The model holds a tab as ".".
+            ASSERT_EQ(p.Text(), childText(element, "Text").replace(u'\t', u'.'))
+                << id.toStdString();
         }
         ASSERT_EQ(colParagraphs().Count(), static_cast<long>(ids.size()) + 1)
             << "the model holds paragraphs the document lost";

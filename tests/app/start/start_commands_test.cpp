@@ -38,6 +38,8 @@ protected:
 
 TEST_F(StartCommandsTest, OpenHandsAChosenDocumentToTheEditor) {
     start();
+    // A panel chosen earlier in the run is no original of the opened document.
+    sPanelTemplatePath = path("Locales/USA/FX2000.xml");
     form->cmbProductLine->show();
     respondWith(path("documents/Saved.kv3Doc"));
     QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
@@ -54,6 +56,7 @@ TEST_F(StartCommandsTest, OpenHandsAChosenDocumentToTheEditor) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(sDocumentFilePath, path("documents/Saved.kv3Doc"));
     EXPECT_EQ(sXMLFilePath, sDocumentFilePath);
+    EXPECT_TRUE(sPanelTemplatePath.isEmpty());
     EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_TRUE(shown.empty());

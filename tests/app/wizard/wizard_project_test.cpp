@@ -57,6 +57,15 @@ TEST_F(ProjectInformationTest, LeavingTheStepWritesTheFieldsIntoTheDocumentOnly)
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(ProjectInformationTest, CharactersTheDocumentCannotHoldAreDropped) {
+    openXml(para(1, "Plain."));
+    frmWiz* guide = guideAt("N3");
+    // Pasted from a word processor, with its line break.
+    box(guide, "txProjectAddress1")->setText(QStringLiteral("Quay 4\vNorth gate"));
+    click(guide->cmdNextStep);
+    EXPECT_EQ(property("ProjectAddress1"), QStringLiteral("Quay 4North gate"));
+}
+
 TEST_F(ProjectInformationTest, MissingElementIsReportedAndWritingStopsThere) {
     QByteArray props = kProperties;
     props.replace("<ProjectPhone/>", "");
