@@ -107,8 +107,10 @@ TEST_F(EditorWorkKeptTest, TextTheDocumentCannotHoldIsDroppedByEveryWriter) {
     // Header and footer.
     frmHeaderFooter dialog;
     ASSERT_TRUE(dialog.Load());
-    dialog.cmbHeader->setEditText(QStringLiteral("SECTION") + vt + QStringLiteral(" 1"));
-    dialog.cmbFooter->setEditText(QStringLiteral("F") + vt + QStringLiteral("1"));
+    // A line break there becomes a blank (header and footer are one line);
+    // other characters the document cannot hold are dropped.
+    dialog.cmbHeader->setEditText(QStringLiteral("SECTION") + QChar(0x01) + QStringLiteral(" 1"));
+    dialog.cmbFooter->setEditText(QStringLiteral("F") + QChar(0xFFFF) + QStringLiteral("1"));
     dialog.cmdOK_Click();
 
     EXPECT_EQ(docText(9), QStringLiteral("Pastedline"));
