@@ -173,6 +173,27 @@ QString behindBlanks(long count, const QString& label) {
     return out;
 }
 
+// A number label in the grid stands this many blanks further in for each
+// level below the first, as built and as renumbered alike.
+constexpr long kBlanksPerLevel = 5;
+
+// The blanks that indent a number label in the grid: count of them, unless
+// the label would then reach past the number column. Word wrap would break
+// the line after the blanks and show the label alone at the cell's far left,
+// so the indent gives way and the label stays on its one line.
+long labelIndent(const FlexGrid& grid, long count, const QString& label) {
+    if (count <= 0) return 0;
+    const QFontMetrics metrics(grid.font());
+    // The text's room in a cell, as the grid draws and the rows are fitted.
+    const int room = Twips::ToPixelsX(grid.ColWidth(1)) - 5;
+    // Most labels are far narrower than the column: measured only when they
+    // may not be.
+    if ((count + label.size()) * metrics.maxWidth() <= room) return count;
+    const int blank = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    const long fits = (room - metrics.horizontalAdvance(label)) / blank;
+    return std::clamp<long>(fits, 0, count);
+}
+
 } // namespace
 
 QString frmMain::ShortText(const QString& text) {
@@ -370,7 +391,8 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
 void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     try {
         const long level = fnParagraphLevelValue(p.Level());
-        const QString indented = behindBlanks(12 * (level - 1), label);
+        const QString indented =
+            behindBlanks(labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
         const int row = lNextGridRow;
         // The cells take the texts themselves rather than pieces of one joined
         // line, so the text cell shares the model's copy of the paragraph text.
@@ -645,7 +667,8 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
     if (!node || node->IsRemoved()) return;
     const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
-    const QString indented = behindBlanks(5 * (level - 1), label);
+    const QString indented =
+        behindBlanks(labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
     if (fgFlexGrid->TextMatrix(r, 1) != indented) {
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(1);
@@ -683,20 +706,11 @@ void frmMain::reindentRow(int r, long number) {
                std::all_of(text.begin(), text.begin() + blanks,
                            [](QChar c) { return c == QLatin1Char(' '); });
     };
-    QString old = fgFlexGrid->TextMatrix(r, 1);
-    if (isLabelBehind(old, 5 * (value - 1))) return;
-    // The build's text has the same label behind more blanks: they are taken
-    // off, which leaves the text where it lies.
-    const long extra = isLabelBehind(old, 12 * (value - 1)) ? std::max<long>(12 * (value - 1), 0) -
-                                                                  std::max<long>(5 * (value - 1), 0)
-                                                            : 0;
-    old = QString();
+    const long blanks = labelIndent(*fgFlexGrid, kBlanksPerLevel * (value - 1), label);
+    if (isLabelBehind(fgFlexGrid->TextMatrix(r, 1), blanks)) return;
     fgFlexGrid->setRow(r);
     fgFlexGrid->setCol(1);
-    if (extra > 0)
-        fgFlexGrid->DropTextStart(static_cast<int>(extra));
-    else
-        fgFlexGrid->setText(behindBlanks(5 * (value - 1), label));
+    fgFlexGrid->setText(behindBlanks(blanks, label));
 }
 
 void frmMain::RefreshParagraphNumbers() {

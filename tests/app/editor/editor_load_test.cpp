@@ -31,7 +31,7 @@ TEST_F(EditorLoadTest, ShowsTheOutlineWithLabelsPicturesAndHiddenExclusions) {
     EXPECT_EQ(grid().RowData(0), 0);
 
     // Labels: the tree shows label, two blanks and the shortened text; the grid
-    // the indented label and the whole text.
+    // the indented label (five blanks a level) and the whole text.
     TreeNodePtr p1 = editor->tvTreeView->Nodes().Item(QStringLiteral("P1"));
     EXPECT_EQ(p1->Text(), p1->Tag() + QStringLiteral("  GENERAL"));
     EXPECT_TRUE(p1->Tag().endsWith(QLatin1Char(' ')));
@@ -41,7 +41,7 @@ TEST_F(EditorLoadTest, ShowsTheOutlineWithLabelsPicturesAndHiddenExclusions) {
                               colParagraphs().Item(QStringLiteral("P3"))->Text().left(30) +
                               QStringLiteral("..."));
     const int row3 = rowOf(3);
-    EXPECT_EQ(grid().TextMatrix(row3, 1), QString(24, QLatin1Char(' ')) + p3->Tag());
+    EXPECT_EQ(grid().TextMatrix(row3, 1), QString(10, QLatin1Char(' ')) + p3->Tag());
     EXPECT_EQ(grid().TextMatrix(row3, 2), colParagraphs().Item(QStringLiteral("P3"))->Text());
 
     // Pictures: root 4; P3 has brackets and is included (6); P2 and its children
@@ -139,6 +139,43 @@ TEST_F(EditorLoadTest, ABrokenParagraphIsReportedAndTheRestOfTheWindowStaysUsabl
     EXPECT_TRUE(shown.back().prompt.startsWith(QStringLiteral("LoadMainForm ")));
     EXPECT_EQ(rowOf(1), 1) << "what was built stays";
     EXPECT_TRUE(editor->isVisible());
+}
+
+// A number label stays on one line behind its indent, at every level, after
+// a load and after a renumbering: where the level's indent would push the
+// label past the number column, the indent gives way.
+TEST_F(EditorLoadTest, NumberLabelsNeverWrapAndTheirIndentFitsTheColumn) {
+    QByteArray body;
+    for (int level = 1; level <= 9; ++level)
+        body += "<Paragraph ID=\"P" + QByteArray::number(level) + "\" Level=\"" +
+                QByteArray::number(level) + "\" Selected=\"1\"><Text>level " +
+                QByteArray::number(level) + "</Text></Paragraph>";
+    body += "<Paragraph ID=\"P10\" Level=\"5\" Selected=\"1\"><Text>again</Text></Paragraph>";
+    openXml(body);
+    const auto check = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const int widthPx = Twips::ToPixelsX(grid().ColWidth(1)) - 5;
+        for (long number = 1; number <= 10; ++number) {
+            const QString cell = grid().TextMatrix(rowOf(number), 1);
+            const QString label =
+                editor->tvTreeView->Nodes().Item(QStringLiteral("P%1").arg(number))->Tag();
+            EXPECT_TRUE(cell.endsWith(label) && cell.chopped(label.size()).trimmed().isEmpty())
+                << number << ": " << cell.toStdString();
+            EXPECT_EQ(RichTextBox::CountLines(cell, grid().font(), widthPx), 1)
+                << number << ": " << cell.toStdString();
+        }
+        // Up to level 5 each level stands further in than the one above it.
+        for (long number = 2; number <= 5; ++number) {
+            const auto indent = [this](long n) {
+                const QString cell = grid().TextMatrix(rowOf(n), 1);
+                return cell.size() - cell.trimmed().size();
+            };
+            EXPECT_GT(indent(number), indent(number - 1)) << number;
+        }
+    };
+    check("after the load");
+    editor->RefreshParagraphNumbers();
+    check("after a renumbering");
 }
 
 TEST_F(EditorLoadTest, MaxParagraphNumberOnlyGrows) {
