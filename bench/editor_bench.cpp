@@ -252,6 +252,9 @@ void BM_Shaped_FirstAddBelow(benchmark::State& state) {
         state.PauseTiming();
         frmMain* e = openedShaped(n);
         const int row = middleLeafRow(e);
+        // Scrolled there, as the engineer does before the click.
+        e->fgFlexGrid->setTopRow(std::max(1, row - 5));
+        painted(e);
         state.ResumeTiming();
         addWithEnter(e, row, QStringLiteral("Added below"));
         painted(e);
