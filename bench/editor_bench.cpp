@@ -2,6 +2,11 @@
 // the most the paragraph numbers allow): opening, an in-place edit, deleting
 // a leaf and a quarter of the document, including or excluding a quarter by a
 // click, adding a paragraph, a tree click, and the peak memory of opening.
+// The BM_Shaped_ cases run on outlines shaped like the sample templates (see
+// shapedDocument) and time each action with the event pass that paints it;
+// the first toggle and the first Add after an open are timed with nothing
+// before them. Give each figure over several runs, e.g.
+//   bench_editor_bench --benchmark_filter=Shaped --benchmark_repetitions=5
 //
 // Run one size at a time for the memory figures (see BM_PeakMemory):
 //   bench_editor_bench --benchmark_filter='PeakMemory/32767'
