@@ -2,6 +2,11 @@
 // the most the paragraph numbers allow): opening, an in-place edit, deleting
 // a leaf and a quarter of the document, including or excluding a quarter by a
 // click, adding a paragraph, a tree click, and the peak memory of opening.
+// The BM_Shaped_ cases run on outlines shaped like the sample templates (see
+// shapedDocument) and time each action with the event pass that paints it;
+// the first toggle and the first Add after an open are timed with nothing
+// before them. Give each figure over several runs, e.g.
+//   bench_editor_bench --benchmark_filter=Shaped --benchmark_repetitions=5
 //
 // Run one size at a time for the memory figures (see BM_PeakMemory):
 //   bench_editor_bench --benchmark_filter='PeakMemory/32767'
@@ -27,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -112,6 +118,210 @@ void toggle(frmMain* e, const QString& id) {
     e->ToggleInclusion(id);
 #endif
 }
+
+// ---- documents shaped like the sample templates, timed through the repaint.
+//
+// Four level-1 parts of a quarter each; below them levels 2 to 5 that go
+// down one step at a time; about 7 % not included ("0"), 1 % out by the
+// questions ("2") spread through the body (so also under the parts the cases
+// delete and toggle), a third with bracketed choices, 5 % with Help. About
+// 185 bytes a paragraph.
+QString shapedDocument(int n) {
+    static std::map<int, QString> made;
+    if (auto it = made.find(n); it != made.end()) return it->second;
+    std::mt19937 random(20261216u + static_cast<unsigned>(n));
+    const auto roll = [&random](int k) { return static_cast<int>(random() % unsigned(k)); };
+    QByteArray body;
+    int level = 1;
+    for (int i = 0; i < n; ++i) {
+        if (i % (n / 4) == 0)
+            level = 1;
+        else
+            level = 2 + roll(std::min(level + 1, 5) - 1);
+        const int r = roll(100);
+        const char* selected = level == 1 ? "1" : r < 7 ? "0" : r < 8 ? "2" : "1";
+        body += "<Paragraph ID=\"P" + QByteArray::number(i + 1) + "\" Level=\"" +
+                QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>Paragraph " +
+                QByteArray::number(i + 1) +
+                (roll(3) == 0 ? " shall be [addressable] [conventional] with a text that wraps"
+                              : " shall be installed as shown on the drawings") +
+                "</Text>" +
+                (roll(20) == 0 ? "<Help>Choose the detector type the site needs.</Help>" : "") +
+                "</Paragraph>\n";
+    }
+    const QString path = g_dir->filePath(QStringLiteral("shaped%1.kv3Doc").arg(n));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("<!DOCTYPE S [<!ELEMENT S (DocumentProperties, DocumentBody)>"
+            "<!ELEMENT DocumentProperties (Name)><!ELEMENT Name (#PCDATA)>"
+            "<!ELEMENT DocumentBody (Paragraph*)><!ELEMENT Paragraph (Text, Help?)>"
+            "<!ELEMENT Text (#PCDATA)><!ELEMENT Help (#PCDATA)>"
+            "<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED "
+            "Edited CDATA #IMPLIED>]>\n<S><DocumentProperties><Name>Bench</Name>"
+            "</DocumentProperties><DocumentBody>\n" +
+            body + "</DocumentBody></S>\n");
+    made[n] = path;
+    return path;
+}
+
+// The event pass that paints what an action changed, as the engineer waits
+// for it: pending events (delayed layouts among them), then the window
+// painted at once.
+void painted(frmMain* e) {
+    QApplication::processEvents();
+    e->repaint();
+}
+
+frmMain* openedShaped(int n) {
+    lMaxParagraphNumber = 0;
+    frmMain* e = editor();
+    fnLoadXMLDocument(shapedDocument(n));
+    sDocumentFilePath.clear();
+    e->LoadMainForm();
+    painted(e);
+    return e;
+}
+
+// A leaf of the deepest level near the middle of the grid.
+int middleLeafRow(frmMain* e) {
+    FlexGrid& grid = *e->fgFlexGrid;
+    for (int row = grid.Rows() / 2; row < grid.Rows(); ++row) {
+        const auto p =
+            colParagraphs().Item(QStringLiteral("P") + QString::number(grid.RowData(row)));
+        if (p->Children().isEmpty() && p->Level() >= QLatin1String("4")) return row;
+    }
+    return grid.Rows() - 1;
+}
+
+void BM_Shaped_DeleteQuarter(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        frmMain* e = openedShaped(n);
+        selectRow(e, rowOf(*e->fgFlexGrid, quarterTop(n, 1).mid(1).toLong()));
+        state.ResumeTiming();
+        e->DeleteParagraph_Click();
+        painted(e);
+    }
+}
+BENCHMARK(BM_Shaped_DeleteQuarter)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_Shaped_DeleteLeaf(benchmark::State& state) {
+    frmMain* e = openedShaped(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        selectRow(e, middleLeafRow(e));
+        painted(e);
+        state.ResumeTiming();
+        e->DeleteParagraph_Click();
+        painted(e);
+    }
+}
+BENCHMARK(BM_Shaped_DeleteLeaf)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void addWithEnter(frmMain* e, int row, const QString& text) {
+    selectRow(e, row);
+    e->AddParagraph_Click();
+    e->txBox->setText(text);
+    e->txbox_KeyDown(13, 0);
+}
+
+void BM_Shaped_AddEnter(benchmark::State& state) {
+    frmMain* e = openedShaped(static_cast<int>(state.range(0)));
+    FlexGrid& grid = *e->fgFlexGrid;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int row = middleLeafRow(e);
+        grid.setTopRow(std::max(1, row - 5));
+        painted(e);
+        state.ResumeTiming();
+        addWithEnter(e, row, QStringLiteral("Added ") + QString::number(++i));
+        painted(e);
+    }
+}
+BENCHMARK(BM_Shaped_AddEnter)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first Add after an open, on a row far below the page shown.
+void BM_Shaped_FirstAddBelow(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        frmMain* e = openedShaped(n);
+        const int row = middleLeafRow(e);
+        // Scrolled there, as the engineer does before the click.
+        e->fgFlexGrid->setTopRow(std::max(1, row - 5));
+        painted(e);
+        state.ResumeTiming();
+        addWithEnter(e, row, QStringLiteral("Added below"));
+        painted(e);
+    }
+}
+BENCHMARK(BM_Shaped_FirstAddBelow)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_Shaped_ToggleQuarter(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frmMain* e = openedShaped(n);
+    const QString id = quarterTop(n, 2);
+    toggle(e, id);
+    toggle(e, id);
+    painted(e);
+    for (auto _ : state) {
+        toggle(e, id);
+        painted(e);
+    }
+}
+BENCHMARK(BM_Shaped_ToggleQuarter)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The first toggle after an open, no toggle before it.
+void BM_Shaped_FirstToggle(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        frmMain* e = openedShaped(n);
+        state.ResumeTiming();
+        toggle(e, quarterTop(n, 2));
+        painted(e);
+    }
+}
+BENCHMARK(BM_Shaped_FirstToggle)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_Shaped_TreeClick(benchmark::State& state) {
+    frmMain* e = openedShaped(static_cast<int>(state.range(0)));
+    TreeNodes& nodes = e->tvTreeView->Nodes();
+    int i = 0;
+    for (auto _ : state) {
+        const TreeNodePtr node = nodes.Item(nodes.Count() / 3 + (++i % 2) * 7);
+        e->tvTreeView->setSelectedItem(node);
+        e->tvTreeView_NodeClick(node);
+        painted(e);
+    }
+}
+BENCHMARK(BM_Shaped_TreeClick)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_RawParseAndValidate(benchmark::State& state) {
     const QString path = document(static_cast<int>(state.range(0)));

@@ -246,8 +246,13 @@ private:
     std::shared_ptr<const RowFitBasis> m_rowFitBasis;
     // Takes the nodes away with every node under them, and the grid rows of
     // all of them, in one pass each; row, when given, is the row of one of
-    // them.
-    void removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row = -1);
+    // them. False when what is left is not what a build of the document
+    // shows: a node taken away held the node of a paragraph that stays, or
+    // the first node after the gap would be built in another place.
+    bool removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row = -1);
+    // Whether the node of the grid row sits where a build puts it when it
+    // comes after the node of the row before.
+    bool placedAsBuilt(int row);
     // Builds tree and grid again from the model, as a load does, numbers
     // them and selects the paragraph's node (the root when it has none).
     void rebuildShownParagraphs(const QString& select);

@@ -235,22 +235,37 @@ void frmMain::DeleteParagraph_Click() {
 
 bool frmMain::fnDeleteParagraphNode() {
     std::vector<TreeNodePtr> removed;
+    bool asBuilt = true;
     // The model removes deepest first; the tree and grid take the whole lot
     // at the end, also when the removal stopped half way.
     struct Collect {
         frmMain& editor;
         std::vector<TreeNodePtr>& removed;
-        Collect(frmMain& e, std::vector<TreeNodePtr>& r) : editor(e), removed(r) {
+        bool& asBuilt;
+        Collect(frmMain& e, std::vector<TreeNodePtr>& r, bool& b)
+            : editor(e), removed(r), asBuilt(b) {
             editor.m_removedNodes = &removed;
         }
         ~Collect() {
             editor.m_removedNodes = nullptr;
             std::reverse(removed.begin(), removed.end());
             try {
-                editor.removeShownNodes(removed, editor.fgFlexGrid->Row());
+                asBuilt = editor.removeShownNodes(removed, editor.fgFlexGrid->Row());
             } catch (const std::exception&) {
+                asBuilt = false;
             }
         }
+    };
+    // Tree and grid show what a load of the document shows: where taking the
+    // nodes away leaves something else, they are built again, keeping the
+    // node the removal left selected.
+    const auto rebuildUnlessAsBuilt = [&] {
+        if (asBuilt) return;
+        const TreeNodePtr selected = tvTreeView->SelectedItem();
+        rebuildShownParagraphs(selected && !selected->IsRemoved() ? selected->Key() : kRootID);
+        // The build greys the rows that are not in; colours that were settled
+        // are settled again, as after a toggle that builds tree and grid.
+        if (m_coloursSettled) UpdateAllFGRowColors();
     };
     try {
         const long number = fgFlexGrid->RowData(fgFlexGrid->Row());
@@ -258,11 +273,15 @@ bool frmMain::fnDeleteParagraphNode() {
         const QString id = QStringLiteral("P") + QString::number(number);
         // The subtrees around its place change with it.
         const QStringList holders = pictureHoldersOfPlace(id);
-        {
-            Collect collect(*this, removed);
+        try {
+            Collect collect(*this, removed, asBuilt);
             oRootParagraph->Remove(id);
+        } catch (const std::exception&) {
+            rebuildUnlessAsBuilt();
+            throw;
         }
         bSaved = false;
+        rebuildUnlessAsBuilt();
         RefreshTreeNodeCheckBoxes(holders);
         return true;
     } catch (const std::exception&) {
@@ -280,18 +299,23 @@ void frmMain::RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar) {
         removeShownNodes({node});
 }
 
-void frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
+bool frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
     // A node can hold nodes of paragraphs that stay in the document (an
     // ancestor out by the questions puts them under the shown node before
-    // it): those lose their node and their row too.
+    // it): those lose their node and their row here, and only a build
+    // places them again.
     const QStringList keys = tvTreeView->Nodes().Remove(nodes);
-    if (keys.isEmpty()) return;
+    if (keys.isEmpty()) return true;
+    bool asBuilt = true;
     std::unordered_set<long> numbers;
     numbers.reserve(static_cast<std::size_t>(keys.size()));
     auto& paragraphs = colParagraphs();
     for (const QString& key : keys) {
         numbers.insert(key.mid(1).toLong());
-        if (paragraphs.Exists(key)) paragraphs.Item(key)->setTvNode({});
+        if (paragraphs.Exists(key)) {
+            paragraphs.Item(key)->setTvNode({});
+            asBuilt = false;
+        }
     }
     FlexGrid& grid = *fgFlexGrid;
     const auto removed = [&](int r) { return r > 0 && numbers.count(grid.RowData(r)) > 0; };
@@ -302,7 +326,7 @@ void frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
         int first = row >= 0 && row < grid.Rows() && removed(row) ? row : -1;
         for (int r = 1; first < 0 && r < grid.Rows(); ++r)
             if (removed(r)) first = r;
-        if (first < 0) return;
+        if (first < 0) return asBuilt;
         while (removed(first - 1))
             --first;
         int end = first + 1;
@@ -310,10 +334,38 @@ void frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
             ++end;
         if (static_cast<std::size_t>(end - first) == numbers.size()) {
             grid.RemoveItems(first, end - first);
-            return;
+            // A build places each node after the one before it: the first
+            // node after the gap decides where all later ones go.
+            return asBuilt && placedAsBuilt(first);
         }
     }
     grid.RemoveItems(removed);
+    return false;
+}
+
+bool frmMain::placedAsBuilt(int row) {
+    FlexGrid& grid = *fgFlexGrid;
+    if (row < 1 || row >= grid.Rows()) return true;
+    auto& paragraphs = colParagraphs();
+    const QString beforeID = referenceOfRow(grid, row - 1);
+    const QString id = referenceOfRow(grid, row);
+    if (!paragraphs.Exists(beforeID) || !paragraphs.Exists(id)) return false;
+    const TreeNodePtr before = nodeOf(*paragraphs.Item(beforeID));
+    const TreeNodePtr node = nodeOf(*paragraphs.Item(id));
+    if (!before || !node || before->IsRemoved() || node->IsRemoved()) return false;
+    // The build's rule: the same level as the node before goes beside it, a
+    // deeper one under it, a higher one beside the ancestor as many steps up
+    // as the levels differ.
+    const long beforeLevel = static_cast<int>(levelValue(paragraphs.Item(beforeID)->Level()));
+    const long level = levelValue(paragraphs.Item(id)->Level());
+    TreeNodePtr parent;
+    if (level == beforeLevel)
+        parent = before->Parent();
+    else if (level > beforeLevel)
+        parent = before;
+    else
+        parent = fnGetAncestorNodeIndex(before, beforeLevel - level)->Parent();
+    return node->Parent() == parent;
 }
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {

@@ -57,6 +57,10 @@ public:
         setAutoExpandDelay(-1);
     }
 
+    QModelIndex IndexOf(QTreeWidgetItem* item) const {
+        return item ? indexFromItem(item) : QModelIndex();
+    }
+
     QRect HitRect(QTreeWidgetItem* item) const {
         QRect rect = visualItemRect(item);
         int width = 2 * kIconTextGap;
@@ -650,18 +654,60 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
                                 [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
                  m_list.end());
     // Deleting an item takes its child items with it.
-    for (QTreeWidgetItem* top : tops) {
-        if (Detached()) {
+    if (Detached()) {
+        for (QTreeWidgetItem* top : tops) {
             CurrentLeaving(top);
             if (!top->parent())
                 m_detachedTops->erase(
                     std::remove(m_detachedTops->begin(), m_detachedTops->end(), top),
                     m_detachedTops->end());
+            delete top;
         }
-        delete top;
+    } else {
+        RemoveItemRuns(tops);
     }
     Renumber(kept);
     return keys;
+}
+
+void TreeView::RemoveItemRuns(const std::vector<QTreeWidgetItem*>& tops) {
+    // Each removal walks every persistent index of the drawing widget (one
+    // per unfolded node with children): the items that stand next to each
+    // other under one parent go in one removal rather than one by one. Taken
+    // one by one from the first, the current item of such a run moves on to
+    // the row after the run, else before it, as it does when the run goes at once.
+    struct Place {
+        QTreeWidgetItem* parent;
+        int row;
+    };
+    std::vector<Place> places;
+    places.reserve(tops.size());
+    for (QTreeWidgetItem* top : tops) {
+        QTreeWidgetItem* parent = top->parent();
+        const int row = parent ? parent->indexOfChild(top) : m_widget->indexOfTopLevelItem(top);
+        if (row >= 0) places.push_back({parent, row});
+    }
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return a.parent != b.parent ? std::less<QTreeWidgetItem*>()(a.parent, b.parent)
+                                    : a.row < b.row;
+    });
+    QAbstractItemModel* model = m_widget->model();
+    // From the last run of each parent backwards, so that the rows of the
+    // runs before stay where they were found.
+    for (std::size_t end = places.size(); end > 0;) {
+        std::size_t first = end - 1;
+        while (first > 0 && places[first - 1].parent == places[first].parent &&
+               places[first - 1].row + 1 == places[first].row)
+            --first;
+        QTreeWidgetItem* parent = places[first].parent;
+        const int row = places[first].row;
+        const int count = static_cast<int>(end - first);
+        if (count == 1 || !model->removeRows(row, count, m_widget->IndexOf(parent))) {
+            for (int i = row + count - 1; i >= row; --i)
+                delete (parent ? parent->child(i) : m_widget->topLevelItem(i));
+        }
+        end = first;
+    }
 }
 
 void TreeView::ClearNodes() {

@@ -141,6 +141,7 @@ private:
                        const QString& text, int image);
     void RemoveNode(const TreeNodePtr& node);
     QStringList RemoveNodes(const std::vector<TreeNodePtr>& nodes);
+    void RemoveItemRuns(const std::vector<QTreeWidgetItem*>& tops);
     void ClearNodes();
     void CheckImage(int index) const;
     void ApplyImage(TreeNode& node);

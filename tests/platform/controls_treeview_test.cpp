@@ -535,3 +535,65 @@ TEST(ControlsTreeView, TheDrawnTreeIsWholeWhenABuildIsAskedForIt) {
     other.reset();
     EXPECT_TRUE(kept->IsRemoved());
 }
+
+// Nodes that stand next to each other under one parent go together; the
+// tree left, the current node and the expanded states are those of taking
+// them away one by one, first to last.
+TEST(ControlsTreeView, RemovingSiblingsTogetherLeavesWhatRemovingThemOneByOneLeaves) {
+    struct Case {
+        const char* name;
+        QStringList remove;
+        QString current;
+    };
+    const Case cases[] = {
+        {"a run with the current node first", {"P2", "P3", "P4"}, "P2"},
+        {"a run ending with the last child", {"P4", "P5", "P6"}, "P5"},
+        {"two runs and a node under one of them", {"P1", "P2", "P21", "P4", "P5"}, "P4"},
+        {"every child", {"P1", "P2", "P3", "P4", "P5", "P6"}, "P3"},
+        {"a run with the current node below it", {"P2", "P3"}, "P21"},
+        {"top-level nodes", {"T1", "T2"}, "T1"},
+    };
+    const auto build = [](TreeView& tree) {
+        TreeNodes& nodes = tree.Nodes();
+        auto root = nodes.Add("P0", "root");
+        for (int i = 1; i <= 6; ++i) {
+            auto child = nodes.Add(root, TreeNodes::Child, QStringLiteral("P%1").arg(i),
+                                   QStringLiteral("child %1").arg(i));
+            for (int j = 1; j <= 2; ++j)
+                nodes
+                    .Add(child, TreeNodes::Child, QStringLiteral("P%1%2").arg(i).arg(j),
+                         QStringLiteral("grandchild %1.%2").arg(i).arg(j))
+                    ->setExpanded(true);
+            child->setExpanded(i % 2 == 1);
+        }
+        root->setExpanded(true);
+        for (int i = 1; i <= 3; ++i)
+            nodes.Add(QStringLiteral("T%1").arg(i), QStringLiteral("top %1").arg(i));
+    };
+    const auto state = [](TreeView& tree) {
+        QStringList lines;
+        for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it)
+            lines << (*it)->text(0) + ((*it)->isExpanded() ? "+" : "");
+        const TreeNodePtr current = tree.SelectedItem();
+        lines << "current " + (current ? current->Key() : QStringLiteral("none"));
+        TreeNodes& nodes = tree.Nodes();
+        for (int i = 1; i <= nodes.Count(); ++i)
+            lines << QString::number(nodes.Item(i)->Index()) + " " + nodes.Item(i)->Key();
+        return lines;
+    };
+    for (const Case& c : cases) {
+        auto together = MakeTree();
+        auto oneByOne = MakeTree();
+        for (TreeView* tree : {together.get(), oneByOne.get()}) {
+            build(*tree);
+            tree->setSelectedItem(tree->Nodes().Item(c.current));
+        }
+        std::vector<TreeNodePtr> list;
+        for (const QString& key : c.remove)
+            list.push_back(together->Nodes().Item(key));
+        together->Nodes().Remove(list);
+        for (const QString& key : c.remove)
+            if (oneByOne->Nodes().Exists(key)) oneByOne->Nodes().Remove(key);
+        EXPECT_EQ(state(*together), state(*oneByOne)) << c.name;
+    }
+}

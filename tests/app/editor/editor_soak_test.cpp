@@ -86,6 +86,25 @@ std::vector<Generated> shownBelowHidden(Random& random) {
     return result;
 }
 
+// A part followed by a part out by the questions whose included
+// sub-paragraphs hold shown ones: those are placed under the first part's
+// last node, and a delete of that part must leave them shown.
+std::vector<Generated> hiddenAfterPart(Random& random) {
+    std::vector<Generated> result;
+    for (int block = 0; block < 5; ++block) {
+        result.push_back({1, chance(random, 80) ? "1" : "0"});
+        for (int i = pick(random, 3); i > 0; --i)
+            result.push_back({2, "1"});
+        result.push_back({1, "2"});
+        result.push_back({2, chance(random, 70) ? "1" : "2"});
+        for (int i = pick(random, 3); i >= 0; --i) {
+            result.push_back({3, chance(random, 85) ? "1" : "0"});
+            if (chance(random, 40)) result.push_back({4, "1"});
+        }
+    }
+    return result;
+}
+
 struct Generator {
     const char* name;
     std::function<std::vector<Generated>(Random&)> make;
@@ -100,6 +119,7 @@ const std::vector<Generator>& generators() {
         {"included-below-excluded",
          [](Random& r) { return withExclusions(r, outline(r, 30, 5), true); }},
         {"shown-below-hidden", shownBelowHidden},
+        {"hidden-after-part", hiddenAfterPart},
     };
     return table;
 }
@@ -110,11 +130,10 @@ QByteArray documentBody(const std::vector<Generated>& paragraphs) {
         const auto& p = paragraphs[i];
         // Some texts hold bracketed choices, some a character XML must escape,
         // some a tab or a line feed.
-        const QString text = i % 3 == 0
-                                 ? QStringLiteral("Item %1 with [one] [two] & more").arg(i + 1)
-                             : i % 4 == 1 ? QStringLiteral("Item %1\twith a tab").arg(i + 1)
-                             : i % 5 == 2 ? QStringLiteral("Item %1\nwith a line feed").arg(i + 1)
-                                          : QStringLiteral("Item %1").arg(i + 1);
+        QString text = i % 3 == 0 ? QStringLiteral("Item %1 with [one] [two] & more").arg(i + 1)
+                                  : QStringLiteral("Item %1").arg(i + 1);
+        if (i % 5 == 1) text += QStringLiteral("\tafter a tab");
+        if (i % 7 == 2) text += QStringLiteral("\nsecond line");
         body += QStringLiteral("<Paragraph ID=\"P%1\" Level=\"%2\" Selected=\"%3\"><Text>%4</Text>"
                                "<Help>help %1</Help></Paragraph>\n")
                     .arg(i + 1)
@@ -194,7 +213,7 @@ protected:
             const auto& p = *colParagraphs().Item(id);
             ASSERT_EQ(p.Selected(), element.attributeText(QStringLiteral("Selected")))
                 << id.toStdString();
-            // The model holds a tab as ".".
+            // The model keeps a tab as a full stop.
             ASSERT_EQ(p.Text(), childText(element, "Text").replace(u'\t', u'.'))
                 << id.toStdString();
         }
@@ -237,6 +256,7 @@ protected:
         for (int i = 1; i <= editor->tvTreeView->Nodes().Count(); ++i)
             nodes.insert(editor->tvTreeView->Nodes().Item(i)->Key());
         ASSERT_EQ(nodes, shownIds) << "tree nodes";
+        if (placementsChecked) checkPlacements();
 
         for (int r = 1; r < grid().Rows(); ++r) {
             const auto& p = *colParagraphs().Item(QStringLiteral("P%1").arg(grid().RowData(r)));
@@ -254,6 +274,39 @@ protected:
                 << p.ID().toStdString();
             ASSERT_EQ(grid().TextMatrix(r, 1).trimmed(), label.trimmed()) << p.ID().toStdString();
             ASSERT_EQ(grid().TextMatrix(r, 2), p.Text()) << p.ID().toStdString();
+        }
+    }
+
+    // Each node sits where a load puts it: a load places the shown
+    // paragraphs in document order, each beside the node before it on the
+    // same level, under it when deeper, and beside its ancestor as many steps
+    // up as the levels differ when higher.
+    void checkPlacements() {
+        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodePtr before = nodes.Item(QStringLiteral("P0"));
+        long beforeLevel = 0;
+        for (int r = 1; r < grid().Rows(); ++r) {
+            const auto& p = *colParagraphs().Item(QStringLiteral("P%1").arg(grid().RowData(r)));
+            const long level = p.Level().toLong();
+            TreeNodePtr parent;
+            if (level == beforeLevel) {
+                parent = before->Parent();
+            } else if (level > beforeLevel) {
+                parent = before;
+            } else {
+                TreeNodePtr reached = before;
+                for (long i = 0; i < beforeLevel - level && reached->Parent(); ++i)
+                    reached = reached->Parent();
+                parent = reached->Parent();
+            }
+            const TreeNodePtr node = nodes.Item(p.ID());
+            ASSERT_TRUE(node->Parent() == parent)
+                << p.ID().toStdString() << " under "
+                << (node->Parent() ? node->Parent()->Key().toStdString() : std::string("-"))
+                << ", a load puts it under "
+                << (parent ? parent->Key().toStdString() : std::string("-"));
+            before = node;
+            beforeLevel = level;
         }
     }
 
@@ -320,12 +373,14 @@ protected:
         switch (pick(random, 10)) {
         case 0:
         case 1: {
+            placementsChecked = false;
             selectRow(row);
             editor->AddParagraph_Click();
             if (editor->txBox->isVisible()) commit(QStringLiteral("Added %1").arg(counter));
             return QStringLiteral("add after %1").arg(id);
         }
         case 2: {
+            placementsChecked = false;
             selectRow(row);
             editor->InsertSubParagraph_Click();
             if (editor->txBox->isVisible()) commit(QStringLiteral("Inserted %1").arg(counter));
@@ -343,8 +398,9 @@ protected:
             if (row == 0) return QStringLiteral("edit nothing");
             clickCell(row, 2);
             if (editor->txBox->isVisible())
-                commit(chance(random, 20) ? QStringLiteral("Edited [a] [b] <%1>").arg(counter)
-                                          : QStringLiteral("Edited %1").arg(counter));
+                commit(chance(random, 20)   ? QStringLiteral("Edited [a] [b] <%1>").arg(counter)
+                       : chance(random, 20) ? QStringLiteral("Edited %1\nnext line").arg(counter)
+                                            : QStringLiteral("Edited %1").arg(counter));
             return QStringLiteral("edit %1").arg(id);
         }
         case 6:
@@ -362,6 +418,7 @@ protected:
             save();
             if (chance(random, 50)) {
                 open(savedFile);
+                placementsChecked = true;
                 return QStringLiteral("save and reopen");
             }
             return QStringLiteral("save");
@@ -374,6 +431,7 @@ protected:
     void walk(const Generator& generator, unsigned seed, int steps) {
         Random random(seed);
         openXml(documentBody(generator.make(random)));
+        placementsChecked = true;
         ASSERT_NO_FATAL_FAILURE(check(QStringLiteral("load")));
         QStringList trail;
         for (int i = 0; i < steps; ++i) {
@@ -390,6 +448,10 @@ protected:
 
     QStringList formats;
     QString savedFile;
+    // Adds place their node beside the one they follow, which can differ
+    // from where a load puts it after paragraphs out by the questions: the
+    // placements are checked until the first add after a load.
+    bool placementsChecked = true;
 };
 
 // A few thousand steps in all; KORVEL_SOAK_SEEDS (a comma-separated list)

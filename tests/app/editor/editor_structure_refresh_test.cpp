@@ -50,22 +50,16 @@ class EditorRefreshTest : public EditorTest {
 protected:
     Shown shownNow() {
         Shown s;
+        // Read without moving the current cell: a move can commit an edit.
         FlexGrid& g = grid();
-        const int row = g.Row();
-        const int col = g.Col();
         for (int r = 0; r < g.Rows(); ++r) {
             QStringList cells{QString::number(g.RowData(r)), g.TextMatrix(r, 1), g.TextMatrix(r, 2),
                               QString::number(g.RowHeight(r))};
-            g.setRow(r);
-            for (int c : {0, 1, 2}) {
-                g.setCol(c);
-                cells << QString::number(g.CellForeColor(), 16)
-                      << QString::number(g.CellBackColor(), 16);
-            }
+            for (int c : {0, 1, 2})
+                cells << QString::number(g.CellForeColorAt(r, c), 16)
+                      << QString::number(g.CellBackColorAt(r, c), 16);
             s.rows << cells.join(QLatin1Char('|'));
         }
-        g.setRow(row);
-        g.setCol(col);
         TreeNodes& nodes = editor->tvTreeView->Nodes();
         for (int i = 1; i <= nodes.Count(); ++i) {
             const TreeNodePtr n = nodes.Item(i);
@@ -102,6 +96,17 @@ protected:
         editor->tvTreeView_NodeClick(node);
         fullRefresh();
         return shownNow();
+    }
+
+    // A node's text colour is set where its picture changes, which a build
+    // does not do: against a build, node colours are left out.
+    static Shown withoutNodeColours(Shown s) {
+        for (QString& line : s.nodes) {
+            QStringList fields = line.split(QLatin1Char('|'));
+            fields[6].clear();
+            line = fields.join(QLatin1Char('|'));
+        }
+        return s;
     }
 
     QString selectedKey() {
@@ -165,6 +170,10 @@ protected:
             if (roll(3) == 0) text += " with [one] or [two]";
             if (roll(4) == 0)
                 text += QByteArray(" and a longer text that wraps in the grid").repeated(3);
+            // Tabs and line feeds: the grid shows them in its own way, the
+            // tree's short text keeps them.
+            if (roll(6) == 0) text += "\tafter a tab";
+            if (roll(8) == 0) text += "\nand a second line";
             body += "<Paragraph ID=\"P" + QByteArray::number(i) + "\" Level=\"" +
                     QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>" + text +
                     "</Text></Paragraph>\n";
@@ -243,6 +252,74 @@ TEST_F(EditorRefreshTest, ToggleAboveAnExcludedSubParagraphShowsItAndNumbersAgai
 
     const Shown after = shownNow();
     EXPECT_EQ(difference(after, rebuilt(QStringLiteral("P1"))), "");
+}
+
+// A paragraph out by the questions puts the shown sub-paragraphs of its own
+// shown sub-paragraph under the node before it; deleting that earlier
+// paragraph must leave them shown, where a reload places them.
+TEST_F(EditorRefreshTest, DeleteKeepsTheShownParagraphsAHiddenOneHeldUnderIt) {
+    const QByteArray doc =
+        R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="1" Selected="2"><Text>two</Text></Paragraph>
+<Paragraph ID="P3" Level="2" Selected="1"><Text>two.a</Text></Paragraph>
+<Paragraph ID="P4" Level="3" Selected="1"><Text>two.a.i</Text></Paragraph>
+<Paragraph ID="P5" Level="1" Selected="1"><Text>three</Text></Paragraph>)";
+    openSettled(doc);
+    ASSERT_GE(rowOf(4), 0);
+    selectRow(1);
+    answers = {vbYes};
+    editor->DeleteParagraph_Click();
+    EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P1")));
+    for (long n : {4, 5})
+        EXPECT_GE(rowOf(n), 0) << n;
+    EXPECT_TRUE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P4")));
+    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), grid().Rows());
+    const Shown after = shownNow();
+    EXPECT_EQ(difference(after, rebuilt(selectedKey())), "");
+}
+
+// Seeded outlines whose hidden paragraphs follow the one deleted, at every
+// depth, with shown paragraphs below them.
+TEST_F(EditorRefreshTest, DeleteBeforeHiddenParagraphsLeavesWhatAFreshBuildGives) {
+    for (const unsigned seed : kSeeds) {
+        std::mt19937 random(seed + 5);
+        const auto roll = [&](int n) {
+            return static_cast<int>(random() % static_cast<unsigned>(n));
+        };
+        QByteArray body;
+        int id = 0;
+        int last = 0;
+        // Levels go down one step at a time, as in the panel templates.
+        const auto add = [&](int level, const char* selected, const QByteArray& text) {
+            level = std::min(level, last + 1);
+            last = level;
+            ++id;
+            body += "<Paragraph ID=\"P" + QByteArray::number(id) + "\" Level=\"" +
+                    QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>" + text +
+                    " " + QByteArray::number(id) + "</Text></Paragraph>\n";
+        };
+        for (int block = 0; block < 8; ++block) {
+            const int top = 1 + roll(3);
+            add(top, roll(4) ? "1" : "0", "shown");
+            if (roll(2)) add(top + 1, "1", "under\tit");
+            if (roll(2)) add(top + 1 + roll(2), roll(3) ? "1" : "2", "deeper\nline");
+            add(top + roll(2), "2", "hidden");
+            add(top + 1 + roll(2), roll(4) ? "1" : "2", "[held]");
+            for (int i = roll(3); i >= 0; --i)
+                add(top + 2 + roll(2), roll(5) ? "1" : "0", "below");
+        }
+        for (int i = 0; i < 6; ++i) {
+            openSettled(body);
+            const long n = randomShown(random);
+            if (n == 0) break;
+            selectRow(n);
+            answers = {vbYes};
+            editor->DeleteParagraph_Click();
+            const Shown after = withoutNodeColours(shownNow());
+            EXPECT_EQ(difference(after, withoutNodeColours(rebuilt(selectedKey()))), "")
+                << "delete P" << n << " seed " << seed;
+        }
+    }
 }
 
 TEST_F(EditorRefreshTest, EachActionLeavesWhatAFullRefreshGives) {

@@ -186,7 +186,8 @@ TEST_F(EditorStructureTest, DeleteRemovesTheSubtreeEverywhereAndNumbersAreNeverR
 }
 
 TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
-    // P2 is out by the questions, so P3 is hidden and P4's node goes under P1's.
+    // P2 is out by the questions, so P3 is hidden and P4's node goes under P1's;
+    // the delete of P1 takes P4's node and row with it, and P4 comes back.
     openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
 <Paragraph ID="P2" Level="1" Selected="2"><Text>two</Text></Paragraph>
 <Paragraph ID="P3" Level="2" Selected="1"><Text>two.a</Text></Paragraph>
@@ -200,9 +201,10 @@ TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
     EXPECT_NO_THROW(editor->DeleteParagraph_Click());
     EXPECT_EQ(shown.size(), 1u) << "only the question, no failure";
     EXPECT_EQ(rowOf(1), -1);
-    EXPECT_EQ(rowOf(4), -1) << "no row without a node";
-    EXPECT_FALSE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P4")));
-    EXPECT_EQ(colParagraphs().Item(QStringLiteral("P4"))->tvNode(), nullptr);
+    // P4 stays in the document, so it stays on screen, where a load puts it.
+    EXPECT_GE(rowOf(4), 0);
+    ASSERT_TRUE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P4")));
+    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P4"))->Parent()->Key(), "P0");
     EXPECT_EQ(bodyIds(), (QStringList{"P2", "P3", "P4", "P5"}));
     // Every row left has a live node, and the next renumber runs through.
     for (int r = 1; r < grid().Rows(); ++r) {
