@@ -297,8 +297,13 @@ void frmMain::StartCheck() {
     lblstatus->setText(QStringLiteral("Checking for updates..."));
     QCoreApplication::processEvents();
     repaint();
+    // Nothing but a close request may act on the window while it checks.
+    fg->setEnabled(false);
+    cmdUpdate->setEnabled(false);
     if (!m_closeAfterRun) CheckForUpdates();
     if (!self) return;
+    fg->setEnabled(true);
+    cmdUpdate->setEnabled(true);
     m_checking = false;
     FitToText();
     if (m_closeAfterRun) Unload();

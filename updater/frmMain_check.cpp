@@ -51,9 +51,10 @@ bool fetchWhole(inet::Inet& transfer, const QString& url, qint64 limit, QByteArr
         reason = DescribeError(e);
         return false;
     }
-    // The check is synchronous for the user: no input reaches the window
-    // meanwhile, but a close request does, and cancels the transfer.
-    transfer.WaitForEnd(QEventLoop::ExcludeUserInputEvents);
+    // The window's controls are disabled while a check runs, so all events
+    // may run: a close request (which Qt counts as user input) then reaches
+    // the window and cancels the transfer.
+    transfer.WaitForEnd();
     if (transfer.TransferFailed()) {
         reason = transfer.FailureText();
         return false;

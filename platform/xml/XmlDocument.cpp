@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <libxml/parser.h>
@@ -293,15 +294,28 @@ bool fetch(DocumentData& d, const QString& address, QByteArray& body) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
+    bool timedOut = false;
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // The limit holds for the whole transfer too: a server that sends a
+        // byte now and then never stalls it.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        if (d.transferTimeoutMs > 0) deadline.start(d.transferTimeoutMs);
         // The load is synchronous for the user: no input reaches the windows meanwhile.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool ok = true;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (timedOut) {
+        ok = fail(d, XML_IO_NETWORK_ATTEMPT,
+                  QStringLiteral("The server did not finish its answer in time."), address);
+    } else if (reply->error() != QNetworkReply::NoError) {
         ok = fail(d, -static_cast<long>(reply->error()), reply->errorString(), address);
     } else if (status >= 400) {
         ok = fail(d, -status,

@@ -40,7 +40,8 @@ public:
     bool async() const;
     // Loading is always synchronous; the flag is kept for callers that set it.
     void setAsync(bool on);
-    // Time limit of a load from an http or https address, in milliseconds.
+    // Time limit of a load from an http or https address, in milliseconds:
+    // for a stall and for the whole transfer.
     void setTransferTimeout(int milliseconds);
 
     // A file path, or an http/https address.

@@ -682,6 +682,13 @@ TEST_F(XmlTest, LoadsFromAnHttpAddressWithinItsTimeLimit) {
     slow.setTransferTimeout(300);
     EXPECT_FALSE(slow.load(server.url(QStringLiteral("/slow.xml"))));
     EXPECT_FALSE(slow.parseError().reason.trimmed().isEmpty());
+    // A byte every 50 ms never stalls the load; the limit ends it all the same.
+    server.trickle(QStringLiteral("/trickled.xml"), "<a>" + QByteArray(2000, 'x') + "</a>", 50);
+    Document trickled = Document::New();
+    trickled.setTransferTimeout(500);
+    EXPECT_FALSE(trickled.load(server.url(QStringLiteral("/trickled.xml"))));
+    EXPECT_EQ(trickled.parseError().reason.trimmed(),
+              "The server did not finish its answer in time.");
 }
 
 } // namespace
