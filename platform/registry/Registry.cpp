@@ -1,8 +1,8 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/common/RegularFile.h"
 #include "platform/settings/Settings.h"
 
-#include <QFile>
 #include <QHash>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -120,9 +120,9 @@ std::optional<Value> parseData(const QString& data) {
 // they are: line ends are handled by the lines' trimming, and a text-mode read
 // would drop carriage-return bytes out of UTF-16 characters.
 QString storeText() {
-    QFile file(Registry::StoreFile());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
+    const auto content = ReadRegularFile(Registry::StoreFile());
+    if (!content) return {};
+    const QByteArray& bytes = *content;
     const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decode(encoding.value_or(QStringConverter::Utf8));
     return decode(bytes);
