@@ -86,6 +86,10 @@ frmBrowser::frmBrowser(QWidget* parent) : Form(QStringLiteral("frmBrowser"), par
     // The list is the window's own: typing never adds to it.
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     lblAddress->setBuddy(cboAddress);
+    // Keys reach the focused combo box, which hands them straight to its line
+    // edit's handler: Enter is taken on the combo box itself, and on the line
+    // edit should it ever have the focus of its own.
+    cboAddress->installEventFilter(this);
     cboAddress->lineEdit()->installEventFilter(this);
     connect(cboAddress, &QComboBox::activated, this, [this](int) { cboAddress_Click(); });
 
@@ -123,9 +127,12 @@ void frmBrowser::Form_Load() {
         if (!StartingAddress.isEmpty()) {
             // Filling the empty list selects its first entry, which is no choice
             // of the user's.
+            // Listed in the form the page's address will take, so that its
+            // arrival finds this entry.
+            const QString address = WebBrowser::AddressForm(StartingAddress);
             bSuppressNavigate = true;
-            cboAddress->setEditText(StartingAddress);
-            cboAddress->addItem(StartingAddress);
+            cboAddress->setEditText(address);
+            cboAddress->addItem(address);
             bSuppressNavigate = false;
             timTimer->start();
             brwWebBrowser->Navigate(StartingAddress);
@@ -237,7 +244,8 @@ bool frmBrowser::event(QEvent* event) {
 }
 
 bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == cboAddress || watched == cboAddress->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Handled here, so the combo box does not also choose a list entry.
