@@ -125,11 +125,11 @@ void frmBrowser::Form_Load() {
         // Home comes back to the catalogue the window was opened on.
         brwWebBrowser->HomePage = StartingAddress;
         if (!StartingAddress.isEmpty()) {
-            // Filling the empty list selects its first entry, which is no choice
-            // of the user's.
             // Listed in the form the page's address will take, so that its
             // arrival finds this entry.
             const QString address = WebBrowser::AddressForm(StartingAddress);
+            // Filling the empty list selects its first entry, which is no choice
+            // of the user's.
             bSuppressNavigate = true;
             cboAddress->setEditText(address);
             cboAddress->addItem(address);
