@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace korvel {
 
@@ -239,7 +240,13 @@ void frmBrowser::tbToolBar_ButtonClick(const QString& key) {
 bool frmBrowser::event(QEvent* event) {
     // The web view makes the window native anew once its page is drawn; each new
     // native window is marked before it is mapped.
-    if (event->type() == QEvent::WinIdChange) winapi::TopLevelWindows::KeepOutOfTaskbar(this);
+    if (event->type() == QEvent::WinIdChange && internalWinId()) {
+        // The new native window starts without the window's state, and would
+        // be mapped so: the window opens maximised only when it is told again.
+        if (QWindow* w = windowHandle(); w && w->windowStates() != windowState())
+            w->setWindowStates(windowState());
+        winapi::TopLevelWindows::KeepOutOfTaskbar(this);
+    }
     return Form::event(event);
 }
 
