@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace korvel {
@@ -96,6 +97,30 @@ QString fnFindFirstLocale() {
     return {};
 }
 
+QStringList fnUnusableLocaleFolders() {
+    QStringList unusable;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(QFile::encodeName(localesRoot()).toStdString(), ec);
+    for (const auto end = std::filesystem::directory_iterator(); !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError)) continue;
+        const QByteArray name = QByteArray::fromStdString(it->path().filename().native());
+        if (QFile::encodeName(QFile::decodeName(name)) == name) continue;
+        QString shown;
+        for (const char byte : name) {
+            const auto b = static_cast<unsigned char>(byte);
+            if (b >= 0x20 && b < 0x7F && b != '\\')
+                shown += QLatin1Char(byte);
+            else
+                shown += QStringLiteral("\\x") +
+                         QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        }
+        unusable << shown;
+    }
+    return unusable;
+}
+
 bool fnLocaleHasTemplate(const QString& localeName) {
     return !fnFindTemplateFile(localesRoot() + QLatin1Char('/') + LocaleFolderName(localeName))
                 .isEmpty();
@@ -145,7 +170,13 @@ bool runStartup(Form*& splash) {
     setConstants();
     SetMsgBoxDefaultTitle(QStringLiteral("KorvelV3"));
 
-    // 2. The locale.
+    // 2. The locale. A folder that cannot be one is named, not passed over in
+    // silence: it may be the locale the user installed.
+    for (const QString& folder : fnUnusableLocaleFolders())
+        MsgBox(QStringLiteral("The locale folder \"%1\" cannot be used: its name is not valid "
+                              "UTF-8. Rename the folder to use the locale.")
+                   .arg(folder),
+               vbOKOnly | vbExclamation);
     const QString locale = fnGetLocale();
     if (locale.isEmpty()) {
         const int answer =

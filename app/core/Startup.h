@@ -3,6 +3,7 @@
 #include "platform/xml/XmlNode.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace korvel {
@@ -20,6 +21,10 @@ QString fnGetLocale();
 QString LocaleFolderName(const QString& localeName);
 bool fnLocaleHasTemplate(const QString& localeName);
 QString fnFindFirstLocale();
+// The sub-folders of Locales that cannot be used as locales because their
+// names are not valid UTF-8: no text leads back to such a folder. Each is
+// given as its name's bytes, those outside printable ASCII as \xHH.
+QStringList fnUnusableLocaleFolders();
 QString fnFindTemplateFile(const QString& folder);
 bool fnCheckTemplateRevision(QString& message);
 bool fnIsDocFileName(const QString& path);

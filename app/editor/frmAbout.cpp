@@ -39,14 +39,21 @@ void start(const QString& program) {
         throw Error(errors::FileNotFound, reason, QStringLiteral("frmAbout"));
 }
 
-// The tool's file in that folder, its name compared without regard to case.
+// The tool's file in that folder: "MSINFO32.EXE", or "MSINFO32" as programs
+// are named here, either compared without regard to case. The name without the
+// extension wins, since that is the form that runs on this system.
 QString toolIn(const QString& folder) {
     const QDir dir(folder);
     if (!dir.exists()) return {};
-    for (const QString& name : dir.entryList(QDir::Files))
+    QString withExtension;
+    for (const QString& name : dir.entryList(QDir::Files)) {
         if (name.compare(QLatin1String("MSINFO32"), Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
-    return {};
+        if (withExtension.isEmpty() &&
+            name.compare(QLatin1String("MSINFO32.EXE"), Qt::CaseInsensitive) == 0)
+            withExtension = dir.filePath(name);
+    }
+    return withExtension;
 }
 
 } // namespace

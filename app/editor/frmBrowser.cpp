@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace korvel {
 
@@ -86,6 +87,10 @@ frmBrowser::frmBrowser(QWidget* parent) : Form(QStringLiteral("frmBrowser"), par
     // The list is the window's own: typing never adds to it.
     cboAddress->setInsertPolicy(QComboBox::NoInsert);
     lblAddress->setBuddy(cboAddress);
+    // Keys reach the focused combo box, which hands them straight to its line
+    // edit's handler: Enter is taken on the combo box itself, and on the line
+    // edit should it ever have the focus of its own.
+    cboAddress->installEventFilter(this);
     cboAddress->lineEdit()->installEventFilter(this);
     connect(cboAddress, &QComboBox::activated, this, [this](int) { cboAddress_Click(); });
 
@@ -121,11 +126,14 @@ void frmBrowser::Form_Load() {
         // Home comes back to the catalogue the window was opened on.
         brwWebBrowser->HomePage = StartingAddress;
         if (!StartingAddress.isEmpty()) {
+            // Listed in the form the page's address will take, so that its
+            // arrival finds this entry.
+            const QString address = WebBrowser::AddressForm(StartingAddress);
             // Filling the empty list selects its first entry, which is no choice
             // of the user's.
             bSuppressNavigate = true;
-            cboAddress->setEditText(StartingAddress);
-            cboAddress->addItem(StartingAddress);
+            cboAddress->setEditText(address);
+            cboAddress->addItem(address);
             bSuppressNavigate = false;
             timTimer->start();
             brwWebBrowser->Navigate(StartingAddress);
@@ -232,12 +240,19 @@ void frmBrowser::tbToolBar_ButtonClick(const QString& key) {
 bool frmBrowser::event(QEvent* event) {
     // The web view makes the window native anew once its page is drawn; each new
     // native window is marked before it is mapped.
-    if (event->type() == QEvent::WinIdChange) winapi::TopLevelWindows::KeepOutOfTaskbar(this);
+    if (event->type() == QEvent::WinIdChange && internalWinId()) {
+        // The new native window starts without the window's state, and would
+        // be mapped so: the window opens maximised only when it is told again.
+        if (QWindow* w = windowHandle(); w && w->windowStates() != windowState())
+            w->setWindowStates(windowState());
+        winapi::TopLevelWindows::KeepOutOfTaskbar(this);
+    }
     return Form::event(event);
 }
 
 bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == cboAddress || watched == cboAddress->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Handled here, so the combo box does not also choose a list entry.

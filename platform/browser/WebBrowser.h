@@ -25,12 +25,17 @@ public:
     void Stop();
     void Refresh();
 
-    // True from the start of a navigation until its page has loaded, failed or
-    // was stopped.
-    bool Busy() const { return m_busy; }
+    // True from a request until the page's address has changed without a load
+    // (a section of the same page), and from the start of a load until it has
+    // finished, failed or was stopped.
+    bool Busy() const { return m_pending || m_loading; }
     // The page's title; its address when it has none.
     QString LocationName() const;
+    // The page's address, fully encoded (a blank is %20).
     QString LocationURL() const;
+    // An address as typed, in the form LocationURL gives it once the page is
+    // there; a text that is no address stays as it is.
+    static QString AddressForm(const QString& address);
 
     // The pages Home and Search go to.
     QString HomePage;
@@ -48,8 +53,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void request();
+
     QWebEngineView* m_view;
-    bool m_busy = false;
+    // A navigation was asked for and has not started loading yet.
+    bool m_pending = false;
+    bool m_loading = false;
 };
 
 } // namespace korvel

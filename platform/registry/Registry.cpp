@@ -1,9 +1,11 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/common/RegularFile.h"
 #include "platform/settings/Settings.h"
 
-#include <QFile>
 #include <QHash>
+#include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringList>
 #include <optional>
 
@@ -113,17 +115,28 @@ std::optional<Value> parseData(const QString& data) {
     return std::nullopt;
 }
 
+// The store's text. Registry exports are UTF-16 with a byte-order mark; a
+// store written by hand is UTF-8, with or without one. The bytes are read as
+// they are: line ends are handled by the lines' trimming, and a text-mode read
+// would drop carriage-return bytes out of UTF-16 characters.
+QString storeText() {
+    const auto content = ReadRegularFile(Registry::StoreFile());
+    if (!content) return {};
+    const QByteArray& bytes = *content;
+    const auto encoding = QStringConverter::encodingForData(bytes);
+    QStringDecoder decode(encoding.value_or(QStringConverter::Utf8));
+    return decode(bytes);
+}
+
 // Key (case-folded full name) -> value name (case-folded) -> value. Read anew
 // for every query, so that a change to the store is seen at once.
 using Store = QHash<QString, QHash<QString, Value>>;
 
 Store readStore() {
     Store store;
-    QFile file(Registry::StoreFile());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return store;
     QString section;
     bool inSection = false;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = storeText().split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||

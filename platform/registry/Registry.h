@@ -45,7 +45,9 @@ struct Value {
 //
 // Key and value names compare without regard to case. In a quoted text \\, \"
 // and \0 stand for a backslash, a quote and a NUL. Lines that fit none of these
-// forms are skipped. Nothing is ever written to the store.
+// forms are skipped. The store is UTF-16 (either byte order) or UTF-8 when it
+// begins with that byte-order mark, UTF-8 otherwise. Nothing is ever written to
+// the store.
 class Registry {
 public:
     // Whether the key exists under the root.

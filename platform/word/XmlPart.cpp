@@ -32,14 +32,24 @@ XmlPart XmlPart::Parse(const QByteArray& data, const QString& partName) {
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Error(korvel::errors::Overflow, QStringLiteral("Out of memory"), partName);
     // No entity substitution, no DTD loading, no network; reports stay with us.
+    // References stay in the tree and expand when read: their text is bounded
+    // as every document's is.
+    const xml::EntityBudget budget(ctxt);
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     const QByteArray url = partName.toUtf8();
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data.constData(), static_cast<int>(data.size()),
                                       url.constData(), nullptr, options);
+    if (doc && budget.exceeded()) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
     if (!doc) {
         QString reason = QStringLiteral("not well-formed");
         long line = 0;
-        if (const xmlError* err = xmlCtxtGetLastError(ctxt)) {
+        if (budget.exceeded()) {
+            reason = budget.reason();
+            line = budget.line();
+        } else if (const xmlError* err = xmlCtxtGetLastError(ctxt)) {
             if (err->message) reason = QString::fromUtf8(err->message).trimmed();
             line = err->line;
         }

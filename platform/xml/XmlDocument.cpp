@@ -2,6 +2,7 @@
 
 #include "platform/common/AtomicFile.h"
 #include "platform/common/Error.h"
+#include "platform/common/RegularFile.h"
 #include "platform/xml/DocumentData.h"
 #include "platform/xml/ErrorCollector.h"
 #include "platform/xml/XmlLibrary.h"
@@ -26,8 +27,10 @@ namespace korvel::xml {
 namespace {
 
 // Internal entities are substituted while parsing (NOENT): only then does
-// libxml2 bound their amplification; left as references they expand without
-// limit whenever text is read. External ones stay refused by the entity loader.
+// libxml2 bound their amplification, and the text they stand for is bounded
+// further by the parse's EntityBudget; left as references they would expand
+// without limit whenever text is read. External ones stay refused by the
+// entity loader.
 // Attribute values that the DTD supplies (defaults, #FIXED) are filled in.
 constexpr int kParseOptions =
     XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOENT | XML_PARSE_DTDATTR;
@@ -234,6 +237,7 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
         d.adopt(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
         return false;
     }
+    const EntityBudget budget(ctxt);
     int options = kParseOptions;
     if (d.validateOnParse) options |= XML_PARSE_DTDVALID;
     const QByteArray urlBytes = url.toUtf8();
@@ -342,15 +346,14 @@ bool Document::load(const QString& source) {
     QString path = source;
     if (source.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
         path = QUrl(source).toLocalFile();
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return fail(d, XML_IO_ENOENT, QStringLiteral("The system cannot find the file specified."),
                     source);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(d, XML_IO_EACCES,
-                    QStringLiteral("The file cannot be read: ") + file.errorString(), source);
-    bytes = file.readAll();
-    return parseInto(d, bytes, source, QFileInfo(path).absolutePath());
+    QString reason;
+    const auto content = ReadRegularFile(path, &reason);
+    if (!content)
+        return fail(d, XML_IO_EACCES, QStringLiteral("The file cannot be read: ") + reason, source);
+    return parseInto(d, *content, source, QFileInfo(path).absolutePath());
 }
 
 bool Document::loadBytes(const QByteArray& bytes, const QString& url) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace korvel {
@@ -93,6 +94,61 @@ TEST_F(StartupTest, ALocaleFolderOfAnyLetterCaseStartsTheProgram) {
         EXPECT_FALSE(xmlDoc.documentElement().isNull());
         EXPECT_EQ(storedLocale().toUpper(), QStringLiteral("USA"));
     }
+}
+
+TEST_F(StartupTest, ALocaleFolderWhoseNameIsNotUtf8IsNamedInAMessage) {
+    // Such a name has no text that leads back to the folder: the folder is
+    // named, byte by byte where it must be, and the locales that can be used
+    // still are.
+    const QByteArray odd = QFile::encodeName(path(QStringLiteral("Locales"))) + "/FR\xe9";
+    const auto makeOdd = [&] {
+        ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
+        QFile file;
+        ASSERT_TRUE(file.open(std::fopen((odd + "/KorvelFR.xml").constData(), "w"),
+                              QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write("<r/>");
+    };
+    // Qt cannot name the folder either: it is removed by its bytes.
+    const auto removeOdd = [&] {
+        ::unlink((odd + "/KorvelFR.xml").constData());
+        ::rmdir(odd.constData());
+    };
+    const struct Cleanup {
+        std::function<void()> remove;
+        ~Cleanup() { remove(); }
+    } cleanup{removeOdd};
+    const QString expected =
+        QStringLiteral("The locale folder \"FR\\xE9\" cannot be used: its name is not valid "
+                       "UTF-8. Rename the folder to use the locale.");
+
+    // Beside a locale that can be used: the message, and the program starts.
+    makeOnlyLocale(QStringLiteral("Usa"));
+    test::CopyTree(test::SampleProgramFolder() + QStringLiteral("/Locales/USA"),
+                   path(QStringLiteral("Locales/Usa")));
+    makeOdd();
+    storeLocale({});
+    try {
+        Main();
+    } catch (const ProgramEnded&) {
+        ADD_FAILURE() << "the program ended";
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, expected);
+    EXPECT_EQ(shown[0].icon(), vbExclamation);
+    EXPECT_EQ(storedLocale(), QStringLiteral("USA"));
+
+    // Alone: the message, then the one for no locale at all.
+    removeOdd();
+    QDir(path(QStringLiteral("Locales"))).removeRecursively();
+    QDir().mkpath(path(QStringLiteral("Locales")));
+    makeOdd();
+    storeLocale({});
+    shown.clear();
+    answers = {vbOK, vbCancel};
+    EXPECT_THROW(Main(), ProgramEnded);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].prompt, expected);
+    EXPECT_TRUE(shown[1].prompt.startsWith(QStringLiteral("No Locale templates are installed.")));
 }
 
 TEST_F(StartupTest, AnUpdateUtilityThatDoesNotStartIsReportedAndTheProgramEnds) {

@@ -6,6 +6,7 @@
 #include "TinyHttpServer.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace korvel {
 namespace {
@@ -51,6 +52,40 @@ TEST_F(XmlLoadingTest, CurrentDocumentLoadShowsTheParserReportAndIsEmptyAfterAFa
     EXPECT_TRUE(shown[0].prompt.endsWith(QStringLiteral("Document URL: ") + bad));
     EXPECT_FALSE(xmlDoc == previous);
     EXPECT_TRUE(xmlDoc.documentElement().isNull());
+}
+
+TEST_F(XmlLoadingTest, HostileFilesFailWithTheReportAndLeaveTheCurrentDocument) {
+    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("Locales/USA/FX2000.xml"))));
+    const xml::Document current = xmlDoc;
+    // A FIFO would block the load until someone wrote to it.
+    const QString fifo = path(QStringLiteral("documents/pipe.kv3Doc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A 6 KB specification whose one Text stands for 100 million characters.
+    const QString amplified = path(QStringLiteral("documents/amplified.kv3Doc"));
+    WriteFile(amplified, "<!DOCTYPE Spec [<!ELEMENT Spec (Text)><!ELEMENT Text (#PCDATA)>"
+                         "<!ENTITY a \"" +
+                             QByteArray(1000, 'x') + "\"><!ENTITY b \"" +
+                             QByteArray("&a;").repeated(100) + "\">]>\n<Spec><Text>" +
+                             QByteArray("&b;").repeated(1000) + "</Text></Spec>\n");
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {fifo, "The file cannot be read: it is not a regular file"},
+        {amplified, "entities stand for more than 1048576 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        shown.clear();
+        xml::Document doc;
+        EXPECT_FALSE(fnLoadXMLDocumentInto(doc, c.file));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("Your XML Document failed to load")));
+        EXPECT_TRUE(shown[0].prompt.contains(QString::fromLatin1(c.reason)))
+            << shown[0].prompt.toStdString();
+        EXPECT_TRUE(shown[0].prompt.endsWith(QStringLiteral("Document URL: ") + c.file));
+        EXPECT_TRUE(xmlDoc == current);
+    }
 }
 
 TEST_F(XmlLoadingTest, ALookupThatFindsNothingIsNothing) {

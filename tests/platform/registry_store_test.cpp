@@ -92,5 +92,41 @@ TEST_F(RegistryStore, AValueMustFitTheBufferWithItsClosingNul) {
     EXPECT_EQ(v.type, REG_NONE);
 }
 
+TEST_F(RegistryStore, TheStoreIsReadInTheEncodingsRegistryExportsTake) {
+    // Exports are UTF-16 with a byte-order mark, lines ending in CR LF; a store
+    // written by hand is UTF-8, with or without a mark.
+    const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Tool]\r\n"
+                                        "\"PATH\"=\"/opt/t\u00e9st/\u0d41tool\"\r\n");
+    const QString expected = QStringLiteral("/opt/t\u00e9st/\u0d41tool") + QChar(0);
+    const auto utf16 = [&](bool littleEndian) {
+        QByteArray bytes(littleEndian ? "\xff\xfe" : "\xfe\xff", 2);
+        for (const QChar c : text) {
+            const char lo = static_cast<char>(c.unicode() & 0xff);
+            const char hi = static_cast<char>(c.unicode() >> 8);
+            bytes.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-16LE with a mark", utf16(true)},
+        {"UTF-16BE with a mark", utf16(false)},
+        {"UTF-8 with a mark", "\xef\xbb\xbf" + text.toUtf8()},
+        {"UTF-8", text.toUtf8()},
+    };
+    for (const auto& c : cases) {
+        write(c.bytes);
+        Value v;
+        ASSERT_EQ(
+            Registry::QueryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\Tool", "PATH", 1024, &v),
+            ERROR_SUCCESS)
+            << c.label;
+        EXPECT_EQ(v.text, expected) << c.label;
+    }
+}
+
 } // namespace
 } // namespace korvel::registry

@@ -265,6 +265,18 @@ TEST_F(WordTemplateTest, UnreadableTemplatesRaiseErrors) {
              f.write(bytes);
          },
          word::errors::CorruptFile},
+        {"a style sheet of a few KB whose entities stand for 100 M characters",
+         [](const QString& p) {
+             test::WriteTemplatePackage(
+                 p,
+                 "<?xml version=\"1.0\"?><!DOCTYPE w:styles [<!ENTITY a \"" +
+                     QByteArray(1000, 'x') + "\"><!ENTITY b \"" + QByteArray("&a;").repeated(100) +
+                     "\">]><w:styles " + kW +
+                     "><w:style w:styleId=\"A\"><w:name w:val=\"A\"/><w:rsid>" +
+                     QByteArray("&b;").repeated(1000) + "</w:rsid></w:style></w:styles>",
+                 {});
+         },
+         word::errors::CorruptFile},
         {"a part far larger than any template",
          [](const QString& p) {
              test::WriteZipPackage(

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using korvel::xml::Document;
 using korvel::xml::Node;
@@ -340,6 +341,95 @@ TEST_F(XmlTest, EntityExpansionIsBounded) {
             }
         }
     }
+}
+
+// A specification of a few KB whose entities stand for n times 100,000
+// characters of text: one entity of 1,000 "x", one of 100 references to it,
+// and n references to that in each Text (in the values of attributes with
+// inAttribute), over the given number of paragraphs.
+QByteArray amplifiedSpec(int references, int paragraphs = 1, bool inAttribute = false) {
+    QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE Spec [\n"
+                     "<!ELEMENT Spec (DocumentBody)>\n<!ELEMENT DocumentBody (Paragraph*)>\n"
+                     "<!ELEMENT Paragraph (Text)>\n"
+                     "<!ATTLIST Paragraph ID ID #REQUIRED Note CDATA #IMPLIED>\n"
+                     "<!ELEMENT Text (#PCDATA)>\n<!ENTITY a \"" +
+                     QByteArray(1000, 'x') + "\">\n<!ENTITY b \"" +
+                     QByteArray("&a;").repeated(100) + "\">\n]>\n<Spec><DocumentBody>";
+    const QByteArray refs = QByteArray("&b;").repeated(references);
+    for (int i = 1; i <= paragraphs; ++i) {
+        const QByteArray id = "P" + QByteArray::number(i);
+        doc += inAttribute
+                   ? "<Paragraph ID=\"" + id + "\" Note=\"" + refs + "\"><Text/></Paragraph>"
+                   : "<Paragraph ID=\"" + id + "\"><Text>" + refs + "</Text></Paragraph>";
+    }
+    return doc + "</DocumentBody></Spec>\n";
+}
+
+TEST_F(XmlTest, SubstitutedEntityTextIsBoundedInTotal) {
+    // Bounded by the total over the whole document, about a megabyte: no data
+    // file of the program declares entities, and a document may use a few.
+    const struct {
+        const char* label;
+        int references;
+        int paragraphs;
+        bool inAttribute;
+        qsizetype expandedInP1; // 0: the load fails
+    } cases[] = {
+        {"100 M characters in one Text", 1000, 1, false, 0},
+        {"100 M characters in one attribute", 1000, 1, true, 0},
+        {"11 paragraphs of 100,000 each", 1, 11, false, 0},
+        {"one megabyte in one Text", 10, 1, false, 1000000},
+        {"one megabyte over 10 paragraphs", 1, 10, false, 100000},
+    };
+    for (bool validate : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (validate ? " validating" : ""));
+            const QByteArray content = amplifiedSpec(c.references, c.paragraphs, c.inAttribute);
+            ASSERT_LT(content.size(), 8000);
+            Document doc = Document::New();
+            doc.setValidateOnParse(validate);
+            const bool loaded = doc.load(write(QStringLiteral("amplified.kv3Doc"), content));
+            if (c.expandedInP1 == 0) {
+                ASSERT_FALSE(loaded);
+                EXPECT_NE(doc.parseError().errorCode, 0);
+                // Ours or libxml2's own guard, whichever stops it first.
+                EXPECT_TRUE(doc.parseError().reason.contains(QStringLiteral("entit")))
+                    << doc.parseError().reason.toStdString();
+                EXPECT_GT(doc.parseError().line, 0);
+                EXPECT_FALSE(doc.documentElement());
+                continue;
+            }
+            ASSERT_TRUE(loaded) << doc.parseError().reason.toStdString();
+            const Node p1 = doc.nodeFromID(QStringLiteral("P1"));
+            EXPECT_EQ(c.inAttribute ? p1.attributeText(QStringLiteral("Note")).size()
+                                    : p1.firstChild().text().size(),
+                      c.expandedInP1);
+        }
+    }
+}
+
+TEST_F(XmlTest, OnlyRegularFilesAreRead) {
+    // A FIFO would block the read until someone writes to it; a folder has no
+    // content. Both are refused as unreadable before anything waits.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.kv3Doc"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(dir.filePath(QStringLiteral("folder.kv3Doc")));
+    const QString link = dir.filePath(QStringLiteral("link.kv3Doc"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString& path : {fifo, dir.filePath(QStringLiteral("folder.kv3Doc")), link}) {
+        SCOPED_TRACE(path.toStdString());
+        Document doc = Document::New();
+        EXPECT_FALSE(doc.load(path));
+        EXPECT_TRUE(doc.parseError().reason.startsWith(QStringLiteral("The file cannot be read")))
+            << doc.parseError().reason.toStdString();
+        EXPECT_EQ(doc.parseError().url, path);
+    }
+    // A link to a regular file is read as the file is.
+    const QString target = write(QStringLiteral("real.xml"), "<r>text</r>");
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("real-link.xml"))));
+    Document doc = Document::New();
+    EXPECT_TRUE(doc.load(dir.filePath(QStringLiteral("real-link.xml"))));
+    EXPECT_EQ(doc.documentElement().text(), "text");
 }
 
 TEST_F(XmlTest, WhitespaceGoesOnlyWhereItIsLayout) {

@@ -82,6 +82,12 @@ TEST_F(AboutBoxTest, TheToolIsStartedFromEitherValueOrReportedUnavailable) {
     const QString folder = path(QStringLiteral("info tools"));
     WriteFile(folder + QStringLiteral("/MsInfo32"), "#!/bin/sh\n");
     WriteFile(path(QStringLiteral("empty/readme.txt")), "");
+    // The tool's own name, in whatever case the folder holds it; a file that
+    // only begins with the name is not the tool.
+    const QString exeFolder = path(QStringLiteral("exe tools"));
+    WriteFile(exeFolder + QStringLiteral("/msinfo32.Exe"), "MZ");
+    WriteFile(path(QStringLiteral("near misses/MSINFO32.EXE.txt")), "");
+    WriteFile(path(QStringLiteral("near misses/MSINFO32X")), "");
     const struct {
         const char* label;
         QByteArray store;
@@ -97,6 +103,14 @@ TEST_F(AboutBoxTest, TheToolIsStartedFromEitherValueOrReportedUnavailable) {
          true, QStringLiteral("/opt/a"), false},
         {"tool folder", QByteArray(kLocationKey) + "\"MSINFO\"=\"" + folder.toUtf8() + "\"\n", true,
          folder + QStringLiteral("/MsInfo32"), false},
+        {"tool folder with the .EXE name",
+         QByteArray(kLocationKey) + "\"MSINFO\"=\"" + exeFolder.toUtf8() + "\"\n", true,
+         exeFolder + QStringLiteral("/msinfo32.Exe"), false},
+        {"folder with names near the tool's",
+         QByteArray(kLocationKey) + "\"MSINFO\"=\"" + path("near misses").toUtf8() + "\"\n",
+         true,
+         {},
+         true},
         {"folder without the tool",
          QByteArray(kLocationKey) + "\"MSINFO\"=\"" + path("empty").toUtf8() + "\"\n",
          true,

@@ -29,6 +29,12 @@ protected:
         server.serve("/b", page("Page B"));
         server.serve("/c", page("Page C"));
         server.silence("/slow");
+        // A page with a section further down, for navigations inside it.
+        server.serve("/long", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Long "
+                              "Page</title></head><body>"
+                              "<p style=\"height:4000px\">top</p><p id=\"end\">end</p>"
+                              "</body></html>");
+        server.serve("/two%20words", page("Two Words"));
     }
     void TearDown() override {
         for (const QPointer<frmBrowser>& b : opened)
@@ -59,9 +65,20 @@ protected:
             entries << b->cboAddress->itemText(i);
         return entries;
     }
-    void go(frmBrowser* b, const QString& address) {
+    // Types the address and presses Enter (or keypad Enter) as the user does:
+    // the key goes to the widget that has the focus in the active window.
+    static void go(frmBrowser* b, const QString& address, bool keypad = false) {
+        b->activateWindow();
+        b->cboAddress->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(focused == b->cboAddress || b->cboAddress->isAncestorOf(focused));
         b->cboAddress->setEditText(address);
-        QTest::keyClick(b->cboAddress->lineEdit(), Qt::Key_Return);
+        if (keypad)
+            QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+        else
+            QTest::keyClick(focused, Qt::Key_Return);
     }
 
     TinyHttpServer server;
@@ -122,20 +139,81 @@ TEST_F(CatalogBrowserTest, WorkingWhileLoadingAndStopShowsTheLocationAtOnce) {
     frmBrowser* b = openBrowser(server.url("/a"));
     ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
 
+    QSignalSpy started(b->brwWebBrowser->View(), &QWebEngineView::loadStarted);
     go(b, server.url("/slow"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->windowTitle() == "Working..."; }, 5000));
     EXPECT_TRUE(b->brwWebBrowser->Busy());
+    // Stopped once the page is loading, so that the stop has a load to end.
+    ASSERT_TRUE(!started.isEmpty() || started.wait(10000));
 
+    QStringList captions;
+    QObject::connect(b, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
+    // The stopped navigation ends with the page's last report; after it the
+    // page has nothing more to say.
+    QSignalSpy ended(b->brwWebBrowser, &WebBrowser::DownloadComplete);
     b->tbToolBar->findChild<QAction*>(QStringLiteral("Stop"))->trigger();
     EXPECT_FALSE(b->timTimer->isActive());
     EXPECT_EQ(b->windowTitle(), b->brwWebBrowser->LocationName());
     EXPECT_NE(b->windowTitle(), QStringLiteral("Working..."));
-    // The caption does not go back to Working... by itself.
-    QStringList captions;
-    QObject::connect(b, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
-    QTest::qWait(300);
-    EXPECT_FALSE(captions.contains(QStringLiteral("Working...")));
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(10000));
+    QApplication::processEvents();
+    // The caption did not go back to Working... by itself.
+    EXPECT_FALSE(captions.contains(QStringLiteral("Working...")))
+        << captions.join('|').toStdString();
+    EXPECT_FALSE(b->brwWebBrowser->Busy());
+    EXPECT_FALSE(b->timTimer->isActive());
     EXPECT_EQ(list(b), QStringList{server.url("/a")});
+}
+
+TEST_F(CatalogBrowserTest, EnterAndKeypadEnterInTheAddressFieldGoToTheTypedAddress) {
+    frmBrowser* b = openBrowser(server.url("/a"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+    QSignalSpy navigations(b->brwWebBrowser->View(), &QWebEngineView::loadStarted);
+    go(b, server.url("/b"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
+    go(b, server.url("/c"), true);
+    ASSERT_TRUE(settled(b, QStringLiteral("Page C")));
+    // An address already in the list: one navigation, not a second one for
+    // the list's own choice of the entry.
+    go(b, server.url("/a"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+    EXPECT_EQ(navigations.size(), 3);
+    EXPECT_EQ(list(b), (QStringList{server.url("/a"), server.url("/c"), server.url("/b")}));
+}
+
+TEST_F(CatalogBrowserTest, NavigationsInsideThePageEndBusy) {
+    // Going to a section of the page loads nothing: the window is busy only
+    // until the address has changed.
+    frmBrowser* b = openBrowser(server.url("/long"));
+    ASSERT_TRUE(settled(b, QStringLiteral("Long Page")));
+    go(b, server.url("/long#end"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return b->brwWebBrowser->LocationURL() == server.url("/long#end"); }, 20000));
+    ASSERT_TRUE(settled(b, QStringLiteral("Long Page")));
+    for (const char* key : {"Back", "Forward", "Back"}) {
+        SCOPED_TRACE(key);
+        b->tbToolBar->findChild<QAction*>(QString::fromLatin1(key))->trigger();
+        ASSERT_TRUE(settled(b, QStringLiteral("Long Page")));
+    }
+    EXPECT_EQ(b->brwWebBrowser->LocationURL(), server.url("/long"));
+}
+
+TEST_F(CatalogBrowserTest, AddressesAreListedInOneEncodedForm) {
+    // However the start address is written, it is listed once, in the form the
+    // page's address takes.
+    const QString encoded = server.url("/two%20words");
+    for (const QString& start : {server.url("/two words"), encoded}) {
+        SCOPED_TRACE(start.toStdString());
+        frmBrowser* b = openBrowser(start);
+        ASSERT_TRUE(settled(b, QStringLiteral("Two Words")));
+        EXPECT_EQ(b->brwWebBrowser->LocationURL(), encoded);
+        EXPECT_EQ(list(b), QStringList{encoded});
+        go(b, server.url("/a"));
+        ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+        go(b, server.url("/two words"));
+        ASSERT_TRUE(settled(b, QStringLiteral("Two Words")));
+        EXPECT_EQ(list(b), (QStringList{encoded, server.url("/a")}));
+    }
 }
 
 TEST_F(CatalogBrowserTest, WindowControlsAndLayout) {
