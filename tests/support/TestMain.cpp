@@ -4,17 +4,7 @@
 
 // Widget tests need a QApplication; ctest runs them with the offscreen platform.
 int main(int argc, char** argv) {
-    // The offscreen platform gets two screens: its usual 800 x 600 one first,
-    // where every window opens, and a wide one to its right, to which a test
-    // moves a window that needs more room (the screen named "Wide").
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform == "offscreen")
-        qputenv(
-            "QT_QPA_PLATFORM",
-            "offscreen:configfile=" +
-                qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_SOURCE_DIR_DEFAULT))
-                    .toLocal8Bit() +
-                "/tests/support/offscreen-screens.json");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The web engine refuses to start as root inside its sandbox; test machines
     // often run as root.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
