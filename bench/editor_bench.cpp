@@ -24,6 +24,8 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
 
+#include "SpecificationDoctype.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -63,14 +65,10 @@ QString document(int n) {
     const QString path = g_dir->filePath(QStringLiteral("bench%1.kv3Doc").arg(n));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(
-        "<!DOCTYPE S [<!ELEMENT S (DocumentProperties, DocumentBody)>"
-        "<!ELEMENT DocumentProperties (Name)><!ELEMENT Name (#PCDATA)>"
-        "<!ELEMENT DocumentBody (Paragraph*)><!ELEMENT Paragraph (Text)><!ELEMENT Text (#PCDATA)>"
-        "<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED "
-        "Edited CDATA #IMPLIED>]>\n<S><DocumentProperties><Name>Bench</Name>"
-        "</DocumentProperties><DocumentBody>\n" +
-        body + "</DocumentBody></S>\n");
+    f.write(test::SpecificationDoctype() +
+            "\n<KorvelDocument><DocumentProperties><Name>Bench</Name>"
+            "</DocumentProperties><DocumentBody>\n" +
+            body + "</DocumentBody></KorvelDocument>\n");
     made[n] = path;
     return path;
 }

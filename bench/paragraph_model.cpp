@@ -8,6 +8,8 @@
 #include "platform/common/AppPath.h"
 #include "platform/dialogs/MsgBox.h"
 
+#include "SpecificationDoctype.h"
+
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
@@ -24,8 +26,9 @@ QString document(int n, bool flat) {
                                "%1</Text></Paragraph>")
                     .arg(i + 1)
                     .arg(flat ? 1 : pattern[i % 7]);
-    return QStringLiteral("<!DOCTYPE S [<!ATTLIST Paragraph ID ID #REQUIRED>]><S><DocumentBody>") +
-           body + QStringLiteral("</DocumentBody></S>");
+    return QString::fromUtf8(test::SpecificationDoctype()) +
+           QStringLiteral("<KorvelDocument><DocumentProperties/><DocumentBody>") + body +
+           QStringLiteral("</DocumentBody></KorvelDocument>");
 }
 
 void buildModel(const QString& text) {

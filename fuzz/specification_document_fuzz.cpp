@@ -94,18 +94,24 @@ QStringList allNumbers() {
     return numbers;
 }
 
-// The inclusion the model holds is the inclusion the document holds.
+// The inclusion the model holds is the inclusion the document holds. The
+// build takes the body's elements from the first paragraph on, and an ID it
+// has taken once stops it: the model's paragraph of an ID is the first element
+// that carries it. An element without ID never reaches the model (a document
+// without a type declaration may have such).
 void checkInclusion() {
-    const xml::Node body =
-        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
-    if (body.isNull()) return;
-    for (const xml::Node& element : body.childNodes()) {
+    const xml::Node first =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
+    QSet<QString> seen;
+    for (xml::Node element = first; !element.isNull(); element = element.nextSibling()) {
         if (element.nodeType() != xml::NODE_ELEMENT) continue;
-        const QString id = element.attributeText(QStringLiteral("ID"));
-        if (id == kRoot || !colParagraphs().Exists(id)) continue;
-        if (colParagraphs().Item(id)->Selected() !=
-            element.attributeText(QStringLiteral("Selected")))
-            fuzz::Fail("model and document disagree on inclusion", id);
+        const auto id = element.getAttribute(QStringLiteral("ID"));
+        if (!id || *id == kRoot || seen.contains(*id)) continue;
+        seen.insert(*id);
+        if (!colParagraphs().Exists(*id)) continue;
+        if (colParagraphs().Item(*id)->Selected() !=
+            element.getAttribute(QStringLiteral("Selected")).value_or(QString()))
+            fuzz::Fail("model and document disagree on inclusion", *id);
     }
 }
 

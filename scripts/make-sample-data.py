@@ -151,69 +151,11 @@ NAVIGATION = """<?xml version="1.0" encoding="UTF-8"?>
 
 # ---------------------------------------------------------------- panel templates
 
-PANEL_DTD = """<!DOCTYPE KorvelDocument [
-<!ELEMENT KorvelDocument (DocumentProperties, DocumentBody, DocumentQuestions?)>
-<!ELEMENT DocumentProperties (Name?, Revision?, Header?, Footer?, SpecTitle?, ProjectName?, ProjectDate?,
-    ProjectNumber?, ProjectAddress1?, ProjectAddress2?, ProjectCity?, ProjectZip?, ProjectState?,
-    ProjectCountry?, ProjectEngineer?, ProjectContact?, ProjectPhone?, ProjectEmail?)>
-<!ELEMENT Name (#PCDATA)>
-<!ELEMENT Revision (#PCDATA)>
-<!ELEMENT Header (#PCDATA)>
-<!ELEMENT Footer (#PCDATA)>
-<!ELEMENT SpecTitle (#PCDATA)>
-<!ELEMENT ProjectName (#PCDATA)>
-<!ELEMENT ProjectDate (#PCDATA)>
-<!ELEMENT ProjectNumber (#PCDATA)>
-<!ELEMENT ProjectAddress1 (#PCDATA)>
-<!ELEMENT ProjectAddress2 (#PCDATA)>
-<!ELEMENT ProjectCity (#PCDATA)>
-<!ELEMENT ProjectZip (#PCDATA)>
-<!ELEMENT ProjectState (#PCDATA)>
-<!ELEMENT ProjectCountry (#PCDATA)>
-<!ELEMENT ProjectEngineer (#PCDATA)>
-<!ELEMENT ProjectContact (#PCDATA)>
-<!ELEMENT ProjectPhone (#PCDATA)>
-<!ELEMENT ProjectEmail (#PCDATA)>
-<!ATTLIST Name DisplayName CDATA #IMPLIED>
-<!ATTLIST Revision DisplayName CDATA #IMPLIED>
-<!ATTLIST Header DisplayName CDATA #IMPLIED>
-<!ATTLIST Footer DisplayName CDATA #IMPLIED>
-<!ATTLIST SpecTitle DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectName DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectDate DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectNumber DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectAddress1 DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectAddress2 DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectCity DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectZip DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectState DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectCountry DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectEngineer DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectContact DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectPhone DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectEmail DisplayName CDATA #IMPLIED>
-<!ELEMENT DocumentBody (Paragraph*)>
-<!ELEMENT Paragraph (StyleName?, Text, Help?)>
-<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED Edited CDATA #IMPLIED>
-<!ELEMENT StyleName (#PCDATA)>
-<!ELEMENT Text (#PCDATA)>
-<!ELEMENT Help (#PCDATA)>
-<!ELEMENT DocumentQuestions (Questions, Screens)>
-<!ELEMENT Questions (Question*)>
-<!ELEMENT Question (QuestionName, Description, Picture, WhentoChoose, Datasheet, RelatedParagraphs)>
-<!ATTLIST Question QID ID #REQUIRED Selected CDATA #REQUIRED>
-<!ELEMENT QuestionName (#PCDATA)>
-<!ELEMENT Description (#PCDATA)>
-<!ELEMENT Picture (#PCDATA)>
-<!ELEMENT WhentoChoose (#PCDATA)>
-<!ELEMENT Datasheet (#PCDATA)>
-<!ELEMENT RelatedParagraphs (#PCDATA)>
-<!ELEMENT Screens (Screen+)>
-<!ELEMENT Screen (QuestionGroup+)>
-<!ELEMENT QuestionGroup (QuestionRef+)>
-<!ATTLIST QuestionGroup Title CDATA #REQUIRED>
-<!ELEMENT QuestionRef (#PCDATA)>
-]>"""
+# The declarations of a specification document live in one file, which the
+# tests' fixtures and the benchmarks read too.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "specification-document.dtd"),
+          encoding="utf-8") as _dtd:
+    PANEL_DTD = "<!DOCTYPE KorvelDocument [\n" + _dtd.read() + "]>"
 
 # (level, selected, text, help) - the outline of a fire alarm specification section.
 FIRE_BODY = [

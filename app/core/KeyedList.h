@@ -11,7 +11,7 @@
 
 namespace korvel {
 
-// An ordered collection keyed by text, as the system's collections are: items
+// An ordered collection keyed by text: items
 // stay in the order they were put in, a key is unique, and a key that is not
 // there is a failure passed to the caller. Lookups by key and insertion or
 // removal anywhere take constant time, so lists of many thousand paragraphs

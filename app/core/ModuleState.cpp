@@ -1,5 +1,9 @@
 #include "app/core/ModuleState.h"
 
+#include "platform/common/Twips.h"
+#include "platform/controls/TreeView.h"
+#include "platform/dialogs/MsgBox.h"
+
 #include <vector>
 
 namespace korvel {
@@ -92,6 +96,10 @@ void ResetModuleState() {
     sUpdateURL.clear();
     xmlServerManifest = {};
     xmlAppInfo = {};
+    // The layers' process-wide switches that tests turn.
+    Twips::SetDpiOverride(0);
+    SetMsgBoxDefaultTitle(QStringLiteral("KorvelV3"));
+    TreeView::SetBuildsHeldApart(true);
     for (auto* r : resets())
         r();
 }

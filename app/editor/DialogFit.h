@@ -5,8 +5,8 @@ class QWidget;
 
 namespace korvel {
 
-// The editor's small dialogs are laid out in twips for the system font of their
-// design. At a larger font each control keeps at least its design size and
+// The editor's small dialogs are laid out in twips for the font they were
+// designed for. At a larger font each control keeps at least its design size and
 // grows to what its text needs; what follows it moves out of its way.
 class DialogFit {
 public:

@@ -185,8 +185,8 @@ void frmMain::buildMenus() {
     };
 
     QMenu* file = title("mnuFile", QStringLiteral("&File"));
-    // Access keys ("&") and the desktop's usual shortcuts; the captions read
-    // as before.
+    // Access keys ("&") and the desktop's usual shortcuts; the captions are
+    // the menu's fixed texts.
     command(file, "mnuFileNew", QStringLiteral("&New"), &frmMain::mnuFileNew_Click)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     command(file, "mnuFileOpen", QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click)

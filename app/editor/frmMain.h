@@ -51,7 +51,7 @@ public:
     // No unsaved changes.
     bool bSaved = false;
 
-    // Controls, by the names the system gives them.
+    // Controls, under the fixed names other windows and the tests reach them by.
     TreeView* tvTreeView = nullptr;
     FlexGrid* fgFlexGrid = nullptr;
     RichTextBox* txBox = nullptr;

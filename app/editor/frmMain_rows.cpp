@@ -5,6 +5,7 @@
 // change width.
 #include "app/editor/frmMain.h"
 
+#include "app/core/ModuleState.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
@@ -18,6 +19,8 @@ namespace korvel {
 namespace {
 
 bool g_fitWhenShown = true;
+[[maybe_unused]] const bool g_fitResetRegistered =
+    (RegisterStateReset([] { g_fitWhenShown = true; }), true);
 
 // How long the columns keep a new width before the rows are fitted again:
 // a resize or a drag sets widths many times a second.

@@ -629,8 +629,8 @@ bool frmMain::recolourRow(int row, int& col, const Paragraph* p) {
     if (!p || p->Selected() == QLatin1String("2")) return false;
     const OleColor c =
         p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
-    // The colour is compared in the column the pass stands in, as it always
-    // was: after a row it changed, that is column 1.
+    // The colour is compared in the column the pass stands in: after a row it
+    // changed, that is column 1.
     if (fgFlexGrid->CellForeColorAt(row, col) == c) return false;
     fgFlexGrid->setCellForeColorAt(row, 2, c);
     fgFlexGrid->setCellForeColorAt(row, 1, c);

@@ -5,7 +5,7 @@
 namespace korvel {
 
 // An option button whose text wraps onto further lines when it is wider than
-// the button, as a tall option button of the system shows a long text.
+// the button, so that a tall option button shows all of a long text.
 class WrappingOptionButton : public QRadioButton {
     Q_OBJECT
 public:

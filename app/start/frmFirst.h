@@ -54,7 +54,7 @@ public:
     xml::Node xmlScreens;
     xml::Node xmlCurrentScreen;
 
-    // Controls, by the names the system gives them.
+    // Controls, under the fixed names other windows and the tests reach them by.
     QLabel* imgLogo = nullptr;
     QLabel* lblName = nullptr;
     QWidget* line1 = nullptr;

@@ -66,7 +66,7 @@ public:
     // afterwards name paragraphs that are still there.
     static void RemovingParagraphs(const std::function<void()>& remove);
 
-    // Controls, by the names the system gives them.
+    // Controls, under the fixed names other windows and the tests reach them by.
     QLabel* lblStepName = nullptr;
     QFrame* Line2 = nullptr;
     RichTextBox* lblstepinfo = nullptr;

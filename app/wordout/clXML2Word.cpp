@@ -61,7 +61,7 @@ void requireElement(const xml::Node& node) {
                     QStringLiteral("clXML2Word"));
 }
 
-// A paragraph's Level as a number, as the system's code converts it.
+// A paragraph's Level as a number: a missing Level is invalid use of Null (94).
 double levelNumber(const xml::Node& paragraph) {
     const auto level = paragraph.getAttribute(QStringLiteral("Level"));
     if (!level) throw Error(errors::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));

@@ -10,8 +10,7 @@ namespace korvel {
 // The web browser control the catalogue window is built on: navigation, the
 // page's history, and the busy state and location of the page in view.
 // Operations that cannot be carried out (Back without history, an empty
-// address) raise an Error, as the control does; its callers decide whether to
-// swallow it.
+// address) raise an Error; its callers decide whether to swallow it.
 class WebBrowser : public QWidget {
     Q_OBJECT
 public:

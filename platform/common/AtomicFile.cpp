@@ -59,7 +59,7 @@ QString finalTarget(const QString& path) {
 }
 
 // Read-only means no write permission for the user, also for the superuser,
-// whom the system would let through.
+// whom the operating system would let write.
 bool isReadOnly(const struct stat& st) {
     if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     return false;

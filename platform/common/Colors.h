@@ -7,13 +7,13 @@ class QPalette;
 
 namespace korvel {
 
-// A colour as the system writes it: &H00BBGGRR for a fixed colour, or
+// A colour as the windows and settings store it: &H00BBGGRR for a fixed colour, or
 // &H800000xx for system colour number xx, which follows the desktop palette.
 using OleColor = std::uint32_t;
 
 class Colors {
 public:
-    // System colours the system's windows use by name.
+    // The system colours the windows use, by name.
     static constexpr OleColor ScrollBars = 0x80000000;
     static constexpr OleColor Desktop = 0x80000001;
     static constexpr OleColor ActiveTitleBar = 0x80000002;

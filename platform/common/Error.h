@@ -6,9 +6,9 @@
 
 namespace korvel {
 
-// The one error type of the system: a failure that a procedure passes on to its
-// caller carries a number, a description and the place it came from, as the
-// run-time errors of the original platform did.
+// The one error type of the program: a failure that a procedure passes on to its
+// caller carries a number, a description and the place it came from; callers
+// tell failures apart by the number.
 class Error : public std::exception {
 public:
     Error(long number, QString description, QString source = {});
@@ -25,7 +25,7 @@ private:
     std::string m_what;
 };
 
-// Error numbers the system's code tests for.
+// Error numbers callers test for.
 namespace errors {
 constexpr long InvalidProcedureCall = 5;
 constexpr long Overflow = 6;
@@ -40,7 +40,7 @@ constexpr long DialogCancelled = 32755;
 constexpr long Automation = 440;
 } // namespace errors
 
-// Describes any exception as the error reports of the system do.
+// Describes any exception as the program's error reports show it.
 QString DescribeError(const std::exception& e);
 
 } // namespace korvel

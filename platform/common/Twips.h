@@ -4,7 +4,7 @@ class QWidget;
 
 namespace korvel {
 
-// Positions and sizes of the system are twips, 1/1440 inch. Every conversion
+// Positions and sizes in the windows are twips, 1/1440 inch. Every conversion
 // between twips and screen pixels goes through here, so that one logical DPI
 // (the primary screen's) rules the whole program: at 96 DPI a pixel is 15 twips.
 class Twips {

@@ -4,7 +4,7 @@
 
 namespace korvel::controlerrors {
 
-// Error numbers of the window controls, as the system's code knows them.
+// Error numbers the window controls raise and their callers test for.
 constexpr long InvalidPropertyValue = 380;
 constexpr long InvalidPicture = 481;
 constexpr long InvalidRowValue = 30009;

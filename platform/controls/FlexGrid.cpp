@@ -584,11 +584,6 @@ void FlexGrid::setMergeRow(int row, bool merge) {
     ContentChanged();
 }
 
-bool FlexGrid::MergeCol(int col) const {
-    CheckCol(col);
-    return m_cols[col].merge;
-}
-
 void FlexGrid::setMergeCol(int col, bool merge) {
     CheckCol(col);
     m_cols[col].merge = merge;
@@ -606,18 +601,6 @@ void FlexGrid::setBackColor(OleColor color) {
 void FlexGrid::setForeColor(OleColor color) {
     Colors::Check(color);
     m_foreColor = color;
-    ContentChanged();
-}
-
-void FlexGrid::setBackColorFixed(OleColor color) {
-    Colors::Check(color);
-    m_backColorFixed = color;
-    ContentChanged();
-}
-
-void FlexGrid::setForeColorFixed(OleColor color) {
-    Colors::Check(color);
-    m_foreColorFixed = color;
     ContentChanged();
 }
 

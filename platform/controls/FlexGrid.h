@@ -169,7 +169,6 @@ public:
     void setMergeCells(int setting);
     bool MergeRow(int row) const;
     void setMergeRow(int row, bool merge);
-    bool MergeCol(int col) const;
     void setMergeCol(int col, bool merge);
 
     // The cell under the pointer at the last mouse event; -1 off the cells.
@@ -181,9 +180,7 @@ public:
     OleColor ForeColor() const { return m_foreColor; }
     void setForeColor(OleColor color);
     OleColor BackColorFixed() const { return m_backColorFixed; }
-    void setBackColorFixed(OleColor color);
     OleColor ForeColorFixed() const { return m_foreColorFixed; }
-    void setForeColorFixed(OleColor color);
     OleColor BackColorBkg() const { return m_backColorBkg; }
     void setBackColorBkg(OleColor color);
     OleColor GridColor() const { return m_gridColor; }

@@ -26,10 +26,6 @@ int ImageList::Add(const Picture& picture, const QString& key, int index) {
     return index;
 }
 
-int ImageList::AddFile(const QString& path, const QString& key, int index) {
-    return Add(Picture::LoadFromFile(path), key, index);
-}
-
 void ImageList::Remove(int index) {
     m_items.removeAt(CheckIndex(index));
     emit Changed();

@@ -20,8 +20,6 @@ public:
     // Appends, or inserts at a position from 1 to Count() + 1; gives the
     // position. A key, when given, must be unique in the list (Error 35602).
     int Add(const Picture& picture, const QString& key = {}, int index = 0);
-    // Throws what Picture::LoadFromFile throws.
-    int AddFile(const QString& path, const QString& key = {}, int index = 0);
     void Remove(int index);
     void Clear();
 

@@ -17,7 +17,7 @@ namespace korvel {
 
 namespace {
 
-// Long words break where they must, as in the box the system was made for.
+// Long words break where they must: no text runs past the box's right edge.
 constexpr QTextOption::WrapMode kWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
 
 } // namespace

@@ -6,8 +6,8 @@
 
 namespace korvel {
 
-// Buttons, icons and results of the message box, numbered as the system's code
-// numbers them.
+// Buttons, icons and results of the message box, by the numbers callers pass
+// and test for.
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
     vbOKCancel = 1,

@@ -10,11 +10,11 @@ class QEventLoop;
 
 namespace korvel {
 
-// Window states and show modes, numbered as the system's code numbers them.
+// Window states and show modes, by the numbers callers pass and test for.
 enum FormWindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 enum FormShowMode : int { vbModeless = 0, vbModal = 1 };
 
-// One window of the system with the life the system's code expects of it: it is
+// One window of the program, with the life its callers rely on: it is
 // loaded on first use (joining the end of the open-windows list, then its Load
 // event runs), it may be shown, hidden or shown modally, and it is unloaded
 // through its Unload event, which may refuse. The close box unloads the window
@@ -30,7 +30,7 @@ public:
     explicit Form(const QString& name, QWidget* parent = nullptr);
     ~Form() override;
 
-    // The system's window name ("frmMain", "frmWiz").
+    // The window's name ("frmMain", "frmWiz"), by which it is loaded and found.
     const QString& Name() const { return m_name; }
     bool IsLoaded() const { return m_loaded; }
 

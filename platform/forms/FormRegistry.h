@@ -10,7 +10,7 @@ class Form;
 
 // The open-windows list and the windows known by name. The program registers a
 // factory for each of its windows, so that code without widgets of its own can
-// load and show a window by the name the system gives it.
+// load and show a window by its name.
 class FormRegistry {
 public:
     using Factory = std::function<Form*()>;
@@ -46,7 +46,7 @@ private:
     static void Unloaded(Form* form);
 };
 
-// The open-windows list, as the system's code reads it.
+// The open-windows list, in load order.
 inline const std::vector<Form*>& Forms() {
     return FormRegistry::OpenForms();
 }

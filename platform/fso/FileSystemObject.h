@@ -16,7 +16,7 @@ enum DriveTypeConst : int {
     RamDisk = 5,
 };
 
-// One storage volume as the system reports it: a mounted file system, or an
+// One storage volume as the operating system reports it: a mounted file system, or an
 // optical drive without a disc (no root path, not ready).
 struct Volume {
     QString rootPath;
@@ -50,13 +50,13 @@ public:
     // Raises error 76 when no folder exists at the path.
     static Folder GetFolder(const QString& path);
 
-    // Every drive of the computer in the order the system lists them.
+    // Every drive of the computer in the order the operating system lists them.
     static std::vector<Drive> Drives();
 
     // Optical media (iso9660, udf, or a CD/DVD device) count as CD-ROM.
     static int DriveTypeOf(const Volume& volume);
 
-    // Tests replace what the system reports.
+    // Tests replace what the operating system reports.
     using VolumeSource = std::function<std::vector<Volume>()>;
     static void SetVolumeSource(VolumeSource source);
     static void ClearVolumeSource();

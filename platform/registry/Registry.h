@@ -5,7 +5,7 @@
 
 namespace korvel::registry {
 
-// Roots of the key tree, numbered as the system's code numbers them.
+// Roots of the key tree, by the numbers callers pass.
 enum Root : long {
     HKEY_CLASSES_ROOT = static_cast<long>(0x80000000),
     HKEY_CURRENT_USER = static_cast<long>(0x80000001),

@@ -10,8 +10,8 @@ namespace korvel::shell {
 
 class ShellLauncher;
 
-// Result codes of the shell's default action, numbered as the system's code
-// reads them: above 32 is success.
+// Result codes of the shell's default action, the numbers callers test for:
+// above 32 is success.
 enum ShellResult : int {
     SE_ERR_OOM = 0,
     SE_ERR_FNF = 2,
@@ -38,7 +38,7 @@ public:
     // missing file, SE_ERR_PNF when its folder is missing too, ERROR_BAD_FORMAT
     // for a program that does not start, SE_ERR_NOASSOC for a type without a
     // program. The desktop decides how the window shows; the show command is
-    // taken for the system's code's sake.
+    // taken so that callers can pass it, and has no effect.
     static int Execute(const QString& target, int showCommand = SW_SHOWNORMAL,
                        QWidget* owner = nullptr);
 

@@ -7,7 +7,7 @@
 
 namespace korvel::word {
 
-// The word processor the system's code talks to: opens template packages,
+// The word processor the program talks to: opens template packages,
 // reads their styles and numbering, and writes new documents. It has no
 // window of its own: a document is "shown" by writing it to a new file in
 // the user's temporary folder and opening that file with the desktop's

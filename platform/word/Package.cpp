@@ -112,14 +112,6 @@ const QByteArray& Package::part(const QString& name) const {
     raiseCorrupt(m_path, QStringLiteral("the part %1 is missing").arg(name));
 }
 
-std::vector<QString> Package::partNames() const {
-    std::vector<QString> names;
-    names.reserve(m_parts.size());
-    for (const auto& p : m_parts)
-        names.push_back(p.name);
-    return names;
-}
-
 QString Package::relationshipsPartName(const QString& sourcePart) {
     if (sourcePart.isEmpty()) return QStringLiteral("_rels/.rels");
     const qsizetype slash = sourcePart.lastIndexOf(QLatin1Char('/'));

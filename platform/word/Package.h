@@ -25,7 +25,6 @@ public:
     bool hasPart(const QString& name) const;
     // Raises an Error when the package has no such part.
     const QByteArray& part(const QString& name) const;
-    std::vector<QString> partNames() const;
 
     // The parts reached from sourcePart (empty for the package itself) by
     // relationships of the given type, in the order of the relationships part.

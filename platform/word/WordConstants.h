@@ -2,8 +2,8 @@
 
 namespace korvel::word {
 
-// Word's built-in style numbers (wdBuiltinStyle), as the system's code passes
-// them to Range.Style.
+// Word's built-in style numbers (wdBuiltinStyle), the numbers callers pass to
+// Range.Style.
 constexpr long wdStyleNormal = -1;
 constexpr long wdStyleHeading1 = -2;
 constexpr long wdStyleHeading9 = -10;

@@ -15,7 +15,7 @@ namespace korvel::xml {
 // The shared state behind Document and Node: the libxml2 tree, the index of ID
 // attributes, and the nodes that are not (or no longer) part of the tree.
 //
-// libxml2 keeps an ID table of its own, but not for every change the system
+// libxml2 keeps an ID table of its own, but not for every change the program
 // makes (a copied element whose ID is changed before it is inserted, for one),
 // so lookups go through this index, which is kept right on every insert,
 // remove and attribute change of a node in the tree.

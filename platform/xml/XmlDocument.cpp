@@ -55,8 +55,8 @@ bool isBlankText(xmlNodePtr node) {
     return node->type == XML_TEXT_NODE && xmlIsBlankNode(node);
 }
 
-// Whitespace between elements yields no nodes: the system's code walks the
-// children of containers and expects elements only. Only whitespace that is
+// Whitespace between elements yields no nodes: callers walk the children of
+// containers and expect elements only. Only whitespace that is
 // layout goes: where the DTD declares element content, or, for an element it
 // does not declare, where the element holds elements and no other text. Text
 // in mixed content and under xml:space="preserve" stays as written.

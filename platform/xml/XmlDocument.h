@@ -18,7 +18,7 @@ struct ParseError {
     QString url;
 };
 
-// An XML document with the operations of the DOM that the system uses.
+// An XML document with the operations of the DOM that the program uses.
 // Copies refer to the same document. A default-constructed Document is absent;
 // Document::New() makes a new, empty one.
 //

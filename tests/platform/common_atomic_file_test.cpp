@@ -117,28 +117,47 @@ xml::Document bigDocument(char version) {
     return doc;
 }
 
+// Kills a writer that saves the two versions in turn, over a fixed number of
+// kills: every third one while the writer holds a complete copy it has not yet
+// renamed (the worst moment, reached through the write hook), the others at a
+// random moment within about one save of its start, measured on this machine.
+// After every kill the target is one version whole, and anything else in the
+// folder is a save's copy; the next save leaves none.
 TEST_F(AtomicFileTest, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewDocument) {
     const QString target = path(QStringLiteral("spec.kv3Doc"));
     xml::Document first = bigDocument('a');
     xml::Document second = bigDocument('b');
     first.save(target);
     const QByteArray versionA = read(QStringLiteral("spec.kv3Doc"));
+    const auto saveStarted = std::chrono::steady_clock::now();
     second.save(target);
+    const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - saveStarted);
     const QByteArray versionB = read(QStringLiteral("spec.kv3Doc"));
     ASSERT_GT(versionA.size(), 3000000);
     ASSERT_NE(versionA, versionB);
 
+    constexpr int kKills = 60;
     std::mt19937 random(20261215);
-    const auto started = std::chrono::steady_clock::now();
-    int kills = 0;
-    int copiesSeen = 0;
-    for (; kills < 250; ++kills) {
-        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) break;
+    std::uniform_int_distribution<long long> moment(0, oneSave.count() * 3 / 2);
+    for (int kill = 0; kill < kKills; ++kill) {
+        const bool beforeRename = kill % 3 == 0;
+        int signal[2];
+        ASSERT_EQ(::pipe(signal), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // The child saves the two versions in turn until it is killed.
+            ::close(signal[0]);
+            // 's' as each save starts; 'r' from inside a save whose copy is
+            // complete, where the writer then waits to be killed.
+            if (beforeRename)
+                SetAtomicWriteHook([&](const QString&) {
+                    (void)::write(signal[1], "r", 1);
+                    for (;;)
+                        ::pause();
+                });
             for (int round = 0;; ++round) {
+                (void)::write(signal[1], "s", 1);
                 try {
                     (round % 2 ? second : first).save(target);
                 } catch (...) {
@@ -146,28 +165,41 @@ TEST_F(AtomicFileTest, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewDocument) 
                 }
             }
         }
-        ::usleep(std::uniform_int_distribution<int>(0, 40000)(random));
+        ::close(signal[1]);
+        // A second save's start before the awaited mark: no save went through a
+        // copy.
+        char seen = 0;
+        const char awaited = beforeRename ? 'r' : 's';
+        for (int starts = 0; seen != awaited && starts < 2;) {
+            if (::read(signal[0], &seen, 1) != 1) break;
+            if (seen == 's') ++starts;
+        }
+        ::close(signal[0]);
+        if (seen == awaited && !beforeRename) ::usleep(static_cast<useconds_t>(moment(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed instead of saving";
+        ASSERT_EQ(seen, awaited) << "no save reached the moment of kill " << kill;
 
         const QByteArray now = read(QStringLiteral("spec.kv3Doc"));
         ASSERT_TRUE(now == versionA || now == versionB)
-            << "after kill " << kills << " the target holds " << now.size() << " other bytes";
+            << "after kill " << kill << " the target holds " << now.size() << " other bytes";
+        int copies = 0;
         for (const QString& name : entries()) {
             if (name == QStringLiteral("spec.kv3Doc")) continue;
             ASSERT_TRUE(name.startsWith(QStringLiteral(".spec.kv3Doc.korvel-save-")))
                 << name.toStdString();
-            ++copiesSeen;
+            ++copies;
+        }
+        if (beforeRename) {
+            EXPECT_GE(copies, 1) << "kill " << kill << " came after the copy was renamed";
         }
     }
-    EXPECT_GE(kills, 50) << "too few kills in the time allowed";
     // Whatever a kill left right before a rename, the next save removes it.
     first.save(target);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("spec.kv3Doc")});
     EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), versionA);
-    RecordProperty("copiesLeftBetweenSaves", copiesSeen);
 }
 
 } // namespace

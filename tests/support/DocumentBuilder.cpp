@@ -1,5 +1,7 @@
 #include "DocumentBuilder.h"
 
+#include "SpecificationDoctype.h"
+
 #include "app/core/ModuleState.h"
 #include "app/core/ParagraphCollection.h"
 
@@ -24,22 +26,11 @@ QString SpecDocumentText(const std::vector<TestParagraph>& paragraphs, const QSt
                          : QStringLiteral(" Edited=\"%1\"").arg(p.edited),
                      text.toHtmlEscaped());
     }
-    return QStringLiteral(R"(<?xml version="1.0"?>
-<!DOCTYPE Specification [
-<!ELEMENT Specification (DocumentProperties, DocumentBody)>
-<!ELEMENT DocumentProperties (Name)>
-<!ELEMENT Name (#PCDATA)>
-<!ELEMENT DocumentBody ANY>
-<!ELEMENT Paragraph (StyleName?, Text, Help?)>
-<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED Edited CDATA #IMPLIED>
-<!ELEMENT StyleName (#PCDATA)>
-<!ELEMENT Text (#PCDATA)>
-<!ELEMENT Help (#PCDATA)>
-]>
-<Specification><DocumentProperties><Name>Test</Name></DocumentProperties>
-<DocumentBody>
-)") + body +
-           extraBody + QStringLiteral("</DocumentBody></Specification>\n");
+    return QStringLiteral("<?xml version=\"1.0\"?>\n") + QString::fromUtf8(SpecificationDoctype()) +
+           QStringLiteral(
+               "\n<KorvelDocument><DocumentProperties><Name>Test</Name></DocumentProperties>"
+               "\n<DocumentBody>\n") +
+           body + extraBody + QStringLiteral("</DocumentBody></KorvelDocument>\n");
 }
 
 std::vector<TestParagraph> LevelsOnly(const std::vector<int>& levels) {

@@ -9,6 +9,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include "ProgramFolderFixture.h"
+#include "SpecificationDoctype.h"
 
 #include <QApplication>
 #include <QPoint>
@@ -50,20 +51,10 @@ protected:
     frmMain* openSample() { return open(path(QStringLiteral("Locales/USA/FX2000.xml"))); }
     frmMain* openXml(const QByteArray& body) {
         const QString file = path(QStringLiteral("doc.kv3Doc"));
-        WriteFile(file, R"(<?xml version="1.0"?>
-<!DOCTYPE Doc [
-<!ELEMENT Doc (DocumentProperties, DocumentBody)>
-<!ELEMENT DocumentProperties (Name?)>
-<!ELEMENT Name (#PCDATA)>
-<!ELEMENT DocumentBody (Paragraph*)>
-<!ELEMENT Paragraph (StyleName?, Text, Help?)>
-<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED Edited CDATA #IMPLIED>
-<!ELEMENT StyleName (#PCDATA)>
-<!ELEMENT Text (#PCDATA)>
-<!ELEMENT Help (#PCDATA)>
-]>
-<Doc><DocumentProperties><Name>Test</Name></DocumentProperties><DocumentBody>)" +
-                            body + "</DocumentBody></Doc>");
+        WriteFile(file, "<?xml version=\"1.0\"?>\n" + SpecificationDoctype() +
+                            "\n<KorvelDocument><DocumentProperties><Name>Test</Name>"
+                            "</DocumentProperties><DocumentBody>" +
+                            body + "</DocumentBody></KorvelDocument>");
         return open(file);
     }
 

@@ -275,5 +275,22 @@ TEST_F(EditorRowFitTest, ARefitKeepsTheOpenEditOverItsRow) {
     EXPECT_NEAR(editor->txBox->Width(), grid().CellWidth(), 15);
 }
 
+// A test that switched to measuring every row at once and ended early leaves
+// the next one the usual start: the module reset of every test's set-up
+// switches back to measuring rows when shown.
+class EditorRowFitAfterAnEarlyEndTest : public EditorRowFitTest {
+protected:
+    void SetUp() override {
+        frmMain::SetRowsFittedWhenShown(false);
+        EditorRowFitTest::SetUp();
+    }
+};
+
+TEST_F(EditorRowFitAfterAnEarlyEndTest, RowsAreMeasuredWhenShown) {
+    openXml(wrappingDocument(5, 600));
+    ASSERT_GT(grid().Rows(), 400);
+    EXPECT_GT(pendingRows(), grid().Rows() * 9 / 10);
+}
+
 } // namespace
 } // namespace korvel::test

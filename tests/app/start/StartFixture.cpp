@@ -4,6 +4,10 @@ namespace korvel::test {
 
 QByteArray PanelTemplate(const QByteArray& body, const QByteArray& questions,
                          const QByteArray& screens, const QByteArray& revision) {
+    // Not the specification document's declarations: these templates name
+    // their questions and screens Q, S, G and R, and may leave out a
+    // question's Selected and RelatedParagraphs, all of which the start
+    // window must bear.
     QByteArray xml = R"(<?xml version="1.0"?>
 <!DOCTYPE Doc [
 <!ELEMENT Doc (DocumentProperties, DocumentBody, DocumentQuestions?)>

@@ -17,6 +17,7 @@
 #include "platform/settings/Settings.h"
 
 #include "ProgramFolderFixture.h"
+#include "SpecificationDoctype.h"
 #include "app/editor/EditorFixture.h"
 
 #include <QApplication>
@@ -51,30 +52,10 @@ protected:
     // <Paragraph> elements.
     frmMain* openXml(const QByteArray& body, const QByteArray& properties = kProperties) {
         const QString file = path(QStringLiteral("doc.kv3Doc"));
-        WriteFile(file, R"(<?xml version="1.0"?>
-<!DOCTYPE Doc [
-<!ELEMENT Doc (DocumentProperties, DocumentBody)>
-<!ELEMENT DocumentProperties ANY>
-<!ELEMENT Name (#PCDATA)>
-<!ELEMENT Header (#PCDATA)>
-<!ELEMENT Footer (#PCDATA)>
-<!ELEMENT ProjectName (#PCDATA)> <!ELEMENT ProjectDate (#PCDATA)> <!ELEMENT ProjectNumber (#PCDATA)>
-<!ELEMENT ProjectAddress1 (#PCDATA)> <!ELEMENT ProjectAddress2 (#PCDATA)> <!ELEMENT ProjectCity (#PCDATA)>
-<!ELEMENT ProjectZip (#PCDATA)> <!ELEMENT ProjectState (#PCDATA)> <!ELEMENT ProjectCountry (#PCDATA)>
-<!ELEMENT ProjectEngineer (#PCDATA)> <!ELEMENT ProjectContact (#PCDATA)> <!ELEMENT ProjectPhone (#PCDATA)>
-<!ELEMENT ProjectEmail (#PCDATA)>
-<!ATTLIST ProjectName DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectAddress2 DisplayName CDATA #IMPLIED>
-<!ATTLIST ProjectCity DisplayName CDATA #IMPLIED>
-<!ELEMENT DocumentBody (Paragraph*)>
-<!ELEMENT Paragraph (Text, Help?)>
-<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED Edited CDATA #IMPLIED>
-<!ELEMENT Text (#PCDATA)>
-<!ELEMENT Help (#PCDATA)>
-]>
-<Doc><DocumentProperties>)" +
-                            properties + "</DocumentProperties><DocumentBody>" + body +
-                            "</DocumentBody></Doc>");
+        WriteFile(file, "<?xml version=\"1.0\"?>\n" + SpecificationDoctype() +
+                            "\n<KorvelDocument><DocumentProperties>" + properties +
+                            "</DocumentProperties><DocumentBody>" + body +
+                            "</DocumentBody></KorvelDocument>");
         return open(file);
     }
     static QByteArray para(int n, const char* text, const char* selected = "1") {
