@@ -57,7 +57,7 @@ void writeLocaleTemplate(const QString& path) {
         xml += "<P ID=\"X" + QByteArray::number(i) + "\"><Name>Panel " + QByteArray::number(i) +
                "</Name><Comment>Comment</Comment><Description>" +
                QByteArray("A description long enough to wrap over several lines. ").repeated(4) +
-               "</Description><Picture>FX2000.jpg</Picture><Size>16 x 20 in</Size>"
+               "</Description><Picture>KV200.jpg</Picture><Size>16 x 20 in</Size>"
                "<Capacity>250 points</Capacity><WhentoChoose>Small and mid-size buildings"
                "</WhentoChoose><Datasheet>sheet.pdf</Datasheet><FileName>F</FileName>"
                "<Version>1</Version></P>";

@@ -48,7 +48,7 @@ QString specification(int paragraphs) {
                     .arg(i % 17 == 0 ? QStringLiteral("0") : QStringLiteral("1"));
     }
     return QStringLiteral("<?xml version=\"1.0\"?>\n<KorvelDocument><DocumentProperties>"
-                          "<Name>FX2000</Name><Header>SECTION 16721 - FIRE ALARM SYSTEMS</Header>"
+                          "<Name>KV200</Name><Header>SECTION 16721 - FIRE ALARM SYSTEMS</Header>"
                           "<Footer>16721</Footer><SpecTitle DisplayName=\"Fire Alarm\"/>"
                           "<ProjectName DisplayName=\"Project Name\">Harbour Hall</ProjectName>"
                           "</DocumentProperties><DocumentBody>") +

@@ -76,30 +76,30 @@ LOCALE_DTD = """<!DOCTYPE KorvelLocale [
 ]>"""
 
 PRODUCTS = [
-    dict(id="FX2000", name="FX-2000", comment="Addressable fire alarm control panel",
+    dict(id="KV200", name="KV-200", comment="Addressable fire alarm control panel",
          description="Compact addressable panel with one signalling line circuit, four notification "
                      "appliance circuits and an integral 80-character display.",
-         picture="FX2000.jpg", size="16 x 20 in", capacity="Up to 250 points",
+         picture="KV200.jpg", size="16 x 20 in", capacity="Up to 250 points",
          when="Small to mid-size buildings: schools, offices, retail units.",
-         datasheet="FX2000-datasheet.pdf", file="FX2000"),
-    dict(id="FX4000", name="FX-4000", comment="Networked fire alarm control panel",
+         datasheet="KV200-datasheet.pdf", file="KV200"),
+    dict(id="KV400", name="KV-400", comment="Networked fire alarm control panel",
          description="Modular networked panel with up to ten signalling line circuits, voice "
                      "evacuation option and peer-to-peer networking of up to 64 nodes.",
-         picture="FX4000.jpg", size="24 x 30 in", capacity="Up to 2,500 points",
+         picture="KV400.jpg", size="24 x 30 in", capacity="Up to 2,500 points",
          when="Campuses, hospitals and high-rise buildings that need networking or voice.",
-         datasheet="FX4000-datasheet.pdf", file="FX4000"),
-    dict(id="NC100", name="NC-100", comment="Nurse call master station",
+         datasheet="KV400-datasheet.pdf", file="KV400"),
+    dict(id="KN10", name="KN-10", comment="Nurse call master station",
          description="Audio-visual nurse call master with corridor lights and staff presence "
-                     "registration.", picture="NC100.jpg", size="12 x 9 in",
+                     "registration.", picture="KN10.jpg", size="12 x 9 in",
          capacity="Up to 120 beds", when="Care homes and small clinics.", datasheet="",
-         file="NC100"),
+         file="KN10"),
 ]
 
 LINES = [
     dict(name="Fire Alarm Systems", colors=(6299648, 15784128, 15658734, 0, 16119285, 3355443),
-         groups=[("Addressable Panels", ["FX2000"]), ("Networked Panels", ["FX4000"])]),
+         groups=[("Addressable Panels", ["KV200"]), ("Networked Panels", ["KV400"])]),
     dict(name="Nurse Call Systems", colors=(2113536, 13693136, 15921906, 0, 16448250, 3355443),
-         groups=[("Master Stations", ["NC100"]), ("Networked Panels", ["FX4000"])]),
+         groups=[("Master Stations", ["KN10"]), ("Networked Panels", ["KV400"])]),
 ]
 
 
@@ -201,7 +201,7 @@ FIRE_BODY = [
 FIRE_QUESTIONS = [
     dict(id="Q1", selected="1", name="Voice evacuation",
          description="Integral voice module with pre-recorded and live messages.", picture="q-voice.jpg",
-         when="High-rise buildings and assembly occupancies.", datasheet="FX-VM8-datasheet.pdf",
+         when="High-rise buildings and assembly occupancies.", datasheet="KV-VM8-datasheet.pdf",
          related="P17"),
     dict(id="Q2", selected="0", name="Networked panels",
          description="Several panels share events over a peer-to-peer network.", picture="q-network.jpg",
@@ -321,11 +321,11 @@ def main():
     for locale, template_name, brand in (("USA", "KorvelUSA.xml", False), ("VARDEN_UK", "KorvelVardenUK.xml", True)):
         write(f"Locales/{locale}/{template_name}", locale_template(locale, brand))
         write(f"Locales/{locale}/Navigation.xml", NAVIGATION)
-        write(f"Locales/{locale}/FX2000.xml", panel_template("FX-2000 Fire Alarm Specification", FIRE_BODY,
+        write(f"Locales/{locale}/KV200.xml", panel_template("KV-200 Fire Alarm Specification", FIRE_BODY,
                                                             FIRE_QUESTIONS, FIRE_SCREENS))
-        write(f"Locales/{locale}/FX4000.xml", panel_template("FX-4000 Fire Alarm Specification", FIRE_BODY,
+        write(f"Locales/{locale}/KV400.xml", panel_template("KV-400 Fire Alarm Specification", FIRE_BODY,
                                                             FIRE_QUESTIONS, FIRE_SCREENS))
-        write(f"Locales/{locale}/NC100.xml", panel_template("NC-100 Nurse Call Specification", NURSE_BODY,
+        write(f"Locales/{locale}/KN10.xml", panel_template("KN-10 Nurse Call Specification", NURSE_BODY,
                                                            NURSE_QUESTIONS, NURSE_SCREENS, NURSE_SECTION))
 
 

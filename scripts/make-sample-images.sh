@@ -31,9 +31,9 @@ draw() { # locale accent brand
             -fill '#f04040' -draw "circle 26,60 26,65" -fill '#f0c040' -draw "circle 45,60 45,65" \
             -fill '#40c040' -draw "circle 64,60 64,65" -quality 85 "$dir/$1"
     }
-    panel FX2000.jpg '#d8d8d8' 'FX-2000'
-    panel FX4000.jpg '#c8ccd8' 'FX-4000'
-    panel NC100.jpg '#d8e8e0' 'NC-100'
+    panel KV200.jpg '#d8d8d8' 'KV-200'
+    panel KV400.jpg '#c8ccd8' 'KV-400'
+    panel KN10.jpg '#d8e8e0' 'KN-10'
     convert -size 80x60 xc:white -fill '#505a70' -draw "polygon 10,20 25,20 45,6 45,54 25,40 10,40" \
         -stroke '#505a70' -fill none -strokewidth 3 -draw "arc 40,14 64,46 -60,60" \
         -quality 85 "$dir/q-voice.jpg"

@@ -63,11 +63,11 @@ TEST_F(ShellOpenTest, AFileWithoutAnAssociatedProgramGoesToOpenWith) {
 
 TEST_F(ShellOpenTest, OpenDatasheetPutsThePrefixDirectlyBeforeTheName) {
     shell->associatedTypes.insert(QStringLiteral("application/pdf"));
-    makeFile("FX-2000 sheet; \"rev 2\".pdf");
-    sDatasheetPath = tmp.path() + QStringLiteral("/FX-");
-    OpenDatasheet(QStringLiteral("2000 sheet; \"rev 2\".pdf"), nullptr);
+    makeFile("KV-200 sheet; \"rev 2\".pdf");
+    sDatasheetPath = tmp.path() + QStringLiteral("/KV-");
+    OpenDatasheet(QStringLiteral("200 sheet; \"rev 2\".pdf"), nullptr);
     ASSERT_EQ(shell->opened.size(), 1u);
-    EXPECT_EQ(shell->opened[0].toLocalFile(), tmp.filePath("FX-2000 sheet; \"rev 2\".pdf"));
+    EXPECT_EQ(shell->opened[0].toLocalFile(), tmp.filePath("KV-200 sheet; \"rev 2\".pdf"));
     EXPECT_TRUE(shell->started.empty());
 }
 

@@ -39,7 +39,7 @@ protected:
 TEST_F(StartupTest, TemplateFileMatchesTheProductWordInAnyCase) {
     const QString folder = path(QStringLiteral("Locales/MIXED"));
     WriteFile(folder + QStringLiteral("/Navigation.xml"), "<r/>");
-    WriteFile(folder + QStringLiteral("/FX2000.xml"), "<r/>");
+    WriteFile(folder + QStringLiteral("/KV200.xml"), "<r/>");
     EXPECT_TRUE(fnFindTemplateFile(folder).isEmpty())
         << "XML files without the product word are no template";
     EXPECT_FALSE(fnLocaleHasTemplate(QStringLiteral("MIXED")));
@@ -246,7 +246,7 @@ TEST_F(RevisionTest, MalformedInformationPassesToTheCaller) {
 
 TEST_F(RevisionTest, SampleTemplatesAreAccepted) {
     ASSERT_TRUE(fnLoadAppInfo());
-    for (const char* rel : {"Locales/USA/FX2000.xml", "Locales/VARDEN_UK/NC100.xml"}) {
+    for (const char* rel : {"Locales/USA/KV200.xml", "Locales/VARDEN_UK/KN10.xml"}) {
         ASSERT_TRUE(fnLoadXMLDocument(path(QString::fromUtf8(rel))));
         EXPECT_TRUE(fnCheckTemplateRevision(message)) << message.toStdString();
     }

@@ -34,7 +34,7 @@ TEST(ParseErrorReport, ConcatenatesTheFieldsExactly) {
 class XmlLoadingTest : public ProgramFolderTest {};
 
 TEST_F(XmlLoadingTest, CurrentDocumentLoadShowsTheParserReportAndIsEmptyAfterAFailure) {
-    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("Locales/USA/FX2000.xml"))));
+    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("Locales/USA/KV200.xml"))));
     EXPECT_FALSE(xmlDoc.nodeFromID(QStringLiteral("P1")).isNull());
     EXPECT_TRUE(shown.empty());
 
@@ -55,7 +55,7 @@ TEST_F(XmlLoadingTest, CurrentDocumentLoadShowsTheParserReportAndIsEmptyAfterAFa
 }
 
 TEST_F(XmlLoadingTest, HostileFilesFailWithTheReportAndLeaveTheCurrentDocument) {
-    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("Locales/USA/FX2000.xml"))));
+    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("Locales/USA/KV200.xml"))));
     const xml::Document current = xmlDoc;
     // A FIFO would block the load until someone wrote to it.
     const QString fifo = path(QStringLiteral("documents/pipe.kv3Doc"));
@@ -89,7 +89,7 @@ TEST_F(XmlLoadingTest, HostileFilesFailWithTheReportAndLeaveTheCurrentDocument) 
 }
 
 TEST_F(XmlLoadingTest, ALookupThatFindsNothingIsNothing) {
-    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("Locales/USA/FX2000.xml"))));
+    ASSERT_TRUE(fnLoadXMLDocument(path(QStringLiteral("Locales/USA/KV200.xml"))));
     EXPECT_TRUE(fnIsNodeNothing(xmlDoc.nodeFromID(QStringLiteral("P999"))));
     EXPECT_FALSE(fnIsNodeNothing(xmlDoc.nodeFromID(QStringLiteral("P2"))));
     EXPECT_TRUE(fnIsNodeNothing(xml::Node()));
@@ -134,10 +134,10 @@ TEST_F(XmlLoadingTest, EverySampleFileLoadsWithValidation) {
     for (const QString& rel :
          {QStringLiteral("KorvelAppInfo.xml"), QStringLiteral("NimbrelLocal.xml"),
           QStringLiteral("Locales/USA/KorvelUSA.xml"), QStringLiteral("Locales/USA/Navigation.xml"),
-          QStringLiteral("Locales/USA/FX2000.xml"), QStringLiteral("Locales/USA/FX4000.xml"),
-          QStringLiteral("Locales/USA/NC100.xml"),
+          QStringLiteral("Locales/USA/KV200.xml"), QStringLiteral("Locales/USA/KV400.xml"),
+          QStringLiteral("Locales/USA/KN10.xml"),
           QStringLiteral("Locales/VARDEN_UK/KorvelVardenUK.xml"),
-          QStringLiteral("Locales/VARDEN_UK/FX2000.xml")}) {
+          QStringLiteral("Locales/VARDEN_UK/KV200.xml")}) {
         SCOPED_TRACE(rel.toStdString());
         EXPECT_TRUE(fnLoadXMLDocument(path(rel)));
     }

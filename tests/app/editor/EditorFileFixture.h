@@ -39,7 +39,7 @@ protected:
     }
     // Opens a panel template as the start window does: a new, untitled document.
     void openPanel() {
-        sPanelTemplatePath = path(QStringLiteral("Locales/USA/FX2000.xml"));
+        sPanelTemplatePath = path(QStringLiteral("Locales/USA/KV200.xml"));
         openSample();
     }
     void edit(long number, const QString& text) {

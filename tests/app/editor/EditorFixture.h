@@ -48,7 +48,7 @@ protected:
         QApplication::processEvents();
         return editor;
     }
-    frmMain* openSample() { return open(path(QStringLiteral("Locales/USA/FX2000.xml"))); }
+    frmMain* openSample() { return open(path(QStringLiteral("Locales/USA/KV200.xml"))); }
     frmMain* openXml(const QByteArray& body) {
         const QString file = path(QStringLiteral("doc.kv3Doc"));
         WriteFile(file, "<?xml version=\"1.0\"?>\n" + SpecificationDoctype() +

@@ -259,12 +259,12 @@ TEST_F(EditorFileTest, OpenShowsTheParserReportForAnUnparsableFile) {
     // A good document opens in the editor, counted as file-opened.
     shown.clear();
     const QString good = path(QStringLiteral("documents/good.kv3Doc"));
-    QFile::copy(path(QStringLiteral("Locales/USA/NC100.xml")), good);
+    QFile::copy(path(QStringLiteral("Locales/USA/KN10.xml")), good);
     dialogAnswers = {good};
     editor->mnuFileOpen_Click();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(editor->windowTitle(), good);
-    EXPECT_EQ(sDocumentName, QStringLiteral("NC-100 Nurse Call Specification"));
+    EXPECT_EQ(sDocumentName, QStringLiteral("KN-10 Nurse Call Specification"));
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
 }

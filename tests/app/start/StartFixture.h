@@ -146,9 +146,9 @@ protected:
         clickCell(row, 0);
     }
     static QString commentOf(const QString& productName) {
-        if (productName == QStringLiteral("FX-2000"))
+        if (productName == QStringLiteral("KV-200"))
             return QStringLiteral("Addressable fire alarm control panel");
-        if (productName == QStringLiteral("FX-4000"))
+        if (productName == QStringLiteral("KV-400"))
             return QStringLiteral("Networked fire alarm control panel");
         return QStringLiteral("Nurse call master station");
     }

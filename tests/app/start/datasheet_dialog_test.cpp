@@ -49,7 +49,7 @@ protected:
     QString disc(const QString& name, bool withSheet) {
         const QString root = path(QStringLiteral("media/") + name);
         QDir().mkpath(root);
-        if (withSheet) WriteFile(root + QStringLiteral("/FX2000.pdf"), "%PDF-1.4\n%%EOF\n");
+        if (withSheet) WriteFile(root + QStringLiteral("/KV200.pdf"), "%PDF-1.4\n%%EOF\n");
         return root;
     }
     void drives(std::vector<Volume> volumes) {
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(DatasheetDialogTest, OpensWithTheStringTableTextsAndInternetChosen) {
-    loadDialog(QStringLiteral("FX2000.pdf"));
+    loadDialog(QStringLiteral("KV200.pdf"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Datasheet Wizard"));
     EXPECT_EQ(dialog->lblStatus->text(), QStringLiteral("Unable to find the datasheet locally!"));
     EXPECT_EQ(dialog->optInternet->text(), QStringLiteral("Retrieve from internet"));
@@ -90,11 +90,11 @@ TEST_F(DatasheetDialogTest, OpensWithTheStringTableTextsAndInternetChosen) {
 
 TEST_F(DatasheetDialogTest, InternetOpensThePrefixedNameAndCloses) {
     sDatasheetPath = QStringLiteral("https://datasheets.korvel.example/usa/");
-    loadDialog(QStringLiteral("FX2000.pdf"));
+    loadDialog(QStringLiteral("KV200.pdf"));
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     ASSERT_EQ(recorder->opened.size(), 1u);
     EXPECT_EQ(recorder->opened[0],
-              QUrl(QStringLiteral("https://datasheets.korvel.example/usa/FX2000.pdf")));
+              QUrl(QStringLiteral("https://datasheets.korvel.example/usa/KV200.pdf")));
     EXPECT_FALSE(dialog->IsLoaded());
 
     // Nothing to open: the dialog closes all the same.
@@ -143,13 +143,13 @@ TEST_F(DatasheetDialogTest, CdSearchGoesThroughTheReadyCdDrives) {
          {{disc("first", false), QStringLiteral("iso9660"), QStringLiteral("/dev/sr0"), true},
           {disc("disk", true), QStringLiteral("ext4"), QStringLiteral("/dev/sda1"), true},
           {disc("second", true), QStringLiteral("iso9660"), QStringLiteral("/dev/sr1"), true}},
-         path(QStringLiteral("media/second/FX2000.pdf")),
+         path(QStringLiteral("media/second/KV200.pdf")),
          QStringLiteral("Searching...  sr0 Drive  sr1 Drive")},
     };
     for (const auto& c : cases) {
         drives(c.volumes);
         recorder->opened.clear();
-        loadDialog(QStringLiteral("FX2000.pdf"));
+        loadDialog(QStringLiteral("KV200.pdf"));
         QString messageThen;
         recorder->peek = [&] { messageThen = dialog->lblMessage->text(); };
         dialog->optCD->click();
@@ -180,7 +180,7 @@ TEST_F(DatasheetDialogTest, AMissingLocalDatasheetOffersTheDialog) {
         bool offered;
     } cases[] = {
         {"an address", QStringLiteral("https://datasheets.korvel.example/usa/"),
-         QStringLiteral("FX2000.pdf"), false},
+         QStringLiteral("KV200.pdf"), false},
         {"a local file", path(QStringLiteral("sheets/")), QStringLiteral("here.pdf"), false},
         {"a missing local file", path(QStringLiteral("sheets/")), QStringLiteral("gone.pdf"), true},
         {"a missing folder", path(QStringLiteral("no sheets/")), QStringLiteral("gone.pdf"), true},
@@ -220,7 +220,7 @@ TEST_F(DatasheetDialogTest, TheStartWindowsDatasheetCellOffersItForAMissingFile)
         }
     });
     clickCell(3, 0);
-    EXPECT_EQ(offeredTag, QStringLiteral("FX2000-datasheet.pdf"));
+    EXPECT_EQ(offeredTag, QStringLiteral("KV200-datasheet.pdf"));
     EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet->Item(1));
 }
 

@@ -14,7 +14,7 @@ class StartCommandsTest : public StartWindowTest {
 protected:
     void SetUp() override {
         StartWindowTest::SetUp();
-        QFile::copy(path("Locales/USA/FX2000.xml"), path("documents/Saved.kv3Doc"));
+        QFile::copy(path("Locales/USA/KV200.xml"), path("documents/Saved.kv3Doc"));
     }
     void TearDown() override {
         ClearFileDialogResponder();
@@ -39,7 +39,7 @@ protected:
 TEST_F(StartCommandsTest, OpenHandsAChosenDocumentToTheEditor) {
     start();
     // A panel chosen earlier in the run is no original of the opened document.
-    sPanelTemplatePath = path("Locales/USA/FX2000.xml");
+    sPanelTemplatePath = path("Locales/USA/KV200.xml");
     form->cmbProductLine->show();
     respondWith(path("documents/Saved.kv3Doc"));
     QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
@@ -72,7 +72,7 @@ TEST_F(StartCommandsTest, OpenHandsAChosenDocumentToTheEditor) {
 
 TEST_F(StartCommandsTest, OpenIgnoresCancelOtherExtensionsAndMissingFiles) {
     start();
-    const std::optional<QString> choices[] = {std::nullopt, path("Locales/USA/FX2000.xml"),
+    const std::optional<QString> choices[] = {std::nullopt, path("Locales/USA/KV200.xml"),
                                               path("documents/Gone.kv3Doc")};
     for (const auto& choice : choices) {
         respondWith(choice);

@@ -32,9 +32,9 @@ protected:
         EXPECT_EQ(sPanelTemplatePath, panelBefore);
         EXPECT_TRUE(sDocumentFilePath.isEmpty());
         clickListEntry(form->cmbProductLine, QStringLiteral("Nurse Call Systems"));
-        EXPECT_GE(rowWithText(5, QStringLiteral("NC100")), 0) << "the panel table was emptied";
+        EXPECT_GE(rowWithText(5, QStringLiteral("KN10")), 0) << "the panel table was emptied";
         clickListEntry(form->cmbProductLine, QStringLiteral("Fire Alarm Systems"));
-        EXPECT_GE(rowWithText(5, QStringLiteral("FX2000")), 0);
+        EXPECT_GE(rowWithText(5, QStringLiteral("KV200")), 0);
     }
     QString panelBefore;
 };
@@ -52,9 +52,9 @@ TEST_F(StartFailedLoadTest, ARefusedSelectKeepsTheLocaleTemplate) {
     start();
     panelBefore = sPanelTemplatePath;
     for (const auto& c : cases) {
-        WriteFile(path("Locales/USA/FX2000.xml"), c.file);
+        WriteFile(path("Locales/USA/KV200.xml"), c.file);
         shown.clear();
-        selectPanel(QStringLiteral("FX-2000"));
+        selectPanel(QStringLiteral("KV-200"));
         EXPECT_EQ(shown.size(), c.reported ? 1u : 0u) << c.what;
         expectLocaleTemplateKept(c.what);
     }

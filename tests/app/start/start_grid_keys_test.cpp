@@ -22,8 +22,8 @@ protected:
     }
 };
 
-// Panel table rows of the sample: 2 and 7 the Select cells of FX-2000 and
-// FX-4000, 3 and 8 their Datasheet cells.
+// Panel table rows of the sample: 2 and 7 the Select cells of KV-200 and
+// KV-400, 3 and 8 their Datasheet cells.
 TEST_F(StartGridKeysTest, TabReachesThePanelTableAndTheKeysWalkAndClickItsCells) {
     ShellRecorder::Guard shell;
     start();
@@ -50,7 +50,7 @@ TEST_F(StartGridKeysTest, TabReachesThePanelTableAndTheKeysWalkAndClickItsCells)
     key(Qt::Key_Space);
     ASSERT_EQ(shell->opened.size(), 1u);
     EXPECT_EQ(shell->opened[0].toString(),
-              QStringLiteral("https://datasheets.korvel.example/usa/FX2000-datasheet.pdf"));
+              QStringLiteral("https://datasheets.korvel.example/usa/KV200-datasheet.pdf"));
     EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet->Item(1));
     EXPECT_EQ(lStartScreen, 1);
 
@@ -58,7 +58,7 @@ TEST_F(StartGridKeysTest, TabReachesThePanelTableAndTheKeysWalkAndClickItsCells)
     key(Qt::Key_Up);
     key(Qt::Key_Return);
     EXPECT_EQ(lStartScreen, 2);
-    EXPECT_EQ(sPanelTemplatePath, sLocalePath + QStringLiteral("/FX2000.xml"));
+    EXPECT_EQ(sPanelTemplatePath, sLocalePath + QStringLiteral("/KV200.xml"));
 
     // On the question screen the keys reach the tick boxes: Space ticks.
     grid().setFocus(Qt::TabFocusReason);

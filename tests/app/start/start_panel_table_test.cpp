@@ -27,12 +27,12 @@ TEST_F(PanelTableTest, RowsPerGroupAndPanelWithTheirCellsAndPictures) {
         {"Addressable Panels", "Addressable Panels", "Addressable Panels", "Addressable Panels",
          "Addressable Panels", ""},
         {"SYSTEM", "", "SIZE", "CAPACITY", "WHEN TO CHOOSE", ""},
-        QStringList(5, blanks + "FX-2000 :   Addressable fire alarm control panel") << "",
-        {"", "", "", "", " ", "FX2000-datasheet.pdf"},
+        QStringList(5, blanks + "KV-200 :   Addressable fire alarm control panel") << "",
+        {"", "", "", "", " ", "KV200-datasheet.pdf"},
         {"Compact addressable panel with one signalling line circuit, four notification appliance "
          "circuits and an integral 80-character display.",
          "", "16 x 20 in", "Up to 250 points",
-         "Small to mid-size buildings: schools, offices, retail units.", "FX2000"},
+         "Small to mid-size buildings: schools, offices, retail units.", "KV200"},
         {"Networked Panels", "Networked Panels", "Networked Panels", "Networked Panels",
          "Networked Panels", ""},
     };
@@ -95,7 +95,7 @@ TEST_F(PanelTableTest, DescriptionRowShowsBothItsTextAndItsPicture) {
                        longText);
     start();
     const int shortRow = 4;
-    const int longRow = rowWithText(5, QStringLiteral("FX4000"));
+    const int longRow = rowWithText(5, QStringLiteral("KV400"));
     ASSERT_GT(longRow, shortRow);
     const Picture picture = pictureAt(shortRow, 1);
     ASSERT_FALSE(picture.IsNull());
@@ -110,18 +110,18 @@ TEST_F(PanelTableTest, DescriptionRowShowsBothItsTextAndItsPicture) {
 }
 
 TEST_F(PanelTableTest, MissingProductPictureShowsDefaultAndAnEmptyNameShowsNone) {
-    editLocaleTemplate("<Picture>FX4000.jpg</Picture>", "<Picture>gone.jpg</Picture>");
-    editLocaleTemplate("<Picture>NC100.jpg</Picture>", "<Picture></Picture>");
+    editLocaleTemplate("<Picture>KV400.jpg</Picture>", "<Picture>gone.jpg</Picture>");
+    editLocaleTemplate("<Picture>KN10.jpg</Picture>", "<Picture></Picture>");
     start();
     const Picture fallback = Picture::LoadFromFile(path("Locales/USA/Images/Default.jpg"));
-    const int fx4000 = rowWithText(5, QStringLiteral("FX4000"));
+    const int fx4000 = rowWithText(5, QStringLiteral("KV400"));
     ASSERT_GE(fx4000, 0);
     const Picture drawn = pictureAt(fx4000, 1);
     ASSERT_FALSE(drawn.IsNull());
     EXPECT_EQ(drawn.Pixmap().toImage(), fallback.Pixmap().toImage());
 
     clickListEntry(form->cmbProductLine, QStringLiteral("Nurse Call Systems"));
-    const int nc100 = rowWithText(5, QStringLiteral("NC100"));
+    const int nc100 = rowWithText(5, QStringLiteral("KN10"));
     ASSERT_GE(nc100, 0);
     EXPECT_TRUE(pictureAt(nc100, 1).IsNull());
     // Without a datasheet the datasheet row has no picture and its default height.
@@ -132,7 +132,7 @@ TEST_F(PanelTableTest, MissingProductPictureShowsDefaultAndAnEmptyNameShowsNone)
     // Default.jpg gone as well: no picture at all.
     ASSERT_TRUE(QFile::remove(path("Locales/USA/Images/Default.jpg")));
     clickListEntry(form->cmbProductLine, QStringLiteral("Fire Alarm Systems"));
-    EXPECT_TRUE(pictureAt(rowWithText(5, QStringLiteral("FX4000")), 1).IsNull());
+    EXPECT_TRUE(pictureAt(rowWithText(5, QStringLiteral("KV400")), 1).IsNull());
 }
 
 TEST_F(PanelTableTest, ANameOfNoProductLineLeavesOneEmptyRowAndThePreviousColours) {
@@ -155,7 +155,7 @@ TEST_F(PanelTableTest, DatasheetCellOpensThePrefixedNameAndComesBackUnpressed) {
     clickCell(3, 0);
     ASSERT_EQ(shell->opened.size(), 1u);
     EXPECT_EQ(shell->opened[0].toString(),
-              QStringLiteral("https://datasheets.korvel.example/usa/FX2000-datasheet.pdf"));
+              QStringLiteral("https://datasheets.korvel.example/usa/KV200-datasheet.pdf"));
     EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet->Item(1));
     EXPECT_EQ(lStartScreen, 1);
 }

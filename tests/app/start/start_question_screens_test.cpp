@@ -42,7 +42,7 @@ const QByteArray kScreens = R"(<Screens>
 
 class QuestionScreensTest : public StartWindowTest {
 protected:
-    void useTemplate(const QByteArray& xml) { WriteFile(path("Locales/USA/FX2000.xml"), xml); }
+    void useTemplate(const QByteArray& xml) { WriteFile(path("Locales/USA/KV200.xml"), xml); }
     QString selectedOf(const char* id) {
         return xmlDoc.nodeFromID(QString::fromLatin1(id)).attributeText(QStringLiteral("Selected"));
     }
@@ -58,7 +58,7 @@ protected:
     void next() { QTest::mouseClick(form->cmdNext, Qt::LeftButton); }
 
 public:
-    void selectAnotherPanel() { selectPanel(QStringLiteral("FX-4000")); }
+    void selectAnotherPanel() { selectPanel(QStringLiteral("KV-400")); }
 
 protected:
     void back() { QTest::mouseClick(form->cmdBack, Qt::LeftButton); }
@@ -69,13 +69,13 @@ TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstSc
     // Wide enough for every description to take one line.
     form->SetWindowState(vbNormal);
     form->resize(1600, 900);
-    selectPanel(QStringLiteral("FX-4000"));
+    selectPanel(QStringLiteral("KV-400"));
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(sPanelTemplatePath, path("Locales/USA/FX4000.xml"));
+    EXPECT_EQ(sPanelTemplatePath, path("Locales/USA/KV400.xml"));
     EXPECT_EQ(sXMLFilePath, sPanelTemplatePath);
     EXPECT_EQ(
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Name")).text(),
-        QStringLiteral("FX-4000 Fire Alarm Specification"));
+        QStringLiteral("KV-400 Fire Alarm Specification"));
     EXPECT_EQ(lStartScreen, 2);
     EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
     // Row 0 stays empty above the first group.
@@ -84,7 +84,7 @@ TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstSc
     EXPECT_EQ(questionRows(), (QStringList{"Q1", "Q2"}));
     EXPECT_EQ(grid().TextMatrix(2, 5), QStringLiteral("P17"));
     EXPECT_EQ(grid().TextMatrix(3, 1), QStringLiteral("DESCRIPTION"));
-    EXPECT_EQ(grid().TextMatrix(4, 4), QStringLiteral("FX-VM8-datasheet.pdf"));
+    EXPECT_EQ(grid().TextMatrix(4, 4), QStringLiteral("KV-VM8-datasheet.pdf"));
     EXPECT_EQ(pictureAt(2, 0), form->ImageList1->Item(2));
     EXPECT_EQ(pictureAt(5, 0), form->ImageList1->Item(1));
     EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
@@ -111,7 +111,7 @@ TEST_F(QuestionScreensTest, AMissingQuestionPictureShowsNoneAndKeepsTheFittedHei
                               R"(<Screens><S><G Title="One"><R>QA</R></G><G Title="Empty"/></S>
 </Screens>)"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     EXPECT_TRUE(pictureAt(4, 3).IsNull());
     EXPECT_EQ(grid().RowHeight(4), 300);
     EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
@@ -135,7 +135,7 @@ TEST_F(QuestionScreensTest, TicksShowTheAnswersAndWriteTheQuestionOfTheirRow) {
                               R"(<Screens><S><G Title="All"><R>QB</R><R>QA</R><R>QZ</R><R>QY</R>
 </G></S></Screens>)"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(questionRows(), (QStringList{"QB", "QA", "QZ", "QY"}));
     // "0" alone shows the empty box.
     const int rowB = 2, rowA = 5, rowZ = 8, rowY = 11;
@@ -162,7 +162,7 @@ TEST_F(QuestionScreensTest, TicksShowTheAnswersAndWriteTheQuestionOfTheirRow) {
 TEST_F(QuestionScreensTest, NextAndBackTellTheFirstAndLastScreenByTheNodeNotItsContent) {
     useTemplate(PanelTemplate(kBody, kQuestions, kScreens));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     const xml::Node first = form->xmlScreens.firstChild();
     const xml::Node last = form->xmlScreens.lastChild();
     ASSERT_TRUE(form->xmlCurrentScreen == first);
@@ -188,7 +188,7 @@ TEST_F(QuestionScreensTest, NextAndBackTellTheFirstAndLastScreenByTheNodeNotItsC
 TEST_F(QuestionScreensTest, LastNextAppliesExclusionsThenInclusionsAndHandsOverToTheEditor) {
     useTemplate(PanelTemplate(kBody, kQuestions, kScreens));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     next();
     next();
     next();
@@ -226,7 +226,7 @@ TEST_F(QuestionScreensTest, LastNextAppliesExclusionsThenInclusionsAndHandsOverT
 TEST_F(QuestionScreensTest, TheEditorsBackReturnsToTheLastScreenAndNewToThePanelTable) {
     useTemplate(PanelTemplate(kBody, kQuestions, kScreens));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     next();
     next();
     next();
@@ -261,7 +261,7 @@ TEST_F(QuestionScreensTest, AQuestionWithoutRelatedParagraphsStopsTheHandOverWit
     useTemplate(PanelTemplate(kBody, question("QA", "0", "P1") + question("QB", "1", nullptr),
                               R"(<Screens><S><G Title="One"><R>QA</R></G></S></Screens>)"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     next();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("cmdNext error ")))
@@ -278,7 +278,7 @@ TEST_F(QuestionScreensTest, BlanksInRelatedParagraphsNameNothing) {
     useTemplate(PanelTemplate(kBody, question("QA", "0", " P1,P3 ,,P7"),
                               R"(<Screens><S><G Title="One"><R>QA</R></G></S></Screens>)"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     next();
     EXPECT_EQ(paragraphState("P1"), QStringLiteral("1"));
     EXPECT_EQ(paragraphState("P3"), QStringLiteral("1"));
@@ -287,7 +287,7 @@ TEST_F(QuestionScreensTest, BlanksInRelatedParagraphsNameNothing) {
 
 TEST_F(QuestionScreensTest, BackFromTheFirstScreenReturnsToThePanelTable) {
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(lStartScreen, 2);
     back();
     EXPECT_EQ(lStartScreen, 1);
@@ -307,7 +307,7 @@ TEST_F(QuestionScreensTest, BackFromTheFirstScreenReturnsToThePanelTable) {
 TEST_F(QuestionScreensTest, ATemplateWithoutScreensElementsOpensTheEditorAtOnce) {
     useTemplate(PanelTemplate(kBody, question("QA", "0", "P1"), "<Screens/>"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_NE(frmMain::Loaded(), nullptr);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
@@ -319,12 +319,12 @@ TEST_F(QuestionScreensTest, ATemplateWithoutScreensElementsOpensTheEditorAtOnce)
 void ExpectPanelTableStillUsable(QuestionScreensTest& t, frmFirst* form);
 
 TEST_F(QuestionScreensTest, MissingTemplateFileIsNamedWithItsFolder) {
-    QFile::remove(path("Locales/USA/FX2000.xml"));
+    QFile::remove(path("Locales/USA/KV200.xml"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(shown.size(), 1u);
-    const QString file = path("Locales/USA/FX2000.xml");
-    EXPECT_EQ(shown[0].prompt, QStringLiteral("The panel specification template file FX2000.xml\n"
+    const QString file = path("Locales/USA/KV200.xml");
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("The panel specification template file KV200.xml\n"
                                               "Could not find in the following directory:\n") +
                                    file + QStringLiteral("\nTry Nimbrel to download this file"));
     EXPECT_EQ(shown[0].icon(), vbInformation);
@@ -333,7 +333,7 @@ TEST_F(QuestionScreensTest, MissingTemplateFileIsNamedWithItsFolder) {
     EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
     EXPECT_EQ(lStartScreen, 1);
     // Nothing else changed: the table still works as it is.
-    selectPanel(QStringLiteral("FX-4000"));
+    selectPanel(QStringLiteral("KV-400"));
     EXPECT_EQ(lStartScreen, 2);
 }
 
@@ -344,12 +344,12 @@ TEST_F(QuestionScreensTest, AFileNameOutsideTheLocaleFolderCountsAsMissing) {
     f.close();
     WriteFile(
         path("Locales/USA/KorvelUSA.xml"),
-        xml.replace("<FileName>FX2000</FileName>", "<FileName>../VARDEN_UK/FX2000</FileName>"));
+        xml.replace("<FileName>KV200</FileName>", "<FileName>../VARDEN_UK/KV200</FileName>"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].prompt.startsWith(
-        QStringLiteral("The panel specification template file ../VARDEN_UK/FX2000.xml\n")));
+        QStringLiteral("The panel specification template file ../VARDEN_UK/KV200.xml\n")));
     EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
     EXPECT_EQ(lStartScreen, 1);
 }
@@ -357,7 +357,7 @@ TEST_F(QuestionScreensTest, AFileNameOutsideTheLocaleFolderCountsAsMissing) {
 TEST_F(QuestionScreensTest, RefusedRevisionShowsTheCheckersMessage) {
     useTemplate(PanelTemplate(kBody, kQuestions, kScreens, "2019.1"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("2019.1")))
         << shown[0].prompt.toStdString();
@@ -370,7 +370,7 @@ TEST_F(QuestionScreensTest, RefusedRevisionShowsTheCheckersMessage) {
 TEST_F(QuestionScreensTest, UnloadableTemplateShowsTheParsersReport) {
     useTemplate("<?xml version=\"1.0\"?><Doc><Unclosed></Doc>");
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(lStartScreen, 1);
     ExpectPanelTableStillUsable(*this, form);
@@ -379,7 +379,7 @@ TEST_F(QuestionScreensTest, UnloadableTemplateShowsTheParsersReport) {
 TEST_F(QuestionScreensTest, TemplateWithoutQuestionsStaysQuietlyOnThePanelTable) {
     useTemplate(PanelTemplate(kBody, {}, {}));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_EQ(frmMain::Loaded(), nullptr);
@@ -398,7 +398,7 @@ TEST_F(QuestionScreensTest, AReferenceToNoQuestionEndsTheScreenQuietlyAndBackSti
                               R"(<Screens><S><G Title="One"><R>QA</R><R>QX</R><R>QB</R></G></S>
 </Screens>)"));
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(lStartScreen, 2);
     EXPECT_EQ(questionRows(), (QStringList{"QA"}));
@@ -444,7 +444,7 @@ TEST_F(ReturnToQuestionsTest, BackFromTheEditorShowsTheTicksOfTheDocumentThatWil
     start();
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        selectPanel(QStringLiteral("FX-2000"));
+        selectPanel(QStringLiteral("KV-200"));
         ASSERT_EQ(lStartScreen, 2);
         // Tick "Networked panels" (Q2) on the first screen, then go on to the editor.
         const int q2 = rowWithText(4, QStringLiteral("Q2"));
@@ -483,7 +483,7 @@ TEST_F(ReturnToQuestionsTest, BackFromTheEditorShowsTheTicksOfTheDocumentThatWil
 // bold name shows whole, descenders and all.
 TEST_F(QuestionScreensTest, TitleRowsAreTallEnoughForTheirNames) {
     start();
-    selectPanel(QStringLiteral("FX-2000"));
+    selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(lStartScreen, 2);
     QFont bold = grid().font();
     bold.setBold(true);

@@ -147,14 +147,14 @@ TEST_F(StartWindowListsTest, AReferenceToNoProductShowsTheLoadErrorAndKeepsTheRo
     QByteArray xml = f.readAll();
     f.close();
     // The first product line's second group names a product that does not exist.
-    const int at = xml.indexOf("<ProductRef>FX4000</ProductRef>");
+    const int at = xml.indexOf("<ProductRef>KV400</ProductRef>");
     ASSERT_GT(at, 0);
-    xml.replace(at, 31, "<ProductRef>FX9999</ProductRef>");
+    xml.replace(at, 31, "<ProductRef>KV9999</ProductRef>");
     WriteFile(path("Locales/USA/KorvelUSA.xml"), xml);
 
     start();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("FX9999")))
+    EXPECT_TRUE(shown[0].prompt.contains(QStringLiteral("KV9999")))
         << shown[0].prompt.toStdString();
     EXPECT_EQ(shown[0].icon(), 0);
     // The first group with its panel and the second group's rows stay.

@@ -220,7 +220,7 @@ TEST_F(BracketWizardTest, HelpBoxShowsTheParagraphHelpOrTheStepText) {
 }
 
 TEST_F(BracketWizardTest, RestoreBringsBackTheTemplateTextAndShowsItsFirstGroup) {
-    sPanelTemplatePath = path(QStringLiteral("Locales/USA/FX2000.xml"));
+    sPanelTemplatePath = path(QStringLiteral("Locales/USA/KV200.xml"));
     openSample();
     frmWiz* guide = guideAt("N4");
     click(guide->cmdNext);
@@ -545,7 +545,7 @@ TEST_F(BracketWizardWorkTest, OptionJoinedToTheGroupAfterAChoiceIsNotSwallowed) 
 }
 
 TEST_F(BracketWizardWorkTest, RestoreActsOnTheParagraphTheBoxShows) {
-    sPanelTemplatePath = path(QStringLiteral("Locales/USA/FX2000.xml"));
+    sPanelTemplatePath = path(QStringLiteral("Locales/USA/KV200.xml"));
     openSample();
     frmWiz* guide = guideAt("N4");
     click(guide->cmdNext);

@@ -523,7 +523,7 @@ TEST_F(GuideStepsTest, AProjectFrameLeftBehindWritesNothingIntoTheNextDocument) 
         QString file;
     } next[] = {
         {"the locale template", path(QStringLiteral("Locales/USA/KorvelUSA.xml"))},
-        {"another specification", path(QStringLiteral("Locales/USA/NC100.xml"))},
+        {"another specification", path(QStringLiteral("Locales/USA/KN10.xml"))},
     };
     for (const auto& n : next) {
         ASSERT_TRUE(fnLoadXMLDocument(n.file));

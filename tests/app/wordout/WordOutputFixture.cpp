@@ -182,7 +182,7 @@ QString BodyParagraph(int id, const QString& level, const QString& selected, con
 }
 
 QString StandardProperties(const QString& footer) {
-    return QStringLiteral("<Name>FX2000</Name><Revision>3</Revision>"
+    return QStringLiteral("<Name>KV200</Name><Revision>3</Revision>"
                           "<Header>SECTION 16721 - FIRE ALARM SYSTEMS</Header><Footer>") +
            footer +
            QStringLiteral("</Footer><SpecTitle DisplayName=\"Fire Alarm Specification\"/>"

@@ -326,7 +326,7 @@ TEST_F(WordOutputTest, LineBreaksInsideATextStayInsideItsParagraph) {
 }
 
 TEST_F(WordOutputTest, TitleAndProjectLinesFollowTheElementsInTheirOrder) {
-    const QString properties = "<Name>FX2000</Name><Header>H</Header><Footer>F</Footer>"
+    const QString properties = "<Name>KV200</Name><Header>H</Header><Footer>F</Footer>"
                                "<ProjectCity DisplayName=\"City\">Leeds</ProjectCity>"
                                "<ProjectZip/>"
                                "<ProjectEmail DisplayName=\"\">a@b.example</ProjectEmail>"

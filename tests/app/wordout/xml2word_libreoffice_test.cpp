@@ -157,7 +157,7 @@ TEST_F(WordOutputTest, TheSampleSpecificationHasBodyTextOnEveryPageAfterTheTitle
     if (soffice.isEmpty() || pdftotext.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed";
 
-    QFile sample(path(QStringLiteral("Locales/USA/FX2000.xml")));
+    QFile sample(path(QStringLiteral("Locales/USA/KV200.xml")));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     ASSERT_TRUE(generate(QString::fromUtf8(sample.readAll())));
     const QStringList files = openedFiles();
