@@ -154,4 +154,27 @@ bool TopLevelWindows::OfferNoWindowButtons(QWidget* window) {
 #endif
 }
 
+QStringList TopLevelWindows::RequestedStates(QWidget* window) {
+    QStringList names;
+#if KORVEL_HAVE_XCB
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window || !window->internalWinId()) return names;
+    const QByteArray states = property(c, static_cast<xcb_window_t>(window->internalWinId()),
+                                       atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(states.constData());
+    const qsizetype n = states.size() / static_cast<qsizetype>(sizeof(xcb_atom_t));
+    for (qsizetype i = 0; i < n; ++i) {
+        xcb_get_atom_name_reply_t* reply =
+            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+        if (reply)
+            names << QString::fromLatin1(xcb_get_atom_name_name(reply),
+                                         xcb_get_atom_name_name_length(reply));
+        free(reply);
+    }
+#else
+    (void)window;
+#endif
+    return names;
+}
+
 } // namespace korvel::winapi

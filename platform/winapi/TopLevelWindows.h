@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -23,6 +24,10 @@ public:
     // window (no close, minimise, maximise or resize). Call it once the window
     // is shown. Gives false where no X11 desktop is there to ask.
     static bool OfferNoWindowButtons(QWidget* window);
+    // The states the window's current native window asks the desktop for
+    // (_NET_WM_STATE, such as "_NET_WM_STATE_MAXIMIZED_VERT"), by name. Empty
+    // where no X11 desktop is there or the window has none.
+    static QStringList RequestedStates(QWidget* window);
 };
 
 } // namespace korvel::winapi

@@ -2,16 +2,20 @@
 
 #include "app/editor/frmBrowser.h"
 #include "platform/browser/WebBrowser.h"
+#include "platform/winapi/TopLevelWindows.h"
 #include "support/TinyHttpServer.h"
+#include "support/VirtualDisplay.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineView>
+#include <QWindow>
 
 namespace korvel::test {
 namespace {
@@ -269,6 +273,80 @@ TEST_F(CatalogBrowserTest, TheEditorOpensANewIndependentWindowForEveryClick) {
         EXPECT_EQ(b->parentWidget(), nullptr);
         EXPECT_TRUE(settled(b, QStringLiteral("Page C")));
     }
+}
+
+// Counts the times a widget is given a new native window.
+class NativeWindowChanges : public QObject {
+public:
+    explicit NativeWindowChanges(QWidget* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange) ++count;
+        return false;
+    }
+};
+
+// On a real X display the web view gives the window a new native window once
+// the page is drawn. That window asks to be maximised before it is mapped, as
+// the window did: the test runs itself again on a private display with no
+// window manager, where the request is what the window leaves on its native
+// window.
+TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayOnceThePageIsDrawn) {
+    if (qEnvironmentVariableIsEmpty("KORVEL_BROWSER_ON_DISPLAY")) {
+        VirtualDisplay display;
+        if (display.name().isEmpty()) GTEST_SKIP() << "no X server to open the window on";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVEL_BROWSER_ON_DISPLAY"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.name()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CatalogBrowserTest."
+                                    "OpensMaximisedOnAnX11DisplayOnceThePageIsDrawn")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        if (!child.waitForFinished(90000)) {
+            child.kill();
+            child.waitForFinished();
+            FAIL() << "the window on the X display did not finish: " << child.readAll().constData();
+        }
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        // The run on the display took place and was not skipped.
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto* b = new frmBrowser();
+    opened.push_back(b);
+    NativeWindowChanges changes(b);
+    b->StartingAddress = server.url("/a");
+    b->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b, 30000));
+    ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
+    // The page has been drawn and the window made native anew.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b, 30000));
+    QApplication::processEvents();
+
+    EXPECT_TRUE(b->windowState() & Qt::WindowMaximized);
+    ASSERT_NE(b->windowHandle(), nullptr);
+    EXPECT_TRUE(b->windowHandle()->windowStates() & Qt::WindowMaximized)
+        << b->windowHandle()->windowStates().toInt();
+    const QStringList states = winapi::TopLevelWindows::RequestedStates(b);
+    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")))
+        << states.join(' ').toStdString();
+    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")))
+        << states.join(' ').toStdString();
+    // Still kept out of the task bar on its new native window.
+    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")))
+        << states.join(' ').toStdString();
 }
 
 } // namespace
