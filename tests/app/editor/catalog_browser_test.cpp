@@ -275,25 +275,26 @@ TEST_F(CatalogBrowserTest, TheEditorOpensANewIndependentWindowForEveryClick) {
     }
 }
 
-// Counts the times a widget is given a new native window.
-class NativeWindowChanges : public QObject {
+// The native windows a widget is given, in turn.
+class NativeWindows : public QObject {
 public:
-    explicit NativeWindowChanges(QWidget* watched) { watched->installEventFilter(this); }
-    int count = 0;
+    explicit NativeWindows(QWidget* watched) { watched->installEventFilter(this); }
+    std::vector<WId> ids;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WinIdChange) ++count;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange)
+            if (const WId id = static_cast<QWidget*>(watched)->internalWinId()) ids.push_back(id);
         return false;
     }
 };
 
-// On a real X display the web view gives the window a new native window once
-// the page is drawn. That window asks to be maximised before it is mapped, as
-// the window did: the test runs itself again on a private display with no
+// On a real X display the web view makes the window native anew as it is
+// shown. The new native window asks to be maximised before it is mapped, as
+// the first one did: the test runs itself again on a private display with no
 // window manager, where the request is what the window leaves on its native
 // window.
-TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayOnceThePageIsDrawn) {
+TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayInItsRemadeNativeWindow) {
     if (qEnvironmentVariableIsEmpty("KORVEL_BROWSER_ON_DISPLAY")) {
         VirtualDisplay display;
         if (display.name().isEmpty()) GTEST_SKIP() << "no X server to open the window on";
@@ -307,7 +308,7 @@ TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayOnceThePageIsDrawn) {
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=CatalogBrowserTest."
-                                    "OpensMaximisedOnAnX11DisplayOnceThePageIsDrawn")});
+                                    "OpensMaximisedOnAnX11DisplayInItsRemadeNativeWindow")});
         ASSERT_TRUE(child.waitForStarted(10000));
         if (!child.waitForFinished(90000)) {
             child.kill();
@@ -325,15 +326,16 @@ TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayOnceThePageIsDrawn) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     auto* b = new frmBrowser();
     opened.push_back(b);
-    NativeWindowChanges changes(b);
+    NativeWindows natives(b);
     b->StartingAddress = server.url("/a");
     b->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(b, 30000));
     ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
-    // The page has been drawn and the window made native anew.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count > 0; }, 30000));
+    // The window was given a second native window, and it is the one shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return natives.ids.size() >= 2; }, 30000))
+        << natives.ids.size();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b, 30000));
     QApplication::processEvents();
+    ASSERT_EQ(b->internalWinId(), natives.ids.back());
 
     EXPECT_TRUE(b->windowState() & Qt::WindowMaximized);
     ASSERT_NE(b->windowHandle(), nullptr);
