@@ -34,13 +34,6 @@ constexpr OleColor kEditBack = 0x00C0FFFF;
 long numberOf(const QString& id) {
     return id.mid(1).toLong();
 }
-
-// The first row, from row 0, whose RowData is the number; -1 when none is.
-int rowOfNumber(const FlexGrid& grid, long number) {
-    for (int r = 0; r < grid.Rows(); ++r)
-        if (grid.RowData(r) == number) return r;
-    return -1;
-}
 } // namespace
 
 void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
@@ -79,7 +72,7 @@ void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
             double x = Twips::Left(*imgSplitter);
             SizeControls(x);
         }
-        const int row = rowOfNumber(*fgFlexGrid, numberOf(key));
+        const int row = fgFlexGrid->FindRowData(numberOf(key));
         if (row >= 0) fgFlexGrid->setRow(row);
         setGridHighlight(key);
         fnSelectTreeNode(key);
@@ -98,13 +91,8 @@ void frmMain::setGridHighlight(const QString& pID) {
     // marks are then set without moving the current cell through every row.
     fgFlexGrid->setRow(0);
     fgFlexGrid->setCol(0);
-    int marked = -1;
-    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-        const bool match = fgFlexGrid->RowData(r) == wanted;
-        const OleColor c = match ? Colors::ButtonText : Colors::ButtonFace;
-        if (fgFlexGrid->CellBackColorAt(r, 0) != c) fgFlexGrid->setCellBackColorAt(r, 0, c);
-        if (match && marked < 0) marked = r;
-    }
+    const int marked =
+        fgFlexGrid->setColBackColorsByData(0, wanted, Colors::ButtonText, Colors::ButtonFace);
     if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
     fgFlexGrid->setRedraw(redraw);
     if (marked >= 0 && !fgFlexGrid->RowIsVisible(marked)) {

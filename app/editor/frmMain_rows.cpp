@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QTimer>
 #include <cmath>
+#include <optional>
 
 namespace korvel {
 
@@ -25,6 +26,14 @@ bool g_fitWhenShown = true;
 // How long the columns keep a new width before the rows are fitted again:
 // a resize or a drag sets widths many times a second.
 constexpr int kRefitDelayMs = 150;
+
+// The height a row of the given height gets for text of the given line
+// count: a height of exactly that many lines is kept (nothing is returned),
+// any other becomes one line more than the text, with a tenth to spare.
+std::optional<int> refittedHeight(int height, int lines, double lineHeight) {
+    if (height == static_cast<int>(lines * lineHeight)) return std::nullopt;
+    return static_cast<int>(std::lround((lines + 1) * lineHeight * 1.1));
+}
 
 } // namespace
 
@@ -47,8 +56,7 @@ struct frmMain::RowFitBasis {
     int labelStandIn = 0;
 
     int fitted(int height, int lines) const {
-        if (height == static_cast<int>(lines * lineHeight)) return height;
-        return static_cast<int>(std::lround((lines + 1) * lineHeight * 1.1));
+        return refittedHeight(height, lines, lineHeight).value_or(height);
     }
     bool matches(const FlexGrid& grid) const {
         return colTwips[1] == grid.ColWidth(1) && colTwips[2] == grid.ColWidth(2) &&
@@ -76,8 +84,8 @@ int frmMain::fitRowHeight(int row, int col) {
     const int widthPx = std::max(1, Twips::ToPixelsX(fgFlexGrid->ColWidth(col)) - 5);
     const int n =
         std::max(1, RichTextBox::CountLines(fgFlexGrid->TextMatrix(row, col), font, widthPx));
-    if (fgFlexGrid->RowHeight(row) != static_cast<int>(n * h))
-        fgFlexGrid->setRowHeight(row, static_cast<int>(std::lround((n + 1) * h * 1.1)));
+    if (const auto height = refittedHeight(fgFlexGrid->RowHeight(row), n, h))
+        fgFlexGrid->setRowHeight(row, *height);
     return n;
 }
 

@@ -736,11 +736,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     ParagraphNumberingCache numbering;
     const bool redraw = fgFlexGrid->Redraw();
     fgFlexGrid->setRedraw(false);
-    const auto rowOf = [this](long number) {
-        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-            if (fgFlexGrid->RowData(r) == number) return r;
-        return -1;
-    };
+    const auto rowOf = [this](long number) { return fgFlexGrid->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_retextedRows);
     m_retextedRows.clear();

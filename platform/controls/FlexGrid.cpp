@@ -301,6 +301,12 @@ void FlexGrid::setRowData(int row, long value) {
     m_rows[row].data = value;
 }
 
+int FlexGrid::FindRowData(long value) const {
+    for (int r = 0; r < Rows(); ++r)
+        if (m_rows[r].data == value) return r;
+    return -1;
+}
+
 // ---- sizes ----------------------------------------------------------------
 
 int FlexGrid::ColWidth(int col) const {
@@ -491,6 +497,34 @@ void FlexGrid::setCellBackColorAt(int row, int col, OleColor color) {
     Colors::Check(color);
     FormatOf(row, col).back = color;
     ContentChanged();
+}
+
+int FlexGrid::setColBackColorsByData(int col, long value, OleColor matched, OleColor other) {
+    CheckCol(col);
+    Colors::Check(matched);
+    Colors::Check(other);
+    // Every row is read and only changed cells are written: a grid of many
+    // rows changes a handful of them at a time.
+    const OleColor fallback = col < m_fixedCols ? m_backColorFixed : m_backColor;
+    int first = -1;
+    bool changed = false;
+    const int rows = Rows();
+    for (int r = 0; r < rows; ++r) {
+        const RowRec& rec = m_rows[r];
+        const bool match = rec.data == value;
+        const OleColor wanted = match ? matched : other;
+        const CellFormat* format = rec.cells[col].format.get();
+        const OleColor now = format && format->back
+                                 ? *format->back
+                                 : (r < m_fixedRows ? m_backColorFixed : fallback);
+        if (now != wanted) {
+            FormatOf(r, col).back = wanted;
+            changed = true;
+        }
+        if (match && first < 0) first = r;
+    }
+    if (changed) ContentChanged();
+    return first;
 }
 
 OleColor FlexGrid::CellForeColor() const {

@@ -96,6 +96,8 @@ public:
     void setTextMatrix(int row, int col, const QString& text);
     long RowData(int row) const;
     void setRowData(int row, long value);
+    // The first row from row 0 whose RowData is the value; -1 when none is.
+    int FindRowData(long value) const;
 
     // Widths and heights in twips; a width of 0 hides a column (its texts
     // stay readable), a negative value gives the default size back.
@@ -149,6 +151,11 @@ public:
     // current (no LeaveCell).
     OleColor CellBackColorAt(int row, int col) const;
     void setCellBackColorAt(int row, int col, OleColor color);
+    // Gives column col of every row the back colour matched where the row's
+    // RowData is value and other elsewhere, as setCellBackColorAt on each
+    // cell whose colour differs would; returns the first matching row, -1
+    // when none matches.
+    int setColBackColorsByData(int col, long value, OleColor matched, OleColor other);
     OleColor CellForeColor() const;
     void setCellForeColor(OleColor color);
     OleColor CellForeColorAt(int row, int col) const;

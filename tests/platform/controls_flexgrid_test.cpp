@@ -13,9 +13,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using korvel::FlexGrid;
+using korvel::OleColor;
 using korvel::Picture;
 using korvel::Twips;
 
@@ -571,4 +573,52 @@ TEST(ControlsFlexGrid, APendingRowIsFittedToTheTextItWasMarkedWith) {
     grid.Clear();
     EXPECT_FALSE(grid.RowFitPending(1500));
     EXPECT_EQ(grid.RowHeight(1500), PendingGrid::expected(1500));
+}
+
+// Marking the rows of one RowData in a column ends as colouring each cell of
+// that column in turn would, fixed cells included, and finds the first match.
+TEST(ControlsFlexGrid, ColouringAColumnByRowDataIsColouringEachCellThatDiffers) {
+    const std::vector<long> data = {0, 7, 3, 7, 0, 9, 3};
+    const auto build = [&](int fixedRows, int fixedCols) {
+        auto grid = MakeGrid(static_cast<int>(data.size()), 3, fixedRows);
+        grid->setFixedCols(fixedCols);
+        for (int r = 0; r < grid->Rows(); ++r)
+            grid->setRowData(r, data[r]);
+        grid->setCellBackColorAt(2, 0, 0x00FF00);
+        grid->setCellBackColorAt(3, 1, 0x0000FF);
+        return grid;
+    };
+    const OleColor matched = 0x112233;
+    const OleColor other = 0x445566;
+    for (const auto& [fixedRows, fixedCols, col] :
+         std::vector<std::tuple<int, int, int>>{{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {1, 0, 2}}) {
+        auto bulk = build(fixedRows, fixedCols);
+        auto oracle = build(fixedRows, fixedCols);
+        for (const long value : {7L, 3L, 42L, 0L}) {
+            SCOPED_TRACE(QStringLiteral("fixed %1/%2 col %3 value %4")
+                             .arg(fixedRows)
+                             .arg(fixedCols)
+                             .arg(col)
+                             .arg(value)
+                             .toStdString());
+            int first = -1;
+            for (int r = 0; r < oracle->Rows(); ++r) {
+                const bool match = oracle->RowData(r) == value;
+                const OleColor c = match ? matched : other;
+                if (oracle->CellBackColorAt(r, col) != c) oracle->setCellBackColorAt(r, col, c);
+                if (match && first < 0) first = r;
+            }
+            EXPECT_EQ(bulk->setColBackColorsByData(col, value, matched, other), first);
+            EXPECT_EQ(bulk->FindRowData(value), first);
+            for (int r = 0; r < bulk->Rows(); ++r)
+                for (int c = 0; c < bulk->Cols(); ++c)
+                    EXPECT_EQ(bulk->CellBackColorAt(r, c), oracle->CellBackColorAt(r, c))
+                        << "row " << r << " col " << c;
+        }
+    }
+    auto grid = build(0, 0);
+    EXPECT_EQ(ErrorNumberOf([&] { grid->setColBackColorsByData(3, 7, matched, other); }),
+              ErrorNumberOf([&] { grid->setCellBackColorAt(0, 3, matched); }));
+    EXPECT_EQ(ErrorNumberOf([&] { grid->setColBackColorsByData(0, 7, 0x01000000, other); }),
+              ErrorNumberOf([&] { grid->setCellBackColorAt(0, 0, 0x01000000); }));
 }
