@@ -16,6 +16,7 @@
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/RedrawOff.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
@@ -309,13 +310,13 @@ void frmMain::LoadParagraphs() {
     } catch (...) {
         failure = std::current_exception();
     }
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid, true);
     m_numbersSettled = false;
     m_coloursSettled = false;
     m_retextedRows.clear();
     m_boldNode.reset();
     addShownParagraphs(firstParagraph);
-    fgFlexGrid->setRedraw(true);
+    redrawOff.end();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -400,8 +401,7 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         fgFlexGrid->setTextMatrix(row, 1, indented);
         fgFlexGrid->setTextMatrix(row, 2, p.Text());
         fgFlexGrid->setRowData(row, p.Number());
-        const bool redraw = fgFlexGrid->Redraw();
-        fgFlexGrid->setRedraw(false);
+        RedrawOff redrawOff(*fgFlexGrid);
         fitNewRow(row);
         if (p.Selected() != QLatin1String("1")) {
             fgFlexGrid->setRow(row);
@@ -410,7 +410,7 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
                 fgFlexGrid->setCellForeColor(kBuiltGrey);
             }
         }
-        fgFlexGrid->setRedraw(redraw);
+        redrawOff.end();
         ++lNextGridRow;
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral(" populate flexgrid error ") + DescribeError(e));
@@ -641,8 +641,7 @@ bool frmMain::recolourRow(int row, int& col, const Paragraph* p) {
 void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
     fgFlexGrid->setCol(1);
     fgFlexGrid->setCol(2);
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     // The colours are set without moving the current cell through every row;
     // it ends where walking row by row left it.
     int col = 2;
@@ -652,7 +651,7 @@ void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
         fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
         fgFlexGrid->setCol(col);
     }
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
 }
 
 void frmMain::UpdateAllFGRowColors() {
@@ -715,11 +714,10 @@ void frmMain::reindentRow(int r, long number) {
 
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
         renumberRow(r);
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
     m_numbersSettled = true;
     m_retextedRows.clear();
 }
@@ -734,8 +732,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return;
     }
     ParagraphNumberingCache numbering;
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     const auto rowOf = [this](long number) {
         for (int r = 0; r < fgFlexGrid->Rows(); ++r)
             if (fgFlexGrid->RowData(r) == number) return r;
@@ -797,7 +794,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         }
         m_numbersSettled = true;
     }
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
 }
 
 void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
@@ -875,11 +872,11 @@ void frmMain::rebuildShownParagraphs(const QString& select) {
         entry.second->setTvNode({});
     InitializeFlexGrid();
     InitTreeView(sDocumentName);
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid, true);
     m_boldNode.reset();
     addShownParagraphs(
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph")));
-    fgFlexGrid->setRedraw(true);
+    redrawOff.end();
     RefreshParagraphNumbers();
     TreeNodes& nodes = tvTreeView->Nodes();
     const TreeNodePtr node = nodes.Exists(select) ? nodes.Item(select) : nodes.Item(1);
