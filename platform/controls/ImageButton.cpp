@@ -1,4 +1,4 @@
-#include "app/start/ImageButton.h"
+#include "platform/controls/ImageButton.h"
 
 #include "platform/common/Twips.h"
 
