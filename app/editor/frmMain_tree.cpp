@@ -13,6 +13,7 @@
 #include "app/editor/EditorPictures.h"
 #include "app/wizard/frmWiz.h"
 #include "platform/common/AppPath.h"
+#include "platform/common/Digits.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
@@ -49,18 +50,7 @@ TreeNodePtr nodeOf(const Paragraph& p) {
 }
 
 long levelOfBytes(const QByteArray& bytes) {
-    if (!bytes.isEmpty() && bytes.size() <= 9) {
-        long value = 0;
-        bool digits = true;
-        for (const char c : bytes) {
-            if (c < '0' || c > '9') {
-                digits = false;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (digits) return value;
-    }
+    if (const std::optional<long> value = PlainDigits(bytes, 9)) return *value;
     return QString::fromUtf8(bytes).toLong();
 }
 
@@ -695,8 +685,8 @@ void frmMain::reindentRow(int r, long number) {
     const TreeNodePtr& node = p.tvNode();
     if (!node || node->IsRemoved()) return;
     const QString& level = p.Level();
-    const long value = level.size() == 1 && level[0].isDigit() && level[0].unicode() < 128
-                           ? level[0].unicode() - '0'
+    const long value = level.size() == 1 && DigitValue(level[0]) >= 0
+                           ? DigitValue(level[0])
                            : fnParagraphLevelValue(level);
     const QString label = node->Tag();
     const auto isLabelBehind = [&label](const QString& text, long blanks) {
