@@ -10,6 +10,7 @@
 #include "app/core/Numbering.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/EditorLayout.h"
 #include "app/editor/EditorPictures.h"
 #include "app/wizard/frmWiz.h"
 #include "platform/common/AppPath.h"
@@ -263,7 +264,7 @@ void frmMain::InitTreeView(const QString& documentName) {
     tvTreeView->Nodes().Clear();
     tvTreeView->setLineStyle(TreeView::RootLines);
     tvTreeView->setImageList(ImageList1);
-    tvTreeView->setIndentation(200);
+    tvTreeView->setIndentation(editorlayout::kTreeIndentation);
     TreeNodePtr node = tvTreeView->Nodes().Add(kRootID, documentName, EditorPictures::Root);
     oRootParagraph->setTvNode(node);
     oRootParagraph->setText(documentName);
