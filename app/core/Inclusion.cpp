@@ -3,9 +3,9 @@
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "platform/common/Digits.h"
 
 #include <libxml/tree.h>
-#include <limits>
 #include <optional>
 
 namespace korvel {
@@ -14,20 +14,10 @@ namespace {
 
 const QString kSelected = QStringLiteral("Selected");
 
-// The leading decimal digits of a Level; none gives 0.
-long leadingDigits(QByteArrayView text) {
-    long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') break;
-        if (value > (std::numeric_limits<long>::max() - 9) / 10) break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// Read from the bytes: the walks read it for every element they pass.
+// The leading decimal digits of a Level, none giving 0, read from the bytes:
+// the walks read it for every element they pass.
 long elementLevel(const xml::Node& element) {
-    return leadingDigits(element.attributeBytes("Level"));
+    return LeadingDigits(element.attributeBytes("Level"));
 }
 
 // The walks back read one attribute of every element they pass, from the
@@ -38,7 +28,7 @@ long elementLevel(const xml::Node& element) {
 bool rawLevel(const xmlNode* element, long& level) {
     const std::optional<QByteArray> text = xml::attributeBytesOf(element, "Level");
     if (!text) return false;
-    level = leadingDigits(*text);
+    level = LeadingDigits(*text);
     return true;
 }
 
@@ -86,26 +76,17 @@ xml::Node lastElementOf(const xml::Node& parent) {
 // A Level of nothing but digits, and short enough for every reader of levels
 // to read it as the same number; value is then that number.
 bool plainLevel(const xml::Node& element, long& value) {
-    const QByteArray text = element.attributeBytes("Level");
-    if (text.isEmpty() || text.size() > 9) return false;
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
+    const std::optional<long> plain = PlainDigits(element.attributeBytes("Level"), 9);
+    if (plain) value = *plain;
+    return plain.has_value();
 }
 
 // The number of an ID that is "P" and a paragraph number as the model writes
 // the number; -1 for any other ID.
 long plainNumber(QByteArrayView id) {
-    if (id.size() < 2 || id.size() > 6 || id[0] != 'P' || id[1] == '0') return -1;
-    long number = 0;
-    for (const char c : id.sliced(1)) {
-        if (c < '0' || c > '9') return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number <= 32767 ? number : -1;
+    if (id.size() < 2 || id[0] != 'P' || id[1] == '0') return -1;
+    const std::optional<long> number = PlainDigits(id.sliced(1), 5);
+    return number && *number <= 32767 ? *number : -1;
 }
 
 // The two usual states are shared rather than made afresh for every change.

@@ -4,6 +4,7 @@
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "platform/common/Digits.h"
 #include "platform/common/Error.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ QString fnGetParagraphNumber(const Paragraph& p) {
         }
         result += pattern.mid(i, percent - i);
         const QChar digit = percent + 1 < pattern.size() ? pattern.at(percent + 1) : QChar();
-        const long n = digit.isDigit() && digit.unicode() < 128 ? digit.unicode() - '0' : 0;
+        const long n = std::max(DigitValue(digit), 0L);
         if (n == level)
             result += own.GetFormattedString(fnGetParagraphIndex(p));
         else

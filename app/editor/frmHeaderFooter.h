@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/start/ImageButton.h"
+#include "platform/controls/ImageButton.h"
 #include "platform/forms/Form.h"
 
 class QComboBox;

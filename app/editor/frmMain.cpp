@@ -3,6 +3,7 @@
 #include "app/core/FormHelpers.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
+#include "app/editor/EditorLayout.h"
 #include "app/editor/EditorPictures.h"
 #include "app/editor/SplitterBar.h"
 #include "app/editor/frmAbout.h"
@@ -97,7 +98,7 @@ void frmMain::buildControls() {
     tvTreeView->setObjectName(QStringLiteral("tvTreeView"));
     tvTreeView->setImageList(ImageList1);
     tvTreeView->setLineStyle(TreeView::RootLines);
-    tvTreeView->setIndentation(200);
+    tvTreeView->setIndentation(editorlayout::kTreeIndentation);
 
     fgFlexGrid = new FlexGrid(m_client);
     fgFlexGrid->setObjectName(QStringLiteral("fgFlexGrid"));

@@ -14,6 +14,7 @@
 #include "platform/common/XmlText.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/RedrawOff.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
@@ -85,8 +86,7 @@ void frmMain::setGridHighlight(const QString& pID) {
     const int col = fgFlexGrid->Col();
     const int row = fgFlexGrid->Row();
     const long wanted = numberOf(pID);
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     // Leaving the current cell first commits a pending in-place edit; the
     // marks are then set without moving the current cell through every row.
     fgFlexGrid->setRow(0);
@@ -94,7 +94,7 @@ void frmMain::setGridHighlight(const QString& pID) {
     const int marked =
         fgFlexGrid->setColBackColorsByData(0, wanted, Colors::ButtonText, Colors::ButtonFace);
     if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
     if (marked >= 0 && !fgFlexGrid->RowIsVisible(marked)) {
         fgFlexGrid->setTopRow(marked > 5 ? marked - 5 : marked);
         fgFlexGrid->Refresh();

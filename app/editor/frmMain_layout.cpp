@@ -2,6 +2,7 @@
 // under it, and the two splitters between them.
 #include "app/editor/frmMain.h"
 
+#include "app/editor/EditorLayout.h"
 #include "app/editor/SplitterBar.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
@@ -35,8 +36,8 @@ double heightOf(const QWidget* w) {
 void frmMain::SizeControls(double& X) {
     try {
         const double width = clientWidth(*m_client);
-        if (X < 1500) X = 5400;
-        if (X > width - 1500) X = width - 1500;
+        if (X < editorlayout::kMinPaneWidth) X = editorlayout::kTreeWidthReset;
+        if (X > width - editorlayout::kMinPaneWidth) X = width - editorlayout::kMinPaneWidth;
 
         tvTreeView->setWidth(X);
         Twips::SetLeft(*imgSplitter, X);
@@ -48,11 +49,13 @@ void frmMain::SizeControls(double& X) {
         Twips::SetLeft(*lblTitle[1], fgFlexGrid->Left() + 20);
         Twips::SetWidth(*lblTitle[1], fgFlexGrid->Width() - 40);
 
-        fgFlexGrid->setColWidth(0, 250);
-        fgFlexGrid->setColWidth(1, 2500);
+        fgFlexGrid->setColWidth(0, editorlayout::kMarkColumnWidth);
+        fgFlexGrid->setColWidth(1, editorlayout::kNumberColumnWidth);
         // A grid narrower than its fixed columns leaves the text column empty.
         fgFlexGrid->setColWidth(
-            2, static_cast<int>(std::max(0.0, fgFlexGrid->Width() - 250 - 2500 - 350)));
+            2, static_cast<int>(std::max(0.0, fgFlexGrid->Width() - editorlayout::kMarkColumnWidth -
+                                                  editorlayout::kNumberColumnWidth -
+                                                  editorlayout::kScrollBarRoom)));
 
         const double toolbar = !tbToolBar->isHidden() ? heightOf(tbToolBar) : 0;
         Twips::SetTop(*picTitles, toolbar);

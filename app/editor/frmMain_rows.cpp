@@ -8,6 +8,7 @@
 #include "app/core/ModuleState.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/RedrawOff.h"
 #include "platform/controls/RichTextBox.h"
 
 #include <QFontMetrics>
@@ -159,15 +160,14 @@ void frmMain::gridWidthsChanged() {
 void frmMain::refitRows() {
     // The row under an open in-place edit keeps the height the edit gave it.
     const int edited = txBox->isVisible() ? fgFlexGrid->Row() : -1;
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     // Every row is set back before any is fitted: rows still waiting for a
     // fit at the old widths need none.
     for (int r = 1; r < fgFlexGrid->Rows(); ++r)
         if (r != edited) fgFlexGrid->setRowHeight(r, -1);
     for (int r = 1; r < fgFlexGrid->Rows(); ++r)
         if (r != edited) fitNewRow(r);
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
     fgFlexGrid->Refresh();
     if (edited >= 0) {
         txBox->setLeft(fgFlexGrid->Left() + fgFlexGrid->CellLeft());

@@ -10,12 +10,15 @@
 #include "app/core/Numbering.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/EditorLayout.h"
 #include "app/editor/EditorPictures.h"
 #include "app/wizard/frmWiz.h"
 #include "platform/common/AppPath.h"
+#include "platform/common/Digits.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/RedrawOff.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
@@ -48,18 +51,7 @@ TreeNodePtr nodeOf(const Paragraph& p) {
 }
 
 long levelOfBytes(const QByteArray& bytes) {
-    if (!bytes.isEmpty() && bytes.size() <= 9) {
-        long value = 0;
-        bool digits = true;
-        for (const char c : bytes) {
-            if (c < '0' || c > '9') {
-                digits = false;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (digits) return value;
-    }
+    if (const std::optional<long> value = PlainDigits(bytes, 9)) return *value;
     return QString::fromUtf8(bytes).toLong();
 }
 
@@ -272,7 +264,7 @@ void frmMain::InitTreeView(const QString& documentName) {
     tvTreeView->Nodes().Clear();
     tvTreeView->setLineStyle(TreeView::RootLines);
     tvTreeView->setImageList(ImageList1);
-    tvTreeView->setIndentation(200);
+    tvTreeView->setIndentation(editorlayout::kTreeIndentation);
     TreeNodePtr node = tvTreeView->Nodes().Add(kRootID, documentName, EditorPictures::Root);
     oRootParagraph->setTvNode(node);
     oRootParagraph->setText(documentName);
@@ -309,13 +301,13 @@ void frmMain::LoadParagraphs() {
     } catch (...) {
         failure = std::current_exception();
     }
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid, true);
     m_numbersSettled = false;
     m_coloursSettled = false;
     m_retextedRows.clear();
     m_boldNode.reset();
     addShownParagraphs(firstParagraph);
-    fgFlexGrid->setRedraw(true);
+    redrawOff.end();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -400,8 +392,7 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         fgFlexGrid->setTextMatrix(row, 1, indented);
         fgFlexGrid->setTextMatrix(row, 2, p.Text());
         fgFlexGrid->setRowData(row, p.Number());
-        const bool redraw = fgFlexGrid->Redraw();
-        fgFlexGrid->setRedraw(false);
+        RedrawOff redrawOff(*fgFlexGrid);
         fitNewRow(row);
         if (p.Selected() != QLatin1String("1")) {
             fgFlexGrid->setRow(row);
@@ -410,7 +401,7 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
                 fgFlexGrid->setCellForeColor(kBuiltGrey);
             }
         }
-        fgFlexGrid->setRedraw(redraw);
+        redrawOff.end();
         ++lNextGridRow;
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral(" populate flexgrid error ") + DescribeError(e));
@@ -641,8 +632,7 @@ bool frmMain::recolourRow(int row, int& col, const Paragraph* p) {
 void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
     fgFlexGrid->setCol(1);
     fgFlexGrid->setCol(2);
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     // The colours are set without moving the current cell through every row;
     // it ends where walking row by row left it.
     int col = 2;
@@ -652,7 +642,7 @@ void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
         fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
         fgFlexGrid->setCol(col);
     }
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
 }
 
 void frmMain::UpdateAllFGRowColors() {
@@ -696,8 +686,8 @@ void frmMain::reindentRow(int r, long number) {
     const TreeNodePtr& node = p.tvNode();
     if (!node || node->IsRemoved()) return;
     const QString& level = p.Level();
-    const long value = level.size() == 1 && level[0].isDigit() && level[0].unicode() < 128
-                           ? level[0].unicode() - '0'
+    const long value = level.size() == 1 && DigitValue(level[0]) >= 0
+                           ? DigitValue(level[0])
                            : fnParagraphLevelValue(level);
     const QString label = node->Tag();
     const auto isLabelBehind = [&label](const QString& text, long blanks) {
@@ -715,11 +705,10 @@ void frmMain::reindentRow(int r, long number) {
 
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
         renumberRow(r);
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
     m_numbersSettled = true;
     m_retextedRows.clear();
 }
@@ -734,8 +723,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return;
     }
     ParagraphNumberingCache numbering;
-    const bool redraw = fgFlexGrid->Redraw();
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid);
     const auto rowOf = [this](long number) { return fgFlexGrid->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_retextedRows);
@@ -793,7 +781,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         }
         m_numbersSettled = true;
     }
-    fgFlexGrid->setRedraw(redraw);
+    redrawOff.end();
 }
 
 void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
@@ -871,11 +859,11 @@ void frmMain::rebuildShownParagraphs(const QString& select) {
         entry.second->setTvNode({});
     InitializeFlexGrid();
     InitTreeView(sDocumentName);
-    fgFlexGrid->setRedraw(false);
+    RedrawOff redrawOff(*fgFlexGrid, true);
     m_boldNode.reset();
     addShownParagraphs(
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph")));
-    fgFlexGrid->setRedraw(true);
+    redrawOff.end();
     RefreshParagraphNumbers();
     TreeNodes& nodes = tvTreeView->Nodes();
     const TreeNodePtr node = nodes.Exists(select) ? nodes.Item(select) : nodes.Item(1);

@@ -7,7 +7,6 @@
 #include "app/core/Startup.h"
 #include "app/core/XmlLoading.h"
 #include "app/editor/frmMain.h"
-#include "app/start/ImageButton.h"
 #include "app/start/frmDatasheet.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
@@ -15,7 +14,9 @@
 #include "platform/common/StringTable.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageButton.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/RedrawOff.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
@@ -219,11 +220,11 @@ void frmFirst::SelectPanel(int row) {
     lStartScreen = 2;
     sWizardStep = QStringLiteral("N2");
     bool started = false;
-    grid.setRedraw(false);
+    RedrawOff redrawOff(grid, true);
     try {
         started = ShowQuestionScreens();
     } catch (const std::exception& e) {
-        grid.setRedraw(true);
+        redrawOff.end();
         lStartScreen = 1;
         sWizardStep = QStringLiteral("N1");
         if (!frmMain::Loaded()) {
@@ -238,7 +239,7 @@ void frmFirst::SelectPanel(int row) {
                vbExclamation | vbOKOnly);
         return;
     }
-    grid.setRedraw(true);
+    redrawOff.end();
     if (!started) {
         // A template without question screens leaves the panel table in view, so
         // the window stays on screen 1 for its buttons, lists and clicks, and on

@@ -1,11 +1,12 @@
 #include "app/start/frmFirst.h"
 
 #include "app/core/ModuleState.h"
-#include "app/start/ImageButton.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageButton.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/RedrawOff.h"
 #include "platform/dialogs/MsgBox.h"
 
 #include <QFileInfo>
@@ -178,136 +179,129 @@ void frmFirst::AdjustRowHeightToText(int row, int col) {
 void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
     if (stProductLine.isEmpty()) return;
     FlexGrid& grid = *fgFlexGrid;
-    grid.setRedraw(false);
+    const RedrawOff redrawOff(grid, true);
     InitializeFlexGrid();
-    try {
-        const xml::Node lines =
-            xmlDoc.documentElement().selectSingleNode(QStringLiteral("ProductLines"));
-        if (lines.isNull()) throw notSet(QStringLiteral("ProductLines"));
-        if (lines.hasChildNodes()) {
-            bool firstGroup = true;
-            for (const xml::Node& line : lines.childNodes()) {
-                if (line.attributes().item(0).text() != stProductLine) continue;
-                sR1Color = line.attributeText(QStringLiteral("R1Color"));
-                sR2Color = line.attributeText(QStringLiteral("R2Color"));
-                sR3Color = line.attributeText(QStringLiteral("R3Color"));
-                sR4Color = line.attributeText(QStringLiteral("R4Color"));
-                sR5Color = line.attributeText(QStringLiteral("R5Color"));
-                sR6Color = line.attributeText(QStringLiteral("R6Color"));
-                const OleColor r1 = colorOf(sR1Color), r2 = colorOf(sR2Color),
-                               r3 = colorOf(sR3Color), r4 = colorOf(sR4Color),
-                               r5 = colorOf(sR5Color), r6 = colorOf(sR6Color);
+    const xml::Node lines =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("ProductLines"));
+    if (lines.isNull()) throw notSet(QStringLiteral("ProductLines"));
+    if (lines.hasChildNodes()) {
+        bool firstGroup = true;
+        for (const xml::Node& line : lines.childNodes()) {
+            if (line.attributes().item(0).text() != stProductLine) continue;
+            sR1Color = line.attributeText(QStringLiteral("R1Color"));
+            sR2Color = line.attributeText(QStringLiteral("R2Color"));
+            sR3Color = line.attributeText(QStringLiteral("R3Color"));
+            sR4Color = line.attributeText(QStringLiteral("R4Color"));
+            sR5Color = line.attributeText(QStringLiteral("R5Color"));
+            sR6Color = line.attributeText(QStringLiteral("R6Color"));
+            const OleColor r1 = colorOf(sR1Color), r2 = colorOf(sR2Color), r3 = colorOf(sR3Color),
+                           r4 = colorOf(sR4Color), r5 = colorOf(sR5Color), r6 = colorOf(sR6Color);
 
-                QString iconFile;
-                if (ListText(cmbLocale).contains(QStringLiteral("VARDEN"), Qt::CaseSensitive)) {
-                    sDatasheetPath = line.attributeText(QStringLiteral("CDDatasheetPath"));
-                    iconFile = sImagesPath + QStringLiteral("/vdicon.ico");
-                } else {
-                    sDatasheetPath = line.attributeText(QStringLiteral("DatasheetURL"));
-                    iconFile = sImagesPath + QStringLiteral("/icon.ico");
+            QString iconFile;
+            if (ListText(cmbLocale).contains(QStringLiteral("VARDEN"), Qt::CaseSensitive)) {
+                sDatasheetPath = line.attributeText(QStringLiteral("CDDatasheetPath"));
+                iconFile = sImagesPath + QStringLiteral("/vdicon.ico");
+            } else {
+                sDatasheetPath = line.attributeText(QStringLiteral("DatasheetURL"));
+                iconFile = sImagesPath + QStringLiteral("/icon.ico");
+            }
+            setWindowIcon(QIcon(Picture::LoadFromFile(iconFile).Pixmap()));
+            sCDDatasheetFolder.clear();
+
+            for (const xml::Node& group : line.childNodes()) {
+                const QString title = group.attributes().item(0).text();
+                grid.AddItem(joinCells({title, title, title, title, title, QString()}));
+                if (firstGroup) {
+                    grid.RemoveItem(0);
+                    firstGroup = false;
                 }
-                setWindowIcon(QIcon(Picture::LoadFromFile(iconFile).Pixmap()));
-                sCDDatasheetFolder.clear();
+                int row = grid.Rows() - 1;
+                grid.setMergeRow(row, true);
+                formatBand(grid, row, r2, r1);
 
-                for (const xml::Node& group : line.childNodes()) {
-                    const QString title = group.attributes().item(0).text();
-                    grid.AddItem(joinCells({title, title, title, title, title, QString()}));
-                    if (firstGroup) {
-                        grid.RemoveItem(0);
-                        firstGroup = false;
-                    }
-                    int row = grid.Rows() - 1;
-                    grid.setMergeRow(row, true);
-                    formatBand(grid, row, r2, r1);
+                grid.AddItem(joinCells({QStringLiteral("SYSTEM"), QString(), QStringLiteral("SIZE"),
+                                        QStringLiteral("CAPACITY"),
+                                        QStringLiteral("WHEN TO CHOOSE"), QString()}));
+                row = grid.Rows() - 1;
+                formatHeadingRow(grid, row, FlexGrid::CenterTop, r5, r1);
 
-                    grid.AddItem(joinCells({QStringLiteral("SYSTEM"), QString(),
-                                            QStringLiteral("SIZE"), QStringLiteral("CAPACITY"),
-                                            QStringLiteral("WHEN TO CHOOSE"), QString()}));
+                for (const xml::Node& reference : group.childNodes()) {
+                    const xml::Node product = xmlDoc.nodeFromID(reference.text());
+                    if (product.isNull()) throw notSet(reference.text());
+                    const QString name = childText(product, "Name");
+                    const QString comment = childText(product, "Comment");
+                    const QString description = childText(product, "Description");
+                    const QString pictureName = childText(product, "Picture");
+                    const QString size = childText(product, "Size");
+                    const QString capacity = childText(product, "Capacity");
+                    const QString whenToChoose = childText(product, "WhentoChoose");
+                    const QString datasheet = childText(product, "Datasheet");
+                    const QString fileName = childText(product, "FileName");
+                    childText(product, "Version");
+
+                    const QString t =
+                        QString(33, QLatin1Char(' ')) + name + QStringLiteral(" :   ") + comment;
+                    grid.AddItem(joinCells({t, t, t, t, t, QString()}));
                     row = grid.Rows() - 1;
-                    formatHeadingRow(grid, row, FlexGrid::CenterTop, r5, r1);
+                    grid.setMergeRow(row, true);
+                    grid.setRowHeight(row, 525);
+                    formatBand(grid, row, r3, r4);
+                    grid.setCellPictureAlignment(FlexGrid::LeftCenter);
+                    grid.setCellPicture(imgSelect->Item(1));
 
-                    for (const xml::Node& reference : group.childNodes()) {
-                        const xml::Node product = xmlDoc.nodeFromID(reference.text());
-                        if (product.isNull()) throw notSet(reference.text());
-                        const QString name = childText(product, "Name");
-                        const QString comment = childText(product, "Comment");
-                        const QString description = childText(product, "Description");
-                        const QString pictureName = childText(product, "Picture");
-                        const QString size = childText(product, "Size");
-                        const QString capacity = childText(product, "Capacity");
-                        const QString whenToChoose = childText(product, "WhentoChoose");
-                        const QString datasheet = childText(product, "Datasheet");
-                        const QString fileName = childText(product, "FileName");
-                        childText(product, "Version");
-
-                        const QString t = QString(33, QLatin1Char(' ')) + name +
-                                          QStringLiteral(" :   ") + comment;
-                        grid.AddItem(joinCells({t, t, t, t, t, QString()}));
-                        row = grid.Rows() - 1;
-                        grid.setMergeRow(row, true);
+                    grid.AddItem(joinCells({QString(), QString(), QString(), QString(),
+                                            QStringLiteral(" "), datasheet}));
+                    row = grid.Rows() - 1;
+                    grid.setRow(row);
+                    grid.setCol(0);
+                    grid.setCellPictureAlignment(FlexGrid::LeftCenter);
+                    if (!datasheet.isEmpty()) {
+                        grid.setCellPicture(ImgDatasheet->Item(1));
                         grid.setRowHeight(row, 525);
-                        formatBand(grid, row, r3, r4);
-                        grid.setCellPictureAlignment(FlexGrid::LeftCenter);
-                        grid.setCellPicture(imgSelect->Item(1));
+                    }
 
-                        grid.AddItem(joinCells({QString(), QString(), QString(), QString(),
-                                                QStringLiteral(" "), datasheet}));
-                        row = grid.Rows() - 1;
+                    grid.AddItem(joinCells(
+                        {description, QString(), size, capacity, whenToChoose, fileName}));
+                    row = grid.Rows() - 1;
+                    grid.setRowHeight(row, 1500);
+                    for (int c = 0; c < 6; ++c) {
                         grid.setRow(row);
-                        grid.setCol(0);
-                        grid.setCellPictureAlignment(FlexGrid::LeftCenter);
-                        if (!datasheet.isEmpty()) {
-                            grid.setCellPicture(ImgDatasheet->Item(1));
-                            grid.setRowHeight(row, 525);
-                        }
-
-                        grid.AddItem(joinCells(
-                            {description, QString(), size, capacity, whenToChoose, fileName}));
-                        row = grid.Rows() - 1;
-                        grid.setRowHeight(row, 1500);
-                        for (int c = 0; c < 6; ++c) {
-                            grid.setRow(row);
-                            grid.setCol(c);
-                            grid.setCellAlignment(FlexGrid::LeftTop);
-                            grid.setCellBackColor(r5);
-                            grid.setCellForeColor(r6);
-                            AdjustRowHeightToText(row, c);
-                        }
-                        grid.setRow(row);
-                        grid.setCol(1);
-                        grid.setCellPictureAlignment(FlexGrid::CenterTop);
-                        Picture picture;
-                        if (!pictureName.isEmpty()) {
-                            // Only pictures of the Images folder itself are shown.
-                            const QString file = sImagesPath + QLatin1Char('/') + pictureName;
-                            const QString fallback = sImagesPath + QStringLiteral("/Default.jpg");
-                            if (IsPlainFileName(pictureName) && QFileInfo::exists(file))
-                                picture = Picture::LoadFromFile(file);
-                            else if (QFileInfo::exists(fallback))
-                                picture = Picture::LoadFromFile(fallback);
-                        }
-                        if (!picture.IsNull()) {
-                            grid.setCellPicture(picture);
-                            if (picture.ScaledWidth() > grid.ColWidth(1))
-                                grid.setColWidth(1, static_cast<int>(picture.ScaledWidth()));
-                            // The taller of the text and the picture with its margin, so
-                            // that both show in full.
-                            const int pictureHeight =
-                                static_cast<int>(std::lround(picture.ScaledHeight() + 100));
-                            if (pictureHeight > grid.RowHeight(row))
-                                grid.setRowHeight(row, pictureHeight);
-                        }
+                        grid.setCol(c);
+                        grid.setCellAlignment(FlexGrid::LeftTop);
+                        grid.setCellBackColor(r5);
+                        grid.setCellForeColor(r6);
+                        AdjustRowHeightToText(row, c);
+                    }
+                    grid.setRow(row);
+                    grid.setCol(1);
+                    grid.setCellPictureAlignment(FlexGrid::CenterTop);
+                    Picture picture;
+                    if (!pictureName.isEmpty()) {
+                        // Only pictures of the Images folder itself are shown.
+                        const QString file = sImagesPath + QLatin1Char('/') + pictureName;
+                        const QString fallback = sImagesPath + QStringLiteral("/Default.jpg");
+                        if (IsPlainFileName(pictureName) && QFileInfo::exists(file))
+                            picture = Picture::LoadFromFile(file);
+                        else if (QFileInfo::exists(fallback))
+                            picture = Picture::LoadFromFile(fallback);
+                    }
+                    if (!picture.IsNull()) {
+                        grid.setCellPicture(picture);
+                        if (picture.ScaledWidth() > grid.ColWidth(1))
+                            grid.setColWidth(1, static_cast<int>(picture.ScaledWidth()));
+                        // The taller of the text and the picture with its margin, so
+                        // that both show in full.
+                        const int pictureHeight =
+                            static_cast<int>(std::lround(picture.ScaledHeight() + 100));
+                        if (pictureHeight > grid.RowHeight(row))
+                            grid.setRowHeight(row, pictureHeight);
                     }
                 }
             }
-            if (grid.Rows() > 0) grid.setTopRow(0);
-            grid.setVisible(true);
         }
-    } catch (...) {
-        grid.setRedraw(true);
-        throw;
+        if (grid.Rows() > 0) grid.setTopRow(0);
+        grid.setVisible(true);
     }
-    grid.setRedraw(true);
 }
 
 void frmFirst::RebindQuestionScreens() {
@@ -353,7 +347,7 @@ bool frmFirst::ShowQuestionScreens() {
 void frmFirst::PopulateFlexGridScreen2() {
     FlexGrid& grid = *fgFlexGrid;
     if (xmlCurrentScreen.hasChildNodes()) {
-        grid.setRedraw(false);
+        RedrawOff redrawOff(grid, true);
         InitializeFlexGrid();
         try {
             const OleColor r1 = colorOf(sR1Color), r2 = colorOf(sR2Color), r3 = colorOf(sR3Color),
@@ -430,7 +424,7 @@ void frmFirst::PopulateFlexGridScreen2() {
         } catch (const std::exception&) {
             // The rows added so far stay.
         }
-        grid.setRedraw(true);
+        redrawOff.end();
     }
     if (grid.Rows() > 0) grid.setTopRow(0);
 }

@@ -1,10 +1,10 @@
 #include "app/start/frmFirst.h"
 
 #include "app/core/ModuleState.h"
-#include "app/start/ImageButton.h"
 #include "app/start/StartPictures.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/ImageButton.h"
 #include "platform/controls/ImageList.h"
 
 #include <QEvent>

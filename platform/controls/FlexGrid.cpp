@@ -2,6 +2,7 @@
 
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
+#include "platform/controls/KeyCodes.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -34,27 +35,6 @@ constexpr int kDefaultColWidthTwips = 960;
 Error InvalidValue(const QString& what) {
     return Error(controlerrors::InvalidPropertyValue,
                  QStringLiteral("Invalid property value: ") + what, QStringLiteral("FlexGrid"));
-}
-
-int ButtonOf(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return FlexGrid::LeftButton;
-    case Qt::RightButton:
-        return FlexGrid::RightButton;
-    case Qt::MiddleButton:
-        return FlexGrid::MiddleButton;
-    default:
-        return 0;
-    }
-}
-
-int ShiftOf(Qt::KeyboardModifiers modifiers) {
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier) shift |= FlexGrid::ShiftMask;
-    if (modifiers & Qt::ControlModifier) shift |= FlexGrid::CtrlMask;
-    if (modifiers & Qt::AltModifier) shift |= FlexGrid::AltMask;
-    return shift;
 }
 
 bool IsNumber(const QString& text) {
@@ -1047,15 +1027,16 @@ void FlexGrid::mousePressEvent(QMouseEvent* event) {
         SetCurrentCell(m_mouseRow, m_mouseCol);
     // The LeaveCell handler may have moved the pointer's cell under it.
     TrackMouse(pos);
-    emit MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers()), TwipsX(pos),
-                   TwipsY(pos));
+    emit MouseDown(KeyCodes::ButtonOf(event->button()), KeyCodes::ShiftOf(event->modifiers()),
+                   TwipsX(pos), TwipsY(pos));
     event->accept();
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     TrackMouse(pos);
-    emit MouseUp(ButtonOf(event->button()), ShiftOf(event->modifiers()), TwipsX(pos), TwipsY(pos));
+    emit MouseUp(KeyCodes::ButtonOf(event->button()), KeyCodes::ShiftOf(event->modifiers()),
+                 TwipsX(pos), TwipsY(pos));
     event->accept();
 }
 

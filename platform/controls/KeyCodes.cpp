@@ -54,10 +54,19 @@ int KeyCodes::FromEvent(const QKeyEvent& event) {
 }
 
 int KeyCodes::ShiftOf(const QKeyEvent& event) {
-    const auto modifiers = event.modifiers();
+    return ShiftOf(event.modifiers());
+}
+
+int KeyCodes::ShiftOf(Qt::KeyboardModifiers modifiers) {
     return ((modifiers & Qt::ShiftModifier) ? ShiftMask : 0) |
            ((modifiers & Qt::ControlModifier) ? CtrlMask : 0) |
            ((modifiers & Qt::AltModifier) ? AltMask : 0);
+}
+
+int KeyCodes::ButtonOf(Qt::MouseButtons buttons) {
+    return ((buttons & Qt::LeftButton) ? LeftButton : 0) |
+           ((buttons & Qt::RightButton) ? RightButton : 0) |
+           ((buttons & Qt::MiddleButton) ? MiddleButton : 0);
 }
 
 } // namespace korvel

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <Qt>
+
 class QKeyEvent;
 
 namespace korvel {
 
-// Key codes and shift states as the KeyDown events of the controls give them:
-// letters and digits are their upper-case character codes, Enter 13, Esc 27.
+// Key codes, shift states and mouse buttons as the KeyDown and mouse events
+// of the controls give them: letters and digits are their upper-case character
+// codes, Enter 13, Esc 27; the shift state and the buttons are sums of masks.
 class KeyCodes {
 public:
     static constexpr int Back = 8;
@@ -32,9 +35,16 @@ public:
     static constexpr int CtrlMask = 2;
     static constexpr int AltMask = 4;
 
+    static constexpr int LeftButton = 1;
+    static constexpr int RightButton = 2;
+    static constexpr int MiddleButton = 4;
+
     // 0 for a key without a code.
     static int FromEvent(const QKeyEvent& event);
     static int ShiftOf(const QKeyEvent& event);
+    static int ShiftOf(Qt::KeyboardModifiers modifiers);
+    // The sum of the buttons held; other buttons than these three count 0.
+    static int ButtonOf(Qt::MouseButtons buttons);
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/KeyCodes.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -20,24 +21,6 @@ namespace korvel {
 namespace {
 
 constexpr int kIconTextGap = 4;
-
-int ButtonOf(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int ShiftOf(Qt::KeyboardModifiers modifiers) {
-    return ((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::ControlModifier) ? 2 : 0) |
-           ((modifiers & Qt::AltModifier) ? 4 : 0);
-}
 
 Error TreeError(long number, const QString& description) {
     return Error(number, description, QStringLiteral("TreeView"));
@@ -136,16 +119,16 @@ protected:
         else
             setFocus(Qt::MouseFocusReason);
         const QPointF twips = m_owner.ToTwips(viewport()->mapTo(&m_owner, pos));
-        emit m_owner.MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers()), twips.x(),
-                               twips.y());
+        emit m_owner.MouseDown(KeyCodes::ButtonOf(event->button()),
+                               KeyCodes::ShiftOf(event->modifiers()), twips.x(), twips.y());
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         const QPoint pos = event->position().toPoint();
         QTreeWidget::mouseReleaseEvent(event);
         const QPointF twips = m_owner.ToTwips(viewport()->mapTo(&m_owner, pos));
-        emit m_owner.MouseUp(ButtonOf(event->button()), ShiftOf(event->modifiers()), twips.x(),
-                             twips.y());
+        emit m_owner.MouseUp(KeyCodes::ButtonOf(event->button()),
+                             KeyCodes::ShiftOf(event->modifiers()), twips.x(), twips.y());
         QTreeWidgetItem* released = itemAt(pos);
         const bool click = event->button() == Qt::LeftButton && m_pressed &&
                            released == m_pressed && m_pressedOnItem;

@@ -3,6 +3,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/RedrawOff.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -13,12 +14,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
 using korvel::FlexGrid;
 using korvel::OleColor;
 using korvel::Picture;
+using korvel::RedrawOff;
 using korvel::Twips;
 
 using korvel::testing::ErrorNumberOf;
@@ -468,6 +471,34 @@ TEST(ControlsFlexGrid, ScrollBarsSettingDecidesWhichBarsCanShow) {
 }
 
 namespace {
+
+// The guard gives back the state the grid had, or the one it is told to end
+// in, whether the block ends normally, early or by an exception.
+TEST(ControlsFlexGrid, RedrawOffSwitchesBackOnEveryWayOut) {
+    auto grid = MakeGrid(2, 3);
+    EXPECT_THROW(
+        {
+            const RedrawOff off(*grid);
+            EXPECT_FALSE(grid->Redraw());
+            throw std::runtime_error("failed mid-change");
+        },
+        std::runtime_error);
+    EXPECT_TRUE(grid->Redraw());
+
+    grid->setRedraw(false);
+    { const RedrawOff off(*grid); }
+    EXPECT_FALSE(grid->Redraw()) << "an outer block that held redraw off keeps it off";
+    { const RedrawOff off(*grid, true); }
+    EXPECT_TRUE(grid->Redraw()) << "a block told to end with redraw on ends with it on";
+
+    {
+        RedrawOff off(*grid);
+        off.end();
+        EXPECT_TRUE(grid->Redraw());
+        grid->setRedraw(false);
+    }
+    EXPECT_FALSE(grid->Redraw()) << "a guard ended early leaves later changes alone";
+}
 
 // A grid of 2,000 rows waiting for their fits, each fit giving 300 twips
 // plus 15 for every character of the row's column-1 text, and counting the

@@ -5,6 +5,7 @@
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
 #include "platform/controls/ImageList.h"
+#include "platform/controls/KeyCodes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -202,4 +203,39 @@ TEST(ControlsStringTable, LooksTextsUpByNumber) {
     EXPECT_FALSE(StringTable::Contains(1119));
     EXPECT_FALSE(StringTable::Contains(1200));
     StringTable::Clear();
+}
+
+// Every control reports buttons and shift state through these numbers; the
+// handlers test them as sums of masks.
+TEST(ControlsKeyCodes, MouseButtonsAndShiftStateAreSumsOfMasks) {
+    using korvel::KeyCodes;
+    const struct {
+        Qt::MouseButtons buttons;
+        int expected;
+    } buttons[] = {
+        {Qt::NoButton, 0},
+        {Qt::LeftButton, 1},
+        {Qt::RightButton, 2},
+        {Qt::MiddleButton, 4},
+        {Qt::LeftButton | Qt::RightButton, 3},
+        {Qt::LeftButton | Qt::MiddleButton | Qt::RightButton, 7},
+        {Qt::BackButton, 0},
+        {Qt::ForwardButton | Qt::RightButton, 2},
+    };
+    for (const auto& c : buttons)
+        EXPECT_EQ(KeyCodes::ButtonOf(c.buttons), c.expected) << c.buttons.toInt();
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    } shifts[] = {
+        {Qt::NoModifier, 0},
+        {Qt::ShiftModifier, 1},
+        {Qt::ControlModifier, 2},
+        {Qt::AltModifier, 4},
+        {Qt::ShiftModifier | Qt::AltModifier, 5},
+        {Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, 7},
+        {Qt::MetaModifier | Qt::KeypadModifier, 0},
+    };
+    for (const auto& c : shifts)
+        EXPECT_EQ(KeyCodes::ShiftOf(c.modifiers), c.expected) << c.modifiers.toInt();
 }

@@ -1,6 +1,7 @@
-#include "app/start/ImageButton.h"
+#include "platform/controls/ImageButton.h"
 
 #include "platform/common/Twips.h"
+#include "platform/controls/KeyCodes.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,25 +11,9 @@ namespace korvel {
 
 namespace {
 
-int buttonOf(Qt::MouseButtons buttons) {
-    int value = 0;
-    if (buttons & Qt::LeftButton) value |= 1;
-    if (buttons & Qt::RightButton) value |= 2;
-    if (buttons & Qt::MiddleButton) value |= 4;
-    return value;
-}
-
 bool pressesButton(const QKeyEvent* event) {
     const int key = event->key();
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-int shiftOf(Qt::KeyboardModifiers modifiers) {
-    int value = 0;
-    if (modifiers & Qt::ShiftModifier) value |= 1;
-    if (modifiers & Qt::ControlModifier) value |= 2;
-    if (modifiers & Qt::AltModifier) value |= 4;
-    return value;
 }
 
 // The ring lies in a band this wide around the button: a line of the
@@ -100,14 +85,14 @@ void ImageButton::setPicture(const korvel::Picture& picture) {
 void ImageButton::mousePressEvent(QMouseEvent* event) {
     m_pressed = true;
     const QPointF pos = event->position();
-    emit MouseDown(buttonOf(event->button()), shiftOf(event->modifiers()),
+    emit MouseDown(KeyCodes::ButtonOf(event->button()), KeyCodes::ShiftOf(event->modifiers()),
                    Twips::FromPixelsX(pos.x()), Twips::FromPixelsY(pos.y()));
     event->accept();
 }
 
 void ImageButton::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
-    emit MouseMove(buttonOf(event->buttons()), shiftOf(event->modifiers()),
+    emit MouseMove(KeyCodes::ButtonOf(event->buttons()), KeyCodes::ShiftOf(event->modifiers()),
                    Twips::FromPixelsX(pos.x()), Twips::FromPixelsY(pos.y()));
     event->accept();
 }
@@ -116,7 +101,7 @@ void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     const bool click = m_pressed && rect().contains(pos.toPoint());
     m_pressed = false;
-    emit MouseUp(buttonOf(event->button()), shiftOf(event->modifiers()),
+    emit MouseUp(KeyCodes::ButtonOf(event->button()), KeyCodes::ShiftOf(event->modifiers()),
                  Twips::FromPixelsX(pos.x()), Twips::FromPixelsY(pos.y()));
     if (click && event->button() == Qt::LeftButton) emit Click();
     event->accept();
@@ -129,7 +114,7 @@ void ImageButton::keyPressEvent(QKeyEvent* event) {
     }
     if (!event->isAutoRepeat() && m_pressKey == 0) {
         m_pressKey = event->key();
-        emit MouseDown(1, shiftOf(event->modifiers()), 0, 0);
+        emit MouseDown(1, KeyCodes::ShiftOf(event->modifiers()), 0, 0);
     }
     event->accept();
 }
@@ -140,7 +125,7 @@ void ImageButton::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     m_pressKey = 0;
-    emit MouseUp(1, shiftOf(event->modifiers()), 0, 0);
+    emit MouseUp(1, KeyCodes::ShiftOf(event->modifiers()), 0, 0);
     emit Click();
     event->accept();
 }

@@ -7,11 +7,10 @@
 
 namespace korvel {
 
-// A picture (or a label) that reports the mouse as the start window's image
-// buttons need it: press, move and release with button and shift state as the
-// numbers the handlers test (left 1, right 2, middle 4; shift 1, ctrl 2, alt 4)
-// and the place in twips, and a click for a press released
-// over the control. A button takes the size of the picture it shows.
+// A picture (or a label) used as a button: it reports press, move and release
+// with button and shift state as the numbers the handlers test (left 1,
+// right 2, middle 4; shift 1, ctrl 2, alt 4) and the place in twips, and a
+// click for a press released over the control. A button takes the size of the picture it shows.
 // It takes the focus by Tab or click and, once the keyboard moves the focus
 // in its window, shows it as a ring just outside the picture, so that the
 // picture itself stays as drawn; Space, Enter or Return press and release it
