@@ -40,10 +40,6 @@ void painted(QWidget* w) {
 }
 
 frmMain* openedShaped(int n) {
-    FormRegistry::Reset();
-    FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
-    FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
-    RegisterEditorDialogs();
     lMaxParagraphNumber = 0;
     frmMain* e = FormRegistry::Load<frmMain>(QStringLiteral("frmMain"));
     e->resize(1400, 900);
@@ -84,8 +80,7 @@ void BM_Wizard_Tick(benchmark::State& state) {
         painted(e);
         painted(guide);
     }
-    guide->Unload();
-    e->Unload();
+    guide->hide();
 }
 BENCHMARK(BM_Wizard_Tick)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -102,8 +97,7 @@ void BM_Wizard_NextNearEnd(benchmark::State& state) {
         painted(e);
         painted(guide);
     }
-    guide->Unload();
-    e->Unload();
+    guide->hide();
 }
 BENCHMARK(BM_Wizard_NextNearEnd)
     ->Arg(5000)
@@ -127,7 +121,6 @@ void BM_SelectFormat(benchmark::State& state) {
         e->mnuSelectFormat_Click();
         painted(e);
     }
-    e->Unload();
 }
 BENCHMARK(BM_SelectFormat)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -140,15 +133,21 @@ void BM_Save(benchmark::State& state) {
         if (!e->mnuFileSave_Click()) state.SkipWithError("not saved");
         painted(e);
     }
-    e->Unload();
 }
 BENCHMARK(BM_Save)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // libxml2's own save of the same document, what BM_Save is measured against.
 void BM_Save_Libxml2(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const QByteArray file = bench::ShapedDocument(QDir(g_dir->path()), n).toLocal8Bit();
-    xmlDocPtr doc = xmlReadFile(file.constData(), nullptr, XML_PARSE_DTDATTR);
+    QFile file(bench::ShapedDocument(QDir(g_dir->path()), n));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr,
+                                  nullptr, 0);
+    if (!doc) {
+        state.SkipWithError("not read");
+        return;
+    }
     const QByteArray out = g_dir->filePath(QStringLiteral("libxml%1.kv3Doc").arg(n)).toLocal8Bit();
     for (auto _ : state)
         if (xmlSaveFile(out.constData(), doc) < 0) state.SkipWithError("not saved");
@@ -174,6 +173,9 @@ int main(int argc, char** argv) {
     sDefaultFileName = QStringLiteral("untitled.kv3Doc");
     oMasterFormats = std::make_shared<KorvelMasterFormats>();
     if (!oMasterFormats->InitializeFormats()) return 1;
+    FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
+    FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
+    RegisterEditorDialogs();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
