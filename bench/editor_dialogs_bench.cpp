@@ -4,12 +4,12 @@
 // OK in Select Format, and Save beside libxml2's own save of the document.
 // Give each figure over several runs, e.g.
 //   bench_editor_dialogs_bench --benchmark_repetitions=5
-#include "app/core/KorvelMasterFormats.h"
 #include "app/core/FormHelpers.h"
+#include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/XmlLoading.h"
-#include "app/editor/FormatsDialog.h"
 #include "app/editor/EditorDialogs.h"
+#include "app/editor/FormatsDialog.h"
 #include "app/editor/frmMain.h"
 #include "app/wizard/frmWiz.h"
 #include "platform/common/AppPath.h"
@@ -142,8 +142,8 @@ void BM_Save_Libxml2(benchmark::State& state) {
     QFile file(bench::ShapedDocument(QDir(g_dir->path()), n));
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr,
-                                  nullptr, 0);
+    xmlDocPtr doc =
+        xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr, 0);
     if (!doc) {
         state.SkipWithError("not read");
         return;

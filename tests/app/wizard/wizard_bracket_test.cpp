@@ -93,8 +93,8 @@ TEST_F(BracketWizardTest, TickAndNextLeaveWhatAFullRefreshGives) {
     };
     const Case cases[] = {
         {"the last group of a leaf goes",
-         p(1, 1, "Top") + p(2, 2, "Under [a] [b].") + p(3, 3, "Deep plain") + p(4, 2, "Out [x]", "0") +
-             p(5, 2, "Asked [y]", "2") + p(6, 1, "Next [p] [q]"),
+         p(1, 1, "Top") + p(2, 2, "Under [a] [b].") + p(3, 3, "Deep plain") +
+             p(4, 2, "Out [x]", "0") + p(5, 2, "Asked [y]", "2") + p(6, 1, "Next [p] [q]"),
          {0}},
         {"a parent's group goes, its children keep theirs",
          p(1, 1, "Top [a] [b]") + p(2, 2, "Child [c] [d]") + p(3, 2, "Out", "0") +
