@@ -184,7 +184,7 @@ bool frmMain::saveDocument(const QString& dialogTitle) {
         // A file that would not load again would lose the whole specification
         // to the program: the good file on the disk stays instead.
         xml::Document reread = NewValidatingDocument();
-        if (!reread.loadBytesOfFile(bytes, target)) {
+        if (!reread.wouldLoadBytesOfFile(bytes, target)) {
             MsgBox(QStringLiteral("The specification was not saved: the document would not load "
                                   "again (") +
                        reread.parseError().reason.trimmed() + QStringLiteral("). The file \"") +

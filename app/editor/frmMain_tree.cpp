@@ -23,6 +23,8 @@
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -173,6 +175,20 @@ constexpr long kBlanksPerLevel = 5;
 // the label would then reach past the number column. Word wrap would break
 // the line after the blanks and show the label alone at the cell's far left,
 // so the indent gives way and the label stays on its one line.
+// A label's width in the grid's font. A renumbering measures every row's
+// label, and the labels of a document repeat ("A.", "1.", "a." under each
+// parent): each is shaped once for a font.
+int labelAdvance(const QFont& font, const QFontMetrics& metrics, const QString& label) {
+    static QFont measuredIn;
+    static QHash<QString, int> widths;
+    if (!(font == measuredIn) || widths.size() > 100000) {
+        widths.clear();
+        measuredIn = font;
+    }
+    if (const auto it = widths.constFind(label); it != widths.constEnd()) return *it;
+    return *widths.insert(label, metrics.horizontalAdvance(label));
+}
+
 long labelIndent(const FlexGrid& grid, long count, const QString& label) {
     if (count <= 0) return 0;
     const QFontMetrics metrics(grid.font());
@@ -182,7 +198,7 @@ long labelIndent(const FlexGrid& grid, long count, const QString& label) {
     // may not be.
     if ((count + label.size()) * metrics.maxWidth() <= room) return count;
     const int blank = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
-    const long fits = (room - metrics.horizontalAdvance(label)) / blank;
+    const long fits = (room - labelAdvance(grid.font(), metrics, label)) / blank;
     return std::clamp<long>(fits, 0, count);
 }
 

@@ -131,7 +131,8 @@ void frmWiz::writeBack() {
     editor->UpdateTextinFlexGrid(id);
     editor->fnUpdateXMLDomText(id);
     editor->fnUpdateTreeText(id);
-    editor->RefreshTreeNodeCheckBoxes();
+    // A text change moves only this paragraph's brackets and edited mark.
+    editor->RefreshTreeNodeCheckBoxes(QStringList{id});
 }
 
 void frmWiz::writeBackThenCheckFinished() {
@@ -360,18 +361,23 @@ void frmWiz::showGroup(const QString& id, const QString& text, const QString& he
     FlexGrid& grid = *editor->fgFlexGrid;
     grid.setCol(2);
     const long number = id.mid(1).toLong();
-    rowFound = false;
-    for (int r = 0; r < grid.Rows(); ++r) {
-        grid.setRow(r);
-        if (grid.RowData(r) != number) continue;
+    // The paragraph's row becomes current, or the last row without one. The
+    // row is moved to once: the commit of an open in-place edit that leaving
+    // the current cell makes still comes first, also when the row stays.
+    const int row = rowOfParagraph(id);
+    rowFound = row >= 0;
+    const int target = rowFound ? row : grid.Rows() - 1;
+    if (target >= 0) {
+        if (target == grid.Row() && target != 0) editor->fgflexgrid_LeaveCell();
+        grid.setRow(target);
+    }
+    if (rowFound) {
         // The document's text, not the grid cell's: the group's positions were
         // found in it, and it is what a write-back must keep (tabs included).
         txbox->setText(id == QLatin1String("P0") ? QString() : text);
         txbox->setTag(id);
         sBracketParagraphID = id;
         if (backward) txbox->setVisible(true);
-        rowFound = true;
-        break;
     }
     const int start = static_cast<int>(first - 1);
     const int length = last > 0 ? static_cast<int>(last - first + 1) : 1;

@@ -224,8 +224,10 @@ namespace {
 
 // Parses bytes into d; on failure fills d.parseError and leaves d empty.
 // A document read from a file may use a DTD file in its own folder (dtdFolder).
+// With keep false the parse only decides: what it built is freed at once,
+// and the document keeps its tree.
 bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
-               const QString& dtdFolder = {}) {
+               const QString& dtdFolder = {}, bool keep = true) {
     d.parseError = {};
     ErrorCollector collector;
     const LocalDtdScope dtdScope(dtdFolder);
@@ -265,8 +267,12 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
             d.parseError.url = url;
         }
         if (parsed) xmlFreeDoc(parsed);
-        d.adopt(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+        if (keep) d.adopt(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
         return false;
+    }
+    if (!keep) {
+        xmlFreeDoc(parsed);
+        return true;
     }
     dropBlankTexts(parsed);
     // The parser's own ID table has served validation; lookups go through the
@@ -362,6 +368,10 @@ bool Document::loadBytes(const QByteArray& bytes, const QString& url) {
 
 bool Document::loadBytesOfFile(const QByteArray& bytes, const QString& path) {
     return parseInto(data(), bytes, path, QFileInfo(path).absolutePath());
+}
+
+bool Document::wouldLoadBytesOfFile(const QByteArray& bytes, const QString& path) {
+    return parseInto(data(), bytes, path, QFileInfo(path).absolutePath(), false);
 }
 
 bool Document::loadXML(const QString& text) {

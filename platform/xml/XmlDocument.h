@@ -53,6 +53,9 @@ public:
     // Parses bytes as a load of the file at path would parse that file's
     // bytes (a DTD file in its folder may serve): whether they would load.
     bool loadBytesOfFile(const QByteArray& bytes, const QString& path);
+    // What loadBytesOfFile would answer, with parseError set as it would be,
+    // the document's own tree left as it is: nothing of the parse is kept.
+    bool wouldLoadBytesOfFile(const QByteArray& bytes, const QString& path);
     const ParseError& parseError() const;
 
     // Writes the whole document; the file is replaced only once it is written

@@ -290,6 +290,37 @@ TEST_F(XmlTest, SavedBytesAreCheckedAsALoadOfTheTargetWouldReadThem) {
     EXPECT_EQ(QFile(beside).size(), doc.saveBytes().size());
 }
 
+// The check before a save answers as the load would, with the same error,
+// and keeps nothing of what it parsed.
+TEST_F(XmlTest, TheCheckOfSavedBytesAnswersAsTheLoadWithoutKeepingThem) {
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+    write(QStringLiteral("spec.dtd"), "<!ELEMENT S (P*)><!ELEMENT P (#PCDATA)>");
+    const QString beside = dir.filePath(QStringLiteral("copy.xml"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/copy.xml"));
+    const QByteArray head = "<!DOCTYPE S SYSTEM \"spec.dtd\">";
+    const struct {
+        QByteArray bytes;
+        QString path;
+    } cases[] = {
+        {head + "<S><P>a</P></S>", beside},       {head + "<S><P>a</P></S>", elsewhere},
+        {head + "<S><P>b&#11;c</P></S>", beside}, {head + "<S><Q/></S>", beside},
+        {head + "<S><P>a</S>", beside},           {"<S><P>no type</P></S>", elsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString() + " at " + c.path.toStdString());
+        Document loadedOne = Document::New();
+        loadedOne.setValidateOnParse(true);
+        const bool loads = loadedOne.loadBytesOfFile(c.bytes, c.path);
+        Document checked = loaded(head + "<S><P>kept</P></S>");
+        checked.setValidateOnParse(true);
+        EXPECT_EQ(checked.wouldLoadBytesOfFile(c.bytes, c.path), loads);
+        EXPECT_EQ(checked.parseError().reason, loadedOne.parseError().reason);
+        EXPECT_EQ(checked.parseError().errorCode, loadedOne.parseError().errorCode);
+        EXPECT_EQ(checked.parseError().line, loadedOne.parseError().line);
+        EXPECT_EQ(checked.documentElement().firstChild().text(), QStringLiteral("kept"));
+    }
+}
+
 TEST_F(XmlTest, AttributeValuesTheDtdSuppliesAreThere) {
     Document doc = loaded("<!DOCTYPE r [<!ELEMENT r (p*)><!ELEMENT p EMPTY>"
                           "<!ATTLIST p Selected CDATA \"1\" Kind CDATA #FIXED \"fixed\" "

@@ -176,6 +176,26 @@ TEST_F(EditorLoadTest, NumberLabelsNeverWrapAndTheirIndentFitsTheColumn) {
     check("after the load");
     editor->RefreshParagraphNumbers();
     check("after a renumbering");
+    // Labels measured in one font are measured again in another.
+    const QFont font = grid().font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * 1.5);
+    grid().setFont(larger);
+    editor->RefreshParagraphNumbers();
+    check("after a renumbering in a larger font");
+    const QStringList inLarger = [this] {
+        QStringList cells;
+        for (long number = 1; number <= 10; ++number)
+            cells << grid().TextMatrix(rowOf(number), 1);
+        return cells;
+    }();
+    grid().setFont(font);
+    editor->RefreshParagraphNumbers();
+    check("after a renumbering in the first font again");
+    grid().setFont(larger);
+    editor->RefreshParagraphNumbers();
+    for (long number = 1; number <= 10; ++number)
+        EXPECT_EQ(grid().TextMatrix(rowOf(number), 1), inLarger[number - 1]) << number;
 }
 
 TEST_F(EditorLoadTest, MaxParagraphNumberOnlyGrows) {

@@ -66,6 +66,74 @@ TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
     }
 }
 
+// A tick repaints only what it can change: every node's picture and colours,
+// and the grid's current cell, are those a full refresh gives, in outlines
+// with excluded and question-hidden paragraphs around the ticked one.
+TEST_F(BracketWizardTest, TickAndNextLeaveWhatAFullRefreshGives) {
+    const auto p = [](int n, int level, const char* text, const char* selected = "1") {
+        return QByteArray("<Paragraph ID=\"P") + QByteArray::number(n) + "\" Level=\"" +
+               QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>" + text +
+               "</Text></Paragraph>";
+    };
+    const auto nodesNow = [this] {
+        QStringList out;
+        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        for (int i = 1; i <= nodes.Count(); ++i) {
+            const TreeNodePtr n = nodes.Item(i);
+            out << n->Key() + QLatin1Char('|') + QString::number(n->Image()) + QLatin1Char('|') +
+                       QString::number(n->BackColor(), 16) + QLatin1Char('|') +
+                       QString::number(n->ForeColor(), 16) + (n->Bold() ? "|bold" : "");
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::vector<int> ticks;
+    };
+    const Case cases[] = {
+        {"the last group of a leaf goes",
+         p(1, 1, "Top") + p(2, 2, "Under [a] [b].") + p(3, 3, "Deep plain") +
+             p(4, 2, "Out [x]", "0") + p(5, 2, "Asked [y]", "2") + p(6, 1, "Next [p] [q]"),
+         {0}},
+        {"a parent's group goes, its children keep theirs",
+         p(1, 1, "Top [a] [b]") + p(2, 2, "Child [c] [d]") + p(3, 2, "Out", "0") +
+             p(4, 3, "Hidden [e]", "2"),
+         {1, 0, 1}},
+        {"one group of two goes",
+         p(1, 1, "Plain") + p(2, 2, "Two [a] [b] and [c] [d]") + p(3, 3, "Leaf [e] [f]", "0"),
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmWiz* guide = startOn(c.body);
+        click(guide->cmdNext);
+        for (int i = 0; i < 3 && guide->lstOption->count() == 0; ++i)
+            click(guide->cmdNext);
+        ASSERT_GT(guide->lstOption->count(), 0);
+        const int shownRow = rowOf(guide->txbox->Tag().mid(1).toLong());
+        EXPECT_EQ(grid().Row(), shownRow);
+        EXPECT_EQ(grid().Col(), 2);
+        for (int index : c.ticks) {
+            tick(guide, index);
+            const QStringList after = nodesNow();
+            const int row = grid().Row();
+            const int col = grid().Col();
+            editor->RefreshTreeNodeCheckBoxes();
+            EXPECT_EQ(after, nodesNow()) << "after ticking " << index;
+            EXPECT_EQ(grid().Row(), row);
+            EXPECT_EQ(grid().Col(), col);
+        }
+        click(guide->cmdNext);
+        const QStringList after = nodesNow();
+        editor->RefreshTreeNodeCheckBoxes();
+        EXPECT_EQ(after, nodesNow()) << "after Next";
+        if (!guide->txbox->Tag().isEmpty())
+            EXPECT_EQ(grid().Row(), rowOf(guide->txbox->Tag().mid(1).toLong()));
+        restartForms();
+    }
+}
+
 TEST_F(BracketWizardTest, NoneUnticksTheOthersAndAnyOtherUnticksNone) {
     frmWiz* guide = startOn(para(1, "Fit [a horn] [NONE] [a strobe] now."));
     click(guide->cmdNext);
