@@ -240,10 +240,12 @@ void frmMain::fgflexgrid_LeaveCell() {
             AutoSizeFlexGridRow(row, 2);
             return;
         }
-        fgFlexGrid->setTextMatrix(row, 2, text);
         fnUpdateXMLDomText(tag);
         fnUpdateTreeText(tag);
-        colParagraphs().Item(tag)->setText(text);
+        const auto paragraph = colParagraphs().Item(tag);
+        paragraph->setText(text);
+        // The row shows the paragraph's own text, as a load does.
+        fgFlexGrid->setTextMatrix(row, 2, paragraph->Text());
         bSaved = false;
         AutoSizeFlexGridRow(row, 2);
         // A text edit changes only this paragraph's brackets and edited mark.
@@ -269,7 +271,7 @@ void frmMain::fgflexgrid_LeaveCell() {
         fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
         throw;
     }
-    fgFlexGrid->setTextMatrix(row, 2, text);
+    fgFlexGrid->setTextMatrix(row, 2, p->Text());
     AutoSizeFlexGridRow(row, 2);
     fgFlexGrid->setTextMatrix(row, 1, QString());
     fgFlexGrid->setRowData(row, p->Number());

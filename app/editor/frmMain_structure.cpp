@@ -44,6 +44,12 @@ bool isWithin(const QString& id, const QString& ancestorID) {
 TreeNodePtr nodeOf(const Paragraph& p) {
     return p.tvNode();
 }
+
+// A paragraph number is never given out twice and the highest is 32767.
+constexpr long kLastParagraphNumber = 32767;
+const QString kNoNumbersLeft =
+    QStringLiteral("This document has no paragraph numbers left: every number up "
+                   "to 32767 has been used, so no paragraph can be added to it.");
 } // namespace
 
 void frmMain::openPendingRow(int row, const QString& tag) {
@@ -73,6 +79,11 @@ void frmMain::AddParagraph_Click() {
             InsertSubParagraph_Click();
             return;
         }
+        // Told before the row opens, so that nothing is typed in vain.
+        if (lMaxParagraphNumber >= kLastParagraphNumber) {
+            MsgBox(kNoNumbersLeft);
+            return;
+        }
         bSaved = false;
         // The new paragraph follows the reference's own subtree in the document, so
         // its row goes before the first row that is not of that subtree. A deeper
@@ -93,6 +104,10 @@ void frmMain::AddParagraph_Click() {
 
 void frmMain::InsertSubParagraph_Click() {
     try {
+        if (lMaxParagraphNumber >= kLastParagraphNumber) {
+            MsgBox(kNoNumbersLeft);
+            return;
+        }
         bSaved = false;
         const int r = fgFlexGrid->Row();
         const QString ref = referenceOfRow(*fgFlexGrid, r);
@@ -105,13 +120,9 @@ void frmMain::InsertSubParagraph_Click() {
 std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& InsertAfterID,
                                                            const QString& parentPID, bool nextLevel,
                                                            const QString& newText) {
-    // A paragraph number is never given out twice and the highest is 32767:
-    // once that is used, nothing is made and the engineer is told why.
-    if (lMaxParagraphNumber >= 32767)
-        throw Error(errors::Overflow,
-                    QStringLiteral("This document has no paragraph numbers left: every number up "
-                                   "to 32767 has been used, so no paragraph can be added to it."),
-                    QStringLiteral("frmMain"));
+    // Once the last number is used, nothing is made and the engineer is told why.
+    if (lMaxParagraphNumber >= kLastParagraphNumber)
+        throw Error(errors::Overflow, kNoNumbersLeft, QStringLiteral("frmMain"));
     std::shared_ptr<Paragraph> ref = colParagraphs().Item(parentPID);
     const QString after = InsertAfterID.startsWith(QLatin1Char('P'))
                               ? InsertAfterID
@@ -375,9 +386,9 @@ void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
         if (fgFlexGrid->RowData(r) != n) continue;
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(2);
-        const QString text = channelText();
-        fgFlexGrid->setText(text);
-        colParagraphs().Item(ParagraphID)->setText(text);
+        const auto paragraph = colParagraphs().Item(ParagraphID);
+        paragraph->setText(channelText());
+        fgFlexGrid->setText(paragraph->Text());
         bSaved = false;
         return;
     }
