@@ -276,6 +276,16 @@ void frmMain::fgflexgrid_LeaveCell() {
     fgFlexGrid->setTextMatrix(row, 1, QString());
     fgFlexGrid->setRowData(row, p->Number());
     UpdateFGRowColor(row);
+    // Tree and grid show what a load of the document shows: where the levels
+    // skip, a load may read the outline around the new paragraph otherwise,
+    // and beside paragraphs out by the questions a load may put its node, or
+    // the next one, under another node than the one it follows.
+    if (rereadUnlessAsBuilt(p->ID())) return;
+    if (!placedAsBuilt(row) || !placedAsBuilt(row + 1)) {
+        rebuildShownParagraphs(p->ID());
+        if (m_coloursSettled) UpdateAllFGRowColors();
+        return;
+    }
     RefreshParagraphNumbers(p->parentID(), p->ID());
     // The subtrees around the new paragraph changed.
     RefreshTreeNodeCheckBoxes(pictureHoldersOfPlace(p->ID()));

@@ -13,6 +13,7 @@
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
+#include <QHash>
 #include <algorithm>
 #include <unordered_set>
 
@@ -293,6 +294,9 @@ bool frmMain::fnDeleteParagraphNode() {
         }
         bSaved = false;
         rebuildUnlessAsBuilt();
+        const TreeNodePtr selected = tvTreeView->SelectedItem();
+        if (rereadUnlessAsBuilt(selected && !selected->IsRemoved() ? selected->Key() : kRootID))
+            return true;
         RefreshTreeNodeCheckBoxes(holders);
         return true;
     } catch (const std::exception&) {
@@ -377,6 +381,40 @@ bool frmMain::placedAsBuilt(int row) {
     else
         parent = fnGetAncestorNodeIndex(before, beforeLevel - level)->Parent();
     return node->Parent() == parent;
+}
+
+void frmMain::newRootParagraph() {
+    ClearParagraphCollection();
+    auto root = std::make_shared<Paragraph>();
+    root->setID(kRootID);
+    root->setLevel(QStringLiteral("0"));
+    root->setSelected(QStringLiteral("1"));
+    root->setParentID(kRootID);
+    oRootParagraph = root;
+    colParagraphs().Add(kRootID, root);
+}
+
+bool frmMain::rereadUnlessAsBuilt(const QString& select) {
+    const xml::Node first =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
+    if (fnModelReadsAsBuilt(first)) return false;
+    // Edited lives in the model until a save writes it to the elements.
+    QHash<QString, bool> edited;
+    for (const auto& [id, p] : colParagraphs())
+        edited.insert(id, p->Edited());
+    newRootParagraph();
+    try {
+        xml::Node run = first;
+        oRootParagraph->AddChildren(run);
+    } catch (const std::exception&) {
+        // What was built stays, as after a load that stopped.
+    }
+    for (const auto& [id, p] : colParagraphs())
+        if (const auto known = edited.constFind(id); known != edited.constEnd())
+            p->setEdited(*known);
+    rebuildShownParagraphs(select);
+    if (m_coloursSettled) UpdateAllFGRowColors();
+    return true;
 }
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {

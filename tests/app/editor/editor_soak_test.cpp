@@ -155,8 +155,9 @@ QString describe(const xml::Document& doc) {
     for (const xml::Node& p :
          doc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph"))) {
         QStringList attributes;
+        // Paragraphs past the end of the build have no Edited yet.
         for (const char* name : {"ID", "Level", "Selected", "Edited"})
-            attributes << p.attributeText(QString::fromLatin1(name));
+            attributes << p.getAttribute(QString::fromLatin1(name)).value_or(QStringLiteral("-"));
         lines << attributes.join(u' ') + QStringLiteral(" | ") + childText(p, "Text") +
                      QStringLiteral(" | ") + childText(p, "Help");
     }
@@ -279,7 +280,7 @@ protected:
         for (int i = 1; i <= editor->tvTreeView->Nodes().Count(); ++i)
             nodes.insert(editor->tvTreeView->Nodes().Item(i)->Key());
         ASSERT_EQ(nodes, shownIds) << "tree nodes";
-        if (placementsChecked) checkPlacements();
+        checkPlacements();
 
         for (int r = 1; r < grid().Rows(); ++r) {
             const auto& p = *colParagraphs().Item(QStringLiteral("P%1").arg(grid().RowData(r)));
@@ -396,14 +397,12 @@ protected:
         switch (pick(random, 10)) {
         case 0:
         case 1: {
-            placementsChecked = false;
             selectRow(row);
             editor->AddParagraph_Click();
             if (editor->txBox->isVisible()) commit(QStringLiteral("Added %1").arg(counter));
             return QStringLiteral("add after %1").arg(id);
         }
         case 2: {
-            placementsChecked = false;
             selectRow(row);
             editor->InsertSubParagraph_Click();
             if (editor->txBox->isVisible()) commit(QStringLiteral("Inserted %1").arg(counter));
@@ -441,7 +440,6 @@ protected:
             save();
             if (chance(random, 50)) {
                 open(savedFile);
-                placementsChecked = true;
                 return QStringLiteral("save and reopen");
             }
             return QStringLiteral("save");
@@ -454,7 +452,6 @@ protected:
     void walk(const Generator& generator, unsigned seed, int steps) {
         Random random(seed);
         openXml(documentBody(generator.make(random)));
-        placementsChecked = true;
         ASSERT_NO_FATAL_FAILURE(check(QStringLiteral("load")));
         QStringList trail;
         for (int i = 0; i < steps; ++i) {
@@ -471,10 +468,6 @@ protected:
 
     QStringList formats;
     QString savedFile;
-    // Adds place their node beside the one they follow, which can differ
-    // from where a load puts it after paragraphs out by the questions: the
-    // placements are checked until the first add after a load.
-    bool placementsChecked = true;
 };
 
 // A few thousand steps in all; KORVEL_SOAK_SEEDS (a comma-separated list)
