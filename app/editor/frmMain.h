@@ -261,6 +261,9 @@ private:
     // document, keeping each paragraph's Edited mark, then tree and grid, and
     // gives true; else gives false and changes nothing.
     bool rereadUnlessAsBuilt(const QString& select);
+    // rebuildShownParagraphs, then pictures and (once settled) row colours
+    // refreshed in full.
+    void rebuildShownAndSettle(const QString& select);
     // The root paragraph of a model about to be built.
     void newRootParagraph();
 

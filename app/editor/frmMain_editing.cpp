@@ -282,8 +282,7 @@ void frmMain::fgflexgrid_LeaveCell() {
     // the next one, under another node than the one it follows.
     if (rereadUnlessAsBuilt(p->ID())) return;
     if (!placedAsBuilt(row) || !placedAsBuilt(row + 1)) {
-        rebuildShownParagraphs(p->ID());
-        if (m_coloursSettled) UpdateAllFGRowColors();
+        rebuildShownAndSettle(p->ID());
         return;
     }
     RefreshParagraphNumbers(p->parentID(), p->ID());

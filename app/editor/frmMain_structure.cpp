@@ -412,9 +412,16 @@ bool frmMain::rereadUnlessAsBuilt(const QString& select) {
     for (const auto& [id, p] : colParagraphs())
         if (const auto known = edited.constFind(id); known != edited.constEnd())
             p->setEdited(*known);
-    rebuildShownParagraphs(select);
-    if (m_coloursSettled) UpdateAllFGRowColors();
+    rebuildShownAndSettle(select);
     return true;
+}
+
+void frmMain::rebuildShownAndSettle(const QString& select) {
+    rebuildShownParagraphs(select);
+    // The build greys the rows that are not in; pictures and colours that
+    // were settled are settled again, as after a toggle that builds anew.
+    RefreshTreeNodeCheckBoxes();
+    if (m_coloursSettled) UpdateAllFGRowColors();
 }
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
