@@ -246,6 +246,60 @@ void Paragraph::AddChildren(xml::Node& element) {
     }
 }
 
+bool fnModelReadsAsBuilt(const xml::Node& first) {
+    auto& paragraphs = colParagraphs();
+    try {
+        // The build's walk (AddChildren), comparing instead of building: the
+        // receivers of the open runs with their levels, and for each receiver
+        // the next of its children the walk must meet.
+        struct Open {
+            const Paragraph* paragraph;
+            long level;
+            decltype(std::declval<const ParagraphChildren&>().begin()) next;
+            bool consumed() const { return next == paragraph->Children().end(); }
+        };
+        const auto opened = [](const Paragraph* p, long level) {
+            return Open{p, level, p->Children().begin()};
+        };
+        const std::shared_ptr<Paragraph> root = paragraphs.Item(kRootID);
+        std::vector<Open> open{opened(root.get(), 0)};
+        ValuePool pool;
+        long built = 0;
+        const Paragraph* previous = nullptr;
+        long previousLevel = 0;
+        for (xml::Node current = first; !current.isNull(); current = current.nextSibling()) {
+            if (current.nodeType() != xml::NODE_ELEMENT) return true;
+            const long level = ValuePool::levelOf(pool.shared(current.attributeBytes("Level")));
+            if (previous && level > previousLevel) {
+                open.push_back(opened(previous, previousLevel));
+            } else if (previous && level < previousLevel) {
+                std::size_t at = open.size() >= 2 ? open.size() - 2 : 0;
+                while (open[at].level != level - 1 && at > 0)
+                    --at;
+                if (open[at].level != level - 1) break;
+                for (std::size_t i = at + 1; i < open.size(); ++i)
+                    if (!open[i].consumed()) return false;
+                open.resize(at + 1);
+            }
+            const QString id = QString::fromUtf8(current.attributeBytes("ID"));
+            Open& receiver = open.back();
+            if (receiver.consumed() || receiver.next->first != id) return false;
+            ++receiver.next;
+            if (!paragraphs.Exists(id)) return false;
+            const std::shared_ptr<Paragraph> p = paragraphs.Item(id);
+            if (p->parentID() != receiver.paragraph->ID()) return false;
+            ++built;
+            previous = p.get();
+            previousLevel = level;
+        }
+        for (const Open& o : open)
+            if (!o.consumed()) return false;
+        return built == paragraphs.Count() - 1;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 bool Paragraph::Remove(const QString& id) {
     if (id == kRootID) return true;
     auto& paragraphs = colParagraphs();

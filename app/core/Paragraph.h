@@ -106,6 +106,14 @@ void SetRemoveParagraphCallback(RemoveParagraphCallback callback);
 bool fnEditedFromText(const QString& text);
 QString fnEditedToText(bool edited);
 
+// True when the model in colParagraphs is what the root's AddChildren builds
+// from the run that starts at first: the same paragraphs, each under the same
+// parent, the children in document order. Outlines that skip levels read
+// differently once paragraphs come or go around the skip; the editor builds
+// its model again when this gives false. A run the build would fail on gives
+// true: a build would change nothing for the better.
+bool fnModelReadsAsBuilt(const xml::Node& first);
+
 // A level or other whole number as the paragraph model reads it; anything but
 // a decimal whole number raises an Error.
 long fnParagraphLevelValue(const QString& level);

@@ -256,6 +256,16 @@ private:
     // Builds tree and grid again from the model, as a load does, numbers
     // them and selects the paragraph's node (the root when it has none).
     void rebuildShownParagraphs(const QString& select);
+    // After paragraphs came or went: where a load of the document would read
+    // another outline (the levels skip), builds the model again from the
+    // document, keeping each paragraph's Edited mark, then tree and grid, and
+    // gives true; else gives false and changes nothing.
+    bool rereadUnlessAsBuilt(const QString& select);
+    // rebuildShownParagraphs, then pictures and (once settled) row colours
+    // refreshed in full.
+    void rebuildShownAndSettle(const QString& select);
+    // The root paragraph of a model about to be built.
+    void newRootParagraph();
 
     QWidget* m_client = nullptr;
     int lTreeLevel = 0;

@@ -228,10 +228,12 @@ void frmMain::fgflexgrid_LeaveCell() {
             AutoSizeFlexGridRow(row, 2);
             return;
         }
-        fgFlexGrid->setTextMatrix(row, 2, text);
         fnUpdateXMLDomText(tag);
         fnUpdateTreeText(tag);
-        colParagraphs().Item(tag)->setText(text);
+        const auto paragraph = colParagraphs().Item(tag);
+        paragraph->setText(text);
+        // The row shows the paragraph's own text, as a load does.
+        fgFlexGrid->setTextMatrix(row, 2, paragraph->Text());
         bSaved = false;
         AutoSizeFlexGridRow(row, 2);
         // A text edit changes only this paragraph's brackets and edited mark.
@@ -257,11 +259,20 @@ void frmMain::fgflexgrid_LeaveCell() {
         fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
         throw;
     }
-    fgFlexGrid->setTextMatrix(row, 2, text);
+    fgFlexGrid->setTextMatrix(row, 2, p->Text());
     AutoSizeFlexGridRow(row, 2);
     fgFlexGrid->setTextMatrix(row, 1, QString());
     fgFlexGrid->setRowData(row, p->Number());
     UpdateFGRowColor(row);
+    // Tree and grid show what a load of the document shows: where the levels
+    // skip, a load may read the outline around the new paragraph otherwise,
+    // and beside paragraphs out by the questions a load may put its node, or
+    // the next one, under another node than the one it follows.
+    if (rereadUnlessAsBuilt(p->ID())) return;
+    if (!placedAsBuilt(row) || !placedAsBuilt(row + 1)) {
+        rebuildShownAndSettle(p->ID());
+        return;
+    }
     RefreshParagraphNumbers(p->parentID(), p->ID());
     // The subtrees around the new paragraph changed.
     RefreshTreeNodeCheckBoxes(pictureHoldersOfPlace(p->ID()));

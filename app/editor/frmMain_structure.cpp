@@ -13,6 +13,7 @@
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
+#include <QHash>
 #include <algorithm>
 #include <unordered_set>
 
@@ -44,6 +45,12 @@ bool isWithin(const QString& id, const QString& ancestorID) {
 TreeNodePtr nodeOf(const Paragraph& p) {
     return p.tvNode();
 }
+
+// A paragraph number is never given out twice and the highest is 32767.
+constexpr long kLastParagraphNumber = 32767;
+const QString kNoNumbersLeft =
+    QStringLiteral("This document has no paragraph numbers left: every number up "
+                   "to 32767 has been used, so no paragraph can be added to it.");
 } // namespace
 
 void frmMain::openPendingRow(int row, const QString& tag) {
@@ -73,6 +80,11 @@ void frmMain::AddParagraph_Click() {
             InsertSubParagraph_Click();
             return;
         }
+        // Told before the row opens, so that nothing is typed in vain.
+        if (lMaxParagraphNumber >= kLastParagraphNumber) {
+            MsgBox(kNoNumbersLeft);
+            return;
+        }
         bSaved = false;
         // The new paragraph follows the reference's own subtree in the document, so
         // its row goes before the first row that is not of that subtree. A deeper
@@ -93,6 +105,10 @@ void frmMain::AddParagraph_Click() {
 
 void frmMain::InsertSubParagraph_Click() {
     try {
+        if (lMaxParagraphNumber >= kLastParagraphNumber) {
+            MsgBox(kNoNumbersLeft);
+            return;
+        }
         bSaved = false;
         const int r = fgFlexGrid->Row();
         const QString ref = referenceOfRow(*fgFlexGrid, r);
@@ -105,13 +121,9 @@ void frmMain::InsertSubParagraph_Click() {
 std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& InsertAfterID,
                                                            const QString& parentPID, bool nextLevel,
                                                            const QString& newText) {
-    // A paragraph number is never given out twice and the highest is 32767:
-    // once that is used, nothing is made and the engineer is told why.
-    if (lMaxParagraphNumber >= 32767)
-        throw Error(errors::Overflow,
-                    QStringLiteral("This document has no paragraph numbers left: every number up "
-                                   "to 32767 has been used, so no paragraph can be added to it."),
-                    QStringLiteral("frmMain"));
+    // Once the last number is used, nothing is made and the engineer is told why.
+    if (lMaxParagraphNumber >= kLastParagraphNumber)
+        throw Error(errors::Overflow, kNoNumbersLeft, QStringLiteral("frmMain"));
     std::shared_ptr<Paragraph> ref = colParagraphs().Item(parentPID);
     const QString after = InsertAfterID.startsWith(QLatin1Char('P'))
                               ? InsertAfterID
@@ -282,6 +294,9 @@ bool frmMain::fnDeleteParagraphNode() {
         }
         bSaved = false;
         rebuildUnlessAsBuilt();
+        const TreeNodePtr selected = tvTreeView->SelectedItem();
+        if (rereadUnlessAsBuilt(selected && !selected->IsRemoved() ? selected->Key() : kRootID))
+            return true;
         RefreshTreeNodeCheckBoxes(holders);
         return true;
     } catch (const std::exception&) {
@@ -368,6 +383,47 @@ bool frmMain::placedAsBuilt(int row) {
     return node->Parent() == parent;
 }
 
+void frmMain::newRootParagraph() {
+    ClearParagraphCollection();
+    auto root = std::make_shared<Paragraph>();
+    root->setID(kRootID);
+    root->setLevel(QStringLiteral("0"));
+    root->setSelected(QStringLiteral("1"));
+    root->setParentID(kRootID);
+    oRootParagraph = root;
+    colParagraphs().Add(kRootID, root);
+}
+
+bool frmMain::rereadUnlessAsBuilt(const QString& select) {
+    const xml::Node first =
+        xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
+    if (fnModelReadsAsBuilt(first)) return false;
+    // Edited lives in the model until a save writes it to the elements.
+    QHash<QString, bool> edited;
+    for (const auto& [id, p] : colParagraphs())
+        edited.insert(id, p->Edited());
+    newRootParagraph();
+    try {
+        xml::Node run = first;
+        oRootParagraph->AddChildren(run);
+    } catch (const std::exception&) {
+        // What was built stays, as after a load that stopped.
+    }
+    for (const auto& [id, p] : colParagraphs())
+        if (const auto known = edited.constFind(id); known != edited.constEnd())
+            p->setEdited(*known);
+    rebuildShownAndSettle(select);
+    return true;
+}
+
+void frmMain::rebuildShownAndSettle(const QString& select) {
+    rebuildShownParagraphs(select);
+    // The build greys the rows that are not in; pictures and colours that
+    // were settled are settled again, as after a toggle that builds anew.
+    RefreshTreeNodeCheckBoxes();
+    if (m_coloursSettled) UpdateAllFGRowColors();
+}
+
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
     if (ParagraphID.size() < 2) return;
     const long n = ParagraphID.mid(1).toLong();
@@ -375,9 +431,9 @@ void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
         if (fgFlexGrid->RowData(r) != n) continue;
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(2);
-        const QString text = channelText();
-        fgFlexGrid->setText(text);
-        colParagraphs().Item(ParagraphID)->setText(text);
+        const auto paragraph = colParagraphs().Item(ParagraphID);
+        paragraph->setText(channelText());
+        fgFlexGrid->setText(paragraph->Text());
         bSaved = false;
         return;
     }

@@ -219,14 +219,7 @@ void frmMain::ClearParagraphCollection() {
 void frmMain::LoadMainForm() {
     frmWiz::DocumentReplaced();
     try {
-        ClearParagraphCollection();
-        auto root = std::make_shared<Paragraph>();
-        root->setID(kRootID);
-        root->setLevel(QStringLiteral("0"));
-        root->setSelected(QStringLiteral("1"));
-        root->setParentID(kRootID);
-        oRootParagraph = root;
-        colParagraphs().Add(kRootID, root);
+        newRootParagraph();
 
         statusPanel1->setText(QStringLiteral("Loading..."));
         txBox->hide();

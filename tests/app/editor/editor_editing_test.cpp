@@ -51,7 +51,8 @@ TEST_F(EditorEditingTest, EnterCommitsToGridDocumentTreeAndParagraph) {
     type(QStringLiteral("Product data\tfor each component."));
     press(Qt::Key_Return);
     EXPECT_FALSE(editor->txBox->isVisible());
-    EXPECT_EQ(grid().TextMatrix(row, 2), QStringLiteral("Product data\tfor each component."));
+    // The row shows the paragraph as a load shows it: a tab as a full stop.
+    EXPECT_EQ(grid().TextMatrix(row, 2), QStringLiteral("Product data.for each component."));
     EXPECT_EQ(xmlText("P9"), QStringLiteral("Product data\tfor each component."));
     auto p = colParagraphs().Item(QStringLiteral("P9"));
     EXPECT_EQ(p->Text(), QStringLiteral("Product data.for each component."));

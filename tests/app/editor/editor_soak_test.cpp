@@ -155,8 +155,9 @@ QString describe(const xml::Document& doc) {
     for (const xml::Node& p :
          doc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph"))) {
         QStringList attributes;
+        // Paragraphs past the end of the build have no Edited yet.
         for (const char* name : {"ID", "Level", "Selected", "Edited"})
-            attributes << p.attributeText(QString::fromLatin1(name));
+            attributes << p.getAttribute(QString::fromLatin1(name)).value_or(QStringLiteral("-"));
         lines << attributes.join(u' ') + QStringLiteral(" | ") + childText(p, "Text") +
                      QStringLiteral(" | ") + childText(p, "Help");
     }
@@ -195,19 +196,57 @@ protected:
         return p.Selected() < two && p.Parent()->Selected() < two;
     }
 
+    // How a load reads the flat list: a deeper paragraph is a child of the one
+    // before it; a shallower one climbs from the parent of the run it ends to
+    // the nearest open paragraph one level above its own, and when the climb
+    // reaches the root without one, the build stops there.
+    struct Reading {
+        std::vector<std::pair<xml::Node, QString>> built;
+    };
+    static Reading read(const std::vector<xml::Node>& elements) {
+        Reading reading;
+        std::vector<std::pair<long, QString>> open{{0, QStringLiteral("P0")}};
+        long previousLevel = -1;
+        for (const xml::Node& element : elements) {
+            const long level = element.attributeText(QStringLiteral("Level")).toLong();
+            if (previousLevel >= 0 && level > previousLevel) {
+                open.push_back({previousLevel, idOf(reading.built.back().first)});
+            } else if (previousLevel >= 0 && level < previousLevel) {
+                std::size_t at = open.size() >= 2 ? open.size() - 2 : 0;
+                while (open[at].first != level - 1 && at > 0)
+                    --at;
+                if (open[at].first != level - 1) break;
+                open.resize(at + 1);
+            }
+            reading.built.push_back({element, open.back().second});
+            previousLevel = level;
+        }
+        return reading;
+    }
+
     // Every check, with the step that led here in the failure message.
     void check(const QString& step) {
         SCOPED_TRACE(step.toStdString());
         const auto elements = body();
 
-        // IDs are unique, the ID index finds each element, and the model holds
-        // exactly the document's paragraphs.
+        // IDs are unique and the ID index finds each element.
         QSet<QString> ids;
         for (const xml::Node& element : elements) {
             const QString id = idOf(element);
             ASSERT_FALSE(ids.contains(id)) << "duplicate ID " << id.toStdString();
             ids.insert(id);
             ASSERT_TRUE(xmlDoc.nodeFromID(id) == element) << "nodeFromID of " << id.toStdString();
+        }
+
+        // The model holds what a fresh load builds: the paragraphs up to the
+        // one whose climb finds no open paragraph one level above it, each
+        // with the parent the build gives and its children in document order.
+        const Reading reading = read(elements);
+        ASSERT_EQ(colParagraphs().Count(), static_cast<long>(reading.built.size()) + 1)
+            << "the model holds paragraphs a fresh load does not";
+        std::map<QString, std::vector<QString>> expected;
+        for (const auto& [element, parentID] : reading.built) {
+            const QString id = idOf(element);
             ASSERT_TRUE(colParagraphs().Exists(id))
                 << id.toStdString() << " missing from the model";
             const auto& p = *colParagraphs().Item(id);
@@ -216,23 +255,8 @@ protected:
             // The model keeps a tab as a full stop.
             ASSERT_EQ(p.Text(), childText(element, "Text").replace(u'\t', u'.'))
                 << id.toStdString();
-        }
-        ASSERT_EQ(colParagraphs().Count(), static_cast<long>(ids.size()) + 1)
-            << "the model holds paragraphs the document lost";
-
-        // The model's outline is the one the levels give: each paragraph's
-        // parent is the nearest paragraph before it on a lower level, children
-        // in document order.
-        std::vector<std::pair<long, QString>> open{{0, QStringLiteral("P0")}};
-        std::map<QString, std::vector<QString>> expected;
-        for (const xml::Node& element : elements) {
-            const long level = element.attributeText(QStringLiteral("Level")).toLong();
-            while (open.back().first >= level)
-                open.pop_back();
-            ASSERT_EQ(colParagraphs().Item(idOf(element))->parentID(), open.back().second)
-                << idOf(element).toStdString();
-            expected[open.back().second].push_back(idOf(element));
-            open.push_back({level, idOf(element)});
+            ASSERT_EQ(p.parentID(), parentID) << id.toStdString();
+            expected[parentID].push_back(id);
         }
         for (const QString& id : colParagraphs().Keys())
             ASSERT_EQ(colParagraphs().Item(id)->Children().Keys(), expected[id])
@@ -245,7 +269,7 @@ protected:
             rows.push_back(grid().RowData(r));
         std::vector<long> shownNumbers;
         QSet<QString> shownIds{QStringLiteral("P0")};
-        for (const xml::Node& element : elements) {
+        for (const auto& [element, parentID] : reading.built) {
             const auto& p = *colParagraphs().Item(idOf(element));
             if (!shown(p)) continue;
             shownNumbers.push_back(p.Number());
@@ -256,7 +280,7 @@ protected:
         for (int i = 1; i <= editor->tvTreeView->Nodes().Count(); ++i)
             nodes.insert(editor->tvTreeView->Nodes().Item(i)->Key());
         ASSERT_EQ(nodes, shownIds) << "tree nodes";
-        if (placementsChecked) checkPlacements();
+        checkPlacements();
 
         for (int r = 1; r < grid().Rows(); ++r) {
             const auto& p = *colParagraphs().Item(QStringLiteral("P%1").arg(grid().RowData(r)));
@@ -373,14 +397,12 @@ protected:
         switch (pick(random, 10)) {
         case 0:
         case 1: {
-            placementsChecked = false;
             selectRow(row);
             editor->AddParagraph_Click();
             if (editor->txBox->isVisible()) commit(QStringLiteral("Added %1").arg(counter));
             return QStringLiteral("add after %1").arg(id);
         }
         case 2: {
-            placementsChecked = false;
             selectRow(row);
             editor->InsertSubParagraph_Click();
             if (editor->txBox->isVisible()) commit(QStringLiteral("Inserted %1").arg(counter));
@@ -418,7 +440,6 @@ protected:
             save();
             if (chance(random, 50)) {
                 open(savedFile);
-                placementsChecked = true;
                 return QStringLiteral("save and reopen");
             }
             return QStringLiteral("save");
@@ -431,7 +452,6 @@ protected:
     void walk(const Generator& generator, unsigned seed, int steps) {
         Random random(seed);
         openXml(documentBody(generator.make(random)));
-        placementsChecked = true;
         ASSERT_NO_FATAL_FAILURE(check(QStringLiteral("load")));
         QStringList trail;
         for (int i = 0; i < steps; ++i) {
@@ -448,10 +468,6 @@ protected:
 
     QStringList formats;
     QString savedFile;
-    // Adds place their node beside the one they follow, which can differ
-    // from where a load puts it after paragraphs out by the questions: the
-    // placements are checked until the first add after a load.
-    bool placementsChecked = true;
 };
 
 // A few thousand steps in all; KORVEL_SOAK_SEEDS (a comma-separated list)

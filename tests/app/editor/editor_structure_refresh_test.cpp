@@ -281,44 +281,80 @@ TEST_F(EditorRefreshTest, DeleteKeepsTheShownParagraphsAHiddenOneHeldUnderIt) {
 // Seeded outlines whose hidden paragraphs follow the one deleted, at every
 // depth, with shown paragraphs below them.
 TEST_F(EditorRefreshTest, DeleteBeforeHiddenParagraphsLeavesWhatAFreshBuildGives) {
-    for (const unsigned seed : kSeeds) {
-        std::mt19937 random(seed + 5);
-        const auto roll = [&](int n) {
-            return static_cast<int>(random() % static_cast<unsigned>(n));
-        };
+    // Levels that go down one step at a time, as in the panel templates, and
+    // levels that skip, which a load reads in its own way.
+    for (const bool skips : {false, true})
+        for (const unsigned seed : kSeeds) {
+            std::mt19937 random(seed + 5);
+            const auto roll = [&](int n) {
+                return static_cast<int>(random() % static_cast<unsigned>(n));
+            };
+            QByteArray body;
+            int id = 0;
+            int last = 0;
+            const auto add = [&](int level, const char* selected, const QByteArray& text) {
+                if (!skips) level = std::min(level, last + 1);
+                last = level;
+                ++id;
+                body += "<Paragraph ID=\"P" + QByteArray::number(id) + "\" Level=\"" +
+                        QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>" +
+                        text + " " + QByteArray::number(id) + "</Text></Paragraph>\n";
+            };
+            for (int block = 0; block < 8; ++block) {
+                const int top = 1 + roll(3);
+                add(top, roll(4) ? "1" : "0", "shown");
+                if (roll(2)) add(top + 1, "1", "under\tit");
+                if (roll(2)) add(top + 1 + roll(2), roll(3) ? "1" : "2", "deeper\nline");
+                add(top + roll(2), "2", "hidden");
+                add(top + 1 + roll(2), roll(4) ? "1" : "2", "[held]");
+                for (int i = roll(3); i >= 0; --i)
+                    add(top + 2 + roll(2), roll(5) ? "1" : "0", "below");
+            }
+            for (int i = 0; i < 6; ++i) {
+                openSettled(body);
+                const long n = randomShown(random);
+                if (n == 0) break;
+                selectRow(n);
+                answers = {vbYes};
+                editor->DeleteParagraph_Click();
+                const Shown after = withoutNodeColours(shownNow());
+                EXPECT_EQ(difference(after, withoutNodeColours(rebuilt(selectedKey()))), "")
+                    << "delete P" << n << " seed " << seed << (skips ? " with skips" : "");
+            }
+        }
+}
+
+// Levels 1, 3, 4, 3: the second level-3 paragraph climbs from the level-1
+// one, finds no level 2 and ends the build. Once the first level-3
+// paragraph is deleted a load reads P4 under P1: tree and grid show it, and
+// the model holds it. And in 1, 3, 4, 2 the level-2 paragraph is read under
+// P1 only while P3 stands before it: once P3 goes, the build ends before it.
+TEST_F(EditorRefreshTest, DeleteAroundALevelSkipShowsWhatALoadShows) {
+    struct Case {
+        const char* levels;
+        long deleted;
+        QStringList model;
+    };
+    for (const Case& c :
+         {Case{"1 3 4 3", 2, {"P0", "P1", "P4"}}, Case{"1 3 4 2", 3, {"P0", "P1", "P2"}}}) {
         QByteArray body;
         int id = 0;
-        int last = 0;
-        // Levels go down one step at a time, as in the panel templates.
-        const auto add = [&](int level, const char* selected, const QByteArray& text) {
-            level = std::min(level, last + 1);
-            last = level;
-            ++id;
-            body += "<Paragraph ID=\"P" + QByteArray::number(id) + "\" Level=\"" +
-                    QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>" + text +
-                    " " + QByteArray::number(id) + "</Text></Paragraph>\n";
-        };
-        for (int block = 0; block < 8; ++block) {
-            const int top = 1 + roll(3);
-            add(top, roll(4) ? "1" : "0", "shown");
-            if (roll(2)) add(top + 1, "1", "under\tit");
-            if (roll(2)) add(top + 1 + roll(2), roll(3) ? "1" : "2", "deeper\nline");
-            add(top + roll(2), "2", "hidden");
-            add(top + 1 + roll(2), roll(4) ? "1" : "2", "[held]");
-            for (int i = roll(3); i >= 0; --i)
-                add(top + 2 + roll(2), roll(5) ? "1" : "0", "below");
+        for (const QByteArray& level : QByteArray(c.levels).split(' ')) {
+            const QByteArray number = QByteArray::number(++id);
+            body += "<Paragraph ID=\"P" + number + "\" Level=\"" + level +
+                    "\" Selected=\"1\"><Text>text " + number + "</Text></Paragraph>\n";
         }
-        for (int i = 0; i < 6; ++i) {
-            openSettled(body);
-            const long n = randomShown(random);
-            if (n == 0) break;
-            selectRow(n);
-            answers = {vbYes};
-            editor->DeleteParagraph_Click();
-            const Shown after = withoutNodeColours(shownNow());
-            EXPECT_EQ(difference(after, withoutNodeColours(rebuilt(selectedKey()))), "")
-                << "delete P" << n << " seed " << seed;
-        }
+        openSettled(body);
+        selectRow(c.deleted);
+        answers = {vbYes};
+        editor->DeleteParagraph_Click();
+        QStringList model;
+        for (const QString& key : colParagraphs().Keys())
+            model << key;
+        model.sort();
+        EXPECT_EQ(model, c.model) << c.levels;
+        const Shown after = withoutNodeColours(shownNow());
+        EXPECT_EQ(difference(after, withoutNodeColours(rebuilt(selectedKey()))), "") << c.levels;
     }
 }
 
@@ -528,9 +564,13 @@ TEST_F(EditorRefreshTest, DeleteTakesExactlyTheRowsOfTheNodesItRemoves) {
                 const QString id = QStringLiteral("P") + QString::number(number);
                 if (editor->tvTreeView->Nodes().Exists(id)) expected.push_back(number);
             }
+            // Where the levels skip, a load can read paragraphs past the old
+            // end of the build once the deleted ones are gone: those come in
+            // as well, and every row that stays keeps its order.
             std::vector<long> rows;
             for (int r = 0; r < grid().Rows(); ++r)
-                rows.push_back(grid().RowData(r));
+                if (std::find(before.begin(), before.end(), grid().RowData(r)) != before.end())
+                    rows.push_back(grid().RowData(r));
             EXPECT_EQ(rows, expected) << action << " P" << n << " seed " << seed;
             EXPECT_EQ(editor->tvTreeView->Nodes().Count(), grid().Rows());
             EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P") + QString::number(n)))

@@ -220,9 +220,9 @@ TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
 // reference's own subtree, before the shown sub-paragraphs of a hidden paragraph
 // that follows it, whose levels are deeper but which are not the reference's.
 // With the highest paragraph number in use a new paragraph has no number to
-// take: the engineer is told so in plain words, and the pending row goes, so
-// no row is left standing for a paragraph that does not exist.
-TEST_F(EditorStructureTest, ANewParagraphPastTheLastNumberLeavesNoRowBehind) {
+// take: the engineer is told so in plain words when choosing Add or Insert,
+// before any row opens for text that could not be kept.
+TEST_F(EditorStructureTest, ANewParagraphPastTheLastNumberIsRefusedBeforeItsRowOpens) {
     openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
 <Paragraph ID="P32767" Level="2" Selected="1"><Text>last</Text></Paragraph>)");
     const int rows = grid().Rows();
@@ -231,7 +231,6 @@ TEST_F(EditorStructureTest, ANewParagraphPastTheLastNumberLeavesNoRowBehind) {
         shown.clear();
         selectRow(32767);
         sub ? editor->InsertSubParagraph_Click() : editor->AddParagraph_Click();
-        commit(QStringLiteral("one too many"));
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(shown.front().prompt.contains(
             QStringLiteral("This document has no paragraph numbers left")))

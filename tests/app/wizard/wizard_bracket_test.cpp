@@ -540,13 +540,17 @@ TEST_F(BracketWizardWorkTest, UntickingRestoresExactlyTheTextThatWasThere) {
         SCOPED_TRACE(c.text);
         frmWiz* guide = startOn(para(1, c.text));
         click(guide->cmdNext);
-        // The document is what is saved; the paragraph objects show a tab as "." by design.
+        // The document is what is saved; the paragraph objects, and the grid
+        // that shows them as a load does, show a tab as "." by design.
+        const auto shownAs = [](const char* text) {
+            return QString::fromUtf8(text).replace(u'\t', u'.');
+        };
         tick(guide, c.tick);
         EXPECT_EQ(xmlText(QStringLiteral("P1")), QString::fromUtf8(c.ticked));
-        EXPECT_EQ(gridText(QStringLiteral("P1")), QString::fromUtf8(c.ticked));
+        EXPECT_EQ(gridText(QStringLiteral("P1")), shownAs(c.ticked));
         tick(guide, c.tick);
         EXPECT_EQ(xmlText(QStringLiteral("P1")), QString::fromUtf8(c.text));
-        EXPECT_EQ(gridText(QStringLiteral("P1")), QString::fromUtf8(c.text));
+        EXPECT_EQ(gridText(QStringLiteral("P1")), shownAs(c.text));
         EXPECT_EQ(guide->txbox->Text(), QString::fromUtf8(c.text));
         restartForms();
     }
