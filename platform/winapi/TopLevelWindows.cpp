@@ -177,4 +177,22 @@ QStringList TopLevelWindows::RequestedStates(QWidget* window) {
     return names;
 }
 
+QList<quint32> TopLevelWindows::WindowButtonHints(QWidget* window) {
+    QList<quint32> words;
+#if KORVEL_HAVE_XCB
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window || !window->internalWinId()) return words;
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE) return words;
+    const QByteArray hints =
+        property(c, static_cast<xcb_window_t>(window->internalWinId()), motif, motif);
+    const auto* values = reinterpret_cast<const uint32_t*>(hints.constData());
+    for (qsizetype i = 0; i < hints.size() / static_cast<qsizetype>(sizeof(uint32_t)); ++i)
+        words << values[i];
+#else
+    (void)window;
+#endif
+    return words;
+}
+
 } // namespace korvel::winapi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ public:
     // (_NET_WM_STATE, such as "_NET_WM_STATE_MAXIMIZED_VERT"), by name. Empty
     // where no X11 desktop is there or the window has none.
     static QStringList RequestedStates(QWidget* window);
+    // The window manager hints (_MOTIF_WM_HINTS: flags, functions,
+    // decorations, input mode, status) the window's native window holds.
+    // Empty where no X11 desktop is there or the window holds none.
+    static QList<quint32> WindowButtonHints(QWidget* window);
 };
 
 } // namespace korvel::winapi

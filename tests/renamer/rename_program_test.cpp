@@ -1,12 +1,17 @@
 #include "platform/forms/EndProgram.h"
+#include "platform/winapi/TopLevelWindows.h"
 #include "renamer/frmRename.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <optional>
 
 namespace korvel {
@@ -130,6 +135,56 @@ TEST_F(RenameProgramTest, TheWindowCannotBeClosedBeforeOK) {
     EXPECT_EQ(read("nimbrel"), "old");
     EXPECT_EQ(read("NimbrelNew"), "new");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+// Window managers draw close, minimise and maximise buttons unless the
+// window's Motif hints leave them out; only OK may end the rename. The test
+// runs itself again on a private X display, where the hints are what the
+// window leaves on its native window.
+TEST_F(RenameProgramTest, AsksTheWindowManagerForNoWindowButtonsOnAnX11Display) {
+    if (qEnvironmentVariableIsEmpty("KORVEL_RENAME_ON_DISPLAY")) {
+        test::VirtualDisplay display;
+        if (display.name().isEmpty()) GTEST_SKIP() << "no X server to open the window on";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVEL_RENAME_ON_DISPLAY"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.name()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RenameProgramTest."
+                                    "AsksTheWindowManagerForNoWindowButtonsOnAnX11Display")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished();
+            FAIL() << "the window on the X display did not finish: " << child.readAll().constData();
+        }
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        // The run on the display took place and was not skipped.
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    nimbrel::frmRename window;
+    window.Load();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    QApplication::processEvents();
+    const QList<quint32> hints = winapi::TopLevelWindows::WindowButtonHints(&window);
+    ASSERT_EQ(hints.size(), 5);
+    // Flags: the functions and the decorations are both given.
+    EXPECT_EQ(hints[0] & 3u, 3u);
+    // Functions: moving only (no "all", resize, minimise, maximise or close).
+    EXPECT_EQ(hints[1], 4u);
+    // Decorations: border and title only (no "all", menu, minimise or maximise).
+    EXPECT_EQ(hints[2], 2u | 8u);
+    window.hide();
 }
 
 } // namespace
