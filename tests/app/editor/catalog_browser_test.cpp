@@ -304,6 +304,13 @@ TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayInItsRemadeNativeWindow) 
         env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.name()));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // On a real display the system's D-Bus and GL libraries keep their
+        // allocations to the end; finding leaks of this program's own code is
+        // the offscreen tests' part.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                  : asan + QStringLiteral(":detect_leaks=0"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
