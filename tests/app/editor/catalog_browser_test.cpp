@@ -308,9 +308,9 @@ TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayInItsRemadeNativeWindow) 
         // allocations to the end; finding leaks of this program's own code is
         // the offscreen tests' part.
         const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   asan.isEmpty() ? QStringLiteral("detect_leaks=0")
-                                  : asan + QStringLiteral(":detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty()
+                                                       ? QStringLiteral("detect_leaks=0")
+                                                       : asan + QStringLiteral(":detect_leaks=0"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
