@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <optional>
@@ -145,28 +144,12 @@ TEST_F(RenameProgramTest, AsksTheWindowManagerForNoWindowButtonsOnAnX11Display) 
     if (qEnvironmentVariableIsEmpty("KORVEL_RENAME_ON_DISPLAY")) {
         test::VirtualDisplay display;
         if (display.name().isEmpty()) GTEST_SKIP() << "no X server to open the window on";
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVEL_RENAME_ON_DISPLAY"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.name()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RenameProgramTest."
-                                    "AsksTheWindowManagerForNoWindowButtonsOnAnX11Display")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        if (!child.waitForFinished(60000)) {
-            child.kill();
-            child.waitForFinished();
-            FAIL() << "the window on the X display did not finish: " << child.readAll().constData();
-        }
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
-        EXPECT_EQ(child.exitCode(), 0) << output.constData();
-        // The run on the display took place and was not skipped.
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        const test::RunOnDisplay run = test::RunSelfOnDisplay(
+            display.name(), QStringLiteral("KORVEL_RENAME_ON_DISPLAY"),
+            QStringLiteral(
+                "RenameProgramTest.AsksTheWindowManagerForNoWindowButtonsOnAnX11Display"),
+            60000);
+        EXPECT_TRUE(run.passed()) << run.output.constData();
         return;
     }
 

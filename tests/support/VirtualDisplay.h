@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
@@ -54,5 +55,53 @@ private:
     QProcess m_server;
     QByteArray m_name;
 };
+
+// What a run of this test program on a display gave.
+struct RunOnDisplay {
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray output;
+    // It ran and passed its one test, without skipping it.
+    bool passed() const {
+        return finished && exitStatus == QProcess::NormalExit && exitCode == 0 &&
+               output.contains("[  PASSED  ] 1 test");
+    }
+};
+
+// Runs the test named by the gtest filter again, in a child of this test
+// program on the given X display with the xcb platform, and with the variable
+// `marker` set, so that the child knows it is the run on the display.
+inline RunOnDisplay RunSelfOnDisplay(const QByteArray& display, const QString& marker,
+                                     const QString& filter, int timeoutMs) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(marker, QStringLiteral("1"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // On a real display the system's D-Bus and GL libraries keep their
+    // allocations to the end; finding leaks of this program's own code is the
+    // offscreen tests' part.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty()
+                                                   ? QStringLiteral("detect_leaks=0")
+                                                   : asan + QStringLiteral(":detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + filter});
+    RunOnDisplay run;
+    if (!child.waitForStarted(10000)) return run;
+    run.finished = child.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.output = child.readAll();
+    run.exitStatus = child.exitStatus();
+    run.exitCode = child.exitCode();
+    return run;
+}
 
 } // namespace korvel::test

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
@@ -298,35 +297,12 @@ TEST_F(CatalogBrowserTest, OpensMaximisedOnAnX11DisplayInItsRemadeNativeWindow) 
     if (qEnvironmentVariableIsEmpty("KORVEL_BROWSER_ON_DISPLAY")) {
         VirtualDisplay display;
         if (display.name().isEmpty()) GTEST_SKIP() << "no X server to open the window on";
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVEL_BROWSER_ON_DISPLAY"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display.name()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        // On a real display the system's D-Bus and GL libraries keep their
-        // allocations to the end; finding leaks of this program's own code is
-        // the offscreen tests' part.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty()
-                                                       ? QStringLiteral("detect_leaks=0")
-                                                       : asan + QStringLiteral(":detect_leaks=0"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=CatalogBrowserTest."
-                                    "OpensMaximisedOnAnX11DisplayInItsRemadeNativeWindow")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        if (!child.waitForFinished(90000)) {
-            child.kill();
-            child.waitForFinished();
-            FAIL() << "the window on the X display did not finish: " << child.readAll().constData();
-        }
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
-        EXPECT_EQ(child.exitCode(), 0) << output.constData();
-        // The run on the display took place and was not skipped.
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        const RunOnDisplay run = RunSelfOnDisplay(
+            display.name(), QStringLiteral("KORVEL_BROWSER_ON_DISPLAY"),
+            QStringLiteral(
+                "CatalogBrowserTest.OpensMaximisedOnAnX11DisplayInItsRemadeNativeWindow"),
+            90000);
+        EXPECT_TRUE(run.passed()) << run.output.constData();
         return;
     }
 
