@@ -10,6 +10,7 @@
 //
 // Run one size at a time for the memory figures (see BM_PeakMemory):
 //   bench_editor_bench --benchmark_filter='PeakMemory/32767'
+#include "ShapedDocument.h"
 #include "app/core/Inclusion.h"
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
@@ -125,41 +126,7 @@ void toggle(frmMain* e, const QString& id) {
 // delete and toggle), a third with bracketed choices, 5 % with Help. About
 // 185 bytes a paragraph.
 QString shapedDocument(int n) {
-    static std::map<int, QString> made;
-    if (auto it = made.find(n); it != made.end()) return it->second;
-    std::mt19937 random(20261216u + static_cast<unsigned>(n));
-    const auto roll = [&random](int k) { return static_cast<int>(random() % unsigned(k)); };
-    QByteArray body;
-    int level = 1;
-    for (int i = 0; i < n; ++i) {
-        if (i % (n / 4) == 0)
-            level = 1;
-        else
-            level = 2 + roll(std::min(level + 1, 5) - 1);
-        const int r = roll(100);
-        const char* selected = level == 1 ? "1" : r < 7 ? "0" : r < 8 ? "2" : "1";
-        body += "<Paragraph ID=\"P" + QByteArray::number(i + 1) + "\" Level=\"" +
-                QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>Paragraph " +
-                QByteArray::number(i + 1) +
-                (roll(3) == 0 ? " shall be [addressable] [conventional] with a text that wraps"
-                              : " shall be installed as shown on the drawings") +
-                "</Text>" +
-                (roll(20) == 0 ? "<Help>Choose the detector type the site needs.</Help>" : "") +
-                "</Paragraph>\n";
-    }
-    const QString path = g_dir->filePath(QStringLiteral("shaped%1.kv3Doc").arg(n));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("<!DOCTYPE S [<!ELEMENT S (DocumentProperties, DocumentBody)>"
-            "<!ELEMENT DocumentProperties (Name)><!ELEMENT Name (#PCDATA)>"
-            "<!ELEMENT DocumentBody (Paragraph*)><!ELEMENT Paragraph (Text, Help?)>"
-            "<!ELEMENT Text (#PCDATA)><!ELEMENT Help (#PCDATA)>"
-            "<!ATTLIST Paragraph ID ID #REQUIRED Level CDATA #REQUIRED Selected CDATA #REQUIRED "
-            "Edited CDATA #IMPLIED>]>\n<S><DocumentProperties><Name>Bench</Name>"
-            "</DocumentProperties><DocumentBody>\n" +
-            body + "</DocumentBody></S>\n");
-    made[n] = path;
-    return path;
+    return bench::ShapedDocument(QDir(g_dir->path()), n);
 }
 
 // The event pass that paints what an action changed, as the engineer waits

@@ -360,7 +360,6 @@ void frmWiz::showGroup(const QString& id, const QString& text, const QString& he
     editor->fnSelectTreeNode(id);
     FlexGrid& grid = *editor->fgFlexGrid;
     grid.setCol(2);
-    const long number = id.mid(1).toLong();
     // The paragraph's row becomes current, or the last row without one. The
     // row is moved to once: the commit of an open in-place edit that leaving
     // the current cell makes still comes first, also when the row stays.
