@@ -101,8 +101,8 @@ int rowOf(const FlexGrid& grid, long number) {
 }
 
 void selectRow(frmMain* e, int row) {
-    e->fgFlexGrid->setRow(row);
-    e->fgFlexGrid->setCol(2);
+    e->fgFlexGrid()->setRow(row);
+    e->fgFlexGrid()->setCol(2);
 }
 
 void toggle(frmMain* e, const QString& id) {
@@ -112,7 +112,7 @@ void toggle(frmMain* e, const QString& id) {
     e->RefreshTreeNodeCheckBoxes();
     e->update();
     e->UpdateAllFGRowColors();
-    e->txBox->hide();
+    e->txBox()->hide();
 #else
     e->ToggleInclusion(id);
 #endif
@@ -149,7 +149,7 @@ frmMain* openedShaped(int n) {
 
 // A leaf of the deepest level near the middle of the grid.
 int middleLeafRow(frmMain* e) {
-    FlexGrid& grid = *e->fgFlexGrid;
+    FlexGrid& grid = *e->fgFlexGrid();
     for (int row = grid.Rows() / 2; row < grid.Rows(); ++row) {
         const auto p =
             colParagraphs().Item(QStringLiteral("P") + QString::number(grid.RowData(row)));
@@ -163,7 +163,7 @@ void BM_Shaped_DeleteQuarter(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         frmMain* e = openedShaped(n);
-        selectRow(e, rowOf(*e->fgFlexGrid, quarterTop(n, 1).mid(1).toLong()));
+        selectRow(e, rowOf(*e->fgFlexGrid(), quarterTop(n, 1).mid(1).toLong()));
         state.ResumeTiming();
         e->DeleteParagraph_Click();
         painted(e);
@@ -195,13 +195,13 @@ BENCHMARK(BM_Shaped_DeleteLeaf)
 void addWithEnter(frmMain* e, int row, const QString& text) {
     selectRow(e, row);
     e->AddParagraph_Click();
-    e->txBox->setText(text);
+    e->txBox()->setText(text);
     e->txbox_KeyDown(13, 0);
 }
 
 void BM_Shaped_AddEnter(benchmark::State& state) {
     frmMain* e = openedShaped(static_cast<int>(state.range(0)));
-    FlexGrid& grid = *e->fgFlexGrid;
+    FlexGrid& grid = *e->fgFlexGrid();
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -223,7 +223,7 @@ void BM_Shaped_FirstAddBelow(benchmark::State& state) {
         frmMain* e = openedShaped(n);
         const int row = middleLeafRow(e);
         // Scrolled there, as the engineer does before the click.
-        e->fgFlexGrid->setTopRow(std::max(1, row - 5));
+        e->fgFlexGrid()->setTopRow(std::max(1, row - 5));
         painted(e);
         state.ResumeTiming();
         addWithEnter(e, row, QStringLiteral("Added below"));
@@ -273,11 +273,11 @@ BENCHMARK(BM_Shaped_FirstToggle)
 
 void BM_Shaped_TreeClick(benchmark::State& state) {
     frmMain* e = openedShaped(static_cast<int>(state.range(0)));
-    TreeNodes& nodes = e->tvTreeView->Nodes();
+    TreeNodes& nodes = e->tvTreeView()->Nodes();
     int i = 0;
     for (auto _ : state) {
         const TreeNodePtr node = nodes.Item(nodes.Count() / 3 + (++i % 2) * 7);
-        e->tvTreeView->setSelectedItem(node);
+        e->tvTreeView()->setSelectedItem(node);
         e->tvTreeView_NodeClick(node);
         painted(e);
     }
@@ -315,21 +315,21 @@ void BM_Open(benchmark::State& state) {
         e->repaint();
         QApplication::processEvents();
     }
-    state.counters["rows"] = e->fgFlexGrid->Rows();
+    state.counters["rows"] = e->fgFlexGrid()->Rows();
 }
 BENCHMARK(BM_Open)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CommitEdit(benchmark::State& state) {
     frmMain* e = opened(static_cast<int>(state.range(0)));
-    FlexGrid& grid = *e->fgFlexGrid;
+    FlexGrid& grid = *e->fgFlexGrid();
     const int row = grid.Rows() / 2;
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         selectRow(e, row);
-        e->txBox->setTag(QStringLiteral("P") + QString::number(grid.RowData(row)));
-        e->txBox->setText(QStringLiteral("Edited text [a] [b] ") + QString::number(++i));
-        e->txBox->show();
+        e->txBox()->setTag(QStringLiteral("P") + QString::number(grid.RowData(row)));
+        e->txBox()->setText(QStringLiteral("Edited text [a] [b] ") + QString::number(++i));
+        e->txBox()->show();
         state.ResumeTiming();
         e->fgflexgrid_LeaveCell();
     }
@@ -338,7 +338,7 @@ BENCHMARK(BM_CommitEdit)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->
 
 void BM_DeleteLeaf(benchmark::State& state) {
     frmMain* e = opened(static_cast<int>(state.range(0)));
-    FlexGrid& grid = *e->fgFlexGrid;
+    FlexGrid& grid = *e->fgFlexGrid();
     for (auto _ : state) {
         state.PauseTiming();
         // A level-5 leaf in the middle, another one each time.
@@ -364,11 +364,11 @@ void BM_DeleteQuarter(benchmark::State& state) {
         fnLoadXMLDocument(document(n));
         sDocumentFilePath.clear();
         e->LoadMainForm();
-        selectRow(e, rowOf(*e->fgFlexGrid, quarterTop(n, 1).mid(1).toLong()));
+        selectRow(e, rowOf(*e->fgFlexGrid(), quarterTop(n, 1).mid(1).toLong()));
         state.ResumeTiming();
         e->DeleteParagraph_Click();
     }
-    state.counters["rows_left"] = e->fgFlexGrid->Rows();
+    state.counters["rows_left"] = e->fgFlexGrid()->Rows();
 }
 BENCHMARK(BM_DeleteQuarter)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -390,14 +390,14 @@ void BM_AddParagraphEnter(benchmark::State& state) {
     // opened before may have used up.
     lMaxParagraphNumber = 0;
     frmMain* e = opened(static_cast<int>(state.range(0)));
-    FlexGrid& grid = *e->fgFlexGrid;
+    FlexGrid& grid = *e->fgFlexGrid();
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         selectRow(e, grid.Rows() / 2);
         state.ResumeTiming();
         e->AddParagraph_Click();
-        e->txBox->setText(QStringLiteral("Added ") + QString::number(++i));
+        e->txBox()->setText(QStringLiteral("Added ") + QString::number(++i));
         e->txbox_KeyDown(13, 0);
     }
 }
@@ -407,11 +407,11 @@ BENCHMARK(BM_AddParagraphEnter)->Arg(5000)->Unit(benchmark::kMillisecond)->Itera
 void BM_TreeClick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     frmMain* e = opened(n);
-    TreeNodes& nodes = e->tvTreeView->Nodes();
+    TreeNodes& nodes = e->tvTreeView()->Nodes();
     int i = 0;
     for (auto _ : state) {
         const TreeNodePtr node = nodes.Item(nodes.Count() / 3 + (++i % 2) * 7);
-        e->tvTreeView->setSelectedItem(node);
+        e->tvTreeView()->setSelectedItem(node);
         e->tvTreeView_NodeClick(node);
     }
 }
@@ -422,21 +422,21 @@ BENCHMARK(BM_TreeClick)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->I
 void BM_RefitAfterResize(benchmark::State& state) {
     frmMain::SetRowsFittedWhenShown(state.range(1) == 0);
     frmMain* e = opened(static_cast<int>(state.range(0)));
-    e->tmrRowRefit->setInterval(0);
+    e->tmrRowRefit()->setInterval(0);
     int refits = 0;
     const auto counting =
-        QObject::connect(e->tmrRowRefit, &QTimer::timeout, [&refits] { ++refits; });
+        QObject::connect(e->tmrRowRefit(), &QTimer::timeout, [&refits] { ++refits; });
     int i = 0;
     for (auto _ : state) {
         e->resize(++i % 2 ? 1100 : 1400, 900);
         do
             QApplication::processEvents();
-        while (e->tmrRowRefit->isActive());
+        while (e->tmrRowRefit()->isActive());
         e->repaint();
     }
     QObject::disconnect(counting);
     state.counters["refits"] = refits;
-    state.counters["rows"] = e->fgFlexGrid->Rows();
+    state.counters["rows"] = e->fgFlexGrid()->Rows();
     frmMain::SetRowsFittedWhenShown(true);
 }
 BENCHMARK(BM_RefitAfterResize)

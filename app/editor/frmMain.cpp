@@ -84,69 +84,77 @@ frmMain* frmMain::Loaded() {
     return FormRegistry::Find<frmMain>(QStringLiteral("frmMain"));
 }
 
+EditorOperations* EditorOperations::Loaded() {
+    return frmMain::Loaded();
+}
+
+EditorOperations* EditorOperations::Load() {
+    return FormRegistry::Load<frmMain>(QStringLiteral("frmMain"));
+}
+
 void frmMain::buildControls() {
     m_client = new ClientArea(this);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
 
-    ImageList1 = new ImageList(this);
-    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    m_ImageList1 = new ImageList(this);
+    ImageList1()->setObjectName(QStringLiteral("ImageList1"));
     for (int i = 1; i <= 7; ++i)
-        ImageList1->Add(EditorPictures::Tree(i));
+        ImageList1()->Add(EditorPictures::Tree(i));
 
-    tvTreeView = new TreeView(m_client);
-    tvTreeView->setObjectName(QStringLiteral("tvTreeView"));
-    tvTreeView->setImageList(ImageList1);
-    tvTreeView->setLineStyle(TreeView::RootLines);
-    tvTreeView->setIndentation(editorlayout::kTreeIndentation);
+    m_tvTreeView = new TreeView(m_client);
+    tvTreeView()->setObjectName(QStringLiteral("tvTreeView"));
+    tvTreeView()->setImageList(ImageList1());
+    tvTreeView()->setLineStyle(TreeView::RootLines);
+    tvTreeView()->setIndentation(editorlayout::kTreeIndentation);
 
-    fgFlexGrid = new FlexGrid(m_client);
-    fgFlexGrid->setObjectName(QStringLiteral("fgFlexGrid"));
-    fgFlexGrid->setCols(3);
-    fgFlexGrid->setRows(1);
-    fgFlexGrid->setFixedRows(1);
-    fgFlexGrid->setFixedCols(0);
-    fgFlexGrid->setWordWrap(true);
-    fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+    m_fgFlexGrid = new FlexGrid(m_client);
+    fgFlexGrid()->setObjectName(QStringLiteral("fgFlexGrid"));
+    fgFlexGrid()->setCols(3);
+    fgFlexGrid()->setRows(1);
+    fgFlexGrid()->setFixedRows(1);
+    fgFlexGrid()->setFixedCols(0);
+    fgFlexGrid()->setWordWrap(true);
+    fgFlexGrid()->setScrollBars(FlexGrid::ScrollVertical);
 
-    lbHelp = new QPlainTextEdit(m_client);
-    lbHelp->setObjectName(QStringLiteral("lbHelp"));
-    lbHelp->setReadOnly(true);
+    m_lbHelp = new QPlainTextEdit(m_client);
+    lbHelp()->setObjectName(QStringLiteral("lbHelp"));
+    lbHelp()->setReadOnly(true);
     // Read only and framed by nothing, it shows no focus: Tab passes it by.
-    lbHelp->setFocusPolicy(Qt::ClickFocus);
-    lbHelp->setFrameShape(QFrame::NoFrame);
-    lbHelp->setAutoFillBackground(true);
+    lbHelp()->setFocusPolicy(Qt::ClickFocus);
+    lbHelp()->setFrameShape(QFrame::NoFrame);
+    lbHelp()->setAutoFillBackground(true);
     {
-        QPalette pal = lbHelp->palette();
+        QPalette pal = lbHelp()->palette();
         pal.setColor(QPalette::Base, Colors::ToQColor(Colors::ButtonFace));
-        lbHelp->setPalette(pal);
+        lbHelp()->setPalette(pal);
     }
-    lbHelp->hide();
+    lbHelp()->hide();
 
-    txBox = new RichTextBox(m_client);
-    txBox->setObjectName(QStringLiteral("txBox"));
-    txBox->hide();
+    m_txBox = new RichTextBox(m_client);
+    txBox()->setObjectName(QStringLiteral("txBox"));
+    txBox()->hide();
 
-    picTitles = new QWidget(m_client);
-    picTitles->setObjectName(QStringLiteral("picTitles"));
-    Twips::SetHeight(*picTitles, 15);
-    picTitles->hide();
-    lblTitle[0] = new QLabel(QStringLiteral(" TreeView:"), m_client);
-    lblTitle[1] = new QLabel(QStringLiteral(" ListView:"), m_client);
+    m_picTitles = new QWidget(m_client);
+    picTitles()->setObjectName(QStringLiteral("picTitles"));
+    Twips::SetHeight(*picTitles(), 15);
+    picTitles()->hide();
+    m_lblTitle[0] = new QLabel(QStringLiteral(" TreeView:"), m_client);
+    m_lblTitle[1] = new QLabel(QStringLiteral(" ListView:"), m_client);
     for (int i = 0; i < 2; ++i) {
-        lblTitle[i]->setObjectName(QStringLiteral("lblTitle%1").arg(i));
-        lblTitle[i]->setFrameShape(QFrame::Box);
-        lblTitle[i]->hide();
+        lblTitle()[i]->setObjectName(QStringLiteral("lblTitle()%1").arg(i));
+        lblTitle()[i]->setFrameShape(QFrame::Box);
+        lblTitle()[i]->hide();
     }
 
-    imgSplitter = new SplitterBar(Qt::Vertical, m_client);
-    imgSplitter->setObjectName(QStringLiteral("imgSplitter"));
-    Twips::SetLeft(*imgSplitter, 5400);
-    Twips::SetWidth(*imgSplitter, 40);
-    imgSplitter2 = new SplitterBar(Qt::Horizontal, m_client);
-    imgSplitter2->setObjectName(QStringLiteral("imgSplitter2"));
-    Twips::SetHeight(*imgSplitter2, 100);
-    for (QWidget** bar : {&picSplitter, &picSplitter2}) {
+    m_imgSplitter = new SplitterBar(Qt::Vertical, m_client);
+    imgSplitter()->setObjectName(QStringLiteral("imgSplitter"));
+    Twips::SetLeft(*imgSplitter(), 5400);
+    Twips::SetWidth(*imgSplitter(), 40);
+    m_imgSplitter2 = new SplitterBar(Qt::Horizontal, m_client);
+    imgSplitter2()->setObjectName(QStringLiteral("imgSplitter2"));
+    Twips::SetHeight(*imgSplitter2(), 100);
+    for (QWidget** bar : {&m_picSplitter, &m_picSplitter2}) {
         *bar = new QWidget(m_client);
         (*bar)->setAutoFillBackground(true);
         QPalette pal = (*bar)->palette();
@@ -154,15 +162,15 @@ void frmMain::buildControls() {
         (*bar)->setPalette(pal);
         (*bar)->hide();
     }
-    picSplitter->setObjectName(QStringLiteral("picSplitter"));
-    picSplitter2->setObjectName(QStringLiteral("picSplitter2"));
+    picSplitter()->setObjectName(QStringLiteral("picSplitter"));
+    picSplitter2()->setObjectName(QStringLiteral("picSplitter2"));
 
-    sbStatusBar = new QStatusBar(m_client);
-    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    sbStatusBar->setSizeGripEnabled(false);
-    statusPanel1 = new QLabel(sbStatusBar);
-    statusPanel1->setObjectName(QStringLiteral("sbStatusBar_Panel1"));
-    sbStatusBar->addWidget(statusPanel1, 1);
+    m_sbStatusBar = new QStatusBar(m_client);
+    sbStatusBar()->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar()->setSizeGripEnabled(false);
+    m_statusPanel1 = new QLabel(sbStatusBar());
+    statusPanel1()->setObjectName(QStringLiteral("sbStatusBar_Panel1"));
+    sbStatusBar()->addWidget(statusPanel1(), 1);
 }
 
 void frmMain::buildMenus() {
@@ -222,19 +230,19 @@ void frmMain::buildMenus() {
     command(help, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout_Click);
 
     // The context menu of tree and grid.
-    mnuFlex = new QMenu(QStringLiteral("Flex"), this);
-    mnuFlex->setObjectName(QStringLiteral("mnuFlex"));
-    connect(add(mnuFlex, "AddParagraph", QStringLiteral("&Add Paragraph")), &QAction::triggered,
+    m_mnuFlex = new QMenu(QStringLiteral("Flex"), this);
+    mnuFlex()->setObjectName(QStringLiteral("mnuFlex"));
+    connect(add(mnuFlex(), "AddParagraph", QStringLiteral("&Add Paragraph")), &QAction::triggered,
             this, [this] { guarded([&] { AddParagraph_Click(); }); });
-    connect(add(mnuFlex, "InsertSubParagraph", QStringLiteral("&Insert SubParagraph")),
+    connect(add(mnuFlex(), "InsertSubParagraph", QStringLiteral("&Insert SubParagraph")),
             &QAction::triggered, this, [this] { guarded([&] { InsertSubParagraph_Click(); }); });
-    mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator1"));
-    connect(add(mnuFlex, "DeleteParagraph", QStringLiteral("&Delete Paragraph")),
+    mnuFlex()->addSeparator()->setObjectName(QStringLiteral("Separator1"));
+    connect(add(mnuFlex(), "DeleteParagraph", QStringLiteral("&Delete Paragraph")),
             &QAction::triggered, this, [this] { guarded([&] { DeleteParagraph_Click(); }); });
-    mnuFlex->addSeparator()->setObjectName(QStringLiteral("Separator"));
-    connect(
-        add(mnuFlex, "RestoreParagraphtoDefault", QStringLiteral("&Restore Paragraph to Default")),
-        &QAction::triggered, this, [this] { fnRestoreParagraphtoDefault(); });
+    mnuFlex()->addSeparator()->setObjectName(QStringLiteral("Separator"));
+    connect(add(mnuFlex(), "RestoreParagraphtoDefault",
+                QStringLiteral("&Restore Paragraph to Default")),
+            &QAction::triggered, this, [this] { fnRestoreParagraphtoDefault(); });
 }
 
 void frmMain::mnuOnlineProductCatalog_Click() {
@@ -255,10 +263,10 @@ void frmMain::mnuHelpAbout_Click() {
 }
 
 void frmMain::buildToolbar() {
-    tbToolBar = new QToolBar(m_client);
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    tbToolBar->setMovable(false);
-    tbToolBar->setIconSize(QSize(24, 24));
+    m_tbToolBar = new QToolBar(m_client);
+    tbToolBar()->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar()->setMovable(false);
+    tbToolBar()->setIconSize(QSize(24, 24));
     const struct {
         const char* key;
         EditorPictures::ToolbarIcon icon;
@@ -269,8 +277,8 @@ void frmMain::buildToolbar() {
         {"Header", EditorPictures::Header, "Header"}, {"Word", EditorPictures::Word, "Word"},
         {"Help", EditorPictures::Help, "Help"}};
     for (const auto& b : buttons) {
-        QAction* a = tbToolBar->addAction(QIcon(EditorPictures::Toolbar(b.icon).Pixmap()),
-                                          QString::fromLatin1(b.text));
+        QAction* a = tbToolBar()->addAction(QIcon(EditorPictures::Toolbar(b.icon).Pixmap()),
+                                            QString::fromLatin1(b.text));
         a->setObjectName(QString::fromLatin1(b.key));
         a->setData(QString::fromLatin1(b.key));
         const QString key = QString::fromLatin1(b.key);
@@ -279,54 +287,55 @@ void frmMain::buildToolbar() {
 }
 
 void frmMain::connectEvents() {
-    connect(tvTreeView, &TreeView::NodeClick, this,
+    connect(tvTreeView(), &TreeView::NodeClick, this,
             [this](const TreeNodePtr& n) { guarded([&] { tvTreeView_NodeClick(n); }); });
-    connect(tvTreeView, &TreeView::DblClick, this,
+    connect(tvTreeView(), &TreeView::DblClick, this,
             [this] { guarded([&] { tvTreeView_DblClick(); }); });
-    connect(tvTreeView, &TreeView::MouseDown, this, [this](int b, int s, double x, double y) {
+    connect(tvTreeView(), &TreeView::MouseDown, this, [this](int b, int s, double x, double y) {
         guarded([&] { tvTreeView_MouseDown(b, s, x, y); });
     });
-    connect(tvTreeView, &TreeView::MouseUp, this, [this](int b, int s, double x, double y) {
+    connect(tvTreeView(), &TreeView::MouseUp, this, [this](int b, int s, double x, double y) {
         guarded([&] { tvTreeView_MouseUp(b, s, x, y); });
     });
     auto forget = [this](const TreeNodePtr&) {
         sngTreeMouseX = -1;
         sngTreeMouseY = -1;
     };
-    connect(tvTreeView, &TreeView::Collapse, this, forget);
-    connect(tvTreeView, &TreeView::Expand, this, forget);
-    connect(tvTreeView, &TreeView::GotFocus, this,
+    connect(tvTreeView(), &TreeView::Collapse, this, forget);
+    connect(tvTreeView(), &TreeView::Expand, this, forget);
+    connect(tvTreeView(), &TreeView::GotFocus, this,
             [this] { guarded([&] { fgflexgrid_LeaveCell(); }); });
 
-    connect(fgFlexGrid, &FlexGrid::MouseDown, this, [this](int b, int s, double x, double y) {
+    connect(fgFlexGrid(), &FlexGrid::MouseDown, this, [this](int b, int s, double x, double y) {
         guarded([&] { fgFlexGrid_MouseDown(b, s, x, y); });
     });
-    connect(fgFlexGrid, &FlexGrid::EditKey, this,
+    connect(fgFlexGrid(), &FlexGrid::EditKey, this,
             [this] { guarded([&] { fgFlexGrid_EditKey(); }); });
-    connect(fgFlexGrid, &FlexGrid::KeyRowChange, this,
+    connect(fgFlexGrid(), &FlexGrid::KeyRowChange, this,
             [this] { guarded([&] { fgFlexGrid_KeyRowChange(); }); });
-    connect(fgFlexGrid, &FlexGrid::LeaveCell, this,
+    connect(fgFlexGrid(), &FlexGrid::LeaveCell, this,
             [this] { guarded([&] { fgflexgrid_LeaveCell(); }); });
-    connect(fgFlexGrid, &FlexGrid::Scroll, this, [this] { guarded([&] { fgFlexGrid_Scroll(); }); });
+    connect(fgFlexGrid(), &FlexGrid::Scroll, this,
+            [this] { guarded([&] { fgFlexGrid_Scroll(); }); });
 
-    connect(txBox, &RichTextBox::KeyDown, this, [this](int& keyCode, int shift) {
+    connect(txBox(), &RichTextBox::KeyDown, this, [this](int& keyCode, int shift) {
         const int code = keyCode;
         if (code == 13 || code == 27) keyCode = 0;
         guarded([&] { txbox_KeyDown(code, shift); });
     });
-    connect(txBox, &RichTextBox::GotFocus, this, [this] { guarded([&] { txBox_GotFocus(); }); });
+    connect(txBox(), &RichTextBox::GotFocus, this, [this] { guarded([&] { txBox_GotFocus(); }); });
 
-    connect(imgSplitter, &SplitterBar::MouseDown, this,
+    connect(imgSplitter(), &SplitterBar::MouseDown, this,
             [this] { guarded([&] { imgSplitter_MouseDown(); }); });
-    connect(imgSplitter, &SplitterBar::MouseMove, this,
+    connect(imgSplitter(), &SplitterBar::MouseMove, this,
             [this](double x, double) { guarded([&] { imgSplitter_MouseMove(x); }); });
-    connect(imgSplitter, &SplitterBar::MouseUp, this,
+    connect(imgSplitter(), &SplitterBar::MouseUp, this,
             [this] { guarded([&] { imgSplitter_MouseUp(); }); });
-    connect(imgSplitter2, &SplitterBar::MouseDown, this,
+    connect(imgSplitter2(), &SplitterBar::MouseDown, this,
             [this] { guarded([&] { imgSplitter2_MouseDown(); }); });
-    connect(imgSplitter2, &SplitterBar::MouseMove, this,
+    connect(imgSplitter2(), &SplitterBar::MouseMove, this,
             [this](double, double y) { guarded([&] { imgSplitter2_MouseMove(y); }); });
-    connect(imgSplitter2, &SplitterBar::MouseUp, this,
+    connect(imgSplitter2(), &SplitterBar::MouseUp, this,
             [this] { guarded([&] { imgSplitter2_MouseUp(); }); });
 
     SetRemoveParagraphCallback([](Paragraph& p) {
@@ -341,12 +350,12 @@ void frmMain::LayoutNow() {
         if (WindowState() == vbMaximized && screen()) resize(screen()->availableGeometry().size());
         if (QLayout* l = layout()) l->activate();
     }
-    tbToolBar->setGeometry(0, 0, m_client->width(), tbToolBar->sizeHint().height());
-    const int h = sbStatusBar->sizeHint().height();
-    sbStatusBar->setGeometry(0, m_client->height() - h, m_client->width(), h);
+    tbToolBar()->setGeometry(0, 0, m_client->width(), tbToolBar()->sizeHint().height());
+    const int h = sbStatusBar()->sizeHint().height();
+    sbStatusBar()->setGeometry(0, m_client->height() - h, m_client->width(), h);
     if (WindowState() == vbMinimized) return;
     try {
-        double x = Twips::Left(*imgSplitter);
+        double x = Twips::Left(*imgSplitter());
         SizeControls(x);
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("form_resize ") + DescribeError(e));
@@ -359,15 +368,15 @@ void frmMain::Form_Load() {
         setGeometry(Twips::ToPixelsX(-48), Twips::ToPixelsY(-48), Twips::ToPixelsX(19296),
                     Twips::ToPixelsY(14088));
         SetWindowState(vbMaximized);
-        tvTreeView->setImageList(ImageList1);
+        tvTreeView()->setImageList(ImageList1());
         const std::pair<const char*, long> tips[] = {{"Back", 1034},   {"New", 1118},
                                                      {"Open", 1119},   {"Save", 1085},
                                                      {"Header", 1115}, {"Word", 1083}};
         for (const auto& [key, id] : tips)
-            if (QAction* a = tbToolBar->findChild<QAction*>(QString::fromLatin1(key)))
+            if (QAction* a = tbToolBar()->findChild<QAction*>(QString::fromLatin1(key)))
                 a->setToolTip(StringTable::LoadResString(id));
-        txBox->setText(QString());
-        txBox->hide();
+        txBox()->setText(QString());
+        txBox()->hide();
         bSaved = false;
         if (sDocumentFilePath.isEmpty())
             sDocumentFilePath = AppPath() + QLatin1Char('/') + sDefaultFileName;

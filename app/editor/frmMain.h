@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/editor/EditorOperations.h"
 #include "platform/common/Colors.h"
 #include "platform/controls/TreeNode.h"
 #include "platform/forms/Form.h"
@@ -36,8 +37,8 @@ class Node;
 // The editor: the open specification as a paragraph tree beside a grid of
 // numbered paragraphs, with the help text of the selected paragraph under the
 // grid. Texts are edited in place in the grid; the context menu adds, inserts
-// and deletes paragraphs. The other windows call the public members.
-class frmMain : public Form {
+// and deletes paragraphs. The other windows reach it through EditorOperations.
+class frmMain : public Form, public EditorOperations {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -45,36 +46,41 @@ public:
 
     // The loaded editor, or null.
     static frmMain* Loaded();
+    Form& EditorForm() override { return *this; }
 
     // Unloading ends the program when true (Back and New clear it first).
     bool bCanExitApp = true;
     // No unsaved changes.
     bool bSaved = false;
 
-    // Controls, under the fixed names other windows and the tests reach them by.
-    TreeView* tvTreeView = nullptr;
-    FlexGrid* fgFlexGrid = nullptr;
-    RichTextBox* txBox = nullptr;
-    QPlainTextEdit* lbHelp = nullptr;
-    ImageList* ImageList1 = nullptr;
-    QToolBar* tbToolBar = nullptr;
-    QStatusBar* sbStatusBar = nullptr;
-    QLabel* statusPanel1 = nullptr;
-    QWidget* picTitles = nullptr;
-    std::array<QLabel*, 2> lblTitle{};
-    SplitterBar* imgSplitter = nullptr;
-    SplitterBar* imgSplitter2 = nullptr;
-    QWidget* picSplitter = nullptr;
-    QWidget* picSplitter2 = nullptr;
-    QMenu* mnuFlex = nullptr;
+    // The controls, under their fixed names; the ones the other windows work
+    // on come through EditorOperations, the rest are read by the tests.
+    FlexGrid* fgFlexGrid() const final { return m_fgFlexGrid; }
+    RichTextBox* txBox() const final { return m_txBox; }
+    TreeView* tvTreeView() const final { return m_tvTreeView; }
+    QPlainTextEdit* lbHelp() const { return m_lbHelp; }
+    ImageList* ImageList1() const { return m_ImageList1; }
+    QToolBar* tbToolBar() const { return m_tbToolBar; }
+    QStatusBar* sbStatusBar() const { return m_sbStatusBar; }
+    QLabel* statusPanel1() const { return m_statusPanel1; }
+    QWidget* picTitles() const { return m_picTitles; }
+    const std::array<QLabel*, 2>& lblTitle() const { return m_lblTitle; }
+    SplitterBar* imgSplitter() const { return m_imgSplitter; }
+    SplitterBar* imgSplitter2() const { return m_imgSplitter2; }
+    QWidget* picSplitter() const { return m_picSplitter; }
+    QWidget* picSplitter2() const { return m_picSplitter2; }
+    QMenu* mnuFlex() const { return m_mnuFlex; }
+    // Refits every row once the grid's columns have kept their new widths
+    // for a moment (a resize or a splitter drag).
+    QTimer* tmrRowRefit() const { return m_tmrRowRefit; }
 
     // Document load, tree and grid.
-    void LoadMainForm();
+    void LoadMainForm() override;
     void fnGetParagraphNodeDetails(Paragraph& p);
     void RefreshTreeNodeCheckBoxes();
     // What RefreshTreeNodeCheckBoxes does, for the nodes of the paragraphs
     // given, the selected node and the root only: the others cannot change.
-    void RefreshTreeNodeCheckBoxes(const QStringList& ids);
+    void RefreshTreeNodeCheckBoxes(const QStringList& ids) override;
     // A click on a tree picture: toggles the paragraph's inclusion and
     // repaints what it changed.
     void ToggleInclusion(const QString& id);
@@ -94,12 +100,12 @@ public:
     // Selection and in-place editing.
     void tvTreeView_NodeClick(const TreeNodePtr& node);
     void setGridHighlight(const QString& pID);
-    void fnSelectTreeNode(const QString& key);
-    void fgflexgrid_LeaveCell();
+    void fnSelectTreeNode(const QString& key) override;
+    void fgflexgrid_LeaveCell() override;
     void txbox_KeyDown(int keyCode, int shift);
-    void fnUpdateXMLDomText(const QString& id);
-    void fnUpdateTreeText(const QString& id);
-    bool fnIsBarcketwizardFinished();
+    void fnUpdateXMLDomText(const QString& id) override;
+    void fnUpdateTreeText(const QString& id) override;
+    bool fnIsBarcketwizardFinished() override;
     // Commits an open in-place edit or pending row, as leaving its cell does;
     // a failure is reported and gives false.
     bool CommitOpenEdit();
@@ -113,36 +119,27 @@ public:
     // Structure edits.
     void AddParagraph_Click();
     void InsertSubParagraph_Click();
-    void DeleteParagraph_Click();
+    void DeleteParagraph_Click() override;
     std::shared_ptr<Paragraph> fnAddaNewParagraphNode(const QString& InsertAfterID,
                                                       const QString& parentPID, bool nextLevel,
                                                       const QString& newText);
     void fnInserNewNodetoTreeView(Paragraph& parentP, Paragraph& newP, int how);
     bool fnDeleteParagraphNode();
     void RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar);
-    void UpdateTextinFlexGrid(const QString& ParagraphID);
+    void UpdateTextinFlexGrid(const QString& ParagraphID) override;
 
     // File commands.
-    // 6 Yes (saved), 7 No or nothing to ask, 2 Cancel. Never loads the editor.
-    static int askSave();
-    // For the other windows' changes to the open document (project fields,
-    // header and footer): the loaded editor then asks before it closes.
-    static void MarkUnsaved();
-    // The document read from path into opened becomes the open one, its own
-    // original; stamp is the file's state when it was read.
-    static void TakeOpenedDocument(const xml::Document& opened, const QString& path,
-                                   const FileStamp& stamp);
     // Both give true when the file was written.
-    bool mnuFileSave_Click();
+    bool mnuFileSave_Click() override;
     bool mnuFileSaveAs_Click();
     void mnuFileOpen_Click();
     void mnuFileNew_Click();
     // False when the save question was cancelled and the editor stays.
-    bool Back_Click();
+    bool Back_Click() override;
     void mnuFileExit_Click();
     void WriteEditedFlags();
-    void fnRestoreParagraphtoDefault();
-    void ExportToWord();
+    void fnRestoreParagraphtoDefault() override;
+    void ExportToWord() override;
     void mnuHeaderFooter_Click();
     void mnuSelectFormat_Click();
     // A new, independent catalogue browser on ProductCatalogURL for every click.
@@ -150,13 +147,6 @@ public:
     void mnuHelpWizard_Click();
     void mnuHelpAbout_Click();
     void tbToolBar_ButtonClick(const QString& key);
-
-    // How the editor hands back to the start window: to its panel table
-    // (true) or to the question screen last shown (false).
-    static void SetReturnToStartWindow(std::function<void(bool panelTable)> handler);
-    // The Word document writer: writes the saved specification at the path;
-    // false when nothing could be written. The application wires it.
-    static void SetWordWriter(std::function<std::optional<QString>(const QString& xmlFile)> writer);
 
     // The tree's pointer position of the last press (twips); -1 after an expand
     // or collapse.
@@ -172,16 +162,29 @@ public:
     // either way, which is what the switch is for.
     static void SetRowsFittedWhenShown(bool whenShown);
 
-    // Refits every row once the grid's columns have kept their new widths
-    // for a moment (a resize or a splitter drag).
-    QTimer* tmrRowRefit = nullptr;
-
 protected:
     void Form_Load() override;
     void Form_Unload(int& cancel) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    TreeView* m_tvTreeView = nullptr;
+    FlexGrid* m_fgFlexGrid = nullptr;
+    RichTextBox* m_txBox = nullptr;
+    QPlainTextEdit* m_lbHelp = nullptr;
+    ImageList* m_ImageList1 = nullptr;
+    QToolBar* m_tbToolBar = nullptr;
+    QStatusBar* m_sbStatusBar = nullptr;
+    QLabel* m_statusPanel1 = nullptr;
+    QWidget* m_picTitles = nullptr;
+    std::array<QLabel*, 2> m_lblTitle{};
+    SplitterBar* m_imgSplitter = nullptr;
+    SplitterBar* m_imgSplitter2 = nullptr;
+    QWidget* m_picSplitter = nullptr;
+    QWidget* m_picSplitter2 = nullptr;
+    QMenu* m_mnuFlex = nullptr;
+    QTimer* m_tmrRowRefit = nullptr;
+
     // Opens the current cell's paragraph text in the in-place editor; a
     // click in the first column only closes the editor.
     void EditCurrentCell(bool byMouse);
@@ -228,8 +231,6 @@ private:
     void imgSplitter2_MouseMove(double y);
     void imgSplitter2_MouseUp();
 
-    // Remembers the state of the document's file when it was read or written.
-    static void DocumentFileRead(const QString& path, const FileStamp& stamp);
     // Asks for a name first when a dialog title is given; true when written.
     bool saveDocument(const QString& dialogTitle);
 

@@ -8,7 +8,7 @@
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/SplitterBar.h"
-#include "app/wizard/frmWiz.h"
+#include "app/wizard/GuideOperations.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/common/XmlText.h"
@@ -40,20 +40,20 @@ long numberOf(const QString& id) {
 void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
     auto fallback = [this] {
         try {
-            fgFlexGrid->setRow(0);
-            fgFlexGrid->setCol(2);
+            fgFlexGrid()->setRow(0);
+            fgFlexGrid()->setCol(2);
             setGridHighlight(kRootID);
         } catch (const std::exception&) {
         }
     };
     try {
-        if (!node || tvTreeView->Nodes().Count() <= 1) return;
+        if (!node || tvTreeView()->Nodes().Count() <= 1) return;
         node->setExpanded(true);
         node->EnsureVisible();
         const QString key = node->Key();
-        if (TreeNodePtr selected = tvTreeView->SelectedItem())
-            lblTitle[1]->setText(selected->Text());
-        lblTitle[1]->setProperty("Tag", key);
+        if (TreeNodePtr selected = tvTreeView()->SelectedItem())
+            lblTitle()[1]->setText(selected->Text());
+        lblTitle()[1]->setProperty("Tag", key);
         if (key.isEmpty() || key == kRootID) {
             fallback();
             return;
@@ -69,12 +69,12 @@ void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
                 return;
             }
             const xml::Node help = element.selectSingleNode(QStringLiteral("Help"));
-            lbHelp->setPlainText(help.isNull() ? QString() : help.text());
-            double x = Twips::Left(*imgSplitter);
+            lbHelp()->setPlainText(help.isNull() ? QString() : help.text());
+            double x = Twips::Left(*imgSplitter());
             SizeControls(x);
         }
-        const int row = fgFlexGrid->FindRowData(numberOf(key));
-        if (row >= 0) fgFlexGrid->setRow(row);
+        const int row = fgFlexGrid()->FindRowData(numberOf(key));
+        if (row >= 0) fgFlexGrid()->setRow(row);
         setGridHighlight(key);
         fnSelectTreeNode(key);
     } catch (const std::exception&) {
@@ -83,35 +83,35 @@ void frmMain::tvTreeView_NodeClick(const TreeNodePtr& node) {
 }
 
 void frmMain::setGridHighlight(const QString& pID) {
-    const int col = fgFlexGrid->Col();
-    const int row = fgFlexGrid->Row();
+    const int col = fgFlexGrid()->Col();
+    const int row = fgFlexGrid()->Row();
     const long wanted = numberOf(pID);
-    RedrawOff redrawOff(*fgFlexGrid);
+    RedrawOff redrawOff(*fgFlexGrid());
     // Leaving the current cell first commits a pending in-place edit; the
     // marks are then set without moving the current cell through every row.
-    fgFlexGrid->setRow(0);
-    fgFlexGrid->setCol(0);
+    fgFlexGrid()->setRow(0);
+    fgFlexGrid()->setCol(0);
     const int marked =
-        fgFlexGrid->setColBackColorsByData(0, wanted, Colors::ButtonText, Colors::ButtonFace);
-    if (fgFlexGrid->Rows() > 0) fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
+        fgFlexGrid()->setColBackColorsByData(0, wanted, Colors::ButtonText, Colors::ButtonFace);
+    if (fgFlexGrid()->Rows() > 0) fgFlexGrid()->setRow(fgFlexGrid()->Rows() - 1);
     redrawOff.end();
-    if (marked >= 0 && !fgFlexGrid->RowIsVisible(marked)) {
-        fgFlexGrid->setTopRow(marked > 5 ? marked - 5 : marked);
-        fgFlexGrid->Refresh();
+    if (marked >= 0 && !fgFlexGrid()->RowIsVisible(marked)) {
+        fgFlexGrid()->setTopRow(marked > 5 ? marked - 5 : marked);
+        fgFlexGrid()->Refresh();
     }
-    fgFlexGrid->setCol(col);
-    fgFlexGrid->setRow(row);
+    fgFlexGrid()->setCol(col);
+    fgFlexGrid()->setRow(row);
 }
 
 void frmMain::fnSelectTreeNode(const QString& key) {
-    TreeNodes& nodes = tvTreeView->Nodes();
+    TreeNodes& nodes = tvTreeView()->Nodes();
     // Only this function makes nodes bold: the node it made bold last is the
     // only one to clear.
     if (m_boldNode && !m_boldNode->IsRemoved() && m_boldNode->Bold()) m_boldNode->setBold(false);
     m_boldNode.reset();
     if (!nodes.Exists(key)) return;
     TreeNodePtr node = nodes.Item(key);
-    tvTreeView->setSelectedItem(node);
+    tvTreeView()->setSelectedItem(node);
     node->setExpanded(true);
     node->setBold(true);
     m_boldNode = node;
@@ -123,19 +123,19 @@ void frmMain::fgFlexGrid_MouseDown(int button, int, double, double) {
     try {
         if (button == FlexGrid::RightButton) {
             fgflexgrid_LeaveCell();
-            int col = fgFlexGrid->MouseCol();
-            int row = fgFlexGrid->MouseRow();
+            int col = fgFlexGrid()->MouseCol();
+            int row = fgFlexGrid()->MouseRow();
             if (col == 0) col = 1;
             if (row == 0) row = 1;
-            if (row < 0 || row >= fgFlexGrid->Rows() || col < 0) return;
-            fgFlexGrid->setRow(row);
-            fgFlexGrid->setCol(col);
+            if (row < 0 || row >= fgFlexGrid()->Rows() || col < 0) return;
+            fgFlexGrid()->setRow(row);
+            fgFlexGrid()->setCol(col);
             // The menu's commands act on this row: mark it as a click on its
             // paragraph would, so the user sees which one before choosing.
-            fnSelectTreeNode(QStringLiteral("P") + QString::number(fgFlexGrid->RowData(row)));
-            fgFlexGrid->setRow(row);
-            fgFlexGrid->setCol(col);
-            mnuFlex->popup(QCursor::pos());
+            fnSelectTreeNode(QStringLiteral("P") + QString::number(fgFlexGrid()->RowData(row)));
+            fgFlexGrid()->setRow(row);
+            fgFlexGrid()->setCol(col);
+            mnuFlex()->popup(QCursor::pos());
             return;
         }
         EditCurrentCell(true);
@@ -145,7 +145,7 @@ void frmMain::fgFlexGrid_MouseDown(int button, int, double, double) {
 
 void frmMain::fgFlexGrid_EditKey() {
     try {
-        if (txBox->isVisible() || fgFlexGrid->Col() != 2) return;
+        if (txBox()->isVisible() || fgFlexGrid()->Col() != 2) return;
         EditCurrentCell(false);
     } catch (const std::exception&) {
     }
@@ -155,30 +155,30 @@ void frmMain::fgFlexGrid_EditKey() {
 // reached by the tree's keys does: marker, tree selection and row move
 // together.
 void frmMain::fgFlexGrid_KeyRowChange() {
-    const int row = fgFlexGrid->Row();
-    const long number = fgFlexGrid->RowData(row);
+    const int row = fgFlexGrid()->Row();
+    const long number = fgFlexGrid()->RowData(row);
     // A pending row has no paragraph yet.
     if (row <= 0 || number == 0) return;
     const QString key = QStringLiteral("P") + QString::number(number);
-    if (!tvTreeView->Nodes().Exists(key)) return;
-    const int col = fgFlexGrid->Col();
-    const TreeNodePtr node = tvTreeView->Nodes().Item(key);
-    tvTreeView->setSelectedItem(node);
+    if (!tvTreeView()->Nodes().Exists(key)) return;
+    const int col = fgFlexGrid()->Col();
+    const TreeNodePtr node = tvTreeView()->Nodes().Item(key);
+    tvTreeView()->setSelectedItem(node);
     tvTreeView_NodeClick(node);
-    fgFlexGrid->setRow(row);
-    fgFlexGrid->setCol(col);
+    fgFlexGrid()->setRow(row);
+    fgFlexGrid()->setCol(col);
 }
 
 void frmMain::EditCurrentCell(bool byMouse) {
     const QString key =
-        QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
+        QStringLiteral("P") + QString::number(fgFlexGrid()->RowData(fgFlexGrid()->Row()));
     if (key == kRootID) return;
     if (xmlDoc.nodeFromID(key).attributeText(QStringLiteral("Selected")) == QLatin1String("0"))
         return;
-    const int col = fgFlexGrid->Col();
-    const int row = fgFlexGrid->Row();
+    const int col = fgFlexGrid()->Col();
+    const int row = fgFlexGrid()->Row();
     if (col == 0 && byMouse) {
-        txBox->hide();
+        txBox()->hide();
         QApplication::restoreOverrideCursor();
     } else if (col == 2 && row > 0) {
         fnSelectTreeNode(key);
@@ -188,40 +188,40 @@ void frmMain::EditCurrentCell(bool byMouse) {
 
 void frmMain::fnSelectParagraph(const QString& key, int col, int row) {
     try {
-        fgFlexGrid->setRow(row);
-        fgFlexGrid->setCol(col);
-        const double h = fgFlexGrid->CellHeight();
+        fgFlexGrid()->setRow(row);
+        fgFlexGrid()->setCol(col);
+        const double h = fgFlexGrid()->CellHeight();
         const double grown = 1.5 * h;
-        fgFlexGrid->setRowHeight(row, static_cast<int>(std::lround(grown < 2000 ? grown : 2000)));
-        txBox->setWidth(fgFlexGrid->CellWidth());
-        txBox->setLeft(fgFlexGrid->Left() + fgFlexGrid->CellLeft());
-        txBox->setTop(fgFlexGrid->Top() + fgFlexGrid->CellTop());
-        txBox->setHeight(fgFlexGrid->CellHeight());
+        fgFlexGrid()->setRowHeight(row, static_cast<int>(std::lround(grown < 2000 ? grown : 2000)));
+        txBox()->setWidth(fgFlexGrid()->CellWidth());
+        txBox()->setLeft(fgFlexGrid()->Left() + fgFlexGrid()->CellLeft());
+        txBox()->setTop(fgFlexGrid()->Top() + fgFlexGrid()->CellTop());
+        txBox()->setHeight(fgFlexGrid()->CellHeight());
         // The paragraph's own text: the cell shows its tabs as ".", and a
         // commit must not write that stand-in back.
         const xml::Node text = xmlDoc.nodeFromID(key).selectSingleNode(QStringLiteral("Text"));
-        m_boxOpenedWith = text.isNull() ? fgFlexGrid->Text() : text.text();
-        txBox->setText(m_boxOpenedWith);
-        txBox->setTag(key);
-        txBox->setBackColor(kEditBack);
-        txBox->show();
-        txBox->raise();
-        txBox->SetFocus();
-        fgFlexGrid->setScrollBars(FlexGrid::ScrollNone);
+        m_boxOpenedWith = text.isNull() ? fgFlexGrid()->Text() : text.text();
+        txBox()->setText(m_boxOpenedWith);
+        txBox()->setTag(key);
+        txBox()->setBackColor(kEditBack);
+        txBox()->show();
+        txBox()->raise();
+        txBox()->SetFocus();
+        fgFlexGrid()->setScrollBars(FlexGrid::ScrollNone);
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("fnSelectParagraph err ") + DescribeError(e));
     }
 }
 
 void frmMain::fgflexgrid_LeaveCell() {
-    if (!txBox->isVisible() || fgFlexGrid->Col() != 2 || fgFlexGrid->Row() == 0) return;
-    const int row = fgFlexGrid->Row();
-    const QString tag = txBox->Tag();
+    if (!txBox()->isVisible() || fgFlexGrid()->Col() != 2 || fgFlexGrid()->Row() == 0) return;
+    const int row = fgFlexGrid()->Row();
+    const QString tag = txBox()->Tag();
     const QString mark = tag.left(1);
     const QString ref = tag.mid(1);
     if (!tag.isEmpty() && mark != QLatin1String("+") && mark != QLatin1String("-")) {
         // Hidden first: the commit's own moves of the current cell must not commit again.
-        txBox->hide();
+        txBox()->hide();
         const QString text = channelText();
         if (text == m_boxOpenedWith) {
             // Nothing was typed: the paragraph, its marks and the saved state stay.
@@ -233,7 +233,7 @@ void frmMain::fgflexgrid_LeaveCell() {
         const auto paragraph = colParagraphs().Item(tag);
         paragraph->setText(text);
         // The row shows the paragraph's own text, as a load does.
-        fgFlexGrid->setTextMatrix(row, 2, paragraph->Text());
+        fgFlexGrid()->setTextMatrix(row, 2, paragraph->Text());
         bSaved = false;
         AutoSizeFlexGridRow(row, 2);
         // A text edit changes only this paragraph's brackets and edited mark.
@@ -242,27 +242,27 @@ void frmMain::fgflexgrid_LeaveCell() {
     }
     const QString text = channelText();
     if (text.isEmpty()) {
-        txBox->hide();
-        fgFlexGrid->RemoveItem(row);
-        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+        txBox()->hide();
+        fgFlexGrid()->RemoveItem(row);
+        fgFlexGrid()->setScrollBars(FlexGrid::ScrollVertical);
         return;
     }
-    txBox->hide();
-    const QString after = QString::number(fgFlexGrid->RowData(row - 1));
+    txBox()->hide();
+    const QString after = QString::number(fgFlexGrid()->RowData(row - 1));
     std::shared_ptr<Paragraph> p;
     try {
         p = fnAddaNewParagraphNode(after, ref, mark == QLatin1String("-"), text);
     } catch (const std::exception&) {
         // Nothing was added (no paragraph number was left, say): the pending
         // row goes, so that no row stands for a paragraph that does not exist.
-        fgFlexGrid->RemoveItem(row);
-        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+        fgFlexGrid()->RemoveItem(row);
+        fgFlexGrid()->setScrollBars(FlexGrid::ScrollVertical);
         throw;
     }
-    fgFlexGrid->setTextMatrix(row, 2, p->Text());
+    fgFlexGrid()->setTextMatrix(row, 2, p->Text());
     AutoSizeFlexGridRow(row, 2);
-    fgFlexGrid->setTextMatrix(row, 1, QString());
-    fgFlexGrid->setRowData(row, p->Number());
+    fgFlexGrid()->setTextMatrix(row, 1, QString());
+    fgFlexGrid()->setRowData(row, p->Number());
     UpdateFGRowColor(row);
     // Tree and grid show what a load of the document shows: where the levels
     // skip, a load may read the outline around the new paragraph otherwise,
@@ -277,40 +277,40 @@ void frmMain::fgflexgrid_LeaveCell() {
     // The subtrees around the new paragraph changed.
     RefreshTreeNodeCheckBoxes(pictureHoldersOfPlace(p->ID()));
     if (TreeNodePtr node = p->tvNode()) {
-        tvTreeView->setSelectedItem(node);
+        tvTreeView()->setSelectedItem(node);
         tvTreeView_NodeClick(node);
     }
-    txBox->hide();
+    txBox()->hide();
 }
 
 void frmMain::txbox_KeyDown(int keyCode, int) {
-    const int row = fgFlexGrid->Row();
+    const int row = fgFlexGrid()->Row();
     if (keyCode == 13) {
-        fgFlexGrid->setFocus(Qt::OtherFocusReason);
+        fgFlexGrid()->setFocus(Qt::OtherFocusReason);
         fgflexgrid_LeaveCell();
     } else if (keyCode == 27) {
-        txBox->hide();
-        const QString tag = txBox->Tag();
+        txBox()->hide();
+        const QString tag = txBox()->Tag();
         if (tag.startsWith(QLatin1Char('+')) || tag.startsWith(QLatin1Char('-')))
-            fgFlexGrid->RemoveItem(row);
+            fgFlexGrid()->RemoveItem(row);
         else
-            AutoSizeFlexGridRow(row, fgFlexGrid->Col());
-        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+            AutoSizeFlexGridRow(row, fgFlexGrid()->Col());
+        fgFlexGrid()->setScrollBars(FlexGrid::ScrollVertical);
     }
 }
 
 void frmMain::txBox_GotFocus() {
-    if (fgFlexGrid->Col() != 2) txBox->hide();
+    if (fgFlexGrid()->Col() != 2) txBox()->hide();
 }
 
 void frmMain::fgFlexGrid_Scroll() {
-    if (!txBox->isVisible()) return;
-    const int row = fgFlexGrid->Row();
-    const int col = fgFlexGrid->Col();
+    if (!txBox()->isVisible()) return;
+    const int row = fgFlexGrid()->Row();
+    const int col = fgFlexGrid()->Col();
     fgflexgrid_LeaveCell();
-    if (row < fgFlexGrid->Rows()) {
-        fgFlexGrid->setRow(row);
-        fgFlexGrid->setCol(col);
+    if (row < fgFlexGrid()->Rows()) {
+        fgFlexGrid()->setRow(row);
+        fgFlexGrid()->setCol(col);
     }
 }
 
@@ -318,16 +318,16 @@ void frmMain::tvTreeView_MouseDown(int button, int, double x, double y) {
     sngTreeMouseX = x;
     sngTreeMouseY = y;
     if (button != FlexGrid::RightButton) return;
-    TreeNodePtr node = tvTreeView->HitTest(x, y);
+    TreeNodePtr node = tvTreeView()->HitTest(x, y);
     if (!node) return;
-    tvTreeView->setSelectedItem(node);
+    tvTreeView()->setSelectedItem(node);
     tvTreeView_NodeClick(node);
-    mnuFlex->popup(QCursor::pos());
+    mnuFlex()->popup(QCursor::pos());
 }
 
 void frmMain::tvTreeView_DblClick() {
-    TreeNodePtr node = tvTreeView->SelectedItem();
-    if (!node || tvTreeView->Nodes().Count() <= 1) return;
+    TreeNodePtr node = tvTreeView()->SelectedItem();
+    if (!node || tvTreeView()->Nodes().Count() <= 1) return;
     const QString key = node->Key();
     if (!fnHasBrackets(key)) return;
     sBracketParagraphID = key;
@@ -335,14 +335,14 @@ void frmMain::tvTreeView_DblClick() {
     bStayOnParagraph = true;
     sWizardStep = QStringLiteral("N4");
     ShowWizard();
-    if (frmWiz* guide = frmWiz::Loaded()) guide->cmdNext_Click();
+    if (GuideOperations* guide = GuideOperations::Loaded()) guide->cmdNext_Click();
 }
 
 QString frmMain::channelText() {
-    const QString typed = txBox->Text();
+    const QString typed = txBox()->Text();
     const QString kept = XmlCharactersOnly(typed);
     // The box then holds what every later step of the channel writes.
-    if (kept.size() != typed.size()) txBox->setText(kept);
+    if (kept.size() != typed.size()) txBox()->setText(kept);
     return kept;
 }
 
@@ -365,8 +365,8 @@ void frmMain::fnUpdateXMLDomText(const QString& id) {
 }
 
 void frmMain::fnUpdateTreeText(const QString& id) {
-    if (id.isEmpty() || !tvTreeView->Nodes().Exists(id)) return;
-    TreeNodePtr node = tvTreeView->Nodes().Item(id);
+    if (id.isEmpty() || !tvTreeView()->Nodes().Exists(id)) return;
+    TreeNodePtr node = tvTreeView()->Nodes().Item(id);
     const QString text = channelText();
     // Renumbering writes an empty text in another form (ShortText).
     if (text.isEmpty()) m_retextedRows.push_back(numberOf(id));

@@ -43,6 +43,11 @@ struct {
     FileStamp stamp;
 } g_documentFile;
 
+// Remembers the state of the document's file when it was read or written.
+void DocumentFileRead(const QString& path, const FileStamp& stamp) {
+    g_documentFile = {path, stamp};
+}
+
 QString documentsFolder() {
     return AppPath() + QStringLiteral("/documents");
 }
@@ -101,9 +106,9 @@ void reportUnexpected(const std::exception& e) {
 
 } // namespace
 
-int frmMain::askSave() {
-    frmMain* editor = Loaded();
-    if (!editor || editor->tvTreeView->Nodes().Count() == 0) return vbNo;
+int EditorOperations::askSave() {
+    frmMain* editor = frmMain::Loaded();
+    if (!editor || editor->tvTreeView()->Nodes().Count() == 0) return vbNo;
     // What is still open in the in-place box is part of the work asked about.
     if (!editor->CommitOpenEdit()) return vbCancel;
     if (editor->bSaved) return vbNo;
@@ -139,16 +144,12 @@ bool frmMain::mnuFileSaveAs_Click() {
     return saveDocument(QStringLiteral("Save As"));
 }
 
-void frmMain::MarkUnsaved() {
-    if (frmMain* editor = Loaded()) editor->bSaved = false;
+void EditorOperations::MarkUnsaved() {
+    if (frmMain* editor = frmMain::Loaded()) editor->bSaved = false;
 }
 
-void frmMain::DocumentFileRead(const QString& path, const FileStamp& stamp) {
-    g_documentFile = {path, stamp};
-}
-
-void frmMain::TakeOpenedDocument(const xml::Document& opened, const QString& path,
-                                 const FileStamp& stamp) {
+void EditorOperations::TakeOpenedDocument(const xml::Document& opened, const QString& path,
+                                          const FileStamp& stamp) {
     xmlDoc = opened;
     sXMLFilePath = path;
     sDocumentFilePath = path;
@@ -253,8 +254,8 @@ void frmMain::mnuFileOpen_Click() {
         }
         TakeOpenedDocument(opened, chosen, stamp);
         setWindowTitle(chosen);
-        fgFlexGrid->setRows(1);
-        fgFlexGrid->Clear();
+        fgFlexGrid()->setRows(1);
+        fgFlexGrid()->Clear();
         update();
         LoadMainForm();
         sWizardStep = QStringLiteral("N3");
@@ -300,11 +301,11 @@ void frmMain::mnuFileExit_Click() {
 
 void frmMain::fnRestoreParagraphtoDefault() {
     try {
-        const long number = fgFlexGrid->RowData(fgFlexGrid->Row());
+        const long number = fgFlexGrid()->RowData(fgFlexGrid()->Row());
         if (number == 0) return;
         const QString id = QStringLiteral("P") + QString::number(number);
-        txBox->setText(QString());
-        txBox->hide();
+        txBox()->setText(QString());
+        txBox()->hide();
         const QString templateFile =
             !sPanelTemplatePath.isEmpty() ? sPanelTemplatePath : sDocumentFilePath;
         if (!QFileInfo::exists(templateFile)) {
@@ -323,8 +324,8 @@ void frmMain::fnRestoreParagraphtoDefault() {
         if (text.isEmpty()) return;
         // Looked up before anything changes, so a failure leaves the paragraph as it was.
         std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
-        txBox->setText(text);
-        txBox->setTag(id);
+        txBox()->setText(text);
+        txBox()->setTag(id);
         UpdateTextinFlexGrid(id);
         fnUpdateXMLDomText(id);
         p->setEdited(false);
@@ -354,11 +355,12 @@ void frmMain::tbToolBar_ButtonClick(const QString& key) {
     }
 }
 
-void frmMain::SetReturnToStartWindow(std::function<void(bool panelTable)> handler) {
+void EditorOperations::SetReturnToStartWindow(std::function<void(bool panelTable)> handler) {
     g_returnToStart = std::move(handler);
 }
 
-void frmMain::SetWordWriter(std::function<std::optional<QString>(const QString& xmlFile)> writer) {
+void EditorOperations::SetWordWriter(
+    std::function<std::optional<QString>(const QString& xmlFile)> writer) {
     g_wordWriter = std::move(writer);
 }
 
@@ -381,29 +383,30 @@ void frmMain::ExportToWord() {
                 return;
             }
         }
-        statusPanel1->setText(QStringLiteral("Saving Specification Template..."));
+        statusPanel1()->setText(QStringLiteral("Saving Specification Template..."));
         // The writer reads the file: after a cancelled or failed save it would
         // hold an older copy, or none, and the status would claim a document
         // that does not show the work.
         if (!mnuFileSave_Click()) {
             MsgBox(QStringLiteral("The specification was not generated: it has not been saved."),
                    vbOKOnly | vbExclamation);
-            statusPanel1->setText(QStringLiteral("The MSWord file was not created."));
+            statusPanel1()->setText(QStringLiteral("The MSWord file was not created."));
             return;
         }
-        statusPanel1->setText(QStringLiteral("Exporting Specification to MSWord. Please Wait..."));
+        statusPanel1()->setText(
+            QStringLiteral("Exporting Specification to MSWord. Please Wait..."));
         const std::optional<QString> written =
             g_wordWriter ? g_wordWriter(sXMLFilePath) : std::nullopt;
         if (!written) {
-            statusPanel1->setText(QStringLiteral("The MSWord file was not created."));
+            statusPanel1()->setText(QStringLiteral("The MSWord file was not created."));
             return;
         }
         // The document lives in the temporary folder: say where, so that it
         // can be found again once its window is closed.
-        statusPanel1->setText(written->isEmpty()
-                                  ? QStringLiteral("MSWord File Ready.")
-                                  : QStringLiteral("MSWord File Ready. Written to ") +
-                                        QDir::toNativeSeparators(*written));
+        statusPanel1()->setText(written->isEmpty()
+                                    ? QStringLiteral("MSWord File Ready.")
+                                    : QStringLiteral("MSWord File Ready. Written to ") +
+                                          QDir::toNativeSeparators(*written));
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
     }

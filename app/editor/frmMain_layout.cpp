@@ -39,51 +39,51 @@ void frmMain::SizeControls(double& X) {
         if (X < editorlayout::kMinPaneWidth) X = editorlayout::kTreeWidthReset;
         if (X > width - editorlayout::kMinPaneWidth) X = width - editorlayout::kMinPaneWidth;
 
-        tvTreeView->setWidth(X);
-        Twips::SetLeft(*imgSplitter, X);
-        Twips::SetLeft(*imgSplitter2, X);
-        fgFlexGrid->setLeft(X + 40);
-        fgFlexGrid->setWidth(width - (tvTreeView->Width() + 250));
-        Twips::SetWidth(*lbHelp, fgFlexGrid->Width());
-        Twips::SetWidth(*lblTitle[0], tvTreeView->Width());
-        Twips::SetLeft(*lblTitle[1], fgFlexGrid->Left() + 20);
-        Twips::SetWidth(*lblTitle[1], fgFlexGrid->Width() - 40);
+        tvTreeView()->setWidth(X);
+        Twips::SetLeft(*imgSplitter(), X);
+        Twips::SetLeft(*imgSplitter2(), X);
+        fgFlexGrid()->setLeft(X + 40);
+        fgFlexGrid()->setWidth(width - (tvTreeView()->Width() + 250));
+        Twips::SetWidth(*lbHelp(), fgFlexGrid()->Width());
+        Twips::SetWidth(*lblTitle()[0], tvTreeView()->Width());
+        Twips::SetLeft(*lblTitle()[1], fgFlexGrid()->Left() + 20);
+        Twips::SetWidth(*lblTitle()[1], fgFlexGrid()->Width() - 40);
 
-        fgFlexGrid->setColWidth(0, editorlayout::kMarkColumnWidth);
-        fgFlexGrid->setColWidth(1, editorlayout::kNumberColumnWidth);
+        fgFlexGrid()->setColWidth(0, editorlayout::kMarkColumnWidth);
+        fgFlexGrid()->setColWidth(1, editorlayout::kNumberColumnWidth);
         // A grid narrower than its fixed columns leaves the text column empty.
-        fgFlexGrid->setColWidth(
-            2, static_cast<int>(std::max(0.0, fgFlexGrid->Width() - editorlayout::kMarkColumnWidth -
-                                                  editorlayout::kNumberColumnWidth -
-                                                  editorlayout::kScrollBarRoom)));
+        fgFlexGrid()->setColWidth(
+            2, static_cast<int>(std::max(
+                   0.0, fgFlexGrid()->Width() - editorlayout::kMarkColumnWidth -
+                            editorlayout::kNumberColumnWidth - editorlayout::kScrollBarRoom)));
 
-        const double toolbar = !tbToolBar->isHidden() ? heightOf(tbToolBar) : 0;
-        Twips::SetTop(*picTitles, toolbar);
-        tvTreeView->setTop(toolbar + heightOf(picTitles));
-        fgFlexGrid->setTop(tvTreeView->Top());
-        const double status = !sbStatusBar->isHidden() ? heightOf(sbStatusBar) : 0;
-        tvTreeView->setHeight(
+        const double toolbar = !tbToolBar()->isHidden() ? heightOf(tbToolBar()) : 0;
+        Twips::SetTop(*picTitles(), toolbar);
+        tvTreeView()->setTop(toolbar + heightOf(picTitles()));
+        fgFlexGrid()->setTop(tvTreeView()->Top());
+        const double status = !sbStatusBar()->isHidden() ? heightOf(sbStatusBar()) : 0;
+        tvTreeView()->setHeight(
             std::max(0.0, clientHeight(*m_client) -
-                              (Twips::Top(*picTitles) + heightOf(picTitles) + status)));
+                              (Twips::Top(*picTitles()) + heightOf(picTitles()) + status)));
 
-        if (!lbHelp->toPlainText().isEmpty()) {
-            Twips::SetHeight(*lbHelp, 855);
-            lbHelp->show();
+        if (!lbHelp()->toPlainText().isEmpty()) {
+            Twips::SetHeight(*lbHelp(), 855);
+            lbHelp()->show();
         } else {
-            Twips::SetHeight(*lbHelp, 0);
-            lbHelp->hide();
+            Twips::SetHeight(*lbHelp(), 0);
+            lbHelp()->hide();
         }
-        fgFlexGrid->setHeight(std::max(0.0, tvTreeView->Height() - heightOf(lbHelp) - 100));
-        Twips::SetTop(*lbHelp, fgFlexGrid->Top() + fgFlexGrid->Height() + 100);
-        Twips::SetLeft(*lbHelp, fgFlexGrid->Left());
-        Twips::SetWidth(*lbHelp, fgFlexGrid->Width());
+        fgFlexGrid()->setHeight(std::max(0.0, tvTreeView()->Height() - heightOf(lbHelp()) - 100));
+        Twips::SetTop(*lbHelp(), fgFlexGrid()->Top() + fgFlexGrid()->Height() + 100);
+        Twips::SetLeft(*lbHelp(), fgFlexGrid()->Left());
+        Twips::SetWidth(*lbHelp(), fgFlexGrid()->Width());
 
-        Twips::SetTop(*imgSplitter, tvTreeView->Top());
-        Twips::SetHeight(*imgSplitter, tvTreeView->Height());
-        Twips::SetTop(*imgSplitter2, tvTreeView->Top() + fgFlexGrid->Height());
-        Twips::SetWidth(*imgSplitter2, fgFlexGrid->Width());
-        imgSplitter->raise();
-        imgSplitter2->raise();
+        Twips::SetTop(*imgSplitter(), tvTreeView()->Top());
+        Twips::SetHeight(*imgSplitter(), tvTreeView()->Height());
+        Twips::SetTop(*imgSplitter2(), tvTreeView()->Top() + fgFlexGrid()->Height());
+        Twips::SetWidth(*imgSplitter2(), fgFlexGrid()->Width());
+        imgSplitter()->raise();
+        imgSplitter2()->raise();
         gridWidthsChanged();
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral(" Size Controls err ") + DescribeError(e));
@@ -92,76 +92,76 @@ void frmMain::SizeControls(double& X) {
 
 void frmMain::SizeControls2(double Y) {
     try {
-        const double toolbar = !tbToolBar->isHidden() ? heightOf(tbToolBar) : 0;
-        tvTreeView->setTop(toolbar + heightOf(picTitles));
-        fgFlexGrid->setTop(tvTreeView->Top());
-        const double status = !sbStatusBar->isHidden() ? heightOf(sbStatusBar) : 0;
-        tvTreeView->setHeight(clientHeight(*m_client) -
-                              (Twips::Top(*picTitles) + heightOf(picTitles) + status));
-        double gridHeight = std::min(Y - fgFlexGrid->Top(), tvTreeView->Height() - 2450);
+        const double toolbar = !tbToolBar()->isHidden() ? heightOf(tbToolBar()) : 0;
+        tvTreeView()->setTop(toolbar + heightOf(picTitles()));
+        fgFlexGrid()->setTop(tvTreeView()->Top());
+        const double status = !sbStatusBar()->isHidden() ? heightOf(sbStatusBar()) : 0;
+        tvTreeView()->setHeight(clientHeight(*m_client) -
+                                (Twips::Top(*picTitles()) + heightOf(picTitles()) + status));
+        double gridHeight = std::min(Y - fgFlexGrid()->Top(), tvTreeView()->Height() - 2450);
         if (gridHeight < 0)
             throw Error(380, QStringLiteral("Invalid property value"),
                         QStringLiteral("SizeControls2"));
-        fgFlexGrid->setHeight(gridHeight);
-        const double h = std::round(tvTreeView->Height() - fgFlexGrid->Height() - 200);
-        if (h >= 200 && !lbHelp->toPlainText().isEmpty()) {
-            Twips::SetHeight(*lbHelp, h);
-            lbHelp->show();
+        fgFlexGrid()->setHeight(gridHeight);
+        const double h = std::round(tvTreeView()->Height() - fgFlexGrid()->Height() - 200);
+        if (h >= 200 && !lbHelp()->toPlainText().isEmpty()) {
+            Twips::SetHeight(*lbHelp(), h);
+            lbHelp()->show();
         } else {
-            Twips::SetHeight(*lbHelp, 0);
-            lbHelp->hide();
+            Twips::SetHeight(*lbHelp(), 0);
+            lbHelp()->hide();
         }
-        Twips::SetTop(*lbHelp, fgFlexGrid->Top() + fgFlexGrid->Height() + 100);
-        Twips::SetLeft(*lbHelp, fgFlexGrid->Left());
-        Twips::SetWidth(*lbHelp, fgFlexGrid->Width());
-        Twips::SetTop(*imgSplitter2, tvTreeView->Top() + fgFlexGrid->Height());
-        Twips::SetWidth(*imgSplitter2, fgFlexGrid->Width());
+        Twips::SetTop(*lbHelp(), fgFlexGrid()->Top() + fgFlexGrid()->Height() + 100);
+        Twips::SetLeft(*lbHelp(), fgFlexGrid()->Left());
+        Twips::SetWidth(*lbHelp(), fgFlexGrid()->Width());
+        Twips::SetTop(*imgSplitter2(), tvTreeView()->Top() + fgFlexGrid()->Height());
+        Twips::SetWidth(*imgSplitter2(), fgFlexGrid()->Width());
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("sizecontrol2 err ") + DescribeError(e));
     }
 }
 
 void frmMain::imgSplitter_MouseDown() {
-    Twips::Move(*picSplitter, Twips::Left(*imgSplitter), Twips::Top(*imgSplitter),
-                std::floor(std::round(Twips::Width(*imgSplitter)) / 2),
-                Twips::Height(*imgSplitter) - 20);
-    picSplitter->show();
-    picSplitter->raise();
+    Twips::Move(*picSplitter(), Twips::Left(*imgSplitter()), Twips::Top(*imgSplitter()),
+                std::floor(std::round(Twips::Width(*imgSplitter())) / 2),
+                Twips::Height(*imgSplitter()) - 20);
+    picSplitter()->show();
+    picSplitter()->raise();
     bSplitterMoving = true;
 }
 
 void frmMain::imgSplitter_MouseMove(double x) {
     if (!bSplitterMoving) return;
     const double width = clientWidth(*m_client);
-    const double pos = Twips::Left(*imgSplitter) + x;
-    Twips::SetLeft(*picSplitter, pos < 500 ? 500 : (pos > width - 500 ? width - 500 : pos));
+    const double pos = Twips::Left(*imgSplitter()) + x;
+    Twips::SetLeft(*picSplitter(), pos < 500 ? 500 : (pos > width - 500 ? width - 500 : pos));
 }
 
 void frmMain::imgSplitter_MouseUp() {
-    double x = Twips::Left(*picSplitter);
+    double x = Twips::Left(*picSplitter());
     SizeControls(x);
-    picSplitter->hide();
+    picSplitter()->hide();
     bSplitterMoving = false;
 }
 
 void frmMain::imgSplitter2_MouseDown() {
-    Twips::Move(*picSplitter2, Twips::Left(*imgSplitter2), Twips::Top(*imgSplitter2),
-                Twips::Width(*imgSplitter2), Twips::Height(*imgSplitter2));
-    picSplitter2->show();
-    picSplitter2->raise();
+    Twips::Move(*picSplitter2(), Twips::Left(*imgSplitter2()), Twips::Top(*imgSplitter2()),
+                Twips::Width(*imgSplitter2()), Twips::Height(*imgSplitter2()));
+    picSplitter2()->show();
+    picSplitter2()->raise();
     bSplitterMoving = true;
 }
 
 void frmMain::imgSplitter2_MouseMove(double y) {
     if (!bSplitterMoving) return;
     const double height = clientHeight(*m_client);
-    const double pos = Twips::Top(*imgSplitter2) + y;
-    Twips::SetTop(*picSplitter2, pos < 200 ? 200 : (pos > height - 200 ? height - 200 : pos));
+    const double pos = Twips::Top(*imgSplitter2()) + y;
+    Twips::SetTop(*picSplitter2(), pos < 200 ? 200 : (pos > height - 200 ? height - 200 : pos));
 }
 
 void frmMain::imgSplitter2_MouseUp() {
-    SizeControls2(Twips::Top(*picSplitter2));
-    picSplitter2->hide();
+    SizeControls2(Twips::Top(*picSplitter2()));
+    picSplitter2()->hide();
     bSplitterMoving = false;
 }
 

@@ -70,39 +70,39 @@ void frmMain::SetRowsFittedWhenShown(bool whenShown) {
 }
 
 void frmMain::buildRowFitting() {
-    tmrRowRefit = new QTimer(this);
-    tmrRowRefit->setObjectName(QStringLiteral("tmrRowRefit"));
-    tmrRowRefit->setSingleShot(true);
-    tmrRowRefit->setInterval(kRefitDelayMs);
-    connect(tmrRowRefit, &QTimer::timeout, this, [this] { refitRows(); });
+    m_tmrRowRefit = new QTimer(this);
+    tmrRowRefit()->setObjectName(QStringLiteral("tmrRowRefit"));
+    tmrRowRefit()->setSingleShot(true);
+    tmrRowRefit()->setInterval(kRefitDelayMs);
+    connect(tmrRowRefit(), &QTimer::timeout, this, [this] { refitRows(); });
 }
 
 int frmMain::fitRowHeight(int row, int col) {
     // The font's line height and the wrapped line count at the column width,
     // measured as the grid draws its texts.
-    const QFont font = fgFlexGrid->font();
+    const QFont font = fgFlexGrid()->font();
     const double h = std::round(Twips::FromPixelsY(QFontMetrics(font).height()));
-    const int widthPx = std::max(1, Twips::ToPixelsX(fgFlexGrid->ColWidth(col)) - 5);
+    const int widthPx = std::max(1, Twips::ToPixelsX(fgFlexGrid()->ColWidth(col)) - 5);
     const int n =
-        std::max(1, RichTextBox::CountLines(fgFlexGrid->TextMatrix(row, col), font, widthPx));
-    if (const auto height = refittedHeight(fgFlexGrid->RowHeight(row), n, h))
-        fgFlexGrid->setRowHeight(row, *height);
+        std::max(1, RichTextBox::CountLines(fgFlexGrid()->TextMatrix(row, col), font, widthPx));
+    if (const auto height = refittedHeight(fgFlexGrid()->RowHeight(row), n, h))
+        fgFlexGrid()->setRowHeight(row, *height);
     return n;
 }
 
 void frmMain::fitNewRow(int row) {
-    if (!m_rowFitBasis || !m_rowFitBasis->matches(*fgFlexGrid)) {
+    if (!m_rowFitBasis || !m_rowFitBasis->matches(*fgFlexGrid())) {
         auto basis = std::make_shared<RowFitBasis>();
-        basis->font = fgFlexGrid->font();
+        basis->font = fgFlexGrid()->font();
         for (int c : {1, 2}) {
-            basis->colTwips[c] = fgFlexGrid->ColWidth(c);
+            basis->colTwips[c] = fgFlexGrid()->ColWidth(c);
             basis->widthPixels[c] = std::max(1, Twips::ToPixelsX(basis->colTwips[c]) - 5);
         }
         basis->lineHeight = std::round(Twips::FromPixelsY(QFontMetrics(basis->font).height()));
         const int h = static_cast<int>(basis->lineHeight);
         // Rows are fitted from the grid's default height, which a row just
         // built or set back has.
-        const int start = fgFlexGrid->RowHeight(row);
+        const int start = fgFlexGrid()->RowHeight(row);
         // A label of n lines ends at the start height (when that is n line
         // heights) or at the fit of n lines; the text's fit keeps a height of
         // a whole number of line heights.
@@ -118,7 +118,7 @@ void frmMain::fitNewRow(int row) {
         if (h <= 0) basis->fewestKeptLines = 1;
         basis->labelStandIn = basis->fitted(start, 1);
         m_rowFitBasis = basis;
-        fgFlexGrid->setRowFit(2, [grid = fgFlexGrid, basis](int r, int height) {
+        fgFlexGrid()->setRowFit(2, [grid = fgFlexGrid(), basis](int r, int height) {
             const int n = std::max(1, RichTextBox::CountLines(grid->TextMatrix(r, 2), basis->font,
                                                               basis->widthPixels[2]));
             return basis->fitted(height, n);
@@ -130,49 +130,49 @@ void frmMain::fitNewRow(int row) {
         return;
     }
     const RowFitBasis& basis = *m_rowFitBasis;
-    if (RichTextBox::MaxLines(fgFlexGrid->TextMatrix(row, 1)) < basis.fewestKeptLines)
-        fgFlexGrid->setRowHeight(row, basis.labelStandIn);
+    if (RichTextBox::MaxLines(fgFlexGrid()->TextMatrix(row, 1)) < basis.fewestKeptLines)
+        fgFlexGrid()->setRowHeight(row, basis.labelStandIn);
     else
         fitRowHeight(row, 1);
-    fgFlexGrid->setRowFitPending(row);
+    fgFlexGrid()->setRowFitPending(row);
 }
 
 void frmMain::AutoSizeFlexGridRow(int row, int col) {
     try {
-        fgFlexGrid->setRow(row);
-        fgFlexGrid->setCol(col);
-        txBox->ZOrder(1);
-        txBox->setFont(fgFlexGrid->font());
-        txBox->setText(fgFlexGrid->TextMatrix(row, col));
+        fgFlexGrid()->setRow(row);
+        fgFlexGrid()->setCol(col);
+        txBox()->ZOrder(1);
+        txBox()->setFont(fgFlexGrid()->font());
+        txBox()->setText(fgFlexGrid()->TextMatrix(row, col));
         fitRowHeight(row, col);
-        txBox->hide();
-        txBox->ZOrder(0);
-        fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+        txBox()->hide();
+        txBox()->ZOrder(0);
+        fgFlexGrid()->setScrollBars(FlexGrid::ScrollVertical);
     } catch (const std::exception&) {
     }
 }
 
 void frmMain::gridWidthsChanged() {
-    if (fgFlexGrid->Rows() <= 1 || !m_rowFitBasis) return;
-    if (!m_rowFitBasis->matches(*fgFlexGrid)) tmrRowRefit->start();
+    if (fgFlexGrid()->Rows() <= 1 || !m_rowFitBasis) return;
+    if (!m_rowFitBasis->matches(*fgFlexGrid())) tmrRowRefit()->start();
 }
 
 void frmMain::refitRows() {
     // The row under an open in-place edit keeps the height the edit gave it.
-    const int edited = txBox->isVisible() ? fgFlexGrid->Row() : -1;
-    RedrawOff redrawOff(*fgFlexGrid);
+    const int edited = txBox()->isVisible() ? fgFlexGrid()->Row() : -1;
+    RedrawOff redrawOff(*fgFlexGrid());
     // Every row is set back before any is fitted: rows still waiting for a
     // fit at the old widths need none.
-    for (int r = 1; r < fgFlexGrid->Rows(); ++r)
-        if (r != edited) fgFlexGrid->setRowHeight(r, -1);
-    for (int r = 1; r < fgFlexGrid->Rows(); ++r)
+    for (int r = 1; r < fgFlexGrid()->Rows(); ++r)
+        if (r != edited) fgFlexGrid()->setRowHeight(r, -1);
+    for (int r = 1; r < fgFlexGrid()->Rows(); ++r)
         if (r != edited) fitNewRow(r);
     redrawOff.end();
-    fgFlexGrid->Refresh();
+    fgFlexGrid()->Refresh();
     if (edited >= 0) {
-        txBox->setLeft(fgFlexGrid->Left() + fgFlexGrid->CellLeft());
-        txBox->setTop(fgFlexGrid->Top() + fgFlexGrid->CellTop());
-        txBox->setWidth(fgFlexGrid->CellWidth());
+        txBox()->setLeft(fgFlexGrid()->Left() + fgFlexGrid()->CellLeft());
+        txBox()->setTop(fgFlexGrid()->Top() + fgFlexGrid()->CellTop());
+        txBox()->setWidth(fgFlexGrid()->CellWidth());
     }
 }
 

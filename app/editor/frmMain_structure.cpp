@@ -5,7 +5,7 @@
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
-#include "app/wizard/frmWiz.h"
+#include "app/wizard/GuideOperations.h"
 #include "platform/common/Error.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/ImageList.h"
@@ -54,28 +54,28 @@ const QString kNoNumbersLeft =
 } // namespace
 
 void frmMain::openPendingRow(int row, const QString& tag) {
-    fgFlexGrid->setCol(2);
-    fgFlexGrid->AddItem(QStringLiteral("\tNew Paragraph"), row);
-    fgFlexGrid->setRowData(row, 0);
-    fgFlexGrid->setRow(row);
-    fgFlexGrid->setRowHeight(row, kPendingHeight);
-    txBox->setWidth(fgFlexGrid->CellWidth());
-    txBox->setLeft(fgFlexGrid->Left() + fgFlexGrid->CellLeft());
-    txBox->setTop(fgFlexGrid->Top() + fgFlexGrid->CellTop());
-    txBox->setHeight(kPendingHeight);
-    txBox->setText(QString());
-    txBox->setTag(tag);
-    txBox->setBackColor(kPendingBack);
-    txBox->show();
-    txBox->raise();
-    txBox->SetFocus();
-    fgFlexGrid->setScrollBars(FlexGrid::ScrollNone);
+    fgFlexGrid()->setCol(2);
+    fgFlexGrid()->AddItem(QStringLiteral("\tNew Paragraph"), row);
+    fgFlexGrid()->setRowData(row, 0);
+    fgFlexGrid()->setRow(row);
+    fgFlexGrid()->setRowHeight(row, kPendingHeight);
+    txBox()->setWidth(fgFlexGrid()->CellWidth());
+    txBox()->setLeft(fgFlexGrid()->Left() + fgFlexGrid()->CellLeft());
+    txBox()->setTop(fgFlexGrid()->Top() + fgFlexGrid()->CellTop());
+    txBox()->setHeight(kPendingHeight);
+    txBox()->setText(QString());
+    txBox()->setTag(tag);
+    txBox()->setBackColor(kPendingBack);
+    txBox()->show();
+    txBox()->raise();
+    txBox()->SetFocus();
+    fgFlexGrid()->setScrollBars(FlexGrid::ScrollNone);
 }
 
 void frmMain::AddParagraph_Click() {
     try {
-        const int r = fgFlexGrid->Row();
-        const QString ref = referenceOfRow(*fgFlexGrid, r);
+        const int r = fgFlexGrid()->Row();
+        const QString ref = referenceOfRow(*fgFlexGrid(), r);
         if (ref == kRootID) {
             InsertSubParagraph_Click();
             return;
@@ -90,9 +90,9 @@ void frmMain::AddParagraph_Click() {
         // its row goes before the first row that is not of that subtree. A deeper
         // level alone does not tell: the shown sub-paragraphs of a hidden paragraph
         // that follows are deeper, yet stand after the new one.
-        int n = fgFlexGrid->Rows();
-        for (int row = r + 1; row < fgFlexGrid->Rows(); ++row) {
-            if (!isWithin(referenceOfRow(*fgFlexGrid, row), ref)) {
+        int n = fgFlexGrid()->Rows();
+        for (int row = r + 1; row < fgFlexGrid()->Rows(); ++row) {
+            if (!isWithin(referenceOfRow(*fgFlexGrid(), row), ref)) {
                 n = row;
                 break;
             }
@@ -110,8 +110,8 @@ void frmMain::InsertSubParagraph_Click() {
             return;
         }
         bSaved = false;
-        const int r = fgFlexGrid->Row();
-        const QString ref = referenceOfRow(*fgFlexGrid, r);
+        const int r = fgFlexGrid()->Row();
+        const QString ref = referenceOfRow(*fgFlexGrid(), r);
         openPendingRow(r + 1, QStringLiteral("-") + ref);
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
@@ -209,14 +209,14 @@ void frmMain::fnInserNewNodetoTreeView(Paragraph& parentP, Paragraph& newP, int 
         anchor = anchor->Child();
         how = TreeNodes::Previous;
     }
-    TreeNodePtr node = tvTreeView->Nodes().Add(anchor, how, newP.ID(), newP.Text());
+    TreeNodePtr node = tvTreeView()->Nodes().Add(anchor, how, newP.ID(), newP.Text());
     newP.setTvNode(node);
     node->setImage(fnGetNodeCheckImage(newP.ID()));
     node->setBackColor(fnGetNodeBackColor(newP.ID()));
 }
 
 void frmMain::DeleteParagraph_Click() {
-    txBox->hide();
+    txBox()->hide();
     const int answer =
         MsgBox(QStringLiteral(
                    "Are you sure you want to delete this entire paragraph node from the document?"),
@@ -229,7 +229,7 @@ void frmMain::DeleteParagraph_Click() {
     QString nextID;
     try {
         const QString id =
-            QStringLiteral("P") + QString::number(fgFlexGrid->RowData(fgFlexGrid->Row()));
+            QStringLiteral("P") + QString::number(fgFlexGrid()->RowData(fgFlexGrid()->Row()));
         if (colParagraphs().Exists(id)) {
             const auto p = colParagraphs().Item(id);
             parentID = p->parentID();
@@ -240,7 +240,7 @@ void frmMain::DeleteParagraph_Click() {
     } catch (const std::exception&) {
         parentID.clear();
     }
-    frmWiz::RemovingParagraphs([&] {
+    GuideOperations::RemovingParagraphs([&] {
         if (fnDeleteParagraphNode()) RefreshParagraphNumbers(parentID, nextID);
     });
 }
@@ -262,7 +262,7 @@ bool frmMain::fnDeleteParagraphNode() {
             editor.m_removedNodes = nullptr;
             std::reverse(removed.begin(), removed.end());
             try {
-                asBuilt = editor.removeShownNodes(removed, editor.fgFlexGrid->Row());
+                asBuilt = editor.removeShownNodes(removed, editor.fgFlexGrid()->Row());
             } catch (const std::exception&) {
                 asBuilt = false;
             }
@@ -273,14 +273,14 @@ bool frmMain::fnDeleteParagraphNode() {
     // node the removal left selected.
     const auto rebuildUnlessAsBuilt = [&] {
         if (asBuilt) return;
-        const TreeNodePtr selected = tvTreeView->SelectedItem();
+        const TreeNodePtr selected = tvTreeView()->SelectedItem();
         rebuildShownParagraphs(selected && !selected->IsRemoved() ? selected->Key() : kRootID);
         // The build greys the rows that are not in; colours that were settled
         // are settled again, as after a toggle that builds tree and grid.
         if (m_coloursSettled) UpdateAllFGRowColors();
     };
     try {
-        const long number = fgFlexGrid->RowData(fgFlexGrid->Row());
+        const long number = fgFlexGrid()->RowData(fgFlexGrid()->Row());
         if (number == 0) return false;
         const QString id = QStringLiteral("P") + QString::number(number);
         // The subtrees around its place change with it.
@@ -294,7 +294,7 @@ bool frmMain::fnDeleteParagraphNode() {
         }
         bSaved = false;
         rebuildUnlessAsBuilt();
-        const TreeNodePtr selected = tvTreeView->SelectedItem();
+        const TreeNodePtr selected = tvTreeView()->SelectedItem();
         if (rereadUnlessAsBuilt(selected && !selected->IsRemoved() ? selected->Key() : kRootID))
             return true;
         RefreshTreeNodeCheckBoxes(holders);
@@ -319,7 +319,7 @@ bool frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
     // ancestor out by the questions puts them under the shown node before
     // it): those lose their node and their row here, and only a build
     // places them again.
-    const QStringList keys = tvTreeView->Nodes().Remove(nodes);
+    const QStringList keys = tvTreeView()->Nodes().Remove(nodes);
     if (keys.isEmpty()) return true;
     bool asBuilt = true;
     std::unordered_set<long> numbers;
@@ -332,7 +332,7 @@ bool frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
             asBuilt = false;
         }
     }
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     const auto removed = [&](int r) { return r > 0 && numbers.count(grid.RowData(r)) > 0; };
     // Each paragraph has one row, and the rows of a subtree follow each other:
     // found from the given row, they go as one run. Number 0 is also that of
@@ -359,7 +359,7 @@ bool frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {
 }
 
 bool frmMain::placedAsBuilt(int row) {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     if (row < 1 || row >= grid.Rows()) return true;
     auto& paragraphs = colParagraphs();
     const QString beforeID = referenceOfRow(grid, row - 1);
@@ -427,13 +427,13 @@ void frmMain::rebuildShownAndSettle(const QString& select) {
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
     if (ParagraphID.size() < 2) return;
     const long n = ParagraphID.mid(1).toLong();
-    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-        if (fgFlexGrid->RowData(r) != n) continue;
-        fgFlexGrid->setRow(r);
-        fgFlexGrid->setCol(2);
+    for (int r = 0; r < fgFlexGrid()->Rows(); ++r) {
+        if (fgFlexGrid()->RowData(r) != n) continue;
+        fgFlexGrid()->setRow(r);
+        fgFlexGrid()->setCol(2);
         const auto paragraph = colParagraphs().Item(ParagraphID);
         paragraph->setText(channelText());
-        fgFlexGrid->setText(paragraph->Text());
+        fgFlexGrid()->setText(paragraph->Text());
         bSaved = false;
         return;
     }

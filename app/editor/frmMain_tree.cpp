@@ -12,7 +12,7 @@
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/EditorLayout.h"
 #include "app/editor/EditorPictures.h"
-#include "app/wizard/frmWiz.h"
+#include "app/wizard/GuideOperations.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Digits.h"
 #include "platform/common/Error.h"
@@ -217,12 +217,12 @@ void frmMain::ClearParagraphCollection() {
 }
 
 void frmMain::LoadMainForm() {
-    frmWiz::DocumentReplaced();
+    GuideOperations::DocumentReplaced();
     try {
         newRootParagraph();
 
-        statusPanel1->setText(QStringLiteral("Loading..."));
-        txBox->hide();
+        statusPanel1()->setText(QStringLiteral("Loading..."));
+        txBox()->hide();
         LayoutNow();
         if (!sXMLFilePath.isEmpty()) {
             LoadDocumentName();
@@ -233,11 +233,11 @@ void frmMain::LoadMainForm() {
                 sDocumentFilePath = AppPath() + QLatin1Char('/') + sDefaultFileName;
             setWindowTitle(sDocumentFilePath);
             sXMLFilePath = sDocumentFilePath;
-            statusPanel1->setText(QStringLiteral("Editing Specification Template"));
+            statusPanel1()->setText(QStringLiteral("Editing Specification Template"));
         }
-        if (tvTreeView->Nodes().Count() > 0) {
-            TreeNodePtr first = tvTreeView->Nodes().Item(1);
-            tvTreeView->setSelectedItem(first);
+        if (tvTreeView()->Nodes().Count() > 0) {
+            TreeNodePtr first = tvTreeView()->Nodes().Item(1);
+            tvTreeView()->setSelectedItem(first);
             tvTreeView_NodeClick(first);
         }
     } catch (const std::exception& e) {
@@ -249,19 +249,19 @@ void frmMain::LoadDocumentName() {
     const xml::Node name =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties/Name"));
     sDocumentName = name.isNull() ? QStringLiteral("UnknownDocument") : name.text();
-    lblTitle[0]->setText(sDocumentName);
+    lblTitle()[0]->setText(sDocumentName);
 }
 
 void frmMain::InitializeFlexGrid() {
     try {
-        fgFlexGrid->setColAlignment(1, FlexGrid::LeftTop);
-        fgFlexGrid->setColAlignment(2, FlexGrid::LeftTop);
-        fgFlexGrid->setWordWrap(true);
-        fgFlexGrid->setRowHeight(0, 300);
+        fgFlexGrid()->setColAlignment(1, FlexGrid::LeftTop);
+        fgFlexGrid()->setColAlignment(2, FlexGrid::LeftTop);
+        fgFlexGrid()->setWordWrap(true);
+        fgFlexGrid()->setRowHeight(0, 300);
         lNextGridRow = 1;
-        fgFlexGrid->setRows(1);
-        fgFlexGrid->Clear();
-        fgFlexGrid->setRowData(0, 0);
+        fgFlexGrid()->setRows(1);
+        fgFlexGrid()->Clear();
+        fgFlexGrid()->setRowData(0, 0);
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("frmMain initialize fgflexgrid ") + DescribeError(e));
     }
@@ -270,11 +270,11 @@ void frmMain::InitializeFlexGrid() {
 void frmMain::InitTreeView(const QString& documentName) {
     // The old nodes go first: taking the image list repaints every node's
     // picture.
-    tvTreeView->Nodes().Clear();
-    tvTreeView->setLineStyle(TreeView::RootLines);
-    tvTreeView->setImageList(ImageList1);
-    tvTreeView->setIndentation(editorlayout::kTreeIndentation);
-    TreeNodePtr node = tvTreeView->Nodes().Add(kRootID, documentName, EditorPictures::Root);
+    tvTreeView()->Nodes().Clear();
+    tvTreeView()->setLineStyle(TreeView::RootLines);
+    tvTreeView()->setImageList(ImageList1());
+    tvTreeView()->setIndentation(editorlayout::kTreeIndentation);
+    TreeNodePtr node = tvTreeView()->Nodes().Add(kRootID, documentName, EditorPictures::Root);
     oRootParagraph->setTvNode(node);
     oRootParagraph->setText(documentName);
     node->setExpanded(true);
@@ -288,10 +288,10 @@ void frmMain::addShownParagraphs(const xml::Node& firstParagraph) {
     ParagraphNumberingCache numbering;
     const auto scans = scanEverySubtree(firstParagraph);
     g_builtScans = &scans;
-    tvTreeView->BeginBuild();
+    tvTreeView()->BeginBuild();
     const auto done = qScopeGuard([this] {
         g_builtScans = nullptr;
-        tvTreeView->EndBuild();
+        tvTreeView()->EndBuild();
     });
     for (const QString& id : oRootParagraph->Children().Keys())
         fnGetParagraphNodeDetails(*colParagraphs().Item(id));
@@ -310,7 +310,7 @@ void frmMain::LoadParagraphs() {
     } catch (...) {
         failure = std::current_exception();
     }
-    RedrawOff redrawOff(*fgFlexGrid, true);
+    RedrawOff redrawOff(*fgFlexGrid(), true);
     m_numbersSettled = false;
     m_coloursSettled = false;
     m_retextedRows.clear();
@@ -366,16 +366,16 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
         const QString text = label % QLatin1String("  ") % ShortText(p.Text());
         const long level = fnParagraphLevelValue(p.Level());
         const int image = fnGetNodeCheckImage(p.ID());
-        TreeNodePtr cursor = tvTreeView->Nodes().Item(lTreeNodeIndex);
+        TreeNodePtr cursor = tvTreeView()->Nodes().Item(lTreeNodeIndex);
         TreeNodePtr node;
         if (level == lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text, image);
+            node = tvTreeView()->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text, image);
         } else if (level > lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text, image);
+            node = tvTreeView()->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         } else {
             TreeNodePtr reached = fnGetAncestorNodeIndex(cursor, lTreeLevel - level);
-            node = tvTreeView->Nodes().Add(reached, TreeNodes::Last, p.ID(), text, image);
+            node = tvTreeView()->Nodes().Add(reached, TreeNodes::Last, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         }
         p.setTvNode(node);
@@ -393,21 +393,21 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     try {
         const long level = fnParagraphLevelValue(p.Level());
         const QString indented =
-            behindBlanks(labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
+            behindBlanks(labelIndent(*fgFlexGrid(), kBlanksPerLevel * (level - 1), label), label);
         const int row = lNextGridRow;
         // The cells take the texts themselves rather than pieces of one joined
         // line, so the text cell shares the model's copy of the paragraph text.
-        fgFlexGrid->AddItem(QString(), row);
-        fgFlexGrid->setTextMatrix(row, 1, indented);
-        fgFlexGrid->setTextMatrix(row, 2, p.Text());
-        fgFlexGrid->setRowData(row, p.Number());
-        RedrawOff redrawOff(*fgFlexGrid);
+        fgFlexGrid()->AddItem(QString(), row);
+        fgFlexGrid()->setTextMatrix(row, 1, indented);
+        fgFlexGrid()->setTextMatrix(row, 2, p.Text());
+        fgFlexGrid()->setRowData(row, p.Number());
+        RedrawOff redrawOff(*fgFlexGrid());
         fitNewRow(row);
         if (p.Selected() != QLatin1String("1")) {
-            fgFlexGrid->setRow(row);
+            fgFlexGrid()->setRow(row);
             for (int col : {1, 2}) {
-                fgFlexGrid->setCol(col);
-                fgFlexGrid->setCellForeColor(kBuiltGrey);
+                fgFlexGrid()->setCol(col);
+                fgFlexGrid()->setCellForeColor(kBuiltGrey);
             }
         }
         redrawOff.end();
@@ -503,13 +503,13 @@ void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* tog
         scan.lastTaken = toggled->changes[toggled->subtree - 1].element;
     }
     g_scans = &scans;
-    tvTreeView->BeginAppearanceBatch();
+    tvTreeView()->BeginAppearanceBatch();
     const auto done = qScopeGuard([this] {
         g_scans = nullptr;
-        tvTreeView->EndAppearanceBatch();
+        tvTreeView()->EndAppearanceBatch();
     });
-    TreeNodes& nodes = tvTreeView->Nodes();
-    if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
+    TreeNodes& nodes = tvTreeView()->Nodes();
+    if (TreeNodePtr selected = tvTreeView()->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
     const TreeNodePtr root = nodes.Item(1);
     ApplyNodeState(root, true);
@@ -604,10 +604,10 @@ QStringList frmMain::pictureHoldersOfPlace(const QString& id) {
 }
 
 void frmMain::RefreshTreeNodeCheckBoxes() {
-    tvTreeView->BeginAppearanceBatch();
-    const auto done = qScopeGuard([this] { tvTreeView->EndAppearanceBatch(); });
-    TreeNodes& nodes = tvTreeView->Nodes();
-    if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
+    tvTreeView()->BeginAppearanceBatch();
+    const auto done = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
+    TreeNodes& nodes = tvTreeView()->Nodes();
+    if (TreeNodePtr selected = tvTreeView()->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
     ApplyNodeState(nodes.Item(1), true);
     for (int i = 2; i <= nodes.Count(); ++i)
@@ -615,14 +615,14 @@ void frmMain::RefreshTreeNodeCheckBoxes() {
 }
 
 void frmMain::UpdateFGRowColor(int rowNumber) {
-    fgFlexGrid->setRow(rowNumber);
-    int col = fgFlexGrid->Col();
+    fgFlexGrid()->setRow(rowNumber);
+    int col = fgFlexGrid()->Col();
     recolourRow(rowNumber, col);
-    fgFlexGrid->setCol(col);
+    fgFlexGrid()->setCol(col);
 }
 
 bool frmMain::recolourRow(int row, int& col) {
-    return recolourRow(row, col, paragraphOfNumber(fgFlexGrid->RowData(row)));
+    return recolourRow(row, col, paragraphOfNumber(fgFlexGrid()->RowData(row)));
 }
 
 bool frmMain::recolourRow(int row, int& col, const Paragraph* p) {
@@ -631,25 +631,25 @@ bool frmMain::recolourRow(int row, int& col, const Paragraph* p) {
         p->Selected() == QLatin1String("0") ? Colors::InactiveBorder : Colors::ButtonText;
     // The colour is compared in the column the pass stands in: after a row it
     // changed, that is column 1.
-    if (fgFlexGrid->CellForeColorAt(row, col) == c) return false;
-    fgFlexGrid->setCellForeColorAt(row, 2, c);
-    fgFlexGrid->setCellForeColorAt(row, 1, c);
+    if (fgFlexGrid()->CellForeColorAt(row, col) == c) return false;
+    fgFlexGrid()->setCellForeColorAt(row, 2, c);
+    fgFlexGrid()->setCellForeColorAt(row, 1, c);
     col = 1;
     return true;
 }
 
 void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
-    fgFlexGrid->setCol(1);
-    fgFlexGrid->setCol(2);
-    RedrawOff redrawOff(*fgFlexGrid);
+    fgFlexGrid()->setCol(1);
+    fgFlexGrid()->setCol(2);
+    RedrawOff redrawOff(*fgFlexGrid());
     // The colours are set without moving the current cell through every row;
     // it ends where walking row by row left it.
     int col = 2;
-    for (int r = 0; r < fgFlexGrid->Rows(); ++r)
-        if (const Paragraph* p = pick(fgFlexGrid->RowData(r))) recolourRow(r, col, p);
-    if (fgFlexGrid->Rows() > 0) {
-        fgFlexGrid->setRow(fgFlexGrid->Rows() - 1);
-        fgFlexGrid->setCol(col);
+    for (int r = 0; r < fgFlexGrid()->Rows(); ++r)
+        if (const Paragraph* p = pick(fgFlexGrid()->RowData(r))) recolourRow(r, col, p);
+    if (fgFlexGrid()->Rows() > 0) {
+        fgFlexGrid()->setRow(fgFlexGrid()->Rows() - 1);
+        fgFlexGrid()->setCol(col);
     }
     redrawOff.end();
 }
@@ -660,18 +660,18 @@ void frmMain::UpdateAllFGRowColors() {
 }
 
 void frmMain::renumberRow(int r, bool labelUnchanged) {
-    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid->RowData(r));
+    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid()->RowData(r));
     std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
     TreeNodePtr node = nodeOf(*p);
     if (!node || node->IsRemoved()) return;
     const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
     const QString indented =
-        behindBlanks(labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
-    if (fgFlexGrid->TextMatrix(r, 1) != indented) {
-        fgFlexGrid->setRow(r);
-        fgFlexGrid->setCol(1);
-        fgFlexGrid->setText(indented);
+        behindBlanks(labelIndent(*fgFlexGrid(), kBlanksPerLevel * (level - 1), label), label);
+    if (fgFlexGrid()->TextMatrix(r, 1) != indented) {
+        fgFlexGrid()->setRow(r);
+        fgFlexGrid()->setCol(1);
+        fgFlexGrid()->setText(indented);
     }
     const QString text = label % QLatin1String("  ") % ShortText(p->Text());
     if (node->Text() != text) node->setText(text);
@@ -705,17 +705,17 @@ void frmMain::reindentRow(int r, long number) {
                std::all_of(text.begin(), text.begin() + blanks,
                            [](QChar c) { return c == QLatin1Char(' '); });
     };
-    const long blanks = labelIndent(*fgFlexGrid, kBlanksPerLevel * (value - 1), label);
-    if (isLabelBehind(fgFlexGrid->TextMatrix(r, 1), blanks)) return;
-    fgFlexGrid->setRow(r);
-    fgFlexGrid->setCol(1);
-    fgFlexGrid->setText(behindBlanks(blanks, label));
+    const long blanks = labelIndent(*fgFlexGrid(), kBlanksPerLevel * (value - 1), label);
+    if (isLabelBehind(fgFlexGrid()->TextMatrix(r, 1), blanks)) return;
+    fgFlexGrid()->setRow(r);
+    fgFlexGrid()->setCol(1);
+    fgFlexGrid()->setText(behindBlanks(blanks, label));
 }
 
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
-    RedrawOff redrawOff(*fgFlexGrid);
-    for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+    RedrawOff redrawOff(*fgFlexGrid());
+    for (int r = 0; r < fgFlexGrid()->Rows(); ++r)
         renumberRow(r);
     redrawOff.end();
     m_numbersSettled = true;
@@ -732,8 +732,8 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return;
     }
     ParagraphNumberingCache numbering;
-    RedrawOff redrawOff(*fgFlexGrid);
-    const auto rowOf = [this](long number) { return fgFlexGrid->FindRowData(number); };
+    RedrawOff redrawOff(*fgFlexGrid());
+    const auto rowOf = [this](long number) { return fgFlexGrid()->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_retextedRows);
     m_retextedRows.clear();
@@ -768,7 +768,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         return false;
     };
     int end = first;
-    while (end >= 0 && end < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(end)))
+    while (end >= 0 && end < fgFlexGrid()->Rows() && isUnderParent(fgFlexGrid()->RowData(end)))
         ++end;
     if (m_numbersSettled) {
         for (int r = first; r >= 0 && r < end; ++r)
@@ -779,8 +779,8 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
         // the tree texts are those renumbering writes, but where a commit
         // emptied a text.
         const std::unordered_set<long> emptied(retexted.begin(), retexted.end());
-        for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-            const long number = fgFlexGrid->RowData(r);
+        for (int r = 0; r < fgFlexGrid()->Rows(); ++r) {
+            const long number = fgFlexGrid()->RowData(r);
             if (first >= 0 && r >= first && r < end)
                 renumberRow(r);
             else if (number == 0 || emptied.count(number) > 0)
@@ -796,8 +796,8 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
 void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
     try {
         if (sngTreeMouseX == -1 && sngTreeMouseY == -1) return;
-        TreeNodePtr a = tvTreeView->HitTest(x, y);
-        TreeNodePtr b = tvTreeView->HitTest(x - 210, y);
+        TreeNodePtr a = tvTreeView()->HitTest(x, y);
+        TreeNodePtr b = tvTreeView()->HitTest(x - 210, y);
         if (!a || b) return;
         ToggleInclusion(a->Key());
         bSaved = false;
@@ -860,7 +860,7 @@ void frmMain::ToggleInclusion(const QString& id) {
             return numbers.count(number) > 0 ? paragraphOfNumber(number) : nullptr;
         });
     }
-    txBox->hide();
+    txBox()->hide();
 }
 
 void frmMain::rebuildShownParagraphs(const QString& select) {
@@ -868,15 +868,15 @@ void frmMain::rebuildShownParagraphs(const QString& select) {
         entry.second->setTvNode({});
     InitializeFlexGrid();
     InitTreeView(sDocumentName);
-    RedrawOff redrawOff(*fgFlexGrid, true);
+    RedrawOff redrawOff(*fgFlexGrid(), true);
     m_boldNode.reset();
     addShownParagraphs(
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph")));
     redrawOff.end();
     RefreshParagraphNumbers();
-    TreeNodes& nodes = tvTreeView->Nodes();
+    TreeNodes& nodes = tvTreeView()->Nodes();
     const TreeNodePtr node = nodes.Exists(select) ? nodes.Item(select) : nodes.Item(1);
-    tvTreeView->setSelectedItem(node);
+    tvTreeView()->setSelectedItem(node);
     tvTreeView_NodeClick(node);
 }
 

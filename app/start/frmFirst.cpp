@@ -5,7 +5,7 @@
 #include "app/core/Startup.h"
 #include "app/core/UpdateCheck.h"
 #include "app/core/XmlLoading.h"
-#include "app/editor/frmMain.h"
+#include "app/editor/EditorOperations.h"
 #include "app/start/ListDropDown.h"
 #include "app/start/StartPictures.h"
 #include "platform/common/AppPath.h"
@@ -83,7 +83,7 @@ frmFirst::frmFirst(QWidget* parent) : Form(QStringLiteral("frmFirst"), parent) {
 }
 
 frmFirst::~frmFirst() {
-    frmMain::SetReturnToStartWindow({});
+    EditorOperations::SetReturnToStartWindow({});
     delete dlgCommonDialog;
 }
 
@@ -264,6 +264,14 @@ void frmFirst::connectEvents() {
     connect(fgFlexGrid, &FlexGrid::MouseUp, this, &frmFirst::fgFlexGrid_MouseUp);
 }
 
+StartOperations* StartOperations::Loaded() {
+    return frmFirst::Loaded();
+}
+
+QString frmFirst::LocaleChosen() const {
+    return ListText(cmbLocale);
+}
+
 QString frmFirst::ListText(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();
     return item && item->isSelected() ? item->text() : QString();
@@ -296,7 +304,7 @@ void frmFirst::Form_Load() {
     if (lStartScreen != 2) lStartScreen = 1;
     // The editor's New and Back come back here: to the panel table, or to the
     // question screen as it was left.
-    frmMain::SetReturnToStartWindow([](bool panelTable) {
+    EditorOperations::SetReturnToStartWindow([](bool panelTable) {
         frmFirst* start = Loaded();
         if (!start) return;
         start->Show();
@@ -497,7 +505,7 @@ void frmFirst::cmbProductLine_Click() {
 
 int frmFirst::AskEditorSave() {
     // Without the editor there is nothing unsaved to ask about.
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     return editor ? editor->askSave() : static_cast<int>(vbNo);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/start/StartOperations.h"
 #include "platform/forms/Form.h"
 #include "platform/xml/XmlNode.h"
 
@@ -20,8 +21,9 @@ class ImageList;
 
 // The start window: locale and product line, the panel table (screen 1) and the
 // panel's question screens (screen 2), from which the prepared specification
-// goes to the editor. The editor and the guide come back here.
-class frmFirst : public Form {
+// goes to the editor. The editor and the guide come back here; the guide
+// reaches it through StartOperations.
+class frmFirst : public Form, public StartOperations {
     Q_OBJECT
 public:
     explicit frmFirst(QWidget* parent = nullptr);
@@ -29,11 +31,12 @@ public:
 
     // The loaded start window, or null.
     static frmFirst* Loaded();
+    Form& StartForm() override { return *this; }
+    QString LocaleChosen() const override;
 
-    // Restarts the window on the panel table of the current locale template;
-    // the caller shows the window. Used by the locale switch, the editor's New
-    // and Back and the guide's Previous Step.
-    void cmdNewClicked();
+    // Used by the locale switch, the editor's New and Back and the guide's
+    // Previous Step.
+    void cmdNewClicked() override;
     void cmdBack_Click();
     void cmdNext_Click();
     void PopulateLocaleCombo();

@@ -6,7 +6,7 @@
 #include "app/core/ShellOpen.h"
 #include "app/core/Startup.h"
 #include "app/core/XmlLoading.h"
-#include "app/editor/frmMain.h"
+#include "app/editor/EditorOperations.h"
 #include "app/start/frmDatasheet.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Error.h"
@@ -227,7 +227,7 @@ void frmFirst::SelectPanel(int row) {
         redrawOff.end();
         lStartScreen = 1;
         sWizardStep = QStringLiteral("N1");
-        if (!frmMain::Loaded()) {
+        if (!EditorOperations::Loaded()) {
             refuse();
             RefillPanelTable();
         }
@@ -389,7 +389,7 @@ void frmFirst::cmdNewClicked() {
 // ---- the editor ---------------------------------------------------------------
 
 void frmFirst::OpenEditor(bool showProgress) {
-    frmMain* editor = FormRegistry::Load<frmMain>(QStringLiteral("frmMain"));
+    EditorOperations* editor = EditorOperations::Load();
     if (!editor)
         throw Error(errors::ObjectNotSet, QStringLiteral("The editor window could not be loaded"),
                     QStringLiteral("OpenEditor"));
@@ -399,8 +399,8 @@ void frmFirst::OpenEditor(bool showProgress) {
     }
     editor->LoadMainForm();
     if (showProgress) pbar->setValue(100);
-    editor->Show();
-    editor->repaint();
+    editor->EditorForm().Show();
+    editor->EditorForm().repaint();
     sWizardStep = QStringLiteral("N3");
     ShowWizard();
     if (showProgress) {
@@ -423,7 +423,7 @@ void frmFirst::cmdEdit_Click() {
         const FileStamp stamp = FileStamp::Of(chosen);
         xml::Document opened;
         if (!fnLoadXMLDocumentInto(opened, chosen)) return;
-        frmMain::TakeOpenedDocument(opened, chosen, stamp);
+        EditorOperations::TakeOpenedDocument(opened, chosen, stamp);
         OpenEditor(false);
     } catch (const Error& e) {
         if (e.Number() == errors::DialogCancelled) return;

@@ -5,8 +5,8 @@
 #include "app/core/Startup.h"
 #include "app/core/TextLines.h"
 #include "app/core/XmlLoading.h"
-#include "app/editor/frmMain.h"
-#include "app/start/frmFirst.h"
+#include "app/editor/EditorOperations.h"
+#include "app/start/StartOperations.h"
 #include "platform/common/Error.h"
 #include "platform/common/Picture.h"
 #include "platform/common/StringTable.h"
@@ -271,7 +271,8 @@ void frmWiz::connectEvents() {
 void frmWiz::Form_Load() {
     try {
         setWindowTitle(StringTable::LoadResString(1125));
-        if (frmFirst* start = frmFirst::Loaded()) setWindowIcon(start->windowIcon());
+        if (StartOperations* start = StartOperations::Loaded())
+            setWindowIcon(start->StartForm().windowIcon());
         cmdNext->setText(StringTable::LoadResString(1095));
         cmdEdit->setText(StringTable::LoadResString(1154));
         cmdBack->setText(StringTable::LoadResString(1094));
@@ -317,8 +318,8 @@ void frmWiz::LoadNavigateDoc() {
 
 void frmWiz::PopulateWizScreen() {
     try {
-        const frmFirst* start = frmFirst::Loaded();
-        const QString locale = start ? frmFirst::ListText(start->cmbLocale) : QString();
+        const StartOperations* start = StartOperations::Loaded();
+        const QString locale = start ? start->LocaleChosen() : QString();
         const QString icon = locale.contains(QLatin1String("VARDEN"))
                                  ? QStringLiteral("/vdicon.ico")
                                  : QStringLiteral("/icon.ico");
@@ -416,7 +417,8 @@ void frmWiz::showStep(const QString& s) {
 }
 
 void frmWiz::followOwner() {
-    QWidget* editor = frmMain::Loaded();
+    EditorOperations* open = EditorOperations::Loaded();
+    QWidget* editor = open ? &open->EditorForm() : nullptr;
     if (editor && !editor->isVisible()) editor = nullptr;
     if (parentWidget() == editor) return;
     if (QWidget* old = parentWidget()) old->removeEventFilter(this);
@@ -514,7 +516,7 @@ bool frmWiz::writeHeaderFooter() {
         // Header and footer are one line each in the Word document.
         const bool headerChanged = writeProperty(QStringLiteral("Header"), fnSingleLine(header));
         if (writeProperty(QStringLiteral("Footer"), fnSingleLine(footer)) || headerChanged)
-            frmMain::MarkUnsaved();
+            EditorOperations::MarkUnsaved();
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e), vbOKOnly);
         return false;
@@ -568,7 +570,7 @@ void frmWiz::cmdNextStep_Click() {
                    QStringLiteral("Korvel")) != vbYes)
             return;
         // Closing from here must not lose unsaved work any more than Exit does.
-        if (frmMain::askSave() == vbCancel) return;
+        if (EditorOperations::askSave() == vbCancel) return;
         EndProgram();
         return;
     }
@@ -594,8 +596,8 @@ void frmWiz::cmdPreviousStep_Click() {
     // changes takes the question screen along, so that the ticks shown are the
     // answers that will be applied.
     const bool panelTable = lStartScreen == 1;
-    frmFirst* start = frmFirst::Loaded();
-    if (frmMain* editor = frmMain::Loaded()) {
+    StartOperations* start = StartOperations::Loaded();
+    if (EditorOperations* editor = EditorOperations::Loaded()) {
         if (!editor->Back_Click()) return;
     } else if (start) {
         sWizardStep = panelTable ? QStringLiteral("N1") : QStringLiteral("N2");
@@ -603,26 +605,26 @@ void frmWiz::cmdPreviousStep_Click() {
             start->cmdNewClicked();
         else
             ShowWizard();
-        start->Show();
+        start->StartForm().Show();
     }
     if (panelTable) return;
     cmdPreviousStep->setEnabled(false);
     if (start) {
-        start->setWindowTitle(sAppTitle);
-        start->Show();
+        start->StartForm().setWindowTitle(sAppTitle);
+        start->StartForm().Show();
     }
 }
 
 void frmWiz::cmdSaveTemplate_Click() {
     // A cancelled or failed save stays on this step: moving on would read as done.
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     if (!editor || !editor->mnuFileSave_Click()) return;
     sWizardStep = QStringLiteral("N8");
     PopulateWizScreen();
 }
 
 void frmWiz::cmdGenerateWord_Click() {
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     if (!editor) return;
     Hide();
     editor->ExportToWord();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/WizardScreen.h"
+#include "app/wizard/GuideOperations.h"
 #include "platform/forms/Form.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -29,7 +30,7 @@ class BracketGroup;
 // (N5) as panels of their own, and saving and generating the Word document as
 // the last steps. It stays loaded for the run and hides when a step does not
 // apply.
-class frmWiz : public Form, public WizardScreen {
+class frmWiz : public Form, public WizardScreen, public GuideOperations {
     Q_OBJECT
 public:
     frmWiz();
@@ -52,18 +53,15 @@ public:
     void chkOption_Click();
 
     // The Bracket Wizard.
-    Q_INVOKABLE void cmdNext_Click();
+    Q_INVOKABLE void cmdNext_Click() override;
     void cmdBack_Click();
     void cmdApply_Click();
     void cmdEdit_Click();
     void cmdDefaultParagraph_Click();
     void cmdDelete_Click();
 
-    // The editor replaced its document: the cursor and the wizard's box named
-    // paragraphs of the old one.
+    // The work behind GuideOperations' DocumentReplaced and RemovingParagraphs.
     static void DocumentReplaced();
-    // Runs the editor's removal of paragraphs so that the cursor and the box
-    // afterwards name paragraphs that are still there.
     static void RemovingParagraphs(const std::function<void()>& remove);
 
     // Controls, under the fixed names other windows and the tests reach them by.

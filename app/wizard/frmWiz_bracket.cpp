@@ -1,7 +1,7 @@
 #include "app/wizard/frmWiz.h"
 
 #include "app/core/ModuleState.h"
-#include "app/editor/frmMain.h"
+#include "app/editor/EditorOperations.h"
 #include "app/wizard/BracketGroup.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
@@ -101,13 +101,13 @@ void frmWiz::buildOptionsPanel() {
 }
 
 void frmWiz::HideMainEditBox() {
-    frmMain* editor = frmMain::Loaded();
-    if (!editor || editor->txBox->isHidden()) return;
+    EditorOperations* editor = EditorOperations::Loaded();
+    if (!editor || editor->txBox()->isHidden()) return;
     // What the engineer typed into the editor's box is committed before the box goes,
     // so the wizard then works on it instead of dropping it.
     editor->fgflexgrid_LeaveCell();
-    editor->txBox->setVisible(false);
-    editor->fgFlexGrid->setScrollBars(2);
+    editor->txBox()->setVisible(false);
+    editor->fgFlexGrid()->setScrollBars(2);
 }
 
 bool frmWiz::fnIsNotPunctuation(const QString& character) {
@@ -124,10 +124,10 @@ std::optional<QString> frmWiz::paragraphText(const QString& id) {
 }
 
 void frmWiz::writeBack() {
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     const QString id = txbox->Tag();
     if (!editor || id.isEmpty()) return;
-    editor->txBox->setText(txbox->Text());
+    editor->txBox()->setText(txbox->Text());
     editor->UpdateTextinFlexGrid(id);
     editor->fnUpdateXMLDomText(id);
     editor->fnUpdateTreeText(id);
@@ -138,7 +138,7 @@ void frmWiz::writeBack() {
 void frmWiz::writeBackThenCheckFinished() {
     // Typed text goes in first: an edit that took out the last "[" finishes the
     // wizard, and the finished step empties the box.
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     if (editor && m_boxEdited && !txbox->Text().isEmpty()) writeBack();
     m_boxEdited = false;
     if (editor && editor->fnIsBarcketwizardFinished()) {
@@ -232,7 +232,7 @@ void frmWiz::cmdBack_Click() {
 }
 
 void frmWiz::FindNextBracket() {
-    if (!frmMain::Loaded()) return;
+    if (!EditorOperations::Loaded()) return;
     const xml::Node paragraphs = body();
     if (lBracketStart == 0) {
         lBracketStart = 1;
@@ -310,7 +310,7 @@ bool frmWiz::offerGroup(const xml::Node& element, const BracketGroup& group, boo
 }
 
 void frmWiz::FindPreviousBracket() {
-    if (!frmMain::Loaded()) return;
+    if (!EditorOperations::Loaded()) return;
     if (lBracketStartBack == 0) lBracketStartBack = 1;
     lstOption->clear();
     lblOptionNone->setVisible(false);
@@ -356,9 +356,9 @@ void frmWiz::FindPreviousBracket() {
 
 void frmWiz::showGroup(const QString& id, const QString& text, const QString& help, long first,
                        long last, bool backward, bool& rowFound) {
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     editor->fnSelectTreeNode(id);
-    FlexGrid& grid = *editor->fgFlexGrid;
+    FlexGrid& grid = *editor->fgFlexGrid();
     grid.setCol(2);
     // The paragraph's row becomes current, or the last row without one. The
     // row is moved to once: the commit of an open in-place edit that leaving
@@ -469,7 +469,7 @@ bool frmWiz::groupAsListed() const {
 }
 
 void frmWiz::cmdApply_Click() {
-    if (!frmMain::Loaded()) return;
+    if (!EditorOperations::Loaded()) return;
     HideMainEditBox();
     if (m_groupId.isEmpty() || m_groupId != txbox->Tag()) return;
     const std::optional<QString> current = paragraphText(m_groupId);
@@ -552,15 +552,15 @@ void frmWiz::cmdEdit_Click() {
 }
 
 void frmWiz::cmdDefaultParagraph_Click() {
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     const QString id = txbox->Tag();
     if (!editor || !paragraphText(id)) return;
     // The editor restores the paragraph of its grid's current row: that is made
     // the shown paragraph's row, whatever row the engineer clicked since.
     const int row = rowOfParagraph(id);
     if (row < 0) return;
-    editor->fgFlexGrid->setRow(row);
-    editor->fgFlexGrid->setCol(2);
+    editor->fgFlexGrid()->setRow(row);
+    editor->fgFlexGrid()->setCol(2);
     editor->fnRestoreParagraphtoDefault();
     lBracketStart = 1;
     sBracketParagraphID = id;
@@ -570,9 +570,9 @@ void frmWiz::cmdDefaultParagraph_Click() {
 }
 
 int frmWiz::rowOfParagraph(const QString& id) {
-    frmMain* editor = frmMain::Loaded();
+    EditorOperations* editor = EditorOperations::Loaded();
     if (!editor || id.size() < 2) return -1;
-    const FlexGrid& grid = *editor->fgFlexGrid;
+    const FlexGrid& grid = *editor->fgFlexGrid();
     const long number = id.mid(1).toLong();
     for (int r = 0; r < grid.Rows(); ++r)
         if (grid.RowData(r) == number) return r;
@@ -582,14 +582,14 @@ int frmWiz::rowOfParagraph(const QString& id) {
 void frmWiz::cmdDelete_Click() {
     // A failure is reported here: a button's handler must not let it reach the event loop.
     try {
-        frmMain* editor = frmMain::Loaded();
+        EditorOperations* editor = EditorOperations::Loaded();
         if (!editor) return;
         const QString id = txbox->Tag();
         // Without the shown paragraph's row the editor would delete whatever row is
         // current.
         const int r = paragraphText(id) ? rowOfParagraph(id) : -1;
         if (r >= 0) {
-            FlexGrid& grid = *editor->fgFlexGrid;
+            FlexGrid& grid = *editor->fgFlexGrid();
             grid.setRow(r);
             grid.setCol(2);
             sBracketParagraphID =

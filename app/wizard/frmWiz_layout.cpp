@@ -1,6 +1,6 @@
 #include "app/wizard/frmWiz.h"
 
-#include "app/editor/frmMain.h"
+#include "app/editor/EditorOperations.h"
 #include "platform/common/StringTable.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
@@ -98,21 +98,21 @@ int flowRight(const std::vector<std::pair<QPushButton*, QSize>>& buttons, int le
 } // namespace
 
 void frmWiz::placeBesideText() {
-    const frmMain* editor = frmMain::Loaded();
-    const QScreen* where = editor ? editor->screen() : nullptr;
+    EditorOperations* editor = EditorOperations::Loaded();
+    const QScreen* where = editor ? editor->EditorForm().screen() : nullptr;
     if (!editor || !where) return;
     const QRect area = where->availableGeometry();
     const QSize size = frameGeometry().size();
 
     // The paragraph text column, on the screen: the grid's viewport right of the
     // marker and number columns.
-    const FlexGrid& grid = *editor->fgFlexGrid;
+    const FlexGrid& grid = *editor->fgFlexGrid();
     const QWidget* viewport = grid.viewport();
     const QRect shown(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
     const int fixed = grid.Cols() > 2 ? px(grid.ColWidth(0) + grid.ColWidth(1)) : 0;
     const QRect text = shown.adjusted(std::min(fixed, shown.width()), 0, 0, 0);
 
-    const int tree = editor->tvTreeView->mapToGlobal(QPoint(0, 0)).x();
+    const int tree = editor->tvTreeView()->mapToGlobal(QPoint(0, 0)).x();
     const int lefts[] = {tree, area.right() + 1 - size.width()};
     const int tops[] = {area.top() + (area.height() - size.height()) / 2, shown.top(),
                         area.bottom() + 1 - size.height()};

@@ -1,7 +1,7 @@
 #include "app/wizard/frmWiz.h"
 
 #include "app/core/ModuleState.h"
-#include "app/editor/frmMain.h"
+#include "app/editor/EditorOperations.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
 #include "platform/common/XmlText.h"
@@ -102,7 +102,7 @@ void frmWiz::SaveProjectInformation() {
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e), vbOKOnly);
     }
-    if (changed) frmMain::MarkUnsaved();
+    if (changed) EditorOperations::MarkUnsaved();
 }
 
 } // namespace korvel

@@ -1,6 +1,6 @@
 #include "app/wordout/WordOutput.h"
 
-#include "app/editor/frmMain.h"
+#include "app/editor/EditorOperations.h"
 #include "app/wordout/clXML2Word.h"
 #include "app/wordout/frmPleaseWait.h"
 #include "platform/forms/FormRegistry.h"
@@ -9,7 +9,7 @@ namespace korvel {
 
 void RegisterWordOutput() {
     FormRegistry::Register(QStringLiteral("frmPleaseWait"), [] { return new frmPleaseWait(); });
-    frmMain::SetWordWriter(clXML2Word::Generate);
+    EditorOperations::SetWordWriter(clXML2Word::Generate);
 }
 
 } // namespace korvel

@@ -44,8 +44,8 @@ protected:
     }
     void edit(long number, const QString& text) {
         clickCell(rowOf(number), 2);
-        editor->txBox->setText(text);
-        QTest::keyClick(editor->txBox, Qt::Key_Return);
+        editor->txBox()->setText(text);
+        QTest::keyClick(editor->txBox(), Qt::Key_Return);
     }
     QByteArray read(const QString& file) {
         QFile f(file);

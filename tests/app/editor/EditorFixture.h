@@ -58,7 +58,7 @@ protected:
         return open(file);
     }
 
-    FlexGrid& grid() { return *editor->fgFlexGrid; }
+    FlexGrid& grid() { return *editor->fgFlexGrid(); }
     // The centre of a cell, in the grid's viewport pixels.
     QPoint cellPoint(int row, int col) {
         grid().setRow(row);

@@ -19,9 +19,9 @@ protected:
             .selectSingleNode(QStringLiteral("Text"))
             .text();
     }
-    void type(const QString& text) { editor->txBox->setText(text); }
+    void type(const QString& text) { editor->txBox()->setText(text); }
     void press(int key) {
-        QTest::keyClick(editor->txBox, static_cast<Qt::Key>(key));
+        QTest::keyClick(editor->txBox(), static_cast<Qt::Key>(key));
         QApplication::processEvents();
     }
 };
@@ -32,13 +32,13 @@ TEST_F(EditorEditingTest, RowGrowsByHalfWhileEditedButNeverBeyond2000) {
     for (const auto& [before, during] : {std::pair{1000, 1500}, {1400, 2000}, {3000, 2000}}) {
         grid().setRowHeight(row, before);
         clickCell(row, 2);
-        ASSERT_TRUE(editor->txBox->isVisible());
+        ASSERT_TRUE(editor->txBox()->isVisible());
         EXPECT_EQ(grid().RowHeight(row), during) << before;
-        EXPECT_EQ(editor->txBox->Tag(), QStringLiteral("P9"));
-        EXPECT_EQ(editor->txBox->BackColor(), 0x00C0FFFFu);
+        EXPECT_EQ(editor->txBox()->Tag(), QStringLiteral("P9"));
+        EXPECT_EQ(editor->txBox()->BackColor(), 0x00C0FFFFu);
         EXPECT_EQ(grid().ScrollBars(), 0);
         press(Qt::Key_Escape);
-        EXPECT_FALSE(editor->txBox->isVisible());
+        EXPECT_FALSE(editor->txBox()->isVisible());
     }
 }
 
@@ -46,18 +46,18 @@ TEST_F(EditorEditingTest, EnterCommitsToGridDocumentTreeAndParagraph) {
     openSample();
     const int row = rowOf(9);
     clickCell(row, 2);
-    ASSERT_TRUE(editor->txBox->isVisible());
+    ASSERT_TRUE(editor->txBox()->isVisible());
     editor->bSaved = true;
     type(QStringLiteral("Product data\tfor each component."));
     press(Qt::Key_Return);
-    EXPECT_FALSE(editor->txBox->isVisible());
+    EXPECT_FALSE(editor->txBox()->isVisible());
     // The row shows the paragraph as a load shows it: a tab as a full stop.
     EXPECT_EQ(grid().TextMatrix(row, 2), QStringLiteral("Product data.for each component."));
     EXPECT_EQ(xmlText("P9"), QStringLiteral("Product data\tfor each component."));
     auto p = colParagraphs().Item(QStringLiteral("P9"));
     EXPECT_EQ(p->Text(), QStringLiteral("Product data.for each component."));
     EXPECT_TRUE(p->Edited());
-    TreeNodePtr node = editor->tvTreeView->Nodes().Item(QStringLiteral("P9"));
+    TreeNodePtr node = editor->tvTreeView()->Nodes().Item(QStringLiteral("P9"));
     EXPECT_EQ(node->Text(), node->Tag() + QStringLiteral("  Product data\tfor each componen..."));
     EXPECT_FALSE(editor->bSaved);
     EXPECT_EQ(grid().ScrollBars(), 2);
@@ -81,7 +81,7 @@ TEST_F(EditorEditingTest, EscapeWritesNothing) {
     EXPECT_EQ(colParagraphs().Item(QStringLiteral("P10"))->Text(), before);
     EXPECT_FALSE(colParagraphs().Item(QStringLiteral("P10"))->Edited());
     EXPECT_EQ(grid().RowHeight(row), height);
-    EXPECT_EQ(editor->txBox->Text(), before);
+    EXPECT_EQ(editor->txBox()->Text(), before);
 }
 
 TEST_F(EditorEditingTest, LeavingTheCellOrTheTreeTakingFocusCommits) {
@@ -92,21 +92,21 @@ TEST_F(EditorEditingTest, LeavingTheCellOrTheTreeTakingFocusCommits) {
     clickCell(rowOf(12), 2);
     EXPECT_EQ(xmlText("P10"), QStringLiteral("left by a click elsewhere"));
     type(QStringLiteral("left for the tree"));
-    emit editor->tvTreeView->GotFocus();
+    emit editor->tvTreeView()->GotFocus();
     EXPECT_EQ(xmlText("P12"), QStringLiteral("left for the tree"));
-    EXPECT_FALSE(editor->txBox->isVisible());
+    EXPECT_FALSE(editor->txBox()->isVisible());
 }
 
 TEST_F(EditorEditingTest, NotIncludedParagraphsAndOtherColumnsOpenNothing) {
     openSample();
     clickCell(rowOf(34), 2); // Selected "0"
-    EXPECT_FALSE(editor->txBox->isVisible());
+    EXPECT_FALSE(editor->txBox()->isVisible());
     clickCell(rowOf(33), 1);
-    EXPECT_FALSE(editor->txBox->isVisible());
+    EXPECT_FALSE(editor->txBox()->isVisible());
     clickCell(rowOf(33), 2);
-    ASSERT_TRUE(editor->txBox->isVisible());
+    ASSERT_TRUE(editor->txBox()->isVisible());
     clickCell(rowOf(33), 0);
-    EXPECT_FALSE(editor->txBox->isVisible());
+    EXPECT_FALSE(editor->txBox()->isVisible());
 }
 
 // The keyboard opens a paragraph's text as a click does, and only where a
@@ -129,11 +129,11 @@ TEST_F(EditorEditingTest, F2OrEnterOnATextCellOpensTheEditor) {
         grid().setCol(c.col);
         QTest::keyClick(&grid(), c.key);
         QApplication::processEvents();
-        EXPECT_EQ(editor->txBox->isVisible(), c.opens) << c.key << " P" << c.paragraph;
+        EXPECT_EQ(editor->txBox()->isVisible(), c.opens) << c.key << " P" << c.paragraph;
         if (c.opens) {
-            EXPECT_EQ(editor->txBox->Tag(), QStringLiteral("P%1").arg(c.paragraph));
+            EXPECT_EQ(editor->txBox()->Tag(), QStringLiteral("P%1").arg(c.paragraph));
         }
-        if (editor->txBox->isVisible()) press(Qt::Key_Escape);
+        if (editor->txBox()->isVisible()) press(Qt::Key_Escape);
     }
 }
 
@@ -147,14 +147,14 @@ TEST_F(EditorEditingTest, ARightClickMarksItsRowBeforeTheMenuOpens) {
         const int row = rowOf(paragraph);
         clickCell(row, 2, Qt::RightButton);
         QApplication::processEvents();
-        ASSERT_TRUE(editor->mnuFlex->isVisible()) << paragraph;
+        ASSERT_TRUE(editor->mnuFlex()->isVisible()) << paragraph;
         EXPECT_EQ(grid().Row(), row);
         EXPECT_EQ(grid().Col(), 2);
         EXPECT_TRUE(grid().CurrentCellMarked()) << paragraph;
         const QString key = QStringLiteral("P%1").arg(paragraph);
-        EXPECT_TRUE(editor->tvTreeView->Nodes().Item(key)->Bold()) << paragraph;
-        EXPECT_EQ(editor->tvTreeView->SelectedItem()->Key(), key);
-        editor->mnuFlex->close();
+        EXPECT_TRUE(editor->tvTreeView()->Nodes().Item(key)->Bold()) << paragraph;
+        EXPECT_EQ(editor->tvTreeView()->SelectedItem()->Key(), key);
+        editor->mnuFlex()->close();
         QApplication::processEvents();
         grid().setRow(row);
         grid().setCol(0);
@@ -166,30 +166,30 @@ TEST_F(EditorEditingTest, SelectingAParagraphShowsItsHelpMarksItsRowAndMovesTheB
     openSample();
     sBracketParagraphID = QStringLiteral("P6");
     lBracketStart = 9;
-    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P2")));
+    editor->tvTreeView_NodeClick(editor->tvTreeView()->Nodes().Item(QStringLiteral("P2")));
     EXPECT_EQ(sBracketParagraphID, QStringLiteral("P6")) << "no brackets: the cursor stays";
-    EXPECT_TRUE(editor->lbHelp->toPlainText().isEmpty());
-    EXPECT_FALSE(editor->lbHelp->isVisible());
+    EXPECT_TRUE(editor->lbHelp()->toPlainText().isEmpty());
+    EXPECT_FALSE(editor->lbHelp()->isVisible());
 
-    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P3")));
+    editor->tvTreeView_NodeClick(editor->tvTreeView()->Nodes().Item(QStringLiteral("P3")));
     EXPECT_EQ(sBracketParagraphID, QStringLiteral("P3"));
     EXPECT_EQ(lBracketStart, 1);
-    EXPECT_EQ(editor->lbHelp->toPlainText(),
+    EXPECT_EQ(editor->lbHelp()->toPlainText(),
               QStringLiteral("Choose the system type that the project requires."));
-    EXPECT_TRUE(editor->lbHelp->isVisible());
+    EXPECT_TRUE(editor->lbHelp()->isVisible());
     EXPECT_EQ(grid().Row(), rowOf(3));
     grid().setCol(0);
     EXPECT_EQ(grid().CellBackColor(), Colors::ButtonText);
     grid().setRow(rowOf(2));
     EXPECT_EQ(grid().CellBackColor(), Colors::ButtonFace);
-    EXPECT_TRUE(editor->tvTreeView->Nodes().Item(QStringLiteral("P3"))->Bold());
-    EXPECT_FALSE(editor->tvTreeView->Nodes().Item(QStringLiteral("P2"))->Bold());
+    EXPECT_TRUE(editor->tvTreeView()->Nodes().Item(QStringLiteral("P3"))->Bold());
+    EXPECT_FALSE(editor->tvTreeView()->Nodes().Item(QStringLiteral("P2"))->Bold());
 
     // The root marks the header row and keeps the help text.
-    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(1));
+    editor->tvTreeView_NodeClick(editor->tvTreeView()->Nodes().Item(1));
     EXPECT_EQ(grid().Row(), 0);
     EXPECT_EQ(grid().Col(), 2);
-    EXPECT_FALSE(editor->lbHelp->toPlainText().isEmpty());
+    EXPECT_FALSE(editor->lbHelp()->toPlainText().isEmpty());
 }
 
 // Up and Down in the grid select the paragraph as the tree's keys do: the
@@ -213,12 +213,12 @@ TEST_F(EditorEditingTest, UpAndDownInTheGridSelectTheParagraphAsTheTreesKeysDo) 
         const QString key = QStringLiteral("P%1").arg(number);
         EXPECT_EQ(grid().Row(), rowOf(number)) << key.toStdString();
         EXPECT_EQ(marked(), QList<long>{number}) << key.toStdString();
-        ASSERT_TRUE(editor->tvTreeView->SelectedItem());
-        EXPECT_EQ(editor->tvTreeView->SelectedItem()->Key(), key);
-        EXPECT_TRUE(editor->tvTreeView->Nodes().Item(key)->Bold()) << key.toStdString();
-        EXPECT_FALSE(editor->txBox->isVisible());
+        ASSERT_TRUE(editor->tvTreeView()->SelectedItem());
+        EXPECT_EQ(editor->tvTreeView()->SelectedItem()->Key(), key);
+        EXPECT_TRUE(editor->tvTreeView()->Nodes().Item(key)->Bold()) << key.toStdString();
+        EXPECT_FALSE(editor->txBox()->isVisible());
     };
-    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P1")));
+    editor->tvTreeView_NodeClick(editor->tvTreeView()->Nodes().Item(QStringLiteral("P1")));
     grid().setCol(1);
     grid().setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), &grid());
@@ -234,10 +234,10 @@ TEST_F(EditorEditingTest, UpAndDownInTheGridSelectTheParagraphAsTheTreesKeysDo) 
         expectCurrent(step.current);
         EXPECT_EQ(QApplication::focusWidget(), &grid()) << "the keys stay in the grid";
     }
-    EXPECT_EQ(editor->lbHelp->toPlainText(), QStringLiteral("help of one.a"));
+    EXPECT_EQ(editor->lbHelp()->toPlainText(), QStringLiteral("help of one.a"));
 
     // The tree's keys go on from the grid's row, and the grid's from the tree's.
-    editor->tvTreeView->setFocus(Qt::TabFocusReason);
+    editor->tvTreeView()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QApplication::processEvents();
     expectCurrent(4);
@@ -273,7 +273,7 @@ TEST_F(EditorEditingTest, BracketWizardFinishedLooksAtIncludedParagraphsOnly) {
 
 TEST_F(EditorEditingTest, TextChannelKeepsGridModelDocumentAndTreeInStep) {
     openSample();
-    editor->txBox->setText(QStringLiteral("Chosen: addressable system."));
+    editor->txBox()->setText(QStringLiteral("Chosen: addressable system."));
     editor->UpdateTextinFlexGrid(QStringLiteral("P3"));
     editor->fnUpdateXMLDomText(QStringLiteral("P3"));
     editor->fnUpdateTreeText(QStringLiteral("P3"));
@@ -282,7 +282,7 @@ TEST_F(EditorEditingTest, TextChannelKeepsGridModelDocumentAndTreeInStep) {
     EXPECT_EQ(xmlText("P3"), QStringLiteral("Chosen: addressable system."));
     EXPECT_EQ(colParagraphs().Item(QStringLiteral("P3"))->Text(),
               QStringLiteral("Chosen: addressable system."));
-    TreeNodePtr node = editor->tvTreeView->Nodes().Item(QStringLiteral("P3"));
+    TreeNodePtr node = editor->tvTreeView()->Nodes().Item(QStringLiteral("P3"));
     EXPECT_EQ(node->Image(), 2);
     editor->UpdateTextinFlexGrid(QStringLiteral("P"));
     editor->fnUpdateXMLDomText(QStringLiteral("P999"));

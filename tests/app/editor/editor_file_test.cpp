@@ -207,7 +207,7 @@ TEST_F(EditorFileTest, AFailedOpenKeepsTheDocumentTheWindowShows) {
     const QString target = path(QStringLiteral("documents/site.kv3Doc"));
     dialogAnswers = {target};
     ASSERT_TRUE(editor->mnuFileSave_Click());
-    const int nodes = editor->tvTreeView->Nodes().Count();
+    const int nodes = editor->tvTreeView()->Nodes().Count();
     const QString bad = path(QStringLiteral("documents/broken.kv3Doc"));
     WriteFile(bad, "<Doc><DocumentBody>");
     dialogAnswers = {bad};
@@ -217,7 +217,7 @@ TEST_F(EditorFileTest, AFailedOpenKeepsTheDocumentTheWindowShows) {
     EXPECT_EQ(sDocumentFilePath, target);
     EXPECT_EQ(sXMLFilePath, target);
     EXPECT_EQ(editor->windowTitle(), target);
-    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), nodes);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Count(), nodes);
 
     // The tree and the document still belong together: an edit saves.
     shown.clear();
@@ -238,7 +238,7 @@ TEST_F(EditorFileTest, ExportStopsWhenTheSaveFails) {
     editor->ExportToWord();
     SetAtomicWriteHook(nullptr);
     EXPECT_TRUE(written.empty()) << "the older copy on disk is not the document";
-    EXPECT_NE(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready."));
+    EXPECT_NE(editor->statusPanel1()->text(), QStringLiteral("MSWord File Ready."));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[1].prompt, QStringLiteral("Unexpected error. Err 61 : Disk full"));
 }
@@ -276,7 +276,7 @@ TEST_F(EditorFileTest, RestoreReadsThePanelTemplateAndClearsTheEditedMark) {
     grid().setRow(rowOf(9));
     // Through the context menu, as the engineer restores it.
     QAction* restore =
-        editor->mnuFlex->findChild<QAction*>(QStringLiteral("RestoreParagraphtoDefault"));
+        editor->mnuFlex()->findChild<QAction*>(QStringLiteral("RestoreParagraphtoDefault"));
     ASSERT_NE(restore, nullptr);
     restore->trigger();
     const QString original =
@@ -287,7 +287,7 @@ TEST_F(EditorFileTest, RestoreReadsThePanelTemplateAndClearsTheEditedMark) {
         xmlDoc.nodeFromID(QStringLiteral("P9")).selectSingleNode(QStringLiteral("Text")).text(),
         original);
     EXPECT_FALSE(colParagraphs().Item(QStringLiteral("P9"))->Edited());
-    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P9"))->Image(), 6);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P9"))->Image(), 6);
 
     sPanelTemplatePath = path(QStringLiteral("gone.xml"));
     editor->fnRestoreParagraphtoDefault();
@@ -315,7 +315,7 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     dialogAnswers = {QString()};
     editor->ExportToWord();
     EXPECT_TRUE(written.empty());
-    EXPECT_FALSE(editor->statusPanel1->text().startsWith(QStringLiteral("MSWord File Ready.")));
+    EXPECT_FALSE(editor->statusPanel1()->text().startsWith(QStringLiteral("MSWord File Ready.")));
     EXPECT_TRUE(
         shown.back().prompt.startsWith(QStringLiteral("The specification was not generated")));
 
@@ -327,25 +327,25 @@ TEST_F(EditorFileTest, ExportAsksAboutBracketsSavesAndHandsTheFileToTheWriter) {
     EXPECT_EQ(written[0], target);
     EXPECT_TRUE(QFile::exists(target));
     // The status says where the document went.
-    EXPECT_EQ(editor->statusPanel1->text(), QStringLiteral("MSWord File Ready. Written to ") +
-                                                QDir::toNativeSeparators(writtenTo));
+    EXPECT_EQ(editor->statusPanel1()->text(), QStringLiteral("MSWord File Ready. Written to ") +
+                                                  QDir::toNativeSeparators(writtenTo));
 
     frmMain::SetWordWriter([](const QString&) { return std::nullopt; });
     answers = {vbNo};
     editor->ExportToWord();
-    EXPECT_FALSE(editor->statusPanel1->text().startsWith(QStringLiteral("MSWord File Ready.")));
+    EXPECT_FALSE(editor->statusPanel1()->text().startsWith(QStringLiteral("MSWord File Ready.")));
 }
 
 TEST_F(EditorFileTest, ClosingAndCancellingTheQuestionKeepsEverything) {
     openPanel();
     edit(9, QStringLiteral("Unsaved work"));
-    const int nodes = editor->tvTreeView->Nodes().Count();
+    const int nodes = editor->tvTreeView()->Nodes().Count();
     const long paragraphs = colParagraphs().Count();
     answers = {vbCancel};
     EXPECT_FALSE(editor->Unload());
     EXPECT_EQ(frmMain::Loaded(), editor);
     EXPECT_TRUE(bMainFormLoaded);
-    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), nodes);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Count(), nodes);
     EXPECT_EQ(colParagraphs().Count(), paragraphs);
     EXPECT_EQ(grid().TextMatrix(rowOf(9), 2), QStringLiteral("Unsaved work"));
 
@@ -401,7 +401,7 @@ TEST_F(EditorFileTest, FileShortcutsTriggerTheirCommands) {
 // Every menu and every command in it has an access key of its own.
 TEST_F(EditorFileTest, MenusAndTheirCommandsHaveDistinctAccessKeys) {
     openSample();
-    std::vector<QMenu*> menus{editor->mnuFlex};
+    std::vector<QMenu*> menus{editor->mnuFlex()};
     QStringList titleKeys;
     for (QAction* top : editor->menuBar()->actions()) {
         const QString key = QKeySequence::mnemonic(top->text()).toString();

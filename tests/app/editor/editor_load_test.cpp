@@ -19,8 +19,8 @@ TEST_F(EditorLoadTest, ShowsTheOutlineWithLabelsPicturesAndHiddenExclusions) {
     // P26 and its child P27 are excluded by the questions ("2") and get no row or node.
     EXPECT_EQ(rowOf(26), -1);
     EXPECT_EQ(rowOf(27), -1);
-    EXPECT_FALSE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P26")));
-    EXPECT_FALSE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P27")));
+    EXPECT_FALSE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P26")));
+    EXPECT_FALSE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P27")));
     // Every other paragraph in document order, each row naming its paragraph.
     EXPECT_EQ(grid().Rows(), 1 + 34 - 2);
     long previous = 0;
@@ -32,10 +32,10 @@ TEST_F(EditorLoadTest, ShowsTheOutlineWithLabelsPicturesAndHiddenExclusions) {
 
     // Labels: the tree shows label, two blanks and the shortened text; the grid
     // the indented label (five blanks a level) and the whole text.
-    TreeNodePtr p1 = editor->tvTreeView->Nodes().Item(QStringLiteral("P1"));
+    TreeNodePtr p1 = editor->tvTreeView()->Nodes().Item(QStringLiteral("P1"));
     EXPECT_EQ(p1->Text(), p1->Tag() + QStringLiteral("  GENERAL"));
     EXPECT_TRUE(p1->Tag().endsWith(QLatin1Char(' ')));
-    TreeNodePtr p3 = editor->tvTreeView->Nodes().Item(QStringLiteral("P3"));
+    TreeNodePtr p3 = editor->tvTreeView()->Nodes().Item(QStringLiteral("P3"));
     EXPECT_TRUE(p3->Text().endsWith(QStringLiteral("...")));
     EXPECT_EQ(p3->Text(), p3->Tag() + QStringLiteral("  ") +
                               colParagraphs().Item(QStringLiteral("P3"))->Text().left(30) +
@@ -47,16 +47,16 @@ TEST_F(EditorLoadTest, ShowsTheOutlineWithLabelsPicturesAndHiddenExclusions) {
     // Pictures: root 4; P3 has brackets and is included (6); P2 and its children
     // are included without brackets in P2 itself (2); P28 has an unticked
     // descendant (3).
-    EXPECT_EQ(editor->tvTreeView->Nodes().Item(1)->Image(), 4);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Item(1)->Image(), 4);
     EXPECT_EQ(p3->Image(), 6);
-    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P2"))->Image(), 2);
-    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P28"))->Image(), 3);
-    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P34"))->Image(), 1);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P2"))->Image(), 2);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P28"))->Image(), 3);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P34"))->Image(), 1);
     // A paragraph built as not included is grey in the grid.
     grid().setRow(rowOf(34));
     grid().setCol(2);
     EXPECT_EQ(grid().CellForeColor(), 0x00808080u);
-    EXPECT_EQ(editor->tvTreeView->SelectedItem(), editor->tvTreeView->Nodes().Item(1));
+    EXPECT_EQ(editor->tvTreeView()->SelectedItem(), editor->tvTreeView()->Nodes().Item(1));
 }
 
 TEST_F(EditorLoadTest, PictureTableFollowsSubtreeStatesAndOwnBrackets) {
@@ -96,7 +96,7 @@ TEST_F(EditorLoadTest, BuiltNodesShowThePictureTheirOwnSubtreeScanGives) {
                     "\"><Text>text" + (roll(4) == 0 ? " [choice]" : "") + "</Text></Paragraph>\n";
         }
         openXml(body);
-        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
         ASSERT_GT(nodes.Count(), 50);
         for (int i = 2; i <= nodes.Count(); ++i)
             EXPECT_EQ(nodes.Item(i)->Image(), editor->fnGetNodeCheckImage(nodes.Item(i)->Key()))
@@ -107,7 +107,7 @@ TEST_F(EditorLoadTest, BuiltNodesShowThePictureTheirOwnSubtreeScanGives) {
 TEST_F(EditorLoadTest, LevelJumpsPlaceNodesByLevelDifferences) {
     openXml(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>a</Text></Paragraph>
 <Paragraph ID="P2" Level="3" Selected="1"><Text>b</Text></Paragraph>)");
-    TreeNodePtr p2 = editor->tvTreeView->Nodes().Item(QStringLiteral("P2"));
+    TreeNodePtr p2 = editor->tvTreeView()->Nodes().Item(QStringLiteral("P2"));
     EXPECT_EQ(p2->Parent()->Key(), QStringLiteral("P1"));
 }
 
@@ -118,8 +118,8 @@ TEST_F(EditorLoadTest, EmptyTextsMissingNameAndEmptyBody) {
                     "</DocumentBody></Doc>");
     open(file);
     EXPECT_EQ(sDocumentName, QStringLiteral("UnknownDocument"));
-    EXPECT_EQ(editor->tvTreeView->Nodes().Item(1)->Text(), QStringLiteral("UnknownDocument"));
-    TreeNodePtr p5 = editor->tvTreeView->Nodes().Item(QStringLiteral("P5"));
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Item(1)->Text(), QStringLiteral("UnknownDocument"));
+    TreeNodePtr p5 = editor->tvTreeView()->Nodes().Item(QStringLiteral("P5"));
     EXPECT_EQ(p5->Text(), p5->Tag() + QStringLiteral("   "));
     EXPECT_EQ(grid().TextMatrix(1, 2), QString());
 
@@ -128,7 +128,7 @@ TEST_F(EditorLoadTest, EmptyTextsMissingNameAndEmptyBody) {
     ASSERT_TRUE(fnLoadXMLDocument(file));
     editor->LoadMainForm();
     EXPECT_EQ(grid().Rows(), 1);
-    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), 1);
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Count(), 1);
 }
 
 TEST_F(EditorLoadTest, ABrokenParagraphIsReportedAndTheRestOfTheWindowStaysUsable) {
@@ -158,7 +158,7 @@ TEST_F(EditorLoadTest, NumberLabelsNeverWrapAndTheirIndentFitsTheColumn) {
         for (long number = 1; number <= 10; ++number) {
             const QString cell = grid().TextMatrix(rowOf(number), 1);
             const QString label =
-                editor->tvTreeView->Nodes().Item(QStringLiteral("P%1").arg(number))->Tag();
+                editor->tvTreeView()->Nodes().Item(QStringLiteral("P%1").arg(number))->Tag();
             EXPECT_TRUE(cell.endsWith(label) && cell.chopped(label.size()).trimmed().isEmpty())
                 << number << ": " << cell.toStdString();
             EXPECT_EQ(RichTextBox::CountLines(cell, grid().font(), widthPx), 1)
@@ -207,13 +207,13 @@ TEST_F(EditorLoadTest, MaxParagraphNumberOnlyGrows) {
 
 TEST_F(EditorLoadTest, PictureClickTogglesOnlyWithinTheFirst210Twips) {
     openSample();
-    TreeNodePtr p29 = editor->tvTreeView->Nodes().Item(QStringLiteral("P29"));
+    TreeNodePtr p29 = editor->tvTreeView()->Nodes().Item(QStringLiteral("P29"));
     // Find a point on the node's picture: the leftmost x where the hit test finds it.
     double x = 0;
     const double y = [&] {
-        for (double ty = 0; ty < editor->tvTreeView->Height(); ty += 15)
+        for (double ty = 0; ty < editor->tvTreeView()->Height(); ty += 15)
             for (double tx = 0; tx < 6000; tx += 15)
-                if (editor->tvTreeView->HitTest(tx, ty) == p29) {
+                if (editor->tvTreeView()->HitTest(tx, ty) == p29) {
                     x = tx;
                     return ty;
                 }
@@ -223,19 +223,19 @@ TEST_F(EditorLoadTest, PictureClickTogglesOnlyWithinTheFirst210Twips) {
     editor->sngTreeMouseX = x;
     editor->sngTreeMouseY = y;
     // On the label, well right of the picture: nothing toggles.
-    emit editor->tvTreeView->MouseUp(1, 0, x + 1500, y);
+    emit editor->tvTreeView()->MouseUp(1, 0, x + 1500, y);
     EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")),
               "1");
     // After an expand or collapse: nothing toggles.
     editor->sngTreeMouseX = -1;
     editor->sngTreeMouseY = -1;
-    emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
+    emit editor->tvTreeView()->MouseUp(1, 0, x + 20, y);
     EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P29")).attributeText(QStringLiteral("Selected")),
               "1");
     // On the picture: the paragraph and its subtree toggle, the grid greys.
     editor->sngTreeMouseX = x;
     editor->sngTreeMouseY = y;
-    emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
+    emit editor->tvTreeView()->MouseUp(1, 0, x + 20, y);
     for (const char* id : {"P29", "P30", "P31"})
         EXPECT_EQ(
             xmlDoc.nodeFromID(QString::fromLatin1(id)).attributeText(QStringLiteral("Selected")),

@@ -83,9 +83,9 @@ protected:
 
     void waitForRefit() {
         QApplication::processEvents();
-        for (int i = 0; i < 250 && editor->tmrRowRefit->isActive(); ++i)
+        for (int i = 0; i < 250 && editor->tmrRowRefit()->isActive(); ++i)
             QTest::qWait(20);
-        ASSERT_FALSE(editor->tmrRowRefit->isActive());
+        ASSERT_FALSE(editor->tmrRowRefit()->isActive());
         QApplication::processEvents();
     }
 
@@ -123,18 +123,18 @@ protected:
             QTest::keyClick(&g, Qt::Key_PageDown);
         note("page down");
 
-        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
         const TreeNodePtr far = nodes.Item(nodes.Count() - 3);
-        editor->tvTreeView->setSelectedItem(far);
+        editor->tvTreeView()->setSelectedItem(far);
         editor->tvTreeView_NodeClick(far);
         note("tree click");
 
         const long edited = shownAt(random);
         g.setRow(rowOf(edited));
         g.setCol(2);
-        editor->txBox->setTag(QStringLiteral("P") + QString::number(edited));
-        editor->txBox->setText(QStringLiteral("now a longer text [one] that wraps ").repeated(6));
-        editor->txBox->show();
+        editor->txBox()->setTag(QStringLiteral("P") + QString::number(edited));
+        editor->txBox()->setText(QStringLiteral("now a longer text [one] that wraps ").repeated(6));
+        editor->txBox()->show();
         editor->fgflexgrid_LeaveCell();
         note("commit");
 
@@ -144,8 +144,8 @@ protected:
         g.setRow(rowOf(shownAt(random)));
         g.setCol(2);
         editor->AddParagraph_Click();
-        editor->txBox->setText(QStringLiteral("added"));
-        QTest::keyClick(editor->txBox, Qt::Key_Return);
+        editor->txBox()->setText(QStringLiteral("added"));
+        QTest::keyClick(editor->txBox(), Qt::Key_Return);
         note("add");
 
         g.setRow(rowOf(shownAt(random)));
@@ -207,7 +207,7 @@ TEST_F(EditorRowFitTest, ResizeAndSplitterDragRefitTheRowsAsAFreshBuildDoes) {
         const std::vector<int> wide = allHeights();
 
         // A drag of the vertical splitter: the grid loses a third of its width.
-        SplitterBar* bar = editor->imgSplitter;
+        SplitterBar* bar = editor->imgSplitter();
         const QPoint press(2, 10);
         const QPointF to(press.x() + Twips::ToPixelsX(grid().Width() / 3), press.y());
         QTest::mousePress(bar, Qt::LeftButton, {}, press);
@@ -215,7 +215,7 @@ TEST_F(EditorRowFitTest, ResizeAndSplitterDragRefitTheRowsAsAFreshBuildDoes) {
                          {});
         QApplication::sendEvent(bar, &move);
         QTest::mouseRelease(bar, Qt::LeftButton, {}, to.toPoint());
-        ASSERT_TRUE(editor->tmrRowRefit->isActive()) << whenShown;
+        ASSERT_TRUE(editor->tmrRowRefit()->isActive()) << whenShown;
         waitForRefit();
         const std::vector<int> dragged = allHeights();
         EXPECT_NE(dragged, wide) << whenShown;
@@ -235,8 +235,8 @@ TEST_F(EditorRowFitTest, ResizeAndSplitterDragRefitTheRowsAsAFreshBuildDoes) {
 TEST_F(EditorRowFitTest, ABurstOfResizesFitsTheRowsOnce) {
     openXml(wrappingDocument(12, 200));
     // Long enough that no pause of a busy machine ends the burst early.
-    editor->tmrRowRefit->setInterval(1000);
-    QSignalSpy refits(editor->tmrRowRefit, &QTimer::timeout);
+    editor->tmrRowRefit()->setInterval(1000);
+    QSignalSpy refits(editor->tmrRowRefit(), &QTimer::timeout);
     for (int width = 1150; width >= 850; width -= 50) {
         editor->resize(width, 800);
         QApplication::processEvents();
@@ -250,7 +250,7 @@ TEST_F(EditorRowFitTest, ABurstOfResizesFitsTheRowsOnce) {
     EXPECT_EQ(heights, allHeights());
     // A layout at the same widths fits nothing again.
     editor->LayoutNow();
-    EXPECT_FALSE(editor->tmrRowRefit->isActive());
+    EXPECT_FALSE(editor->tmrRowRefit()->isActive());
 }
 
 TEST_F(EditorRowFitTest, ARefitKeepsTheOpenEditOverItsRow) {
@@ -264,15 +264,15 @@ TEST_F(EditorRowFitTest, ARefitKeepsTheOpenEditOverItsRow) {
     const QPoint at = cellPoint(row, 2);
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
     QApplication::processEvents();
-    ASSERT_TRUE(editor->txBox->isVisible());
+    ASSERT_TRUE(editor->txBox()->isVisible());
     ASSERT_EQ(grid().Row(), row);
     const int editedHeight = grid().RowHeight(row);
     editor->resize(850, 800);
     waitForRefit();
-    EXPECT_TRUE(editor->txBox->isVisible());
+    EXPECT_TRUE(editor->txBox()->isVisible());
     EXPECT_EQ(grid().RowHeight(row), editedHeight);
-    EXPECT_NEAR(editor->txBox->Top(), grid().Top() + grid().CellTop(), 15);
-    EXPECT_NEAR(editor->txBox->Width(), grid().CellWidth(), 15);
+    EXPECT_NEAR(editor->txBox()->Top(), grid().Top() + grid().CellTop(), 15);
+    EXPECT_NEAR(editor->txBox()->Width(), grid().CellWidth(), 15);
 }
 
 // A test that switched to measuring every row at once and ended early leaves

@@ -277,8 +277,8 @@ protected:
         }
         ASSERT_EQ(rows, shownNumbers) << "grid rows";
         QSet<QString> nodes;
-        for (int i = 1; i <= editor->tvTreeView->Nodes().Count(); ++i)
-            nodes.insert(editor->tvTreeView->Nodes().Item(i)->Key());
+        for (int i = 1; i <= editor->tvTreeView()->Nodes().Count(); ++i)
+            nodes.insert(editor->tvTreeView()->Nodes().Item(i)->Key());
         ASSERT_EQ(nodes, shownIds) << "tree nodes";
         checkPlacements();
 
@@ -294,7 +294,7 @@ protected:
                 ASSERT_EQ(fnGetParagraphIndex(p), place) << p.ID().toStdString();
             }
             const QString label = fnGetParagraphNumber(p);
-            ASSERT_EQ(editor->tvTreeView->Nodes().Item(p.ID())->Tag(), label)
+            ASSERT_EQ(editor->tvTreeView()->Nodes().Item(p.ID())->Tag(), label)
                 << p.ID().toStdString();
             ASSERT_EQ(grid().TextMatrix(r, 1).trimmed(), label.trimmed()) << p.ID().toStdString();
             ASSERT_EQ(grid().TextMatrix(r, 2), p.Text()) << p.ID().toStdString();
@@ -306,7 +306,7 @@ protected:
     // same level, under it when deeper, and beside its ancestor as many steps
     // up as the levels differ when higher.
     void checkPlacements() {
-        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
         TreeNodePtr before = nodes.Item(QStringLiteral("P0"));
         long beforeLevel = 0;
         for (int r = 1; r < grid().Rows(); ++r) {
@@ -342,28 +342,28 @@ protected:
         grid().setCol(2);
     }
     void commit(const QString& text) {
-        editor->txBox->setText(text);
-        QTest::keyClick(editor->txBox, Qt::Key_Return);
+        editor->txBox()->setText(text);
+        QTest::keyClick(editor->txBox(), Qt::Key_Return);
         QApplication::processEvents();
     }
 
     // A click on the node's picture, as the engineer toggles inclusion.
     bool clickPicture(const QString& id) {
-        TreeNodePtr node = editor->tvTreeView->Nodes().Item(id);
+        TreeNodePtr node = editor->tvTreeView()->Nodes().Item(id);
         node->EnsureVisible();
         QApplication::processEvents();
-        QTreeWidget* tree = editor->tvTreeView->Widget();
+        QTreeWidget* tree = editor->tvTreeView()->Widget();
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             if ((*it)->text(0) != node->Text()) continue;
             const QRect rect = tree->visualItemRect(*it);
-            const QPoint centre = tree->viewport()->mapTo(editor->tvTreeView, rect.center());
+            const QPoint centre = tree->viewport()->mapTo(editor->tvTreeView(), rect.center());
             const double y = Twips::FromPixelsY(centre.y());
             const double right = Twips::FromPixelsX(centre.x()) + 3000;
             for (double x = 0; x < right; x += Twips::PerPixelX()) {
-                if (editor->tvTreeView->HitTest(x, y) != node) continue;
+                if (editor->tvTreeView()->HitTest(x, y) != node) continue;
                 editor->sngTreeMouseX = x;
                 editor->sngTreeMouseY = y;
-                emit editor->tvTreeView->MouseUp(1, 0, x + 20, y);
+                emit editor->tvTreeView()->MouseUp(1, 0, x + 20, y);
                 QApplication::processEvents();
                 return true;
             }
@@ -399,13 +399,13 @@ protected:
         case 1: {
             selectRow(row);
             editor->AddParagraph_Click();
-            if (editor->txBox->isVisible()) commit(QStringLiteral("Added %1").arg(counter));
+            if (editor->txBox()->isVisible()) commit(QStringLiteral("Added %1").arg(counter));
             return QStringLiteral("add after %1").arg(id);
         }
         case 2: {
             selectRow(row);
             editor->InsertSubParagraph_Click();
-            if (editor->txBox->isVisible()) commit(QStringLiteral("Inserted %1").arg(counter));
+            if (editor->txBox()->isVisible()) commit(QStringLiteral("Inserted %1").arg(counter));
             return QStringLiteral("insert under %1").arg(id);
         }
         case 3: {
@@ -419,7 +419,7 @@ protected:
         case 5: {
             if (row == 0) return QStringLiteral("edit nothing");
             clickCell(row, 2);
-            if (editor->txBox->isVisible())
+            if (editor->txBox()->isVisible())
                 commit(chance(random, 20)   ? QStringLiteral("Edited [a] [b] <%1>").arg(counter)
                        : chance(random, 20) ? QStringLiteral("Edited %1\nnext line").arg(counter)
                                             : QStringLiteral("Edited %1").arg(counter));

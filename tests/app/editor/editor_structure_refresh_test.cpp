@@ -60,7 +60,7 @@ protected:
                       << QString::number(g.CellBackColorAt(r, c), 16);
             s.rows << cells.join(QLatin1Char('|'));
         }
-        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
         for (int i = 1; i <= nodes.Count(); ++i) {
             const TreeNodePtr n = nodes.Item(i);
             const TreeNodePtr parent = n->Parent();
@@ -75,7 +75,7 @@ protected:
                            .join(QLatin1Char('|'));
         }
         s.nodes.sort();
-        for (QTreeWidgetItemIterator it(editor->tvTreeView->Widget()); *it; ++it)
+        for (QTreeWidgetItemIterator it(editor->tvTreeView()->Widget()); *it; ++it)
             s.outline << (*it)->text(0);
         return s;
     }
@@ -90,9 +90,9 @@ protected:
     // the same paragraph selected.
     Shown rebuilt(const QString& selected) {
         editor->LoadMainForm();
-        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
         const TreeNodePtr node = nodes.Exists(selected) ? nodes.Item(selected) : nodes.Item(1);
-        editor->tvTreeView->setSelectedItem(node);
+        editor->tvTreeView()->setSelectedItem(node);
         editor->tvTreeView_NodeClick(node);
         fullRefresh();
         return shownNow();
@@ -110,7 +110,7 @@ protected:
     }
 
     QString selectedKey() {
-        const TreeNodePtr node = editor->tvTreeView->SelectedItem();
+        const TreeNodePtr node = editor->tvTreeView()->SelectedItem();
         return node ? node->Key() : QString();
     }
 
@@ -121,15 +121,15 @@ protected:
 
     void commitEdit(long number, const QString& text) {
         selectRow(number);
-        editor->txBox->setTag(QStringLiteral("P") + QString::number(number));
-        editor->txBox->setText(text);
-        editor->txBox->show();
+        editor->txBox()->setTag(QStringLiteral("P") + QString::number(number));
+        editor->txBox()->setText(text);
+        editor->txBox()->show();
         editor->fgflexgrid_LeaveCell();
     }
 
     void commitPending(const QString& text) {
-        editor->txBox->setText(text);
-        QTest::keyClick(editor->txBox, Qt::Key_Return);
+        editor->txBox()->setText(text);
+        QTest::keyClick(editor->txBox(), Qt::Key_Return);
         QApplication::processEvents();
     }
 
@@ -245,7 +245,7 @@ TEST_F(EditorRefreshTest, ToggleAboveAnExcludedSubParagraphShowsItAndNumbersAgai
     editor->ToggleInclusion(QStringLiteral("P1"));
     for (long n : {3, 4})
         EXPECT_GE(rowOf(n), 0) << n;
-    EXPECT_TRUE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P3")));
+    EXPECT_TRUE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P3")));
     EXPECT_EQ(grid().TextMatrix(rowOf(3), 1).trimmed(), QStringLiteral("1.B."));
     EXPECT_EQ(grid().TextMatrix(rowOf(5), 1).trimmed(), QStringLiteral("1.C."));
     EXPECT_EQ(selectedKey(), QStringLiteral("P1"));
@@ -272,8 +272,8 @@ TEST_F(EditorRefreshTest, DeleteKeepsTheShownParagraphsAHiddenOneHeldUnderIt) {
     EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P1")));
     for (long n : {4, 5})
         EXPECT_GE(rowOf(n), 0) << n;
-    EXPECT_TRUE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P4")));
-    EXPECT_EQ(editor->tvTreeView->Nodes().Count(), grid().Rows());
+    EXPECT_TRUE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P4")));
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Count(), grid().Rows());
     const Shown after = shownNow();
     EXPECT_EQ(difference(after, rebuilt(selectedKey())), "");
 }
@@ -449,7 +449,7 @@ TEST_F(EditorRefreshTest, StructureActionsInOddOutlinesLeaveWhatAFullRefreshGive
 <Paragraph ID="P3" Level="3" Selected="0"><Text>one.a.i</Text></Paragraph>)";
     openSettled(blanks);
     const auto picture = [this](const char* id) {
-        return editor->tvTreeView->Nodes().Item(QString::fromLatin1(id))->Image();
+        return editor->tvTreeView()->Nodes().Item(QString::fromLatin1(id))->Image();
     };
     ASSERT_EQ(picture("P1"), 3);
     selectRow(3);
@@ -562,7 +562,7 @@ TEST_F(EditorRefreshTest, DeleteTakesExactlyTheRowsOfTheNodesItRemoves) {
             std::vector<long> expected;
             for (long number : before) {
                 const QString id = QStringLiteral("P") + QString::number(number);
-                if (editor->tvTreeView->Nodes().Exists(id)) expected.push_back(number);
+                if (editor->tvTreeView()->Nodes().Exists(id)) expected.push_back(number);
             }
             // Where the levels skip, a load can read paragraphs past the old
             // end of the build once the deleted ones are gone: those come in
@@ -572,7 +572,7 @@ TEST_F(EditorRefreshTest, DeleteTakesExactlyTheRowsOfTheNodesItRemoves) {
                 if (std::find(before.begin(), before.end(), grid().RowData(r)) != before.end())
                     rows.push_back(grid().RowData(r));
             EXPECT_EQ(rows, expected) << action << " P" << n << " seed " << seed;
-            EXPECT_EQ(editor->tvTreeView->Nodes().Count(), grid().Rows());
+            EXPECT_EQ(editor->tvTreeView()->Nodes().Count(), grid().Rows());
             EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P") + QString::number(n)))
                 << action << " P" << n << " seed " << seed << " "
                 << (shown.empty() ? std::string() : shown.back().prompt.toStdString());
@@ -620,7 +620,7 @@ TEST_F(EditorRefreshTest, RecolouringEndsOnTheCellAndColoursOfTheRowByRowWalk) {
                 out += " " + std::to_string(g.CellForeColorAt(r, c));
             out += "\n";
         }
-        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
         for (int i = 1; i <= nodes.Count(); ++i)
             out += nodes.Item(i)->Key().toStdString() + " " +
                    std::to_string(nodes.Item(i)->Image()) + "\n";
@@ -679,7 +679,7 @@ TEST_F(EditorRefreshTest, ToggleThatLiftsAnExclusionLeavesWhatAFreshBuildGives) 
             const auto parent = colParagraphs().Item(id)->Parent();
             if (parent->ID() == QLatin1String("P0")) continue;
             editor->ToggleInclusion(parent->ID());
-            ASSERT_TRUE(editor->tvTreeView->Nodes().Exists(id))
+            ASSERT_TRUE(editor->tvTreeView()->Nodes().Exists(id))
                 << id.toStdString() << " seed " << seed;
             const Shown after = shownNow();
             EXPECT_EQ(difference(after, rebuilt(parent->ID())), "")
@@ -735,7 +735,7 @@ TEST_F(EditorRefreshTest, ABuildHeldApartShowsWhatAddingEachNodeShows) {
             TreeView::SetBuildsHeldApart(apart);
             openSettled(doc);
             states[apart] = shownNow();
-            drawn[apart] = drawnTree(*editor->tvTreeView);
+            drawn[apart] = drawnTree(*editor->tvTreeView());
             // A paragraph under an excluded one comes back with a toggle of
             // the excluded one's parent, which builds everything again.
             for (int r = 1; r < grid().Rows(); ++r) {
@@ -747,7 +747,7 @@ TEST_F(EditorRefreshTest, ABuildHeldApartShowsWhatAddingEachNodeShows) {
                             colParagraphs().Item(child.first)->Selected() == QLatin1String("2");
                 if (!lifts) continue;
                 editor->ToggleInclusion(p->ID());
-                toggled[apart] = drawnTree(*editor->tvTreeView);
+                toggled[apart] = drawnTree(*editor->tvTreeView());
                 break;
             }
         }

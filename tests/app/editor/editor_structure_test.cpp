@@ -23,8 +23,8 @@ protected:
         return ids;
     }
     void commit(const QString& text) {
-        editor->txBox->setText(text);
-        QTest::keyClick(editor->txBox, Qt::Key_Return);
+        editor->txBox()->setText(text);
+        QTest::keyClick(editor->txBox(), Qt::Key_Return);
         QApplication::processEvents();
     }
     void selectRow(long number) {
@@ -50,8 +50,8 @@ TEST_F(EditorStructureTest, AddParagraphPlacesTheSiblingAfterHiddenSubParagraphs
     EXPECT_EQ(grid().TextMatrix(pending, 1), QStringLiteral("New Paragraph"));
     EXPECT_EQ(grid().RowData(pending), 0);
     EXPECT_EQ(grid().RowHeight(pending), 1800);
-    EXPECT_EQ(editor->txBox->Tag(), QStringLiteral("+P1"));
-    EXPECT_EQ(editor->txBox->BackColor(), 0x00C0FFC0u);
+    EXPECT_EQ(editor->txBox()->Tag(), QStringLiteral("+P1"));
+    EXPECT_EQ(editor->txBox()->BackColor(), 0x00C0FFC0u);
     EXPECT_FALSE(editor->bSaved);
     commit(QStringLiteral("new sibling"));
 
@@ -70,13 +70,15 @@ TEST_F(EditorStructureTest, AddParagraphPlacesTheSiblingAfterHiddenSubParagraphs
     EXPECT_EQ(oRootParagraph->Children().Keys(), (std::vector<QString>{"P1", "P58", "P57"}));
     EXPECT_EQ(grid().RowData(pending), 58);
     EXPECT_EQ(grid().TextMatrix(pending, 2), QStringLiteral("new sibling"));
-    EXPECT_EQ(editor->tvTreeView->SelectedItem()->Key(), QStringLiteral("P58"));
-    EXPECT_TRUE(editor->tvTreeView->Nodes()
+    EXPECT_EQ(editor->tvTreeView()->SelectedItem()->Key(), QStringLiteral("P58"));
+    EXPECT_TRUE(editor->tvTreeView()
+                    ->Nodes()
                     .Item(QStringLiteral("P58"))
                     ->Text()
                     .startsWith(QStringLiteral("2")));
     // The next top-level paragraph was renumbered.
-    EXPECT_TRUE(editor->tvTreeView->Nodes()
+    EXPECT_TRUE(editor->tvTreeView()
+                    ->Nodes()
                     .Item(QStringLiteral("P57"))
                     ->Tag()
                     .startsWith(QStringLiteral("3")));
@@ -95,7 +97,7 @@ TEST_F(EditorStructureTest, InsertSubParagraphMakesTheFirstChildOneLevelDeeper) 
         << "takes the reference's inclusion";
     EXPECT_EQ(colParagraphs().Item(QStringLiteral("P57"))->Children().Keys().front(),
               QStringLiteral("P58"));
-    TreeNodePtr node57 = editor->tvTreeView->Nodes().Item(QStringLiteral("P57"));
+    TreeNodePtr node57 = editor->tvTreeView()->Nodes().Item(QStringLiteral("P57"));
     EXPECT_EQ(node57->Child()->Key(), QStringLiteral("P58"));
     grid().setRow(rowOf(58));
     grid().setCol(2);
@@ -106,7 +108,7 @@ TEST_F(EditorStructureTest, AddOnTheRootMakesTheFirstTopLevelParagraph) {
     openXml(kOutline);
     grid().setRow(0);
     editor->AddParagraph_Click();
-    EXPECT_EQ(editor->txBox->Tag(), QStringLiteral("-P0"));
+    EXPECT_EQ(editor->txBox()->Tag(), QStringLiteral("-P0"));
     commit(QStringLiteral("very first"));
     EXPECT_EQ(bodyIds().front(), QStringLiteral("P58"));
     const xml::Node element = xmlDoc.nodeFromID(QStringLiteral("P58"));
@@ -124,7 +126,7 @@ TEST_F(EditorStructureTest, CancelledAndEmptyPendingRowsLeaveNothingBehind) {
     for (const bool sub : {false, true}) {
         selectRow(2);
         sub ? editor->InsertSubParagraph_Click() : editor->AddParagraph_Click();
-        QTest::keyClick(editor->txBox, Qt::Key_Escape);
+        QTest::keyClick(editor->txBox(), Qt::Key_Escape);
         EXPECT_EQ(grid().Rows(), rows);
         selectRow(2);
         sub ? editor->InsertSubParagraph_Click() : editor->AddParagraph_Click();
@@ -156,11 +158,12 @@ TEST_F(EditorStructureTest, DeleteRemovesTheSubtreeEverywhereAndNumbersAreNeverR
     EXPECT_EQ(bodyIds(), (QStringList{"P57", "P6"}));
     for (const char* id : {"P1", "P2", "P3", "P4"}) {
         EXPECT_FALSE(colParagraphs().Exists(QString::fromLatin1(id))) << id;
-        EXPECT_FALSE(editor->tvTreeView->Nodes().Exists(QString::fromLatin1(id))) << id;
+        EXPECT_FALSE(editor->tvTreeView()->Nodes().Exists(QString::fromLatin1(id))) << id;
     }
     EXPECT_EQ(rowOf(1), -1);
     EXPECT_EQ(rowOf(2), -1);
-    EXPECT_TRUE(editor->tvTreeView->Nodes()
+    EXPECT_TRUE(editor->tvTreeView()
+                    ->Nodes()
                     .Item(QStringLiteral("P57"))
                     ->Tag()
                     .startsWith(QStringLiteral("1")));
@@ -193,7 +196,7 @@ TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
 <Paragraph ID="P3" Level="2" Selected="1"><Text>two.a</Text></Paragraph>
 <Paragraph ID="P4" Level="3" Selected="1"><Text>two.a.i</Text></Paragraph>
 <Paragraph ID="P5" Level="1" Selected="1"><Text>three</Text></Paragraph>)");
-    ASSERT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P4"))->Parent()->Key(), "P1");
+    ASSERT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P4"))->Parent()->Key(), "P1");
     ASSERT_GE(rowOf(4), 0);
     shown.clear();
     selectRow(1);
@@ -203,8 +206,8 @@ TEST_F(EditorStructureTest, DeleteTakesTheRowsOfEveryNodeItsTreeNodeHeld) {
     EXPECT_EQ(rowOf(1), -1);
     // P4 stays in the document, so it stays on screen, where a load puts it.
     EXPECT_GE(rowOf(4), 0);
-    ASSERT_TRUE(editor->tvTreeView->Nodes().Exists(QStringLiteral("P4")));
-    EXPECT_EQ(editor->tvTreeView->Nodes().Item(QStringLiteral("P4"))->Parent()->Key(), "P0");
+    ASSERT_TRUE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P4")));
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P4"))->Parent()->Key(), "P0");
     EXPECT_EQ(bodyIds(), (QStringList{"P2", "P3", "P4", "P5"}));
     // Every row left has a live node, and the next renumber runs through.
     for (int r = 1; r < grid().Rows(); ++r) {
@@ -239,7 +242,7 @@ TEST_F(EditorStructureTest, ANewParagraphPastTheLastNumberIsRefusedBeforeItsRowO
         EXPECT_EQ(grid().Rows(), rows);
         for (int r = 1; r < grid().Rows(); ++r)
             EXPECT_NE(grid().RowData(r), 0) << "row " << r;
-        EXPECT_FALSE(editor->txBox->isVisible());
+        EXPECT_FALSE(editor->txBox()->isVisible());
     }
     EXPECT_EQ(bodyIds(), before);
     EXPECT_EQ(colParagraphs().Count(), 3);
@@ -279,27 +282,27 @@ TEST_F(EditorStructureTest, SplittersStayWithinTheirLimits) {
         double x = drop;
         editor->SizeControls(x);
         EXPECT_DOUBLE_EQ(x, expected) << drop;
-        EXPECT_NEAR(editor->tvTreeView->Width(), expected, 15);
+        EXPECT_NEAR(editor->tvTreeView()->Width(), expected, 15);
         EXPECT_NEAR(grid().Left(), expected + 40, 15);
         EXPECT_EQ(grid().ColWidth(1), 2500);
     }
     // Dragging: the preview bar stops 500 twips from the edges.
-    emit editor->imgSplitter->MouseDown();
-    emit editor->imgSplitter->MouseMove(-100000, 0);
-    EXPECT_NEAR(Twips::Left(*editor->picSplitter), 500, 15);
-    emit editor->imgSplitter->MouseMove(100000, 0);
-    EXPECT_NEAR(Twips::Left(*editor->picSplitter), width - 500, 15);
-    emit editor->imgSplitter->MouseUp();
-    EXPECT_FALSE(editor->picSplitter->isVisible());
+    emit editor->imgSplitter()->MouseDown();
+    emit editor->imgSplitter()->MouseMove(-100000, 0);
+    EXPECT_NEAR(Twips::Left(*editor->picSplitter()), 500, 15);
+    emit editor->imgSplitter()->MouseMove(100000, 0);
+    EXPECT_NEAR(Twips::Left(*editor->picSplitter()), width - 500, 15);
+    emit editor->imgSplitter()->MouseUp();
+    EXPECT_FALSE(editor->picSplitter()->isVisible());
 
     // The horizontal splitter: the grid keeps 2450 twips above the tree's bottom.
-    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P3")));
+    editor->tvTreeView_NodeClick(editor->tvTreeView()->Nodes().Item(QStringLiteral("P3")));
     editor->SizeControls2(100000);
-    EXPECT_NEAR(grid().Height(), editor->tvTreeView->Height() - 2450, 15);
-    EXPECT_NEAR(Twips::Height(*editor->lbHelp), 2250, 15);
-    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P2")));
-    EXPECT_FALSE(editor->lbHelp->isVisible());
-    EXPECT_NEAR(grid().Height(), editor->tvTreeView->Height() - 100, 15);
+    EXPECT_NEAR(grid().Height(), editor->tvTreeView()->Height() - 2450, 15);
+    EXPECT_NEAR(Twips::Height(*editor->lbHelp()), 2250, 15);
+    editor->tvTreeView_NodeClick(editor->tvTreeView()->Nodes().Item(QStringLiteral("P2")));
+    EXPECT_FALSE(editor->lbHelp()->isVisible());
+    EXPECT_NEAR(grid().Height(), editor->tvTreeView()->Height() - 100, 15);
 }
 
 } // namespace

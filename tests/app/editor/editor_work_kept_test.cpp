@@ -35,8 +35,8 @@ protected:
     // Opens the in-place box over the paragraph and types into it, leaving it open.
     void typeInto(long number, const QString& typed) {
         clickCell(rowOf(number), 2);
-        ASSERT_TRUE(editor->txBox->isVisible());
-        QTest::keyClicks(editor->txBox, typed);
+        ASSERT_TRUE(editor->txBox()->isVisible());
+        QTest::keyClicks(editor->txBox(), typed);
     }
     // A panel template saved under a name of its own, so that Save asks nothing.
     QString namedPanel() {
@@ -90,20 +90,21 @@ TEST_F(EditorWorkKeptTest, TextTheDocumentCannotHoldIsDroppedByEveryWriter) {
     const QString vt = QStringLiteral("\v");
     // Pasted into the in-place box, as a word processor's line break comes.
     clickCell(rowOf(9), 2);
-    editor->txBox->selectAll();
-    editor->txBox->insertPlainText(QStringLiteral("Pasted") + vt + QStringLiteral("line"));
-    QTest::keyClick(editor->txBox, Qt::Key_Return);
+    editor->txBox()->selectAll();
+    editor->txBox()->insertPlainText(QStringLiteral("Pasted") + vt + QStringLiteral("line"));
+    QTest::keyClick(editor->txBox(), Qt::Key_Return);
     // Through the text channel, as the Bracket Wizard writes.
-    editor->txBox->setText(QStringLiteral("Chosen") + vt + QChar(0xFFFF) + QStringLiteral("text"));
+    editor->txBox()->setText(QStringLiteral("Chosen") + vt + QChar(0xFFFF) +
+                             QStringLiteral("text"));
     editor->UpdateTextinFlexGrid(QStringLiteral("P10"));
     editor->fnUpdateXMLDomText(QStringLiteral("P10"));
     editor->fnUpdateTreeText(QStringLiteral("P10"));
     // A new paragraph committed from its pending row.
     grid().setRow(rowOf(10));
     editor->AddParagraph_Click();
-    ASSERT_TRUE(editor->txBox->isVisible());
-    editor->txBox->setText(QStringLiteral("New") + QChar(0xD800) + QStringLiteral("paragraph"));
-    QTest::keyClick(editor->txBox, Qt::Key_Return);
+    ASSERT_TRUE(editor->txBox()->isVisible());
+    editor->txBox()->setText(QStringLiteral("New") + QChar(0xD800) + QStringLiteral("paragraph"));
+    QTest::keyClick(editor->txBox(), Qt::Key_Return);
     // Header and footer.
     frmHeaderFooter dialog;
     ASSERT_TRUE(dialog.Load());
@@ -117,7 +118,8 @@ TEST_F(EditorWorkKeptTest, TextTheDocumentCannotHoldIsDroppedByEveryWriter) {
     EXPECT_EQ(grid().TextMatrix(rowOf(9), 2), QStringLiteral("Pastedline"));
     EXPECT_EQ(colParagraphs().Item(QStringLiteral("P9"))->Text(), QStringLiteral("Pastedline"));
     EXPECT_EQ(docText(10), QStringLiteral("Chosentext"));
-    EXPECT_TRUE(editor->tvTreeView->Nodes()
+    EXPECT_TRUE(editor->tvTreeView()
+                    ->Nodes()
                     .Item(QStringLiteral("P10"))
                     ->Text()
                     .endsWith(QStringLiteral("Chosentext")));
@@ -190,7 +192,7 @@ TEST_F(EditorWorkKeptTest, EveryFileCommandFirstCommitsTheOpenBox) {
         std::function<void()> run;
     } cases[] = {
         {"Ctrl+S", false,
-         [this] { QTest::keyClick(editor->txBox, Qt::Key_S, Qt::ControlModifier); }},
+         [this] { QTest::keyClick(editor->txBox(), Qt::Key_S, Qt::ControlModifier); }},
         {"Save", false, [this] { editor->mnuFileSave_Click(); }},
         {"Save As onto its own name", false,
          [this] {
@@ -238,8 +240,8 @@ TEST_F(EditorWorkKeptTest, GenerationCountsTheBracketsWithTheOpenEditIn) {
     const QString target = path(QStringLiteral("documents/site.kv3Doc"));
     dialogAnswers = {target};
     clickCell(rowOf(1), 2);
-    editor->txBox->selectAll();
-    QTest::keyClicks(editor->txBox, QStringLiteral("Pick a."));
+    editor->txBox()->selectAll();
+    QTest::keyClicks(editor->txBox(), QStringLiteral("Pick a."));
     shown.clear();
     editor->ExportToWord();
     EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
@@ -260,24 +262,24 @@ TEST_F(EditorWorkKeptTest, TheBoxHoldsTheParagraphsOwnTextAndAnUntouchedBoxWrite
         const char* what;
         std::function<void()> leave;
     } ways[] = {
-        {"Enter", [this] { QTest::keyClick(editor->txBox, Qt::Key_Return); }},
+        {"Enter", [this] { QTest::keyClick(editor->txBox(), Qt::Key_Return); }},
         {"a click on another paragraph", [this] { clickCell(rowOf(2), 2); }},
         {"a commit", [this] { editor->fgflexgrid_LeaveCell(); }},
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.what);
         clickCell(rowOf(1), 2);
-        ASSERT_TRUE(editor->txBox->isVisible());
-        EXPECT_EQ(editor->txBox->Text(), tabbed);
+        ASSERT_TRUE(editor->txBox()->isVisible());
+        EXPECT_EQ(editor->txBox()->Text(), tabbed);
         w.leave();
-        EXPECT_FALSE(editor->txBox->isVisible() && editor->txBox->Tag() == QLatin1String("P1"));
+        EXPECT_FALSE(editor->txBox()->isVisible() && editor->txBox()->Tag() == QLatin1String("P1"));
         EXPECT_EQ(docText(1), tabbed);
         EXPECT_TRUE(editor->bSaved);
         EXPECT_FALSE(colParagraphs().Item(QStringLiteral("P1"))->Edited());
         editor->txbox_KeyDown(27, 0);
     }
     typeInto(1, QStringLiteral("All "));
-    QTest::keyClick(editor->txBox, Qt::Key_Return);
+    QTest::keyClick(editor->txBox(), Qt::Key_Return);
     EXPECT_EQ(docText(1), QStringLiteral("All ") + tabbed);
     EXPECT_FALSE(editor->bSaved);
 }

@@ -110,7 +110,7 @@ protected:
         return xmlDoc.nodeFromID(id).selectSingleNode(QStringLiteral("Text")).text();
     }
     QString gridText(const QString& id) {
-        FlexGrid& grid = *editor->fgFlexGrid;
+        FlexGrid& grid = *editor->fgFlexGrid();
         for (int r = 1; r < grid.Rows(); ++r)
             if (grid.RowData(r) == id.mid(1).toLong()) return grid.TextMatrix(r, 2);
         return QStringLiteral("<no row>");
@@ -119,7 +119,7 @@ protected:
         EXPECT_EQ(xmlText(id), text);
         EXPECT_EQ(gridText(id), text);
         EXPECT_EQ(colParagraphs().Item(id)->Text(), text);
-        const TreeNodePtr node = editor->tvTreeView->Nodes().Item(id);
+        const TreeNodePtr node = editor->tvTreeView()->Nodes().Item(id);
         EXPECT_EQ(node->Text(), node->Tag() + QStringLiteral("  ") + frmMain::ShortText(text));
     }
 };

@@ -77,7 +77,7 @@ TEST_F(BracketWizardTest, TickAndNextLeaveWhatAFullRefreshGives) {
     };
     const auto nodesNow = [this] {
         QStringList out;
-        TreeNodes& nodes = editor->tvTreeView->Nodes();
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
         for (int i = 1; i <= nodes.Count(); ++i) {
             const TreeNodePtr n = nodes.Item(i);
             out << n->Key() + QLatin1Char('|') + QString::number(n->Image()) + QLatin1Char('|') +
@@ -170,7 +170,7 @@ TEST_F(BracketWizardTest, NextWalksIncludedGroupsInOrderAndResumesAfterTheChoice
     click(guide->cmdNext);
     EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P4")) << "excluded paragraphs are skipped";
     EXPECT_EQ(options(guide), (QStringList{"copper", "fibre"}));
-    EXPECT_EQ(editor->tvTreeView->SelectedItem()->Key(), QStringLiteral("P4"));
+    EXPECT_EQ(editor->tvTreeView()->SelectedItem()->Key(), QStringLiteral("P4"));
     // The last paragraph still holds a "[": Next shows its group again.
     click(guide->cmdNext);
     EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P4"));
@@ -232,7 +232,7 @@ TEST_F(BracketWizardTest, EditedTextGoesBackOnNextAndOnlyThen) {
     EXPECT_EQ(options(guide), (QStringList{"one", "two"})) << "searched again from its start";
 
     // An edit made in the editor meanwhile is not undone by the wizard's older copy.
-    editor->txBox->setText(QStringLiteral("Pick [three] [four]."));
+    editor->txBox()->setText(QStringLiteral("Pick [three] [four]."));
     editor->UpdateTextinFlexGrid(QStringLiteral("P1"));
     editor->fnUpdateXMLDomText(QStringLiteral("P1"));
     editor->fnUpdateTreeText(QStringLiteral("P1"));
@@ -265,9 +265,9 @@ TEST_F(BracketWizardTest, TreeDoubleClickStartsAtTheParagraphsFirstGroup) {
     frmWiz* guide = startOn(para(1, "First [a] [b].") + para(2, "Second [c] [d] and [e] [f]."));
     click(guide->cmdNext);
     ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
-    const TreeNodePtr node = editor->tvTreeView->Nodes().Item(QStringLiteral("P2"));
-    editor->tvTreeView->setSelectedItem(node);
-    emit editor->tvTreeView->DblClick();
+    const TreeNodePtr node = editor->tvTreeView()->Nodes().Item(QStringLiteral("P2"));
+    editor->tvTreeView()->setSelectedItem(node);
+    emit editor->tvTreeView()->DblClick();
     QApplication::processEvents();
     EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
     EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
@@ -322,7 +322,7 @@ class BracketWizardWorkTest : public BracketWizardTest {
 protected:
     // Changes a paragraph the way the editor's own in-place edit does.
     void editInEditor(const QString& id, const QString& text) {
-        editor->txBox->setText(text);
+        editor->txBox()->setText(text);
         editor->UpdateTextinFlexGrid(id);
         editor->fnUpdateXMLDomText(id);
         editor->fnUpdateTreeText(id);
@@ -336,8 +336,8 @@ protected:
         QApplication::processEvents();
     }
     void clickInTree(const QString& id) {
-        const TreeNodePtr node = editor->tvTreeView->Nodes().Item(id);
-        editor->tvTreeView->setSelectedItem(node);
+        const TreeNodePtr node = editor->tvTreeView()->Nodes().Item(id);
+        editor->tvTreeView()->setSelectedItem(node);
         editor->tvTreeView_NodeClick(node);
         QApplication::processEvents();
     }
@@ -593,11 +593,11 @@ TEST_F(BracketWizardWorkTest, TypingLeftInTheEditorsBoxSurvivesTheWizardsButtons
                         Twips::ToPixelsY(grid().CellTop() + grid().CellHeight() / 2));
         QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at - grid().viewport()->pos());
         QApplication::processEvents();
-        ASSERT_TRUE(editor->txBox->isVisible());
-        editor->txBox->setText(QStringLiteral("Pick [a] [b] here and there."));
+        ASSERT_TRUE(editor->txBox()->isVisible());
+        editor->txBox()->setText(QStringLiteral("Pick [a] [b] here and there."));
         c.act(guide);
         QApplication::processEvents();
-        EXPECT_FALSE(editor->txBox->isVisible());
+        EXPECT_FALSE(editor->txBox()->isVisible());
         expectTextEverywhere(QStringLiteral("P1"), QString::fromUtf8(c.after));
         restartForms();
     }

@@ -246,7 +246,7 @@ TEST_F(GuideKeysTest, F1InTheEditorBringsTheClosedGuideBack) {
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     if (QApplication::activeWindow() != editor) QApplication::setActiveWindow(editor);
-    editor->tvTreeView->setFocus();
+    editor->tvTreeView()->setFocus();
     press(Qt::Key_F1);
     EXPECT_TRUE(guide->isVisible());
     EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
@@ -266,12 +266,12 @@ TEST_F(GuideKeysTest, F1InTheEditorBringsTheClosedGuideBack) {
 
 TEST_F(GuideKeysTest, TheEditorsHelpBoxIsNoTabStop) {
     openSample();
-    editor->tvTreeView_NodeClick(editor->tvTreeView->Nodes().Item(QStringLiteral("P3")));
-    ASSERT_TRUE(editor->lbHelp->isVisible());
+    editor->tvTreeView_NodeClick(editor->tvTreeView()->Nodes().Item(QStringLiteral("P3")));
+    ASSERT_TRUE(editor->lbHelp()->isVisible());
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     if (QApplication::activeWindow() != editor) QApplication::setActiveWindow(editor);
-    editor->tvTreeView->setFocus();
+    editor->tvTreeView()->setFocus();
     QList<QWidget*> chain;
     for (int i = 0; i < 40; ++i) {
         QWidget* focus = QApplication::focusWidget();
@@ -281,7 +281,7 @@ TEST_F(GuideKeysTest, TheEditorsHelpBoxIsNoTabStop) {
         QApplication::processEvents();
     }
     EXPECT_GE(chain.size(), 2);
-    EXPECT_FALSE(chain.contains(editor->lbHelp));
+    EXPECT_FALSE(chain.contains(editor->lbHelp()));
 }
 
 TEST_F(GuideKeysTest, TheReadOnlyStepTextIsNoTabStop) {
@@ -310,7 +310,7 @@ TEST_F(GuideStepsTest, OpensWhereItHidesTheLeastOfTheParagraphText) {
     const QRect text = cells.adjusted(numbers, 0, 0, 0);
     const QRect at = guide->frameGeometry();
     EXPECT_TRUE(area.contains(at.topLeft()));
-    EXPECT_LE(at.left(), editor->tvTreeView->mapToGlobal(QPoint(0, 0)).x()) << "over the tree";
+    EXPECT_LE(at.left(), editor->tvTreeView()->mapToGlobal(QPoint(0, 0)).x()) << "over the tree";
     const QRect covered = at.intersected(text);
     EXPECT_LT(1.0 * covered.width() * covered.height(), 0.1 * at.width() * at.height());
 }
@@ -454,10 +454,10 @@ TEST_F(GuideStepsTest, EveryChangeToTheDocumentMarksItUnsaved) {
     openXml(para(1, "Plain.") + para(2, "Other."));
     // A point on P2's picture in the tree, where a click toggles its inclusion.
     const auto togglePoint = [this]() -> std::optional<QPointF> {
-        const TreeNodePtr p2 = editor->tvTreeView->Nodes().Item(QStringLiteral("P2"));
-        for (double y = 0; y < editor->tvTreeView->Height(); y += 15)
+        const TreeNodePtr p2 = editor->tvTreeView()->Nodes().Item(QStringLiteral("P2"));
+        for (double y = 0; y < editor->tvTreeView()->Height(); y += 15)
             for (double x = 0; x < 6000; x += 15)
-                if (editor->tvTreeView->HitTest(x, y) == p2) return QPointF(x + 20, y);
+                if (editor->tvTreeView()->HitTest(x, y) == p2) return QPointF(x + 20, y);
         return std::nullopt;
     };
     const struct {
@@ -493,7 +493,7 @@ TEST_F(GuideStepsTest, EveryChangeToTheDocumentMarksItUnsaved) {
              ASSERT_TRUE(at);
              editor->sngTreeMouseX = at->x();
              editor->sngTreeMouseY = at->y();
-             emit editor->tvTreeView->MouseUp(1, 0, at->x(), at->y());
+             emit editor->tvTreeView()->MouseUp(1, 0, at->x(), at->y());
              ASSERT_EQ(
                  xmlDoc.nodeFromID(QStringLiteral("P2")).attributeText(QStringLiteral("Selected")),
                  "0");
