@@ -42,12 +42,13 @@ void frmMain::SizeControls(double& X) {
         tvTreeView()->setWidth(X);
         Twips::SetLeft(*imgSplitter(), X);
         Twips::SetLeft(*imgSplitter2(), X);
-        fgFlexGrid()->setLeft(X + 40);
-        fgFlexGrid()->setWidth(width - (tvTreeView()->Width() + 250));
+        fgFlexGrid()->setLeft(X + editorlayout::kTreeGridGap);
+        fgFlexGrid()->setWidth(width - (tvTreeView()->Width() + editorlayout::kGridWidthAllowance));
         Twips::SetWidth(*lbHelp(), fgFlexGrid()->Width());
         Twips::SetWidth(*lblTitle()[0], tvTreeView()->Width());
-        Twips::SetLeft(*lblTitle()[1], fgFlexGrid()->Left() + 20);
-        Twips::SetWidth(*lblTitle()[1], fgFlexGrid()->Width() - 40);
+        Twips::SetLeft(*lblTitle()[1], fgFlexGrid()->Left() + editorlayout::kGridCaptionInset);
+        Twips::SetWidth(*lblTitle()[1],
+                        fgFlexGrid()->Width() - 2 * editorlayout::kGridCaptionInset);
 
         fgFlexGrid()->setColWidth(0, editorlayout::kMarkColumnWidth);
         fgFlexGrid()->setColWidth(1, editorlayout::kNumberColumnWidth);
@@ -67,14 +68,16 @@ void frmMain::SizeControls(double& X) {
                               (Twips::Top(*picTitles()) + heightOf(picTitles()) + status)));
 
         if (!lbHelp()->toPlainText().isEmpty()) {
-            Twips::SetHeight(*lbHelp(), 855);
+            Twips::SetHeight(*lbHelp(), editorlayout::kHelpBoxHeight);
             lbHelp()->show();
         } else {
             Twips::SetHeight(*lbHelp(), 0);
             lbHelp()->hide();
         }
-        fgFlexGrid()->setHeight(std::max(0.0, tvTreeView()->Height() - heightOf(lbHelp()) - 100));
-        Twips::SetTop(*lbHelp(), fgFlexGrid()->Top() + fgFlexGrid()->Height() + 100);
+        fgFlexGrid()->setHeight(std::max(0.0, tvTreeView()->Height() - heightOf(lbHelp()) -
+                                                  editorlayout::kGridHelpGap));
+        Twips::SetTop(*lbHelp(),
+                      fgFlexGrid()->Top() + fgFlexGrid()->Height() + editorlayout::kGridHelpGap);
         Twips::SetLeft(*lbHelp(), fgFlexGrid()->Left());
         Twips::SetWidth(*lbHelp(), fgFlexGrid()->Width());
 
@@ -98,20 +101,23 @@ void frmMain::SizeControls2(double Y) {
         const double status = !sbStatusBar()->isHidden() ? heightOf(sbStatusBar()) : 0;
         tvTreeView()->setHeight(clientHeight(*m_client) -
                                 (Twips::Top(*picTitles()) + heightOf(picTitles()) + status));
-        double gridHeight = std::min(Y - fgFlexGrid()->Top(), tvTreeView()->Height() - 2450);
+        double gridHeight = std::min(Y - fgFlexGrid()->Top(),
+                                     tvTreeView()->Height() - editorlayout::kDraggedRoomUnderGrid);
         if (gridHeight < 0)
             throw Error(380, QStringLiteral("Invalid property value"),
                         QStringLiteral("SizeControls2"));
         fgFlexGrid()->setHeight(gridHeight);
-        const double h = std::round(tvTreeView()->Height() - fgFlexGrid()->Height() - 200);
-        if (h >= 200 && !lbHelp()->toPlainText().isEmpty()) {
+        const double h = std::round(tvTreeView()->Height() - fgFlexGrid()->Height() -
+                                    editorlayout::kDraggedHelpGap);
+        if (h >= editorlayout::kDraggedHelpBoxLeast && !lbHelp()->toPlainText().isEmpty()) {
             Twips::SetHeight(*lbHelp(), h);
             lbHelp()->show();
         } else {
             Twips::SetHeight(*lbHelp(), 0);
             lbHelp()->hide();
         }
-        Twips::SetTop(*lbHelp(), fgFlexGrid()->Top() + fgFlexGrid()->Height() + 100);
+        Twips::SetTop(*lbHelp(),
+                      fgFlexGrid()->Top() + fgFlexGrid()->Height() + editorlayout::kGridHelpGap);
         Twips::SetLeft(*lbHelp(), fgFlexGrid()->Left());
         Twips::SetWidth(*lbHelp(), fgFlexGrid()->Width());
         Twips::SetTop(*imgSplitter2(), tvTreeView()->Top() + fgFlexGrid()->Height());
@@ -124,7 +130,7 @@ void frmMain::SizeControls2(double Y) {
 void frmMain::imgSplitter_MouseDown() {
     Twips::Move(*picSplitter(), Twips::Left(*imgSplitter()), Twips::Top(*imgSplitter()),
                 std::floor(std::round(Twips::Width(*imgSplitter())) / 2),
-                Twips::Height(*imgSplitter()) - 20);
+                Twips::Height(*imgSplitter()) - editorlayout::kPreviewBarShortening);
     picSplitter()->show();
     picSplitter()->raise();
     bSplitterMoving = true;
@@ -134,7 +140,9 @@ void frmMain::imgSplitter_MouseMove(double x) {
     if (!bSplitterMoving) return;
     const double width = clientWidth(*m_client);
     const double pos = Twips::Left(*imgSplitter()) + x;
-    Twips::SetLeft(*picSplitter(), pos < 500 ? 500 : (pos > width - 500 ? width - 500 : pos));
+    constexpr double margin = editorlayout::kVerticalDragMargin;
+    Twips::SetLeft(*picSplitter(),
+                   pos < margin ? margin : (pos > width - margin ? width - margin : pos));
 }
 
 void frmMain::imgSplitter_MouseUp() {
@@ -156,7 +164,9 @@ void frmMain::imgSplitter2_MouseMove(double y) {
     if (!bSplitterMoving) return;
     const double height = clientHeight(*m_client);
     const double pos = Twips::Top(*imgSplitter2()) + y;
-    Twips::SetTop(*picSplitter2(), pos < 200 ? 200 : (pos > height - 200 ? height - 200 : pos));
+    constexpr double margin = editorlayout::kHorizontalDragMargin;
+    Twips::SetTop(*picSplitter2(),
+                  pos < margin ? margin : (pos > height - margin ? height - margin : pos));
 }
 
 void frmMain::imgSplitter2_MouseUp() {

@@ -28,6 +28,52 @@ long wholeNumber(double value) {
     return std::lrint(value);
 }
 
+// The window's fixed places, in twips.
+// The top bar's pictures and the logo stand this far below the window's top
+// and the logo and name this far in from its left edge.
+constexpr double kTopBarTop = 120;
+constexpr double kLogoLeft = 120;
+constexpr double kLogoTop = 50;
+// The program's name and the update notice stand under the logo's row.
+constexpr double kNameTop = 600;
+// The rule under the top bar, which the grid keeps clear of.
+constexpr double kRuleTop = 840;
+// The buttons stand from the right edge: Exit this far in, and each of Help,
+// Update and Open one button's pitch left of the one after it, so that the
+// bar keeps its order and spacing at every window width.
+constexpr double kExitFromRight = 1505;
+constexpr double kButtonPitch = 1305;
+// The room the product line and locale pictures take at least, so that their
+// labels keep their places left of the buttons.
+constexpr double kProductLineSlot = 2130;
+constexpr double kLocaleSlot = 4000;
+// The list names start after the picture's symbol: this far in from its left.
+constexpr double kProductLineTextLeft = 500;
+constexpr double kLocaleTextLeft = 400;
+// The labels over the lists and the lists' tops under them.
+constexpr double kListLabelTop = 240;
+// The grid starts under the rule and leaves this much of the window's height
+// to the top bar and the bottom edge.
+constexpr double kGridTop = 960;
+constexpr double kGridHeightTaken = 1900;
+// Below this much grid the window may not shrink, so that a question screen
+// keeps a few rows in view.
+constexpr double kLeastGridHeight = 2400;
+// The grid's columns are laid out in thirteenths of the window; the grid is
+// 12.3 of them wide so that a margin is left either side of it when centred.
+constexpr double kGridUnits = 13;
+constexpr double kGridWidthInUnits = 12.3;
+// A question screen's first column holds the tick pictures at a fixed width.
+constexpr double kTickColumnWidth = 1600;
+// The top bar's labels and lists at their designed sizes; each grows for a
+// longer text or a larger font, never below these.
+constexpr double kListNameHeight = 252;
+constexpr double kLabelHeight = 255;
+constexpr double kProductLineLabelWidth = 1215;
+constexpr double kUpdateNoticeWidth = 2895;
+constexpr double kProductLineListHeight = 672;
+constexpr double kLocaleListHeight = 1320;
+
 // Room between a list picture and its neighbour on the right, in pixels.
 constexpr int kPictureGap = 6;
 
@@ -201,21 +247,23 @@ void frmFirst::FitTopBar() {
             picture.setPicture(locale ? StartPictures::LocalePicture(width, height)
                                       : StartPictures::ProductLinePicture(width, height));
         label.resize(picture.width() - textLeft - StartPictures::kArrowRoom,
-                     std::max(Twips::ToPixelsY(252), textHeight(label)));
+                     std::max(Twips::ToPixelsY(kListNameHeight), textHeight(label)));
     };
-    fitPicture(*cmdProductLine, *lblProductLine, Twips::ToPixelsX(500),
+    fitPicture(*cmdProductLine, *lblProductLine, Twips::ToPixelsX(kProductLineTextLeft),
                widestName(*lblProductLine, lblProductLine->text(), *cmbProductLine),
                *cmbProductLine, false);
-    fitPicture(*cmdLocale, *lbLocale, Twips::ToPixelsX(400),
+    fitPicture(*cmdLocale, *lbLocale, Twips::ToPixelsX(kLocaleTextLeft),
                widestName(*lbLocale, lbLocale->text(), *cmbLocale), *cmbLocale, true);
 
     for (QLabel* label : {lbProductLine, lblupdate}) {
-        const double designed = label == lbProductLine ? 1215 : 2895;
+        const double designed =
+            label == lbProductLine ? kProductLineLabelWidth : kUpdateNoticeWidth;
         label->resize(std::max(Twips::ToPixelsX(designed), textWidth(*label, label->text()) + 2),
-                      std::max(Twips::ToPixelsY(255), textHeight(*label)));
+                      std::max(Twips::ToPixelsY(kLabelHeight), textHeight(*label)));
     }
-    cmbProductLine->resize(cmbProductLine->width(), listHeight(*cmbProductLine, 672));
-    cmbLocale->resize(cmbLocale->width(), listHeight(*cmbLocale, 1320));
+    cmbProductLine->resize(cmbProductLine->width(),
+                           listHeight(*cmbProductLine, kProductLineListHeight));
+    cmbLocale->resize(cmbLocale->width(), listHeight(*cmbLocale, kLocaleListHeight));
 }
 
 void frmFirst::LayoutControls() {
@@ -224,21 +272,21 @@ void frmFirst::LayoutControls() {
     const double W = static_cast<double>(wholeNumber(Twips::Width(*this)));
     const double H = Twips::Height(*this);
 
-    imgLogo->move(Twips::ToPixelsX(120), Twips::ToPixelsY(50));
-    lblName->move(Twips::ToPixelsX(120), Twips::ToPixelsY(600));
+    imgLogo->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kLogoTop));
+    lblName->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kNameTop));
     // Under the Update button, also when its picture reaches below the notice's place.
-    lblupdate->move(lblupdate->x(),
-                    std::max(Twips::ToPixelsY(600), Twips::ToPixelsY(120) + cmdUpdate->height()));
-    Twips::Move(*line1, 0, 840, W, Twips::FromPixelsY(1));
+    lblupdate->move(lblupdate->x(), std::max(Twips::ToPixelsY(kNameTop),
+                                             Twips::ToPixelsY(kTopBarTop) + cmdUpdate->height()));
+    Twips::Move(*line1, 0, kRuleTop, W, Twips::FromPixelsY(1));
 
     for (QWidget* w : {static_cast<QWidget*>(cmdEdit), static_cast<QWidget*>(cmdUpdate),
                        static_cast<QWidget*>(cmdExit), static_cast<QWidget*>(cmdHelp),
                        static_cast<QWidget*>(cmdProductLine), static_cast<QWidget*>(cmdLocale)})
-        Twips::SetTop(*w, 120);
-    const double exitLeft = W - 1505;
-    const double helpLeft = exitLeft - 1305;
-    const double updateLeft = helpLeft - 1305;
-    const double editLeft = updateLeft - 1305;
+        Twips::SetTop(*w, kTopBarTop);
+    const double exitLeft = W - kExitFromRight;
+    const double helpLeft = exitLeft - kButtonPitch;
+    const double updateLeft = helpLeft - kButtonPitch;
+    const double editLeft = updateLeft - kButtonPitch;
     Twips::SetLeft(*cmdExit, exitLeft);
     Twips::SetLeft(*cmdHelp, helpLeft);
     Twips::SetLeft(*cmdUpdate, updateLeft);
@@ -248,21 +296,21 @@ void frmFirst::LayoutControls() {
     const auto slot = [](const QWidget& picture, double designed) {
         return std::max(designed, Twips::FromPixelsX(picture.width() + kPictureGap));
     };
-    const double productLineLeft = editLeft - slot(*cmdProductLine, 2130);
+    const double productLineLeft = editLeft - slot(*cmdProductLine, kProductLineSlot);
     Twips::SetLeft(*cmdProductLine, productLineLeft);
 
     const double lbProductLineLeft = productLineLeft - Twips::Width(*lbProductLine);
     Twips::SetLeft(*lbProductLine, lbProductLineLeft);
-    Twips::SetTop(*lbProductLine, 240);
-    Twips::SetLeft(*lblProductLine, productLineLeft + 500);
-    const double localeLeft = lbProductLineLeft - slot(*cmdLocale, 4000);
+    Twips::SetTop(*lbProductLine, kListLabelTop);
+    Twips::SetLeft(*lblProductLine, productLineLeft + kProductLineTextLeft);
+    const double localeLeft = lbProductLineLeft - slot(*cmdLocale, kLocaleSlot);
     Twips::SetLeft(*cmdLocale, localeLeft);
-    Twips::SetLeft(*lbLocale, localeLeft + 400);
+    Twips::SetLeft(*lbLocale, localeLeft + kLocaleTextLeft);
     // A name stays on its picture: raised when a larger font would take it
     // below the picture's lower edge.
     for (QWidget* name : {static_cast<QWidget*>(lblProductLine), static_cast<QWidget*>(lbLocale)}) {
         const QWidget* picture = name == lbLocale ? cmdLocale : cmdProductLine;
-        name->move(name->x(), std::min(Twips::ToPixelsY(240),
+        name->move(name->x(), std::min(Twips::ToPixelsY(kListLabelTop),
                                        picture->geometry().bottom() + 1 - name->height()));
     }
     // The top bar is laid out from the right edge: a narrower window would
@@ -275,16 +323,17 @@ void frmFirst::LayoutControls() {
         if (r.top() <= localeRows.bottom() && r.bottom() >= localeRows.top())
             leftReach = std::max(leftReach, r.right() + 1);
     }
-    m_narrowestWidth = leftReach + Twips::ToPixelsX(120) + Twips::ToPixelsX(W - localeLeft);
+    m_narrowestWidth = leftReach + Twips::ToPixelsX(kLogoLeft) + Twips::ToPixelsX(W - localeLeft);
     // A screen smaller than that still gets the whole window.
     const QSize available = screen() ? screen()->availableSize() : QSize(INT_MAX, INT_MAX);
     const int minimumWidth = std::min(m_narrowestWidth, available.width());
-    const int minimumHeight = std::min(Twips::ToPixelsY(960 + 1900 + 2400), available.height());
+    const int minimumHeight = std::min(
+        Twips::ToPixelsY(kGridTop + kGridHeightTaken + kLeastGridHeight), available.height());
     if (minimumSize() != QSize(minimumWidth, minimumHeight))
         setMinimumSize(minimumWidth, minimumHeight);
 
-    fgFlexGrid->setTop(960);
-    if (H - 1900 > 0) fgFlexGrid->setHeight(H - 1900);
+    fgFlexGrid->setTop(kGridTop);
+    if (H - kGridHeightTaken > 0) fgFlexGrid->setHeight(H - kGridHeightTaken);
 
     Twips::SetTop(*cmdNext, Twips::Top(*cmdHelp));
     Twips::SetLeft(*cmdNext, helpLeft);
@@ -293,21 +342,21 @@ void frmFirst::LayoutControls() {
     cmdNext->hide();
     cmdBack->hide();
 
-    Twips::Move(*cmbProductLine, productLineLeft, Twips::Height(*lblProductLine) + 240,
+    Twips::Move(*cmbProductLine, productLineLeft, Twips::Height(*lblProductLine) + kListLabelTop,
                 Twips::Width(*cmdProductLine), Twips::Height(*cmbProductLine));
-    Twips::Move(*cmbLocale, localeLeft, Twips::Height(*lbLocale) + 240, Twips::Width(*cmdLocale),
-                Twips::Height(*cmbLocale));
+    Twips::Move(*cmbLocale, localeLeft, Twips::Height(*lbLocale) + kListLabelTop,
+                Twips::Width(*cmdLocale), Twips::Height(*cmbLocale));
 
     QWidget* const screenOne[] = {cmdHelp,        cmdUpdate,     cmdProductLine, cmdLocale,
                                   lblProductLine, lbProductLine, lbLocale,       cmdEdit};
     if (lStartScreen == 1) {
         for (QWidget* w : screenOne)
             w->show();
-        const double d = static_cast<double>(wholeNumber(W / 13));
+        const double d = static_cast<double>(wholeNumber(W / kGridUnits));
         const double widths[] = {4 * d, 2 * d, d, d, 4 * d, 0};
         for (int c = 0; c < 6; ++c)
             fgFlexGrid->setColWidth(c, static_cast<int>(widths[c]));
-        fgFlexGrid->setWidth(12.3 * d);
+        fgFlexGrid->setWidth(kGridWidthInUnits * d);
         fgFlexGrid->setLeft(W / 2 - fgFlexGrid->Width() / 2);
     } else if (lStartScreen == 2) {
         for (QWidget* w : screenOne)
@@ -315,8 +364,8 @@ void frmFirst::LayoutControls() {
         lblupdate->hide();
         cmdNext->show();
         cmdBack->show();
-        const double d = static_cast<double>(wholeNumber((W - 1600) / 13));
-        const double widths[] = {1600,
+        const double d = static_cast<double>(wholeNumber((W - kTickColumnWidth) / kGridUnits));
+        const double widths[] = {kTickColumnWidth,
                                  static_cast<double>(wholeNumber(4.5 * d)),
                                  static_cast<double>(wholeNumber(4.5 * d)),
                                  3 * d,
@@ -324,7 +373,7 @@ void frmFirst::LayoutControls() {
                                  0};
         for (int c = 0; c < 6; ++c)
             fgFlexGrid->setColWidth(c, static_cast<int>(widths[c]));
-        fgFlexGrid->setWidth(12.3 * d + 1600);
+        fgFlexGrid->setWidth(kGridWidthInUnits * d + kTickColumnWidth);
         fgFlexGrid->setLeft(W / 2 - fgFlexGrid->Width() / 2);
     }
     fgFlexGrid->Refresh();

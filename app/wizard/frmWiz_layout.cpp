@@ -21,6 +21,36 @@
 namespace korvel {
 namespace {
 
+// The guide's fixed spacing, in twips, as its design lays the controls out;
+// a control may grow for its text, and these keep what follows clear of it.
+// Between neighbouring controls of a row, and between a label and its box.
+constexpr double kControlGap = 105;
+// Between a panel (or a box) and the row that follows it.
+constexpr double kRowGap = 108;
+// Under the step buttons to the window's lower edge.
+constexpr double kRoomUnderStepButtons = 573;
+// The Bracket Wizard's rows stand between these margins of its panel, and the
+// project boxes keep the right one free.
+constexpr double kPanelMargin = 120;
+constexpr double kOptionsPanelRight = 7935;
+// Between the Bracket Wizard's box and the hint under it, and between the
+// list of choices and the buttons under it.
+constexpr double kBoxHintGap = 135;
+constexpr double kListButtonsGap = 228;
+// What each panel keeps free under its last row.
+constexpr double kOptionsPanelBottom = 201;
+constexpr double kProjectPanelBottom = 210;
+constexpr double kHeaderPanelBottom = 120;
+constexpr double kNavigationBottom = 15;
+// A project box is never narrower than this, and its rows never closer.
+constexpr double kLeastProjectBoxWidth = 1000;
+constexpr double kLeastProjectRowStep = 390;
+// Above the header panel's Update button.
+constexpr double kUpdateButtonGap = 165;
+// Between the tips' check box and its label, and above the tips' row when it
+// moves under the step buttons.
+constexpr double kTipsGap = 60;
+
 int px(double twips) {
     return Twips::ToPixelsX(twips);
 }
@@ -154,18 +184,17 @@ void frmWiz::fitToText() {
     int top = designed(frmNavigation).top();
     for (QWidget* w : std::initializer_list<QWidget*>{frmProjectInformation, frmOptions, frmHeader,
                                                       cmdSaveTemplate, cmdGenerateWord})
-        top = std::max(top, w->geometry().bottom() + 1 + py(108));
+        top = std::max(top, w->geometry().bottom() + 1 + py(kRowGap));
     m_navigationTop = top;
-    // The design leaves 573 twips under the step buttons.
-    m_guideHeight = top + frmNavigation->height() + py(573);
+    m_guideHeight = top + frmNavigation->height() + py(kRoomUnderStepButtons);
     frmNavigation->move(frmNavigation->x(), m_navigationTop);
     resize(width(), m_guideHeight);
 }
 
 void frmWiz::layOutOptionsPanel() {
-    const int left = px(120);
-    const int right = px(7935);
-    const int gap = px(105);
+    const int left = px(kPanelMargin);
+    const int right = px(kOptionsPanelRight);
+    const int gap = px(kControlGap);
 
     // Paragraph Text: and its three buttons share the top row when they fit;
     // otherwise the buttons take rows of their own and the label stands
@@ -191,7 +220,7 @@ void frmWiz::layOutOptionsPanel() {
 
     const QRect box = designed(txbox);
     txbox->setGeometry(box.left(), std::max(box.top(), y), box.width(), box.height());
-    y = txbox->geometry().bottom() + 1 + py(135);
+    y = txbox->geometry().bottom() + 1 + py(kBoxHintGap);
 
     // The hint is longer than its line: it wraps, and what follows moves down.
     const QRect hintDesign = designed(lblfrmOptions);
@@ -202,12 +231,12 @@ void frmWiz::layOutOptionsPanel() {
     y += hintHeight;
     const QSize none = fitted(lblOptionNone);
     lblOptionNone->setGeometry(designed(lblOptionNone).left(), y, none.width(), none.height());
-    y += none.height() + py(108);
+    y += none.height() + py(kRowGap);
 
     // The list gives up room first, down to a few lines of choices; below that
     // the buttons under it move down.
     const QRect list = designed(lstOption);
-    const int listGap = py(228);
+    const int listGap = py(kListButtonsGap);
     const int fewChoices = 4 * lineHeight(lstOption, 4) + 2 * lstOption->frameWidth();
     const int rowTop = std::max(designed(cmdBack).top(), y + fewChoices + listGap);
     lstOption->setGeometry(list.left(), y, list.width(), rowTop - listGap - y);
@@ -224,7 +253,8 @@ void frmWiz::layOutOptionsPanel() {
     cmdApply->setGeometry(applyLeft, rowTop, apply.width(), rowHeight);
 
     const QRect frame = designed(frmOptions);
-    frmOptions->resize(frame.width(), std::max(frame.height(), rowTop + rowHeight + py(201)));
+    frmOptions->resize(frame.width(),
+                       std::max(frame.height(), rowTop + rowHeight + py(kOptionsPanelBottom)));
 }
 
 void frmWiz::layOutProjectPanel() {
@@ -232,28 +262,29 @@ void frmWiz::layOutProjectPanel() {
     // display names shows its element names), the boxes beside it, and rows
     // as tall as the font needs.
     const QRect frame = designed(frmProjectInformation);
-    const int right = frame.width() - px(120);
+    const int right = frame.width() - px(kPanelMargin);
     const QRect firstBox = designed(txProject[0]);
     int labels = 0;
     for (QLabel* label : lblProject)
         if (label) labels = std::max(labels, fitted(label).width());
     const int labelLeft = designed(lblProject[0]).left();
-    const int boxLeft = std::max(firstBox.left(), labelLeft + labels + px(105));
-    const int boxWidth = std::max(px(1000), std::min(firstBox.width(), right - boxLeft));
+    const int boxLeft = std::max(firstBox.left(), labelLeft + labels + px(kControlGap));
+    const int boxWidth =
+        std::max(px(kLeastProjectBoxWidth), std::min(firstBox.width(), right - boxLeft));
     const int boxHeight = std::max(firstBox.height(), lineHeight(txProject[0], 4));
-    const int step = std::max(py(390), boxHeight + py(105));
+    const int step = std::max(py(kLeastProjectRowStep), boxHeight + py(kControlGap));
     int top = firstBox.top();
     for (int i = 0; i < kProjectFields; ++i, top += step) {
         txProject[i]->setGeometry(boxLeft, top, boxWidth, boxHeight);
         if (QLabel* label = lblProject[i]) {
             const int height = fitted(label).height();
-            label->setGeometry(labelLeft, top + (boxHeight - height) / 2,
-                               std::max(designed(label).width(), boxLeft - px(105) - labelLeft),
-                               height);
+            label->setGeometry(
+                labelLeft, top + (boxHeight - height) / 2,
+                std::max(designed(label).width(), boxLeft - px(kControlGap) - labelLeft), height);
         }
     }
-    frmProjectInformation->resize(frame.width(),
-                                  std::max(frame.height(), top - step + boxHeight + py(210)));
+    frmProjectInformation->resize(
+        frame.width(), std::max(frame.height(), top - step + boxHeight + py(kProjectPanelBottom)));
 }
 
 void frmWiz::layOutHeaderPanel() {
@@ -272,13 +303,13 @@ void frmWiz::layOutHeaderPanel() {
     }
     const QRect design = designed(cmdUpdateHeaderFooter);
     const QSize update = fitted(cmdUpdateHeaderFooter, {StringTable::LoadResString(1120)});
-    const int top = std::max(design.top(), y + py(165));
+    const int top = std::max(design.top(), y + py(kUpdateButtonGap));
     cmdUpdateHeaderFooter->setGeometry(design.right() + 1 - update.width(), top, update.width(),
                                        update.height());
     const QRect frame = designed(frmHeader);
-    frmHeader->resize(
-        frame.width(),
-        std::max(frame.height(), cmdUpdateHeaderFooter->geometry().bottom() + 1 + py(120)));
+    frmHeader->resize(frame.width(),
+                      std::max(frame.height(), cmdUpdateHeaderFooter->geometry().bottom() + 1 +
+                                                   py(kHeaderPanelBottom)));
 }
 
 void frmWiz::layOutNavigation() {
@@ -300,19 +331,21 @@ void frmWiz::layOutNavigation() {
                     std::max(boxDesign.height(), chkOption->sizeHint().height()));
     const QSize label = fitted(lblOption);
     const int labelLeft =
-        std::max(designed(lblOption).left(), boxDesign.left() + box.width() + px(60));
+        std::max(designed(lblOption).left(), boxDesign.left() + box.width() + px(kTipsGap));
     const int nextLeft = nextDesign.right() + 1 - next.width();
     const int previousLeft = nextLeft - gap - previous.width();
     const int top = nextDesign.top();
     const int tipsHeight = std::max(box.height(), label.height());
-    const bool besideButtons = labelLeft + label.width() + px(105) <= previousLeft;
-    const int tipsTop = besideButtons ? top + (height - tipsHeight) / 2 : top + height + px(60);
+    const bool besideButtons = labelLeft + label.width() + px(kControlGap) <= previousLeft;
+    const int tipsTop =
+        besideButtons ? top + (height - tipsHeight) / 2 : top + height + px(kTipsGap);
     chkOption->setGeometry(boxDesign.left(), tipsTop + (tipsHeight - box.height()) / 2, box.width(),
                            box.height());
     const int labelWidth =
-        besideButtons ? std::max(label.width(), std::min(designed(lblOption).width(),
-                                                         previousLeft - px(105) - labelLeft))
-                      : label.width();
+        besideButtons
+            ? std::max(label.width(), std::min(designed(lblOption).width(),
+                                               previousLeft - px(kControlGap) - labelLeft))
+            : label.width();
     lblOption->setGeometry(labelLeft, tipsTop + (tipsHeight - label.height()) / 2, labelWidth,
                            label.height());
     cmdPreviousStep->setGeometry(previousLeft, top, previous.width(), height);
@@ -320,7 +353,7 @@ void frmWiz::layOutNavigation() {
     const int bottom = std::max(top + height, tipsTop + tipsHeight);
 
     const QRect frame = designed(frmNavigation);
-    frmNavigation->resize(frame.width(), std::max(frame.height(), bottom + py(15)));
+    frmNavigation->resize(frame.width(), std::max(frame.height(), bottom + py(kNavigationBottom)));
 }
 
 } // namespace korvel
