@@ -103,7 +103,7 @@ void BM_PopulateFlexGridScreen1(benchmark::State& state) {
     fnLoadXMLDocument(g_localeTemplate);
     for (auto _ : state)
         form->PopulateFlexGridScreen1(QStringLiteral("Bench"));
-    state.counters["rows"] = form->fgFlexGrid->Rows();
+    state.counters["rows"] = form->fgFlexGrid()->Rows();
 }
 BENCHMARK(BM_PopulateFlexGridScreen1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -118,7 +118,7 @@ void BM_QuestionScreen(benchmark::State& state) {
         form->xmlCurrentScreen = form->xmlScreens.firstChild().nextSibling();
         form->cmdBack_Click();
     }
-    state.counters["rows"] = form->fgFlexGrid->Rows();
+    state.counters["rows"] = form->fgFlexGrid()->Rows();
 }
 BENCHMARK(BM_QuestionScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -142,7 +142,7 @@ void frmMain::buildControls() {
     m_lblTitle[0] = new QLabel(QStringLiteral(" TreeView:"), m_client);
     m_lblTitle[1] = new QLabel(QStringLiteral(" ListView:"), m_client);
     for (int i = 0; i < 2; ++i) {
-        lblTitle()[i]->setObjectName(QStringLiteral("lblTitle()%1").arg(i));
+        lblTitle()[i]->setObjectName(QStringLiteral("lblTitle%1").arg(i));
         lblTitle()[i]->setFrameShape(QFrame::Box);
         lblTitle()[i]->hide();
     }

@@ -57,32 +57,32 @@ public:
     xml::Node xmlScreens;
     xml::Node xmlCurrentScreen;
 
-    // Controls, under the fixed names other windows and the tests reach them by.
-    QLabel* imgLogo = nullptr;
-    QLabel* lblName = nullptr;
-    QWidget* line1 = nullptr;
-    ImageButton* cmdEdit = nullptr;
-    ImageButton* cmdUpdate = nullptr;
-    QLabel* lblupdate = nullptr;
-    ImageButton* cmdHelp = nullptr;
-    ImageButton* cmdExit = nullptr;
-    ImageButton* cmdBack = nullptr;
-    ImageButton* cmdNext = nullptr;
-    QLabel* lbProductLine = nullptr;
-    ImageButton* cmdProductLine = nullptr;
-    ImageButton* lblProductLine = nullptr;
-    QListWidget* cmbProductLine = nullptr;
-    ImageButton* cmdLocale = nullptr;
-    QLabel* lbLocale = nullptr;
-    QListWidget* cmbLocale = nullptr;
-    FlexGrid* fgFlexGrid = nullptr;
-    ImageList* imgSelect = nullptr;
-    ImageList* ImgDatasheet = nullptr;
-    ImageList* ImageList1 = nullptr;
-    QProgressBar* pbar = nullptr;
-    QLabel* lblpbar = nullptr;
-    FileDialog* dlgCommonDialog = nullptr;
-    QPlainTextEdit* txBox = nullptr;
+    // The controls, under their fixed names, for the tests to read.
+    QLabel* imgLogo() const { return m_imgLogo; }
+    QLabel* lblName() const { return m_lblName; }
+    QWidget* line1() const { return m_line1; }
+    ImageButton* cmdEdit() const { return m_cmdEdit; }
+    ImageButton* cmdUpdate() const { return m_cmdUpdate; }
+    QLabel* lblupdate() const { return m_lblupdate; }
+    ImageButton* cmdHelp() const { return m_cmdHelp; }
+    ImageButton* cmdExit() const { return m_cmdExit; }
+    ImageButton* cmdBack() const { return m_cmdBack; }
+    ImageButton* cmdNext() const { return m_cmdNext; }
+    QLabel* lbProductLine() const { return m_lbProductLine; }
+    ImageButton* cmdProductLine() const { return m_cmdProductLine; }
+    ImageButton* lblProductLine() const { return m_lblProductLine; }
+    QListWidget* cmbProductLine() const { return m_cmbProductLine; }
+    ImageButton* cmdLocale() const { return m_cmdLocale; }
+    QLabel* lbLocale() const { return m_lbLocale; }
+    QListWidget* cmbLocale() const { return m_cmbLocale; }
+    FlexGrid* fgFlexGrid() const { return m_fgFlexGrid; }
+    ImageList* imgSelect() const { return m_imgSelect; }
+    ImageList* ImgDatasheet() const { return m_ImgDatasheet; }
+    ImageList* ImageList1() const { return m_ImageList1; }
+    QProgressBar* pbar() const { return m_pbar; }
+    QLabel* lblpbar() const { return m_lblpbar; }
+    FileDialog* dlgCommonDialog() const { return m_dlgCommonDialog; }
+    QPlainTextEdit* txBox() const { return m_txBox; }
 
     // The text of a list: its selected entry, empty when none is.
     static QString ListText(const QListWidget* list);
@@ -105,6 +105,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* m_imgLogo = nullptr;
+    QLabel* m_lblName = nullptr;
+    QWidget* m_line1 = nullptr;
+    ImageButton* m_cmdEdit = nullptr;
+    ImageButton* m_cmdUpdate = nullptr;
+    QLabel* m_lblupdate = nullptr;
+    ImageButton* m_cmdHelp = nullptr;
+    ImageButton* m_cmdExit = nullptr;
+    ImageButton* m_cmdBack = nullptr;
+    ImageButton* m_cmdNext = nullptr;
+    QLabel* m_lbProductLine = nullptr;
+    ImageButton* m_cmdProductLine = nullptr;
+    ImageButton* m_lblProductLine = nullptr;
+    QListWidget* m_cmbProductLine = nullptr;
+    ImageButton* m_cmdLocale = nullptr;
+    QLabel* m_lbLocale = nullptr;
+    QListWidget* m_cmbLocale = nullptr;
+    FlexGrid* m_fgFlexGrid = nullptr;
+    ImageList* m_imgSelect = nullptr;
+    ImageList* m_ImgDatasheet = nullptr;
+    ImageList* m_ImageList1 = nullptr;
+    QProgressBar* m_pbar = nullptr;
+    QLabel* m_lblpbar = nullptr;
+    FileDialog* m_dlgCommonDialog = nullptr;
+    QPlainTextEdit* m_txBox = nullptr;
+
     void buildControls();
     // Sizes the list pictures and the labels of the top bar to their texts.
     void FitTopBar();

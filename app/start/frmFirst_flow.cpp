@@ -47,23 +47,23 @@ public:
 // ---- presses in the grid ----------------------------------------------------
 
 void frmFirst::fgFlexGrid_MouseDown(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {
-    PressCell(fgFlexGrid->MouseRow(), fgFlexGrid->MouseCol());
+    PressCell(fgFlexGrid()->MouseRow(), fgFlexGrid()->MouseCol());
 }
 
 void frmFirst::PressCell(int row, int col) {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     if (row < 0 || col < 0) return;
     grid.setRow(row);
     grid.setCol(col);
     const Picture shown = grid.CellPicture();
     if (shown.IsNull()) return;
-    if (shown == imgSelect->Item(1)) {
+    if (shown == imgSelect()->Item(1)) {
         SelectPanel(row);
-    } else if (shown == ImgDatasheet->Item(1) && lStartScreen == 1) {
+    } else if (shown == ImgDatasheet()->Item(1) && lStartScreen == 1) {
         OpenDatasheetCell(5);
-    } else if (shown == ImgDatasheet->Item(1) && lStartScreen == 2) {
+    } else if (shown == ImgDatasheet()->Item(1) && lStartScreen == 2) {
         OpenDatasheetCell(4);
-    } else if (col == 0 && (shown == ImageList1->Item(1) || shown == ImageList1->Item(2))) {
+    } else if (col == 0 && (shown == ImageList1()->Item(1) || shown == ImageList1()->Item(2))) {
         ToggleTick(row);
     }
 }
@@ -73,20 +73,20 @@ void frmFirst::fgFlexGrid_MouseUp(int /*button*/, int /*shift*/, double /*x*/, d
 }
 
 void frmFirst::ReleaseCell() {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     if (grid.Rows() == 0) return;
     const Picture shown = grid.CellPicture();
     if (shown.IsNull()) return;
-    if (shown == imgSelect->Item(2))
-        grid.setCellPicture(imgSelect->Item(1));
-    else if (shown == ImgDatasheet->Item(2))
-        grid.setCellPicture(ImgDatasheet->Item(1));
+    if (shown == imgSelect()->Item(2))
+        grid.setCellPicture(imgSelect()->Item(1));
+    else if (shown == ImgDatasheet()->Item(2))
+        grid.setCellPicture(ImgDatasheet()->Item(1));
 }
 
 // ---- the grid by keyboard ----------------------------------------------------
 
 bool frmFirst::IsActionCell(int row) const {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     if (row < 0 || row >= grid.Rows() || grid.Cols() == 0) return false;
     const int oldRow = grid.Row(), oldCol = grid.Col();
     grid.setRow(row);
@@ -94,12 +94,12 @@ bool frmFirst::IsActionCell(int row) const {
     const Picture shown = grid.CellPicture();
     grid.setRow(oldRow);
     grid.setCol(oldCol);
-    return !shown.IsNull() && (shown == imgSelect->Item(1) || shown == ImgDatasheet->Item(1) ||
-                               shown == ImageList1->Item(1) || shown == ImageList1->Item(2));
+    return !shown.IsNull() && (shown == imgSelect()->Item(1) || shown == ImgDatasheet()->Item(1) ||
+                               shown == ImageList1()->Item(1) || shown == ImageList1()->Item(2));
 }
 
 bool frmFirst::MoveToActionCell(int from, int step) {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     for (int row = from; row >= 0 && row < grid.Rows(); row += step) {
         if (!IsActionCell(row)) continue;
         grid.setRow(row);
@@ -115,23 +115,24 @@ bool frmFirst::MoveToActionCell(int from, int step) {
 bool frmFirst::ShowKeyboardCell(bool fromCurrentRow) {
     // Only a keyboard user needs the current cell marked; for the mouse the
     // box would only cover the pictures.
-    fgFlexGrid->setFocusRect(FlexGrid::FocusLight);
+    fgFlexGrid()->setFocusRect(FlexGrid::FocusLight);
     // The style draws focus boxes after a keyboard's focus change only; a
     // click before the key took that away.
     setAttribute(Qt::WA_KeyboardFocusChange, true);
-    if (IsActionCell(fgFlexGrid->Row()) && fgFlexGrid->Col() == 0) return true;
+    if (IsActionCell(fgFlexGrid()->Row()) && fgFlexGrid()->Col() == 0) return true;
     // The next cell that acts after the current row (where the mouse left it),
     // or the first one in view.
-    const int row = fgFlexGrid->Row();
-    const int from =
-        fromCurrentRow && fgFlexGrid->RowIsVisible(row) ? row : std::max(fgFlexGrid->TopRow(), 0);
+    const int row = fgFlexGrid()->Row();
+    const int from = fromCurrentRow && fgFlexGrid()->RowIsVisible(row)
+                         ? row
+                         : std::max(fgFlexGrid()->TopRow(), 0);
     if (!MoveToActionCell(from, 1)) MoveToActionCell(from, -1);
     return false;
 }
 
 bool frmFirst::GridKeyPress(const QKeyEvent& key) {
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     switch (key.key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -170,9 +171,9 @@ bool frmFirst::GridKeyPress(const QKeyEvent& key) {
 }
 
 void frmFirst::SelectPanel(int row) {
-    FlexGrid& grid = *fgFlexGrid;
-    grid.setCellPicture(imgSelect->Item(2));
-    cmbProductLine->hide();
+    FlexGrid& grid = *fgFlexGrid();
+    grid.setCellPicture(imgSelect()->Item(2));
+    cmbProductLine()->hide();
     if (row + 2 >= grid.Rows()) return;
     const QString name = grid.TextMatrix(row + 2, 5);
     if (name.isEmpty()) return;
@@ -254,23 +255,23 @@ void frmFirst::SelectPanel(int row) {
 }
 
 void frmFirst::OpenDatasheetCell(int nameCol) {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     const int row = grid.Row();
-    grid.setCellPicture(ImgDatasheet->Item(2));
+    grid.setCellPicture(ImgDatasheet()->Item(2));
     const QString name = grid.TextMatrix(row, nameCol);
     if (!name.isEmpty()) frmDatasheet::OpenDatasheetOrOffer(name, this);
     QCoreApplication::processEvents();
     grid.setRow(row);
     grid.setCol(0);
-    grid.setCellPicture(ImgDatasheet->Item(1));
+    grid.setCellPicture(ImgDatasheet()->Item(1));
 }
 
 void frmFirst::ToggleTick(int row) {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     grid.setRow(row);
     grid.setCol(0);
-    const bool ticked = grid.CellPicture() == ImageList1->Item(2);
-    grid.setCellPicture(ImageList1->Item(ticked ? 1 : 2));
+    const bool ticked = grid.CellPicture() == ImageList1()->Item(2);
+    grid.setCellPicture(ImageList1()->Item(ticked ? 1 : 2));
     xml::Node question = xmlDoc.nodeFromID(grid.TextMatrix(row, 4));
     if (!question.isNull())
         question.setAttribute(QStringLiteral("Selected"),
@@ -290,18 +291,18 @@ void frmFirst::cmdNext_Click() {
             PopulateFlexGridScreen2();
             return;
         }
-        pbar->setValue(10);
-        lblpbar->setText(StringTable::LoadResString(1124));
-        Twips::SetLeft(*pbar, Twips::Left(*cmdBack));
-        Twips::SetLeft(*lblpbar, Twips::Left(*pbar) + 1200);
-        pbar->show();
-        lblpbar->show();
+        pbar()->setValue(10);
+        lblpbar()->setText(StringTable::LoadResString(1124));
+        Twips::SetLeft(*pbar(), Twips::Left(*cmdBack()));
+        Twips::SetLeft(*lblpbar(), Twips::Left(*pbar()) + 1200);
+        pbar()->show();
+        lblpbar()->show();
         repaint();
         ApplyAnswers();
         OpenEditor(true);
     } catch (const std::exception& e) {
-        pbar->hide();
-        lblpbar->hide();
+        pbar()->hide();
+        lblpbar()->hide();
         MsgBox(QStringLiteral("cmdNext error ") + DescribeError(e));
     }
 }
@@ -358,7 +359,7 @@ void frmFirst::cmdBack_Click() {
 
 void frmFirst::RefillPanelTable() {
     try {
-        PopulateFlexGridScreen1(ListText(cmbProductLine));
+        PopulateFlexGridScreen1(ListText(cmbProductLine()));
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("The panel table could not be filled: ") + DescribeError(e),
                vbExclamation | vbOKOnly);
@@ -369,7 +370,7 @@ void frmFirst::cmdNewClicked() {
     sBracketParagraphID.clear();
     lBracketStart = 1;
     if (AskEditorSave() == vbCancel) return;
-    fgFlexGrid->hide();
+    fgFlexGrid()->hide();
     lStartScreen = 1;
     sWizardStep = QStringLiteral("N1");
     ShowWizard();
@@ -394,30 +395,30 @@ void frmFirst::OpenEditor(bool showProgress) {
         throw Error(errors::ObjectNotSet, QStringLiteral("The editor window could not be loaded"),
                     QStringLiteral("OpenEditor"));
     if (showProgress) {
-        pbar->setValue(50);
-        pbar->setValue(75);
+        pbar()->setValue(50);
+        pbar()->setValue(75);
     }
     editor->LoadMainForm();
-    if (showProgress) pbar->setValue(100);
+    if (showProgress) pbar()->setValue(100);
     editor->EditorForm().Show();
     editor->EditorForm().repaint();
     sWizardStep = QStringLiteral("N3");
     ShowWizard();
     if (showProgress) {
-        lblpbar->hide();
-        pbar->hide();
+        lblpbar()->hide();
+        pbar()->hide();
     }
     Hide();
 }
 
 void frmFirst::cmdEdit_Click() {
-    cmbProductLine->hide();
+    cmbProductLine()->hide();
     try {
-        dlgCommonDialog->DialogTitle = QStringLiteral("Open");
-        dlgCommonDialog->Filter = sFileFilter;
-        dlgCommonDialog->InitDir = AppPath() + QStringLiteral("/documents");
-        dlgCommonDialog->CancelError = true;
-        const QString chosen = dlgCommonDialog->ShowOpen(this);
+        dlgCommonDialog()->DialogTitle = QStringLiteral("Open");
+        dlgCommonDialog()->Filter = sFileFilter;
+        dlgCommonDialog()->InitDir = AppPath() + QStringLiteral("/documents");
+        dlgCommonDialog()->CancelError = true;
+        const QString chosen = dlgCommonDialog()->ShowOpen(this);
         if (chosen.isEmpty() || !fnIsDocFileName(chosen) || !QFileInfo(chosen).isFile()) return;
         // A document that does not load leaves the panel table on the locale template.
         const FileStamp stamp = FileStamp::Of(chosen);

@@ -114,36 +114,36 @@ void frmFirst::SetScreenTwoColumns() {
                              0,
                              0};
     for (int c = 0; c < 6; ++c)
-        fgFlexGrid->setColWidth(c, static_cast<int>(widths[c]));
-    fgFlexGrid->setWidth(12.3 * d + 1600);
-    fgFlexGrid->setLeft(W / 2 - fgFlexGrid->Width() / 2);
+        fgFlexGrid()->setColWidth(c, static_cast<int>(widths[c]));
+    fgFlexGrid()->setWidth(12.3 * d + 1600);
+    fgFlexGrid()->setLeft(W / 2 - fgFlexGrid()->Width() / 2);
 }
 
 void frmFirst::InitializeFlexGrid() {
     try {
         if (lStartScreen == 1) {
-            fgFlexGrid->Clear();
-            fgFlexGrid->setRows(1);
-            fgFlexGrid->setCols(6);
+            fgFlexGrid()->Clear();
+            fgFlexGrid()->setRows(1);
+            fgFlexGrid()->setCols(6);
             for (int c = 0; c < 6; ++c)
-                fgFlexGrid->setMergeCol(c, true);
-            fgFlexGrid->setMergeCells(2);
+                fgFlexGrid()->setMergeCol(c, true);
+            fgFlexGrid()->setMergeCells(2);
         } else if (lStartScreen == 2) {
             for (QWidget* w :
-                 {static_cast<QWidget*>(cmdHelp), static_cast<QWidget*>(cmdUpdate),
-                  static_cast<QWidget*>(cmdProductLine), static_cast<QWidget*>(lblProductLine),
-                  static_cast<QWidget*>(lbProductLine), static_cast<QWidget*>(cmdLocale),
-                  static_cast<QWidget*>(lbLocale), static_cast<QWidget*>(cmdEdit),
-                  static_cast<QWidget*>(lblupdate)})
+                 {static_cast<QWidget*>(cmdHelp()), static_cast<QWidget*>(cmdUpdate()),
+                  static_cast<QWidget*>(cmdProductLine()), static_cast<QWidget*>(lblProductLine()),
+                  static_cast<QWidget*>(lbProductLine()), static_cast<QWidget*>(cmdLocale()),
+                  static_cast<QWidget*>(lbLocale()), static_cast<QWidget*>(cmdEdit()),
+                  static_cast<QWidget*>(lblupdate())})
                 w->hide();
-            cmdNext->show();
-            cmdBack->show();
-            fgFlexGrid->Clear();
-            fgFlexGrid->setRows(1);
-            fgFlexGrid->setCols(6);
+            cmdNext()->show();
+            cmdBack()->show();
+            fgFlexGrid()->Clear();
+            fgFlexGrid()->setRows(1);
+            fgFlexGrid()->setCols(6);
             for (int c = 0; c < 5; ++c)
-                fgFlexGrid->setMergeCol(c, true);
-            fgFlexGrid->setMergeCells(2);
+                fgFlexGrid()->setMergeCol(c, true);
+            fgFlexGrid()->setMergeCells(2);
             SetScreenTwoColumns();
         }
     } catch (const std::exception&) {
@@ -153,24 +153,24 @@ void frmFirst::InitializeFlexGrid() {
 
 void frmFirst::AdjustRowHeightToText(int row, int col) {
     try {
-        fgFlexGrid->setRow(row);
-        fgFlexGrid->setCol(col);
-        const int widthTwips = fgFlexGrid->ColWidth(col);
+        fgFlexGrid()->setRow(row);
+        fgFlexGrid()->setCol(col);
+        const int widthTwips = fgFlexGrid()->ColWidth(col);
         // A hidden column shows no text, so it has nothing to make room for.
         if (widthTwips <= 0) return;
-        Twips::SetWidth(*txBox, widthTwips);
-        Twips::SetHeight(*txBox, fgFlexGrid->RowHeight(row));
-        const QFont font = fgFlexGrid->font();
-        txBox->setFont(font);
+        Twips::SetWidth(*txBox(), widthTwips);
+        Twips::SetHeight(*txBox(), fgFlexGrid()->RowHeight(row));
+        const QFont font = fgFlexGrid()->font();
+        txBox()->setFont(font);
         setFont(font);
-        const QString text = fgFlexGrid->Text();
-        txBox->setPlainText(text);
+        const QString text = fgFlexGrid()->Text();
+        txBox()->setPlainText(text);
         const QFontMetrics metrics(font);
         const long lineHeight = std::lround(Twips::FromPixelsY(metrics.height()));
         const int lines =
             wrappedLineCount(text, font, Twips::ToPixelsX(widthTwips) - kTextMarginPixels);
-        if (fgFlexGrid->RowHeight(row) < lines * lineHeight)
-            fgFlexGrid->setRowHeight(row, static_cast<int>(lines * lineHeight + 750));
+        if (fgFlexGrid()->RowHeight(row) < lines * lineHeight)
+            fgFlexGrid()->setRowHeight(row, static_cast<int>(lines * lineHeight + 750));
     } catch (const std::exception&) {
         // The row keeps the height it had.
     }
@@ -178,7 +178,7 @@ void frmFirst::AdjustRowHeightToText(int row, int col) {
 
 void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
     if (stProductLine.isEmpty()) return;
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     const RedrawOff redrawOff(grid, true);
     InitializeFlexGrid();
     const xml::Node lines =
@@ -198,7 +198,7 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
                            r4 = colorOf(sR4Color), r5 = colorOf(sR5Color), r6 = colorOf(sR6Color);
 
             QString iconFile;
-            if (ListText(cmbLocale).contains(QStringLiteral("VARDEN"), Qt::CaseSensitive)) {
+            if (ListText(cmbLocale()).contains(QStringLiteral("VARDEN"), Qt::CaseSensitive)) {
                 sDatasheetPath = line.attributeText(QStringLiteral("CDDatasheetPath"));
                 iconFile = sImagesPath + QStringLiteral("/vdicon.ico");
             } else {
@@ -247,7 +247,7 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
                     grid.setRowHeight(row, 525);
                     formatBand(grid, row, r3, r4);
                     grid.setCellPictureAlignment(FlexGrid::LeftCenter);
-                    grid.setCellPicture(imgSelect->Item(1));
+                    grid.setCellPicture(imgSelect()->Item(1));
 
                     grid.AddItem(joinCells({QString(), QString(), QString(), QString(),
                                             QStringLiteral(" "), datasheet}));
@@ -256,7 +256,7 @@ void frmFirst::PopulateFlexGridScreen1(const QString& stProductLine) {
                     grid.setCol(0);
                     grid.setCellPictureAlignment(FlexGrid::LeftCenter);
                     if (!datasheet.isEmpty()) {
-                        grid.setCellPicture(ImgDatasheet->Item(1));
+                        grid.setCellPicture(ImgDatasheet()->Item(1));
                         grid.setRowHeight(row, 525);
                     }
 
@@ -345,7 +345,7 @@ bool frmFirst::ShowQuestionScreens() {
 }
 
 void frmFirst::PopulateFlexGridScreen2() {
-    FlexGrid& grid = *fgFlexGrid;
+    FlexGrid& grid = *fgFlexGrid();
     if (xmlCurrentScreen.hasChildNodes()) {
         RedrawOff redrawOff(grid, true);
         InitializeFlexGrid();
@@ -377,7 +377,8 @@ void frmFirst::PopulateFlexGridScreen2() {
                     grid.AddItem(joinCells({t, t, t, t, id, related}));
                     row = grid.Rows() - 1;
                     grid.setMergeRow(row, true);
-                    const Picture tick = ImageList1->Item(selected == QStringLiteral("0") ? 1 : 2);
+                    const Picture tick =
+                        ImageList1()->Item(selected == QStringLiteral("0") ? 1 : 2);
                     // The tick box's height, or more for the bold name beside it.
                     grid.setRowHeight(
                         row,
@@ -407,7 +408,7 @@ void frmFirst::PopulateFlexGridScreen2() {
                     grid.setRow(row);
                     grid.setCol(0);
                     grid.setCellPictureAlignment(FlexGrid::LeftTop);
-                    if (!datasheet.isEmpty()) grid.setCellPicture(ImgDatasheet->Item(1));
+                    if (!datasheet.isEmpty()) grid.setCellPicture(ImgDatasheet()->Item(1));
                     grid.setCol(3);
                     grid.setCellPictureAlignment(FlexGrid::CenterTop);
                     const QString file = sImagesPath + QLatin1Char('/') + pictureName;

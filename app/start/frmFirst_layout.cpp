@@ -117,96 +117,96 @@ int listHeight(const QListWidget& list, double designedTwips) {
 } // namespace
 
 void frmFirst::ShowFace(ImageButton* button, int position) {
-    button->setPicture(imgSelect->Item(position));
+    button->setPicture(imgSelect()->Item(position));
 }
 
 bool frmFirst::ShowsUpdatesAvailable() const {
-    return cmdUpdate->Picture() == imgSelect->Item(22);
+    return cmdUpdate()->Picture() == imgSelect()->Item(22);
 }
 
 void frmFirst::ButtonDown(ImageButton* button) {
-    if (button == cmdBack) ShowFace(button, 4);
-    if (button == cmdNext) ShowFace(button, 6);
-    if (button == cmdEdit) ShowFace(button, 8);
-    if (button == cmdUpdate) {
+    if (button == cmdBack()) ShowFace(button, 4);
+    if (button == cmdNext()) ShowFace(button, 6);
+    if (button == cmdEdit()) ShowFace(button, 8);
+    if (button == cmdUpdate()) {
         ShowFace(button, 10);
-        lblupdate->hide();
+        lblupdate()->hide();
     }
-    if (button == cmdHelp) ShowFace(button, 12);
-    if (button == cmdExit) ShowFace(button, 14);
+    if (button == cmdHelp()) ShowFace(button, 12);
+    if (button == cmdExit()) ShowFace(button, 14);
 }
 
 void frmFirst::ButtonUp(ImageButton* button) {
-    if (button == cmdBack) ShowFace(button, 3);
-    if (button == cmdNext) ShowFace(button, 5);
-    if (button == cmdEdit) ShowFace(button, 7);
-    if (button == cmdUpdate) ShowFace(button, 9);
-    if (button == cmdHelp) ShowFace(button, 11);
-    if (button == cmdExit) ShowFace(button, 13);
+    if (button == cmdBack()) ShowFace(button, 3);
+    if (button == cmdNext()) ShowFace(button, 5);
+    if (button == cmdEdit()) ShowFace(button, 7);
+    if (button == cmdUpdate()) ShowFace(button, 9);
+    if (button == cmdHelp()) ShowFace(button, 11);
+    if (button == cmdExit()) ShowFace(button, 13);
 }
 
 void frmFirst::HoverOver(ImageButton* button) {
     const bool alert = ShowsUpdatesAvailable();
-    if (button == cmdBack) {
-        ShowFace(cmdBack, 16);
-        ShowFace(cmdExit, 13);
-        ShowFace(cmdHelp, 11);
-        ShowFace(cmdUpdate, 9);
-        lblupdate->hide();
-        ShowFace(cmdEdit, 7);
-        ShowFace(cmdNext, 5);
-    } else if (button == cmdNext) {
-        ShowFace(cmdNext, 17);
-        ShowFace(cmdExit, 13);
-        ShowFace(cmdHelp, 11);
-        ShowFace(cmdUpdate, 9);
-        ShowFace(cmdEdit, 7);
-        ShowFace(cmdBack, 3);
-    } else if (button == cmdEdit) {
-        ShowFace(cmdEdit, 18);
-        ShowFace(cmdExit, 13);
-        ShowFace(cmdHelp, 11);
-        if (!alert) ShowFace(cmdUpdate, 9);
-        ShowFace(cmdNext, 5);
-        ShowFace(cmdBack, 3);
-    } else if (button == cmdUpdate) {
-        if (!alert) ShowFace(cmdUpdate, 19);
-        ShowFace(cmdExit, 13);
-        ShowFace(cmdHelp, 11);
-        ShowFace(cmdEdit, 7);
-        ShowFace(cmdNext, 5);
-        ShowFace(cmdBack, 3);
-    } else if (button == cmdHelp) {
-        ShowFace(cmdHelp, 20);
-        ShowFace(cmdExit, 13);
-        if (!alert) ShowFace(cmdUpdate, 9);
-        ShowFace(cmdEdit, 7);
-        ShowFace(cmdNext, 5);
-        ShowFace(cmdBack, 3);
-    } else if (button == cmdExit) {
-        ShowFace(cmdExit, 21);
-        ShowFace(cmdHelp, 11);
-        if (!alert) ShowFace(cmdUpdate, 9);
-        ShowFace(cmdEdit, 7);
-        ShowFace(cmdNext, 5);
-        ShowFace(cmdBack, 3);
+    if (button == cmdBack()) {
+        ShowFace(cmdBack(), 16);
+        ShowFace(cmdExit(), 13);
+        ShowFace(cmdHelp(), 11);
+        ShowFace(cmdUpdate(), 9);
+        lblupdate()->hide();
+        ShowFace(cmdEdit(), 7);
+        ShowFace(cmdNext(), 5);
+    } else if (button == cmdNext()) {
+        ShowFace(cmdNext(), 17);
+        ShowFace(cmdExit(), 13);
+        ShowFace(cmdHelp(), 11);
+        ShowFace(cmdUpdate(), 9);
+        ShowFace(cmdEdit(), 7);
+        ShowFace(cmdBack(), 3);
+    } else if (button == cmdEdit()) {
+        ShowFace(cmdEdit(), 18);
+        ShowFace(cmdExit(), 13);
+        ShowFace(cmdHelp(), 11);
+        if (!alert) ShowFace(cmdUpdate(), 9);
+        ShowFace(cmdNext(), 5);
+        ShowFace(cmdBack(), 3);
+    } else if (button == cmdUpdate()) {
+        if (!alert) ShowFace(cmdUpdate(), 19);
+        ShowFace(cmdExit(), 13);
+        ShowFace(cmdHelp(), 11);
+        ShowFace(cmdEdit(), 7);
+        ShowFace(cmdNext(), 5);
+        ShowFace(cmdBack(), 3);
+    } else if (button == cmdHelp()) {
+        ShowFace(cmdHelp(), 20);
+        ShowFace(cmdExit(), 13);
+        if (!alert) ShowFace(cmdUpdate(), 9);
+        ShowFace(cmdEdit(), 7);
+        ShowFace(cmdNext(), 5);
+        ShowFace(cmdBack(), 3);
+    } else if (button == cmdExit()) {
+        ShowFace(cmdExit(), 21);
+        ShowFace(cmdHelp(), 11);
+        if (!alert) ShowFace(cmdUpdate(), 9);
+        ShowFace(cmdEdit(), 7);
+        ShowFace(cmdNext(), 5);
+        ShowFace(cmdBack(), 3);
     }
 }
 
 void frmFirst::HoverBackground() {
-    ShowFace(cmdExit, 13);
-    ShowFace(cmdHelp, 11);
+    ShowFace(cmdExit(), 13);
+    ShowFace(cmdHelp(), 11);
     if (!ShowsUpdatesAvailable()) {
-        ShowFace(cmdUpdate, 9);
-        lblupdate->hide();
+        ShowFace(cmdUpdate(), 9);
+        lblupdate()->hide();
     }
-    ShowFace(cmdEdit, 7);
-    ShowFace(cmdNext, 5);
-    ShowFace(cmdBack, 3);
+    ShowFace(cmdEdit(), 7);
+    ShowFace(cmdNext(), 5);
+    ShowFace(cmdBack(), 3);
 }
 
 bool frmFirst::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fgFlexGrid) {
+    if (watched == fgFlexGrid()) {
         if (event->type() == QEvent::KeyPress && GridKeyPress(*static_cast<QKeyEvent*>(event)))
             return true;
         if (event->type() == QEvent::FocusIn) {
@@ -215,9 +215,9 @@ bool frmFirst::eventFilter(QObject* watched, QEvent* event) {
                 reason == Qt::ShortcutFocusReason)
                 ShowKeyboardCell(false);
         }
-    } else if (fgFlexGrid && watched == fgFlexGrid->viewport() &&
+    } else if (fgFlexGrid() && watched == fgFlexGrid()->viewport() &&
                event->type() == QEvent::MouseButtonPress) {
-        fgFlexGrid->setFocusRect(FlexGrid::FocusNone);
+        fgFlexGrid()->setFocusRect(FlexGrid::FocusNone);
     }
     // Only the background itself: a move over a label or a list reaches the
     // background as well, and those leave the buttons as they are.
@@ -249,76 +249,79 @@ void frmFirst::FitTopBar() {
         label.resize(picture.width() - textLeft - StartPictures::kArrowRoom,
                      std::max(Twips::ToPixelsY(kListNameHeight), textHeight(label)));
     };
-    fitPicture(*cmdProductLine, *lblProductLine, Twips::ToPixelsX(kProductLineTextLeft),
-               widestName(*lblProductLine, lblProductLine->text(), *cmbProductLine),
-               *cmbProductLine, false);
-    fitPicture(*cmdLocale, *lbLocale, Twips::ToPixelsX(kLocaleTextLeft),
-               widestName(*lbLocale, lbLocale->text(), *cmbLocale), *cmbLocale, true);
+    fitPicture(*cmdProductLine(), *lblProductLine(), Twips::ToPixelsX(kProductLineTextLeft),
+               widestName(*lblProductLine(), lblProductLine()->text(), *cmbProductLine()),
+               *cmbProductLine(), false);
+    fitPicture(*cmdLocale(), *lbLocale(), Twips::ToPixelsX(kLocaleTextLeft),
+               widestName(*lbLocale(), lbLocale()->text(), *cmbLocale()), *cmbLocale(), true);
 
-    for (QLabel* label : {lbProductLine, lblupdate}) {
+    for (QLabel* label : {lbProductLine(), lblupdate()}) {
         const double designed =
-            label == lbProductLine ? kProductLineLabelWidth : kUpdateNoticeWidth;
+            label == lbProductLine() ? kProductLineLabelWidth : kUpdateNoticeWidth;
         label->resize(std::max(Twips::ToPixelsX(designed), textWidth(*label, label->text()) + 2),
                       std::max(Twips::ToPixelsY(kLabelHeight), textHeight(*label)));
     }
-    cmbProductLine->resize(cmbProductLine->width(),
-                           listHeight(*cmbProductLine, kProductLineListHeight));
-    cmbLocale->resize(cmbLocale->width(), listHeight(*cmbLocale, kLocaleListHeight));
+    cmbProductLine()->resize(cmbProductLine()->width(),
+                             listHeight(*cmbProductLine(), kProductLineListHeight));
+    cmbLocale()->resize(cmbLocale()->width(), listHeight(*cmbLocale(), kLocaleListHeight));
 }
 
 void frmFirst::LayoutControls() {
-    if (!fgFlexGrid) return;
+    if (!fgFlexGrid()) return;
     FitTopBar();
     const double W = static_cast<double>(wholeNumber(Twips::Width(*this)));
     const double H = Twips::Height(*this);
 
-    imgLogo->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kLogoTop));
-    lblName->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kNameTop));
+    imgLogo()->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kLogoTop));
+    lblName()->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kNameTop));
     // Under the Update button, also when its picture reaches below the notice's place.
-    lblupdate->move(lblupdate->x(), std::max(Twips::ToPixelsY(kNameTop),
-                                             Twips::ToPixelsY(kTopBarTop) + cmdUpdate->height()));
-    Twips::Move(*line1, 0, kRuleTop, W, Twips::FromPixelsY(1));
+    lblupdate()->move(
+        lblupdate()->x(),
+        std::max(Twips::ToPixelsY(kNameTop), Twips::ToPixelsY(kTopBarTop) + cmdUpdate()->height()));
+    Twips::Move(*line1(), 0, kRuleTop, W, Twips::FromPixelsY(1));
 
-    for (QWidget* w : {static_cast<QWidget*>(cmdEdit), static_cast<QWidget*>(cmdUpdate),
-                       static_cast<QWidget*>(cmdExit), static_cast<QWidget*>(cmdHelp),
-                       static_cast<QWidget*>(cmdProductLine), static_cast<QWidget*>(cmdLocale)})
+    for (QWidget* w : {static_cast<QWidget*>(cmdEdit()), static_cast<QWidget*>(cmdUpdate()),
+                       static_cast<QWidget*>(cmdExit()), static_cast<QWidget*>(cmdHelp()),
+                       static_cast<QWidget*>(cmdProductLine()), static_cast<QWidget*>(cmdLocale())})
         Twips::SetTop(*w, kTopBarTop);
     const double exitLeft = W - kExitFromRight;
     const double helpLeft = exitLeft - kButtonPitch;
     const double updateLeft = helpLeft - kButtonPitch;
     const double editLeft = updateLeft - kButtonPitch;
-    Twips::SetLeft(*cmdExit, exitLeft);
-    Twips::SetLeft(*cmdHelp, helpLeft);
-    Twips::SetLeft(*cmdUpdate, updateLeft);
-    Twips::SetLeft(*cmdEdit, editLeft);
+    Twips::SetLeft(*cmdExit(), exitLeft);
+    Twips::SetLeft(*cmdHelp(), helpLeft);
+    Twips::SetLeft(*cmdUpdate(), updateLeft);
+    Twips::SetLeft(*cmdEdit(), editLeft);
     // The list pictures keep their places from the right unless a wider
     // picture needs more room.
     const auto slot = [](const QWidget& picture, double designed) {
         return std::max(designed, Twips::FromPixelsX(picture.width() + kPictureGap));
     };
-    const double productLineLeft = editLeft - slot(*cmdProductLine, kProductLineSlot);
-    Twips::SetLeft(*cmdProductLine, productLineLeft);
+    const double productLineLeft = editLeft - slot(*cmdProductLine(), kProductLineSlot);
+    Twips::SetLeft(*cmdProductLine(), productLineLeft);
 
-    const double lbProductLineLeft = productLineLeft - Twips::Width(*lbProductLine);
-    Twips::SetLeft(*lbProductLine, lbProductLineLeft);
-    Twips::SetTop(*lbProductLine, kListLabelTop);
-    Twips::SetLeft(*lblProductLine, productLineLeft + kProductLineTextLeft);
-    const double localeLeft = lbProductLineLeft - slot(*cmdLocale, kLocaleSlot);
-    Twips::SetLeft(*cmdLocale, localeLeft);
-    Twips::SetLeft(*lbLocale, localeLeft + kLocaleTextLeft);
+    const double lbProductLineLeft = productLineLeft - Twips::Width(*lbProductLine());
+    Twips::SetLeft(*lbProductLine(), lbProductLineLeft);
+    Twips::SetTop(*lbProductLine(), kListLabelTop);
+    Twips::SetLeft(*lblProductLine(), productLineLeft + kProductLineTextLeft);
+    const double localeLeft = lbProductLineLeft - slot(*cmdLocale(), kLocaleSlot);
+    Twips::SetLeft(*cmdLocale(), localeLeft);
+    Twips::SetLeft(*lbLocale(), localeLeft + kLocaleTextLeft);
     // A name stays on its picture: raised when a larger font would take it
     // below the picture's lower edge.
-    for (QWidget* name : {static_cast<QWidget*>(lblProductLine), static_cast<QWidget*>(lbLocale)}) {
-        const QWidget* picture = name == lbLocale ? cmdLocale : cmdProductLine;
+    for (QWidget* name :
+         {static_cast<QWidget*>(lblProductLine()), static_cast<QWidget*>(lbLocale())}) {
+        const QWidget* picture = name == lbLocale() ? cmdLocale() : cmdProductLine();
         name->move(name->x(), std::min(Twips::ToPixelsY(kListLabelTop),
                                        picture->geometry().bottom() + 1 - name->height()));
     }
     // The top bar is laid out from the right edge: a narrower window would
     // push the locale list over the logo and the program's name where they
     // share its rows, or off the window's left edge.
-    const QRect localeRows = cmdLocale->geometry().united(lbLocale->geometry());
+    const QRect localeRows = cmdLocale()->geometry().united(lbLocale()->geometry());
     int leftReach = 0;
-    for (const QWidget* left : {static_cast<QWidget*>(imgLogo), static_cast<QWidget*>(lblName)}) {
+    for (const QWidget* left :
+         {static_cast<QWidget*>(imgLogo()), static_cast<QWidget*>(lblName())}) {
         const QRect r = left->geometry();
         if (r.top() <= localeRows.bottom() && r.bottom() >= localeRows.top())
             leftReach = std::max(leftReach, r.right() + 1);
@@ -332,38 +335,39 @@ void frmFirst::LayoutControls() {
     if (minimumSize() != QSize(minimumWidth, minimumHeight))
         setMinimumSize(minimumWidth, minimumHeight);
 
-    fgFlexGrid->setTop(kGridTop);
-    if (H - kGridHeightTaken > 0) fgFlexGrid->setHeight(H - kGridHeightTaken);
+    fgFlexGrid()->setTop(kGridTop);
+    if (H - kGridHeightTaken > 0) fgFlexGrid()->setHeight(H - kGridHeightTaken);
 
-    Twips::SetTop(*cmdNext, Twips::Top(*cmdHelp));
-    Twips::SetLeft(*cmdNext, helpLeft);
-    Twips::SetTop(*cmdBack, Twips::Top(*cmdNext));
-    Twips::SetLeft(*cmdBack, updateLeft);
-    cmdNext->hide();
-    cmdBack->hide();
+    Twips::SetTop(*cmdNext(), Twips::Top(*cmdHelp()));
+    Twips::SetLeft(*cmdNext(), helpLeft);
+    Twips::SetTop(*cmdBack(), Twips::Top(*cmdNext()));
+    Twips::SetLeft(*cmdBack(), updateLeft);
+    cmdNext()->hide();
+    cmdBack()->hide();
 
-    Twips::Move(*cmbProductLine, productLineLeft, Twips::Height(*lblProductLine) + kListLabelTop,
-                Twips::Width(*cmdProductLine), Twips::Height(*cmbProductLine));
-    Twips::Move(*cmbLocale, localeLeft, Twips::Height(*lbLocale) + kListLabelTop,
-                Twips::Width(*cmdLocale), Twips::Height(*cmbLocale));
+    Twips::Move(*cmbProductLine(), productLineLeft,
+                Twips::Height(*lblProductLine()) + kListLabelTop, Twips::Width(*cmdProductLine()),
+                Twips::Height(*cmbProductLine()));
+    Twips::Move(*cmbLocale(), localeLeft, Twips::Height(*lbLocale()) + kListLabelTop,
+                Twips::Width(*cmdLocale()), Twips::Height(*cmbLocale()));
 
-    QWidget* const screenOne[] = {cmdHelp,        cmdUpdate,     cmdProductLine, cmdLocale,
-                                  lblProductLine, lbProductLine, lbLocale,       cmdEdit};
+    QWidget* const screenOne[] = {cmdHelp(),        cmdUpdate(),     cmdProductLine(), cmdLocale(),
+                                  lblProductLine(), lbProductLine(), lbLocale(),       cmdEdit()};
     if (lStartScreen == 1) {
         for (QWidget* w : screenOne)
             w->show();
         const double d = static_cast<double>(wholeNumber(W / kGridUnits));
         const double widths[] = {4 * d, 2 * d, d, d, 4 * d, 0};
         for (int c = 0; c < 6; ++c)
-            fgFlexGrid->setColWidth(c, static_cast<int>(widths[c]));
-        fgFlexGrid->setWidth(kGridWidthInUnits * d);
-        fgFlexGrid->setLeft(W / 2 - fgFlexGrid->Width() / 2);
+            fgFlexGrid()->setColWidth(c, static_cast<int>(widths[c]));
+        fgFlexGrid()->setWidth(kGridWidthInUnits * d);
+        fgFlexGrid()->setLeft(W / 2 - fgFlexGrid()->Width() / 2);
     } else if (lStartScreen == 2) {
         for (QWidget* w : screenOne)
             w->hide();
-        lblupdate->hide();
-        cmdNext->show();
-        cmdBack->show();
+        lblupdate()->hide();
+        cmdNext()->show();
+        cmdBack()->show();
         const double d = static_cast<double>(wholeNumber((W - kTickColumnWidth) / kGridUnits));
         const double widths[] = {kTickColumnWidth,
                                  static_cast<double>(wholeNumber(4.5 * d)),
@@ -372,12 +376,12 @@ void frmFirst::LayoutControls() {
                                  0,
                                  0};
         for (int c = 0; c < 6; ++c)
-            fgFlexGrid->setColWidth(c, static_cast<int>(widths[c]));
-        fgFlexGrid->setWidth(kGridWidthInUnits * d + kTickColumnWidth);
-        fgFlexGrid->setLeft(W / 2 - fgFlexGrid->Width() / 2);
+            fgFlexGrid()->setColWidth(c, static_cast<int>(widths[c]));
+        fgFlexGrid()->setWidth(kGridWidthInUnits * d + kTickColumnWidth);
+        fgFlexGrid()->setLeft(W / 2 - fgFlexGrid()->Width() / 2);
     }
-    fgFlexGrid->Refresh();
-    fgFlexGrid->setScrollBars(FlexGrid::ScrollVertical);
+    fgFlexGrid()->Refresh();
+    fgFlexGrid()->setScrollBars(FlexGrid::ScrollVertical);
 }
 
 } // namespace korvel

@@ -80,7 +80,7 @@ protected:
         return form;
     }
 
-    FlexGrid& grid() { return *form->fgFlexGrid; }
+    FlexGrid& grid() { return *form->fgFlexGrid(); }
 
     // The first row whose cell holds the text, -1 when none does.
     int rowWithText(int col, const QString& text) {

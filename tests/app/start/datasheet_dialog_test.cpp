@@ -221,7 +221,7 @@ TEST_F(DatasheetDialogTest, TheStartWindowsDatasheetCellOffersItForAMissingFile)
     });
     clickCell(3, 0);
     EXPECT_EQ(offeredTag, QStringLiteral("KV200-datasheet.pdf"));
-    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet->Item(1));
+    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet()->Item(1));
 }
 
 } // namespace

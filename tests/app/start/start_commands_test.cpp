@@ -40,15 +40,15 @@ TEST_F(StartCommandsTest, OpenHandsAChosenDocumentToTheEditor) {
     start();
     // A panel chosen earlier in the run is no original of the opened document.
     sPanelTemplatePath = path("Locales/USA/KV200.xml");
-    form->cmbProductLine->show();
+    form->cmbProductLine()->show();
     respondWith(path("documents/Saved.kv3Doc"));
-    QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
+    QTest::mouseClick(form->cmdEdit(), Qt::LeftButton);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, FileDialogCall::Open);
     EXPECT_EQ(dialogs[0].title, QStringLiteral("Open"));
     EXPECT_EQ(dialogs[0].filter, sFileFilter);
     EXPECT_EQ(dialogs[0].initDir, appPath() + QStringLiteral("/documents"));
-    EXPECT_FALSE(form->cmbProductLine->isVisible());
+    EXPECT_FALSE(form->cmbProductLine()->isVisible());
 
     frmMain* editor = frmMain::Loaded();
     ASSERT_NE(editor, nullptr);
@@ -76,7 +76,7 @@ TEST_F(StartCommandsTest, OpenIgnoresCancelOtherExtensionsAndMissingFiles) {
                                               path("documents/Gone.kv3Doc")};
     for (const auto& choice : choices) {
         respondWith(choice);
-        QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
+        QTest::mouseClick(form->cmdEdit(), Qt::LeftButton);
         EXPECT_EQ(frmMain::Loaded(), nullptr) << choice.value_or("cancel").toStdString();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
@@ -87,7 +87,7 @@ TEST_F(StartCommandsTest, OpenIgnoresCancelOtherExtensionsAndMissingFiles) {
 TEST_F(StartCommandsTest, CancelInTheEditorsSaveQuestionKeepsEverything) {
     start();
     respondWith(path("documents/Saved.kv3Doc"));
-    QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
+    QTest::mouseClick(form->cmdEdit(), Qt::LeftButton);
     ASSERT_NE(frmMain::Loaded(), nullptr);
     const xml::Document open = xmlDoc;
 
@@ -97,26 +97,26 @@ TEST_F(StartCommandsTest, CancelInTheEditorsSaveQuestionKeepsEverything) {
     EXPECT_EQ(sDocumentFilePath, path("documents/Saved.kv3Doc"));
 
     answers = {vbCancel};
-    emit form->cmdExit->Click();
+    emit form->cmdExit()->Click();
     EXPECT_NE(frmMain::Loaded(), nullptr) << "the program keeps running";
     EXPECT_EQ(saveQuestions(), 2);
 
     answers = {vbNo};
-    EXPECT_THROW(emit form->cmdExit->Click(), ProgramEnded);
+    EXPECT_THROW(emit form->cmdExit()->Click(), ProgramEnded);
 }
 
 TEST_F(StartCommandsTest, UpdateStartsTheUtilityAndEndsOrStaysWhenItIsMissing) {
     ShellRecorder::Guard shell;
     start();
     QFile::remove(path("nimbrel"));
-    emit form->cmdUpdate->Click();
+    emit form->cmdUpdate()->Click();
     EXPECT_EQ(shown.size(), 1u) << "the update check's own message";
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(shell->started.empty());
 
     WriteFile(path("nimbrel"), "#!/bin/sh\n");
     QFile::setPermissions(path("nimbrel"), QFile::permissions(path("nimbrel")) | QFile::ExeOwner);
-    emit form->cmdUpdate->Click();
+    emit form->cmdUpdate()->Click();
     ASSERT_EQ(shell->started.size(), 1u);
     EXPECT_TRUE(shell->started[0].program.endsWith(QStringLiteral("nimbrel")));
     EXPECT_EQ(frmFirst::Loaded(), nullptr) << "the start window unloaded";
@@ -125,7 +125,7 @@ TEST_F(StartCommandsTest, UpdateStartsTheUtilityAndEndsOrStaysWhenItIsMissing) {
 TEST_F(StartCommandsTest, UnloadingTheStartWindowUnloadsTheOthersWithoutAskingItself) {
     start();
     respondWith(path("documents/Saved.kv3Doc"));
-    QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
+    QTest::mouseClick(form->cmdEdit(), Qt::LeftButton);
     ASSERT_NE(frmMain::Loaded(), nullptr);
     // The editor's own unload ends the program after its save question.
     answers = {vbNo};

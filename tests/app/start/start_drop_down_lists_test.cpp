@@ -7,8 +7,8 @@ class StartDropDownListsTest : public StartWindowTest {
 protected:
     struct ListCase {
         const char* name;
-        QListWidget* frmFirst::*list;
-        ImageButton* frmFirst::*opener;
+        QListWidget* (frmFirst::*list)() const;
+        ImageButton* (frmFirst::*opener)() const;
     };
     static constexpr ListCase kLists[] = {
         {"product line", &frmFirst::cmbProductLine, &frmFirst::cmdProductLine},
@@ -21,17 +21,17 @@ protected:
     }
     // Opens a list from the keyboard: the focus on its picture, then Space.
     QListWidget* openByKeyboard(const ListCase& c) {
-        ImageButton* opener = form->*c.opener;
+        ImageButton* opener = (form->*c.opener)();
         opener->setFocus(Qt::TabFocusReason);
         QTest::keyClick(opener, Qt::Key_Space);
-        return form->*c.list;
+        return (form->*c.list)();
     }
     // What the window shows for its locale and product line.
     QStringList shown() {
-        return {frmFirst::ListText(form->cmbLocale),
-                form->lbLocale->text(),
-                frmFirst::ListText(form->cmbProductLine),
-                form->lblProductLine->text(),
+        return {frmFirst::ListText(form->cmbLocale()),
+                form->lbLocale()->text(),
+                frmFirst::ListText(form->cmbProductLine()),
+                form->lblProductLine()->text(),
                 option("Locale"),
                 option("ProductLine"),
                 grid().TextMatrix(0, 0)};
@@ -49,16 +49,16 @@ TEST_F(StartDropDownListsTest, AnOpenedListTakesTheFocusAndEnterPicksAsAClickDoe
     EXPECT_EQ(frmFirst::ListText(list), QStringLiteral("Nurse Call Systems"));
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(form->lblProductLine->text(), QStringLiteral("Nurse Call Systems"));
+    EXPECT_EQ(form->lblProductLine()->text(), QStringLiteral("Nurse Call Systems"));
     EXPECT_EQ(option("ProductLine"), QStringLiteral("Nurse Call Systems"));
     EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Master Stations"));
-    EXPECT_TRUE(form->cmdProductLine->hasFocus()) << "the focus goes back to the picture";
+    EXPECT_TRUE(form->cmdProductLine()->hasFocus()) << "the focus goes back to the picture";
 
     // Up and Enter on the keypad: back to the first product line.
     list = openByKeyboard(kLists[0]);
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Enter);
-    EXPECT_EQ(form->lblProductLine->text(), QStringLiteral("Fire Alarm Systems"));
+    EXPECT_EQ(form->lblProductLine()->text(), QStringLiteral("Fire Alarm Systems"));
     EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
 
     // The locale list switches the locale as a click on the entry does.
@@ -68,7 +68,7 @@ TEST_F(StartDropDownListsTest, AnOpenedListTakesTheFocusAndEnterPicksAsAClickDoe
     list->setCurrentRow(varden);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(form->lbLocale->text(), QStringLiteral("VARDEN_UK"));
+    EXPECT_EQ(form->lbLocale()->text(), QStringLiteral("VARDEN_UK"));
     EXPECT_EQ(option("Locale"), QStringLiteral("VARDEN_UK"));
     EXPECT_EQ(sLocaleSubPath, QStringLiteral("/Locales/VARDEN_UK"));
 }
@@ -90,7 +90,7 @@ TEST_F(StartDropDownListsTest, ClosingWithoutPickingKeepsTheChoice) {
             QTest::mousePress(grid().viewport(), Qt::RightButton, {}, inGrid);
             QTest::mouseRelease(grid().viewport(), Qt::RightButton, {}, inGrid);
         },
-        [this](QListWidget*) { form->cmdExit->setFocus(Qt::TabFocusReason); },
+        [this](QListWidget*) { form->cmdExit()->setFocus(Qt::TabFocusReason); },
     };
     for (const ListCase& c : kLists) {
         for (std::size_t i = 0; i < std::size(closers); ++i) {
@@ -102,7 +102,7 @@ TEST_F(StartDropDownListsTest, ClosingWithoutPickingKeepsTheChoice) {
             EXPECT_FALSE(list->isVisible());
             EXPECT_EQ(shown(), before);
             if (i == 0) {
-                EXPECT_TRUE((form->*c.opener)->hasFocus());
+                EXPECT_TRUE((form->*c.opener)()->hasFocus());
             }
         }
     }

@@ -31,9 +31,9 @@ protected:
         EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
         EXPECT_EQ(sPanelTemplatePath, panelBefore);
         EXPECT_TRUE(sDocumentFilePath.isEmpty());
-        clickListEntry(form->cmbProductLine, QStringLiteral("Nurse Call Systems"));
+        clickListEntry(form->cmbProductLine(), QStringLiteral("Nurse Call Systems"));
         EXPECT_GE(rowWithText(5, QStringLiteral("KN10")), 0) << "the panel table was emptied";
-        clickListEntry(form->cmbProductLine, QStringLiteral("Fire Alarm Systems"));
+        clickListEntry(form->cmbProductLine(), QStringLiteral("Fire Alarm Systems"));
         EXPECT_GE(rowWithText(5, QStringLiteral("KV200")), 0);
     }
     QString panelBefore;
@@ -66,7 +66,7 @@ TEST_F(StartFailedLoadTest, AnUnparsableDocumentToOpenKeepsTheLocaleTemplate) {
     const QString bad = path("documents/broken.kv3Doc");
     WriteFile(bad, "<Doc><DocumentBody>");
     SetFileDialogResponder([&](const FileDialogCall&) { return std::optional<QString>(bad); });
-    QTest::mouseClick(form->cmdEdit, Qt::LeftButton);
+    QTest::mouseClick(form->cmdEdit(), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("Your XML Document failed to load")));
     expectLocaleTemplateKept("open");

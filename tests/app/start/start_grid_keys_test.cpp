@@ -16,7 +16,7 @@ protected:
     void key(Qt::Key k) { QTest::keyClick(&grid(), k); }
     // Tabs on from the Open button until the grid has the focus.
     void tabIntoGrid() {
-        form->cmdEdit->setFocus(Qt::TabFocusReason);
+        form->cmdEdit()->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 20 && !grid().hasFocus(); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
@@ -51,7 +51,7 @@ TEST_F(StartGridKeysTest, TabReachesThePanelTableAndTheKeysWalkAndClickItsCells)
     ASSERT_EQ(shell->opened.size(), 1u);
     EXPECT_EQ(shell->opened[0].toString(),
               QStringLiteral("https://datasheets.korvel.example/usa/KV200-datasheet.pdf"));
-    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet->Item(1));
+    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet()->Item(1));
     EXPECT_EQ(lStartScreen, 1);
 
     // Enter on a Select cell chooses the panel.
@@ -64,7 +64,7 @@ TEST_F(StartGridKeysTest, TabReachesThePanelTableAndTheKeysWalkAndClickItsCells)
     grid().setFocus(Qt::TabFocusReason);
     const int tickRow = grid().Row();
     const Picture before = pictureAt(tickRow, 0);
-    ASSERT_TRUE(before == form->ImageList1->Item(1) || before == form->ImageList1->Item(2));
+    ASSERT_TRUE(before == form->ImageList1()->Item(1) || before == form->ImageList1()->Item(2));
     const QString id = grid().TextMatrix(tickRow, 4);
     const QString selected =
         xmlDoc.nodeFromID(id).attributeText(QStringLiteral("Selected")) == QStringLiteral("0")

@@ -32,7 +32,7 @@ protected:
             widths.push_back(grid().ColWidth(c));
         return widths;
     }
-    int faceOf(ImageButton* button) { return form->imgSelect->IndexOf(button->Picture()); }
+    int faceOf(ImageButton* button) { return form->imgSelect()->IndexOf(button->Picture()); }
 };
 
 TEST_F(StartLayoutTest, ColumnsOfBothScreensOnA13000TwipWindow) {
@@ -50,16 +50,16 @@ TEST_F(StartLayoutTest, ColumnsOfBothScreensOnA13000TwipWindow) {
     EXPECT_EQ(columnWidths(), (std::vector<int>{1600, 3946, 3946, 2631, 0, 0}));
     EXPECT_NEAR(grid().Width(), 12387.1, 10);
     EXPECT_NEAR(grid().Left(), 6500 - grid().Width() / 2, 10);
-    EXPECT_TRUE(form->cmdNext->isVisible());
-    EXPECT_TRUE(form->cmdBack->isVisible());
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{form->cmdEdit, form->cmdUpdate, form->cmdHelp,
-                                         form->cmdLocale, form->cmdProductLine, form->lblupdate})
+    EXPECT_TRUE(form->cmdNext()->isVisible());
+    EXPECT_TRUE(form->cmdBack()->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{form->cmdEdit(), form->cmdUpdate(),
+                                                      form->cmdHelp(), form->cmdLocale(),
+                                                      form->cmdProductLine(), form->lblupdate()})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-    EXPECT_TRUE(form->cmdExit->isVisible());
+    EXPECT_TRUE(form->cmdExit()->isVisible());
     // Next and Back take the places of Help and Update.
-    EXPECT_EQ(form->cmdNext->pos(), form->cmdHelp->pos());
-    EXPECT_EQ(form->cmdBack->pos(), form->cmdUpdate->pos());
+    EXPECT_EQ(form->cmdNext()->pos(), form->cmdHelp()->pos());
+    EXPECT_EQ(form->cmdBack()->pos(), form->cmdUpdate()->pos());
 
     // The question screen's own reset sets the same widths.
     form->InitializeFlexGrid();
@@ -73,20 +73,20 @@ TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
         QWidget* widget;
         double left;
     } expected[] = {
-        {form->cmdExit, 13000 - 1505},
-        {form->cmdHelp, 13000 - 1505 - 1305},
-        {form->cmdUpdate, 13000 - 1505 - 2 * 1305},
-        {form->cmdEdit, 13000 - 1505 - 3 * 1305},
-        {form->cmdProductLine, 13000 - 1505 - 3 * 1305 - 2130},
-        {form->lbProductLine, 13000 - 1505 - 3 * 1305 - 2130 - 1215},
-        {form->cmdLocale, 13000 - 1505 - 3 * 1305 - 2130 - 1215 - 4000},
+        {form->cmdExit(), 13000 - 1505},
+        {form->cmdHelp(), 13000 - 1505 - 1305},
+        {form->cmdUpdate(), 13000 - 1505 - 2 * 1305},
+        {form->cmdEdit(), 13000 - 1505 - 3 * 1305},
+        {form->cmdProductLine(), 13000 - 1505 - 3 * 1305 - 2130},
+        {form->lbProductLine(), 13000 - 1505 - 3 * 1305 - 2130 - 1215},
+        {form->cmdLocale(), 13000 - 1505 - 3 * 1305 - 2130 - 1215 - 4000},
     };
     for (const auto& e : expected) {
         EXPECT_NEAR(Twips::Left(*e.widget), e.left, 10) << e.widget->objectName().toStdString();
-        EXPECT_NEAR(Twips::Top(*e.widget) + (e.widget == form->lbProductLine ? -120 : 0), 120, 10)
+        EXPECT_NEAR(Twips::Top(*e.widget) + (e.widget == form->lbProductLine() ? -120 : 0), 120, 10)
             << e.widget->objectName().toStdString();
     }
-    EXPECT_EQ(form->cmdEdit->size(), QSize(87, 35)) << "a button takes its picture's size";
+    EXPECT_EQ(form->cmdEdit()->size(), QSize(87, 35)) << "a button takes its picture's size";
 }
 
 // At its smallest the start window still holds its whole top bar beside the
@@ -108,16 +108,16 @@ TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
         form->resize(narrowest, form->minimumHeight());
         QApplication::processEvents();
         ASSERT_EQ(form->width(), narrowest);
-        const std::vector<QWidget*> bar{form->imgLogo,  form->lblName,       form->cmdLocale,
-                                        form->lbLocale, form->lbProductLine, form->cmdProductLine,
-                                        form->cmdEdit,  form->cmdUpdate,     form->cmdHelp,
-                                        form->cmdExit};
+        const std::vector<QWidget*> bar{
+            form->imgLogo(),       form->lblName(),        form->cmdLocale(), form->lbLocale(),
+            form->lbProductLine(), form->cmdProductLine(), form->cmdEdit(),   form->cmdUpdate(),
+            form->cmdHelp(),       form->cmdExit()};
         const QRect inside = form->centralWidget()->rect();
         for (std::size_t i = 0; i < bar.size(); ++i) {
             EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
             for (std::size_t j = i + 1; j < bar.size(); ++j) {
                 // A list's name lies on its own picture.
-                if ((bar[i] == form->cmdLocale && bar[j] == form->lbLocale)) continue;
+                if ((bar[i] == form->cmdLocale() && bar[j] == form->lbLocale())) continue;
                 EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
                     << bar[i]->objectName().toStdString() << " "
                     << bar[j]->objectName().toStdString();
@@ -135,10 +135,10 @@ TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
         ImageButton* button;
         int normal, pressed, hover;
     } faces[] = {
-        {form->cmdEdit, 7, 8, 18},
-        {form->cmdUpdate, 9, 10, 19},
-        {form->cmdHelp, 11, 12, 20},
-        {form->cmdExit, 13, 14, 21},
+        {form->cmdEdit(), 7, 8, 18},
+        {form->cmdUpdate(), 9, 10, 19},
+        {form->cmdHelp(), 11, 12, 20},
+        {form->cmdExit(), 13, 14, 21},
     };
     for (const auto& f : faces) {
         SCOPED_TRACE(f.button->objectName().toStdString());
@@ -159,15 +159,15 @@ TEST_F(StartLayoutTest, PressReleaseAndHoverFaces) {
     }
     // A move that reaches the background over a label leaves the hover face;
     // the bare background restores it.
-    moveOver(form->cmdHelp);
-    const QPoint overLabel = form->lblName->geometry().center();
+    moveOver(form->cmdHelp());
+    const QPoint overLabel = form->lblName()->geometry().center();
     QMouseEvent labelMove(QEvent::MouseMove, overLabel,
                           form->centralWidget()->mapToGlobal(overLabel), Qt::NoButton, Qt::NoButton,
                           Qt::NoModifier);
     QCoreApplication::sendEvent(form->centralWidget(), &labelMove);
-    EXPECT_EQ(faceOf(form->cmdHelp), 20);
+    EXPECT_EQ(faceOf(form->cmdHelp()), 20);
     moveOver(form->centralWidget());
-    EXPECT_EQ(faceOf(form->cmdHelp), 11);
+    EXPECT_EQ(faceOf(form->cmdHelp()), 11);
 }
 
 // The image buttons work from the keyboard: they take the focus, a key
@@ -211,9 +211,9 @@ TEST_F(StartLayoutTest, AFocusedPictureButtonDrawsAClearRingOutsideItsPicture) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    for (ImageButton* button : {form->cmdEdit, form->cmdExit}) {
+    for (ImageButton* button : {form->cmdEdit(), form->cmdExit()}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        form->fgFlexGrid->setFocus(Qt::TabFocusReason);
+        form->fgFlexGrid()->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         const QImage plain = testing::GrabAround(*button);
         for (int tabs = 0; tabs < 30 && !button->hasFocus(); ++tabs)
@@ -236,53 +236,55 @@ TEST_F(StartLayoutTest, AFocusedPictureButtonDrawsAClearRingOutsideItsPicture) {
 TEST_F(StartLayoutTest, HelpByKeyboardPressesItsFaceAndShowsTheGuide) {
     start();
     sWizardStep.clear();
-    form->cmdHelp->setFocus(Qt::TabFocusReason);
-    QTest::keyPress(form->cmdHelp, Qt::Key_Space);
-    EXPECT_EQ(faceOf(form->cmdHelp), 12);
-    QTest::keyRelease(form->cmdHelp, Qt::Key_Space);
-    EXPECT_EQ(faceOf(form->cmdHelp), 11);
+    form->cmdHelp()->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(form->cmdHelp(), Qt::Key_Space);
+    EXPECT_EQ(faceOf(form->cmdHelp()), 12);
+    QTest::keyRelease(form->cmdHelp(), Qt::Key_Space);
+    EXPECT_EQ(faceOf(form->cmdHelp()), 11);
     EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
 }
 
 TEST_F(StartLayoutTest, UpdatesAvailablePictureSurvivesHoversUntilUpdateIsPressed) {
     start();
     form->SetUpdateButtonState(true);
-    EXPECT_EQ(faceOf(form->cmdUpdate), 22);
-    EXPECT_TRUE(form->lblupdate->isVisible());
-    EXPECT_NEAR(Twips::Left(*form->lblupdate),
-                Twips::Left(*form->cmdUpdate) - (2895 - Twips::Width(*form->cmdUpdate)) / 2, 20);
+    EXPECT_EQ(faceOf(form->cmdUpdate()), 22);
+    EXPECT_TRUE(form->lblupdate()->isVisible());
+    EXPECT_NEAR(Twips::Left(*form->lblupdate()),
+                Twips::Left(*form->cmdUpdate()) - (2895 - Twips::Width(*form->cmdUpdate())) / 2,
+                20);
 
-    for (QWidget* over : std::initializer_list<QWidget*>{
-             form->cmdEdit, form->cmdHelp, form->cmdExit, form->cmdUpdate, form->centralWidget()}) {
+    for (QWidget* over :
+         std::initializer_list<QWidget*>{form->cmdEdit(), form->cmdHelp(), form->cmdExit(),
+                                         form->cmdUpdate(), form->centralWidget()}) {
         moveOver(over);
-        EXPECT_EQ(faceOf(form->cmdUpdate), 22) << over->objectName().toStdString();
-        EXPECT_TRUE(form->lblupdate->isVisible()) << over->objectName().toStdString();
+        EXPECT_EQ(faceOf(form->cmdUpdate()), 22) << over->objectName().toStdString();
+        EXPECT_TRUE(form->lblupdate()->isVisible()) << over->objectName().toStdString();
     }
     // A resize leaves the notice where it was put.
-    const QPoint notice = form->lblupdate->pos();
+    const QPoint notice = form->lblupdate()->pos();
     form->SetWindowState(vbNormal);
     form->resize(900, 600);
     QApplication::processEvents();
-    EXPECT_EQ(form->lblupdate->pos(), notice);
+    EXPECT_EQ(form->lblupdate()->pos(), notice);
 
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->cmdUpdate, &press);
-    EXPECT_FALSE(form->lblupdate->isVisible());
+    QCoreApplication::sendEvent(form->cmdUpdate(), &press);
+    EXPECT_FALSE(form->lblupdate()->isVisible());
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 200), QPointF(200, 200),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->cmdUpdate, &release);
-    EXPECT_EQ(faceOf(form->cmdUpdate), 9);
+    QCoreApplication::sendEvent(form->cmdUpdate(), &release);
+    EXPECT_EQ(faceOf(form->cmdUpdate()), 9);
 }
 
 TEST_F(StartLayoutTest, HoverOverNextOrBackDropsTheUpdatesAvailablePicture) {
     start();
-    for (ImageButton* over : {form->cmdNext, form->cmdBack}) {
+    for (ImageButton* over : {form->cmdNext(), form->cmdBack()}) {
         form->SetUpdateButtonState(true);
         moveOver(over);
-        EXPECT_EQ(faceOf(form->cmdUpdate), 9) << over->objectName().toStdString();
+        EXPECT_EQ(faceOf(form->cmdUpdate()), 9) << over->objectName().toStdString();
     }
-    EXPECT_FALSE(form->lblupdate->isVisible()) << "Back hides the notice";
+    EXPECT_FALSE(form->lblupdate()->isVisible()) << "Back hides the notice";
 }
 
 TEST_F(StartLayoutTest, FirstActivationChecksForUpdatesOnce) {
@@ -322,8 +324,8 @@ TEST_F(StartLayoutTest, FirstActivationChecksForUpdatesOnce) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QTRY_VERIFY(bUpdateChecked);
     EXPECT_EQ(server.requestCount(), 2) << "the manifest and its listing";
-    EXPECT_EQ(faceOf(form->cmdUpdate), 22);
-    EXPECT_TRUE(form->lblupdate->isVisible());
+    EXPECT_EQ(faceOf(form->cmdUpdate()), 22);
+    EXPECT_TRUE(form->lblupdate()->isVisible());
 
     form->Hide();
     form->Show();

@@ -13,7 +13,7 @@ namespace {
 
 class StartLocaleUpdateTest : public StartWindowTest {
 protected:
-    int faceOf(ImageButton* button) { return form->imgSelect->IndexOf(button->Picture()); }
+    int faceOf(ImageButton* button) { return form->imgSelect()->IndexOf(button->Picture()); }
     // The second locale as an unpacked package may leave it: a folder name in
     // mixed case and no logo.
     void unpackSecondLocaleInMixedCase() {
@@ -33,10 +33,10 @@ protected:
 TEST_F(StartLocaleUpdateTest, ASwitchToAMixedCaseLocaleWithoutLogoIsWhole) {
     unpackSecondLocaleInMixedCase();
     start();
-    ASSERT_FALSE(form->imgLogo->pixmap().isNull()) << "USA has its logo";
-    clickListEntry(form->cmbLocale, QStringLiteral("VARDEN_UK"));
+    ASSERT_FALSE(form->imgLogo()->pixmap().isNull()) << "USA has its logo";
+    clickListEntry(form->cmbLocale(), QStringLiteral("VARDEN_UK"));
 
-    EXPECT_EQ(form->lbLocale->text(), QStringLiteral("VARDEN_UK"));
+    EXPECT_EQ(form->lbLocale()->text(), QStringLiteral("VARDEN_UK"));
     EXPECT_EQ(option("Locale"), QStringLiteral("VARDEN_UK"));
     EXPECT_EQ(sLocaleSubPath, QStringLiteral("/Locales/Varden_Uk"));
     EXPECT_EQ(sImagesPath, path("Locales/Varden_Uk/Images"));
@@ -47,8 +47,8 @@ TEST_F(StartLocaleUpdateTest, ASwitchToAMixedCaseLocaleWithoutLogoIsWhole) {
         EXPECT_TRUE(varden.load(sLocaleTemplatePath));
         return varden.documentElement().selectSingleNode(QStringLiteral("ProductLines")).xml();
     }()) << "the document is the new locale's template";
-    EXPECT_TRUE(form->imgLogo->pixmap().isNull()) << "no logo, no old logo either";
-    EXPECT_FALSE(form->cmbLocale->isVisible());
+    EXPECT_TRUE(form->imgLogo()->pixmap().isNull()) << "no logo, no old logo either";
+    EXPECT_FALSE(form->cmbLocale()->isVisible());
     EXPECT_TRUE(shown.empty());
 
     // And back: the stored upper-case name finds the folder again at the next start.
@@ -59,8 +59,8 @@ TEST_F(StartLocaleUpdateTest, AStartWindowWithoutLogoStillFillsItsLists) {
     QFile::remove(path("Locales/USA/Images/logo.gif"));
     start();
     EXPECT_TRUE(shown.empty()) << shown.front().prompt.toStdString();
-    EXPECT_EQ(form->cmbLocale->count(), 2);
-    EXPECT_GT(form->cmbProductLine->count(), 0);
+    EXPECT_EQ(form->cmbLocale()->count(), 2);
+    EXPECT_GT(form->cmbProductLine()->count(), 0);
     EXPECT_GT(grid().Rows(), 1);
 }
 
@@ -88,10 +88,10 @@ TEST_F(StartLocaleUpdateTest, ASilentServerDoesNotHoldUpTheWindow) {
     EXPECT_FALSE(bUpdateChecked) << "the window went on while the server is silent";
 
     // Meanwhile the window takes input.
-    clickListEntry(form->cmbLocale, QStringLiteral("VARDEN_UK"));
-    EXPECT_EQ(form->lbLocale->text(), QStringLiteral("VARDEN_UK"));
-    EXPECT_EQ(faceOf(form->cmdUpdate), 9);
-    EXPECT_FALSE(form->lblupdate->isVisible());
+    clickListEntry(form->cmbLocale(), QStringLiteral("VARDEN_UK"));
+    EXPECT_EQ(form->lbLocale()->text(), QStringLiteral("VARDEN_UK"));
+    EXPECT_EQ(faceOf(form->cmdUpdate()), 9);
+    EXPECT_FALSE(form->lblupdate()->isVisible());
 }
 
 TEST_F(StartLocaleUpdateTest, TheSplashIsGoneBeforeTheLocaleTemplatesReport) {

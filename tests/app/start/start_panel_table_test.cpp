@@ -49,8 +49,8 @@ TEST_F(PanelTableTest, RowsPerGroupAndPanelWithTheirCellsAndPictures) {
     EXPECT_EQ(grid().RowHeight(3), 525);
     // Select and datasheet cells hold the very pictures of the lists, and no
     // other cell of column 0 holds either.
-    EXPECT_EQ(pictureAt(2, 0), form->imgSelect->Item(1));
-    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet->Item(1));
+    EXPECT_EQ(pictureAt(2, 0), form->imgSelect()->Item(1));
+    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet()->Item(1));
     for (int r : {0, 1, 4, 5, 6})
         EXPECT_TRUE(pictureAt(r, 0).IsNull()) << r;
     // Colours of the product line.
@@ -120,7 +120,7 @@ TEST_F(PanelTableTest, MissingProductPictureShowsDefaultAndAnEmptyNameShowsNone)
     ASSERT_FALSE(drawn.IsNull());
     EXPECT_EQ(drawn.Pixmap().toImage(), fallback.Pixmap().toImage());
 
-    clickListEntry(form->cmbProductLine, QStringLiteral("Nurse Call Systems"));
+    clickListEntry(form->cmbProductLine(), QStringLiteral("Nurse Call Systems"));
     const int nc100 = rowWithText(5, QStringLiteral("KN10"));
     ASSERT_GE(nc100, 0);
     EXPECT_TRUE(pictureAt(nc100, 1).IsNull());
@@ -131,7 +131,7 @@ TEST_F(PanelTableTest, MissingProductPictureShowsDefaultAndAnEmptyNameShowsNone)
 
     // Default.jpg gone as well: no picture at all.
     ASSERT_TRUE(QFile::remove(path("Locales/USA/Images/Default.jpg")));
-    clickListEntry(form->cmbProductLine, QStringLiteral("Fire Alarm Systems"));
+    clickListEntry(form->cmbProductLine(), QStringLiteral("Fire Alarm Systems"));
     EXPECT_TRUE(pictureAt(rowWithText(5, QStringLiteral("KV400")), 1).IsNull());
 }
 
@@ -156,7 +156,7 @@ TEST_F(PanelTableTest, DatasheetCellOpensThePrefixedNameAndComesBackUnpressed) {
     ASSERT_EQ(shell->opened.size(), 1u);
     EXPECT_EQ(shell->opened[0].toString(),
               QStringLiteral("https://datasheets.korvel.example/usa/KV200-datasheet.pdf"));
-    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet->Item(1));
+    EXPECT_EQ(pictureAt(3, 0), form->ImgDatasheet()->Item(1));
     EXPECT_EQ(lStartScreen, 1);
 }
 
@@ -164,11 +164,11 @@ TEST_F(PanelTableTest, SelectWithoutAFileNameOnlyShowsThePressedPictureUntilRele
     start();
     grid().setTextMatrix(4, 5, QString());
     pressCell(2, 0);
-    EXPECT_EQ(pictureAt(2, 0), form->imgSelect->Item(2));
+    EXPECT_EQ(pictureAt(2, 0), form->imgSelect()->Item(2));
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_EQ(sXMLFilePath, sLocaleTemplatePath);
     QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, cellPoint(2, 0));
-    EXPECT_EQ(pictureAt(2, 0), form->imgSelect->Item(1));
+    EXPECT_EQ(pictureAt(2, 0), form->imgSelect()->Item(1));
     EXPECT_TRUE(shown.empty());
 }
 

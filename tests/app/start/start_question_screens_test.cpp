@@ -55,13 +55,13 @@ protected:
                 ids << grid().TextMatrix(r, 4);
         return ids;
     }
-    void next() { QTest::mouseClick(form->cmdNext, Qt::LeftButton); }
+    void next() { QTest::mouseClick(form->cmdNext(), Qt::LeftButton); }
 
 public:
     void selectAnotherPanel() { selectPanel(QStringLiteral("KV-400")); }
 
 protected:
-    void back() { QTest::mouseClick(form->cmdBack, Qt::LeftButton); }
+    void back() { QTest::mouseClick(form->cmdBack(), Qt::LeftButton); }
 };
 
 TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstScreen) {
@@ -85,14 +85,14 @@ TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstSc
     EXPECT_EQ(grid().TextMatrix(2, 5), QStringLiteral("P17"));
     EXPECT_EQ(grid().TextMatrix(3, 1), QStringLiteral("DESCRIPTION"));
     EXPECT_EQ(grid().TextMatrix(4, 4), QStringLiteral("KV-VM8-datasheet.pdf"));
-    EXPECT_EQ(pictureAt(2, 0), form->ImageList1->Item(2));
-    EXPECT_EQ(pictureAt(5, 0), form->ImageList1->Item(1));
-    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
+    EXPECT_EQ(pictureAt(2, 0), form->ImageList1()->Item(2));
+    EXPECT_EQ(pictureAt(5, 0), form->ImageList1()->Item(1));
+    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet()->Item(1));
     EXPECT_TRUE(pictureAt(7, 0).IsNull()) << "Q2 has no datasheet";
     EXPECT_FALSE(pictureAt(4, 3).IsNull()) << "the question picture";
     // Title rows at least as tall as the tick picture (taller for their name,
     // below); a description row grows for a taller picture, with a margin.
-    EXPECT_GE(grid().RowHeight(2), std::lround(form->ImageList1->Item(1).ScaledHeight()));
+    EXPECT_GE(grid().RowHeight(2), std::lround(form->ImageList1()->Item(1).ScaledHeight()));
     // The heading row holds its bold caption.
     QFont bold = grid().font();
     bold.setBold(true);
@@ -100,10 +100,10 @@ TEST_F(QuestionScreensTest, SelectLoadsTheChosenPanelsTemplateAndShowsItsFirstSc
               QFontMetrics(bold).height() + 2 * FlexGrid::kTextMarginY);
     EXPECT_GE(grid().RowHeight(3), 180);
     EXPECT_EQ(grid().RowHeight(4), std::lround(pictureAt(4, 3).ScaledHeight() + 200));
-    EXPECT_TRUE(form->cmdNext->isVisible());
-    EXPECT_TRUE(form->cmdBack->isVisible());
-    EXPECT_FALSE(form->cmdEdit->isVisible());
-    EXPECT_FALSE(form->cmdLocale->isVisible());
+    EXPECT_TRUE(form->cmdNext()->isVisible());
+    EXPECT_TRUE(form->cmdBack()->isVisible());
+    EXPECT_FALSE(form->cmdEdit()->isVisible());
+    EXPECT_FALSE(form->cmdLocale()->isVisible());
 }
 
 TEST_F(QuestionScreensTest, AMissingQuestionPictureShowsNoneAndKeepsTheFittedHeight) {
@@ -114,7 +114,7 @@ TEST_F(QuestionScreensTest, AMissingQuestionPictureShowsNoneAndKeepsTheFittedHei
     selectPanel(QStringLiteral("KV-200"));
     EXPECT_TRUE(pictureAt(4, 3).IsNull());
     EXPECT_EQ(grid().RowHeight(4), 300);
-    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
+    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet()->Item(1));
     // A group without references gives its group row only.
     EXPECT_EQ(grid().Rows(), 6);
     EXPECT_EQ(grid().TextMatrix(5, 0), QStringLiteral("Empty"));
@@ -125,7 +125,7 @@ TEST_F(QuestionScreensTest, AMissingQuestionPictureShowsNoneAndKeepsTheFittedHei
     ASSERT_EQ(shell->opened.size(), 1u);
     EXPECT_EQ(shell->opened[0].toString(),
               QStringLiteral("https://datasheets.korvel.example/usa/sheet.pdf"));
-    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet->Item(1));
+    EXPECT_EQ(pictureAt(4, 0), form->ImgDatasheet()->Item(1));
 }
 
 TEST_F(QuestionScreensTest, TicksShowTheAnswersAndWriteTheQuestionOfTheirRow) {
@@ -139,23 +139,23 @@ TEST_F(QuestionScreensTest, TicksShowTheAnswersAndWriteTheQuestionOfTheirRow) {
     ASSERT_EQ(questionRows(), (QStringList{"QB", "QA", "QZ", "QY"}));
     // "0" alone shows the empty box.
     const int rowB = 2, rowA = 5, rowZ = 8, rowY = 11;
-    EXPECT_EQ(pictureAt(rowB, 0), form->ImageList1->Item(1));
+    EXPECT_EQ(pictureAt(rowB, 0), form->ImageList1()->Item(1));
     for (int r : {rowA, rowZ, rowY})
-        EXPECT_EQ(pictureAt(r, 0), form->ImageList1->Item(2)) << r;
+        EXPECT_EQ(pictureAt(r, 0), form->ImageList1()->Item(2)) << r;
 
     clickCell(rowA, 0);
     EXPECT_EQ(selectedOf("QA"), QStringLiteral("0"));
     EXPECT_EQ(selectedOf("QB"), QStringLiteral("0"));
-    EXPECT_EQ(pictureAt(rowA, 0), form->ImageList1->Item(1));
+    EXPECT_EQ(pictureAt(rowA, 0), form->ImageList1()->Item(1));
     clickCell(rowB, 0);
     EXPECT_EQ(selectedOf("QB"), QStringLiteral("1"));
     EXPECT_EQ(selectedOf("QA"), QStringLiteral("0"));
-    EXPECT_EQ(pictureAt(rowB, 0), form->ImageList1->Item(2));
+    EXPECT_EQ(pictureAt(rowB, 0), form->ImageList1()->Item(2));
 
     // A row whose ID names no element: only the picture changes.
     grid().setTextMatrix(rowZ, 4, QStringLiteral("NOPE"));
     clickCell(rowZ, 0);
-    EXPECT_EQ(pictureAt(rowZ, 0), form->ImageList1->Item(1));
+    EXPECT_EQ(pictureAt(rowZ, 0), form->ImageList1()->Item(1));
     EXPECT_EQ(selectedOf("QZ"), QString());
 }
 
@@ -205,7 +205,7 @@ TEST_F(QuestionScreensTest, LastNextAppliesExclusionsThenInclusionsAndHandsOverT
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->pbar->isVisible());
+    EXPECT_FALSE(form->pbar()->isVisible());
     EXPECT_EQ(sWizardStep, QStringLiteral("N3"));
     EXPECT_EQ(lStartScreen, 2);
     EXPECT_TRUE(form->xmlCurrentScreen == form->xmlScreens.lastChild());
@@ -219,8 +219,8 @@ TEST_F(QuestionScreensTest, LastNextAppliesExclusionsThenInclusionsAndHandsOverT
     EXPECT_TRUE(sDocumentFilePath.isEmpty());
     EXPECT_TRUE(grid().isVisibleTo(form));
     EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
-    EXPECT_FALSE(form->cmdNext->isVisibleTo(form));
-    EXPECT_TRUE(form->cmdEdit->isVisibleTo(form));
+    EXPECT_FALSE(form->cmdNext()->isVisibleTo(form));
+    EXPECT_TRUE(form->cmdEdit()->isVisibleTo(form));
 }
 
 TEST_F(QuestionScreensTest, TheEditorsBackReturnsToTheLastScreenAndNewToThePanelTable) {
@@ -240,7 +240,7 @@ TEST_F(QuestionScreensTest, TheEditorsBackReturnsToTheLastScreenAndNewToThePanel
     EXPECT_EQ(lStartScreen, 2);
     EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
     EXPECT_EQ(questionRows(), (QStringList{"QA"}));
-    EXPECT_TRUE(form->cmdNext->isVisible());
+    EXPECT_TRUE(form->cmdNext()->isVisible());
 
     // Through the questions again, then the editor's New.
     next();
@@ -254,7 +254,7 @@ TEST_F(QuestionScreensTest, TheEditorsBackReturnsToTheLastScreenAndNewToThePanel
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
     EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
-    EXPECT_TRUE(form->cmdEdit->isVisible());
+    EXPECT_TRUE(form->cmdEdit()->isVisible());
 }
 
 TEST_F(QuestionScreensTest, AQuestionWithoutRelatedParagraphsStopsTheHandOverWithTheNextMessage) {
@@ -268,8 +268,8 @@ TEST_F(QuestionScreensTest, AQuestionWithoutRelatedParagraphsStopsTheHandOverWit
         << shown[0].prompt.toStdString();
     EXPECT_EQ(frmMain::Loaded(), nullptr);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->pbar->isVisible());
-    EXPECT_FALSE(form->lblpbar->isVisible());
+    EXPECT_FALSE(form->pbar()->isVisible());
+    EXPECT_FALSE(form->lblpbar()->isVisible());
     // The first pass ran before the failure.
     EXPECT_EQ(paragraphState("P1"), QStringLiteral("2"));
 }
@@ -296,8 +296,8 @@ TEST_F(QuestionScreensTest, BackFromTheFirstScreenReturnsToThePanelTable) {
     EXPECT_FALSE(
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("ProductLines")).isNull());
     EXPECT_EQ(grid().TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
-    EXPECT_TRUE(form->cmdEdit->isVisible());
-    EXPECT_FALSE(form->cmdNext->isVisible());
+    EXPECT_TRUE(form->cmdEdit()->isVisible());
+    EXPECT_FALSE(form->cmdNext()->isVisible());
     // The panel table is measured at its own widths: the description row is
     // as tall as on the first fill.
     EXPECT_EQ(grid().ColWidth(4), grid().ColWidth(0));
@@ -342,9 +342,8 @@ TEST_F(QuestionScreensTest, AFileNameOutsideTheLocaleFolderCountsAsMissing) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray xml = f.readAll();
     f.close();
-    WriteFile(
-        path("Locales/USA/KorvelUSA.xml"),
-        xml.replace("<FileName>KV200</FileName>", "<FileName>../VARDEN_UK/KV200</FileName>"));
+    WriteFile(path("Locales/USA/KorvelUSA.xml"),
+              xml.replace("<FileName>KV200</FileName>", "<FileName>../VARDEN_UK/KV200</FileName>"));
     start();
     selectPanel(QStringLiteral("KV-200"));
     ASSERT_EQ(shown.size(), 1u);
@@ -388,8 +387,8 @@ TEST_F(QuestionScreensTest, TemplateWithoutQuestionsStaysQuietlyOnThePanelTable)
     form->SetWindowState(vbNormal);
     form->resize(1000, 700);
     form->LayoutControls();
-    EXPECT_TRUE(form->cmdEdit->isVisible());
-    EXPECT_FALSE(form->cmdNext->isVisible());
+    EXPECT_TRUE(form->cmdEdit()->isVisible());
+    EXPECT_FALSE(form->cmdNext()->isVisible());
     ExpectPanelTableStillUsable(*this, form);
 }
 
@@ -410,9 +409,9 @@ TEST_F(QuestionScreensTest, AReferenceToNoQuestionEndsTheScreenQuietlyAndBackSti
 
 void ExpectPanelTableStillUsable(QuestionScreensTest& t, frmFirst* form) {
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->cmdEdit->isVisible());
+    EXPECT_TRUE(form->cmdEdit()->isVisible());
     form->cmdNewClicked();
-    EXPECT_EQ(form->fgFlexGrid->TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+    EXPECT_EQ(form->fgFlexGrid()->TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
     t.selectAnotherPanel();
     EXPECT_EQ(lStartScreen, 2);
 }
@@ -452,8 +451,8 @@ TEST_F(ReturnToQuestionsTest, BackFromTheEditorShowsTheTicksOfTheDocumentThatWil
         clickCell(q2, 0);
         ASSERT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
                   "1");
-        QTest::mouseClick(form->cmdNext, Qt::LeftButton);
-        QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+        QTest::mouseClick(form->cmdNext(), Qt::LeftButton);
+        QTest::mouseClick(form->cmdNext(), Qt::LeftButton);
         frmMain* editor = frmMain::Loaded();
         ASSERT_NE(editor, nullptr);
 
@@ -466,15 +465,15 @@ TEST_F(ReturnToQuestionsTest, BackFromTheEditorShowsTheTicksOfTheDocumentThatWil
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(form->xmlScreens.ownerDocument() == xmlDoc);
         EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
-        QTest::mouseClick(form->cmdBack, Qt::LeftButton);
+        QTest::mouseClick(form->cmdBack(), Qt::LeftButton);
         const int q2Row = rowWithText(4, QStringLiteral("Q2"));
         ASSERT_GE(q2Row, 0);
         EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("Q2")).attributeText(QStringLiteral("Selected")),
                   "0");
-        EXPECT_EQ(pictureAt(q2Row, 0), form->ImageList1->Item(1))
+        EXPECT_EQ(pictureAt(q2Row, 0), form->ImageList1()->Item(1))
             << "the tick shown is the answer to be applied";
         // Back on the panel table for the next way.
-        QTest::mouseClick(form->cmdBack, Qt::LeftButton);
+        QTest::mouseClick(form->cmdBack(), Qt::LeftButton);
         ASSERT_EQ(lStartScreen, 1);
     }
 }
@@ -491,7 +490,7 @@ TEST_F(QuestionScreensTest, TitleRowsAreTallEnoughForTheirNames) {
     int titles = 0;
     for (int row = 0; row < grid().Rows(); ++row) {
         const Picture tick = pictureAt(row, 0);
-        if (tick != form->ImageList1->Item(1) && tick != form->ImageList1->Item(2)) continue;
+        if (tick != form->ImageList1()->Item(1) && tick != form->ImageList1()->Item(2)) continue;
         ++titles;
         EXPECT_GE(Twips::ToPixelsY(grid().RowHeight(row)), needed) << row;
         EXPECT_GE(grid().RowHeight(row), std::lround(tick.ScaledHeight())) << row;

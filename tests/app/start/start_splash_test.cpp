@@ -77,7 +77,7 @@ TEST_F(SplashTest, MainShowsTheSplashWhileTheLocaleTemplateLoadsThenTheStartWind
     EXPECT_EQ(FormRegistry::Find(QStringLiteral("frmSplash")), nullptr);
     EXPECT_EQ(Forms().front(), first);
     EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
-    EXPECT_EQ(first->fgFlexGrid->TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
+    EXPECT_EQ(first->fgFlexGrid()->TextMatrix(0, 0), QStringLiteral("Addressable Panels"));
 }
 
 TEST_F(SplashTest, MainEndsAfterClosingTheSplashWhenTheLocaleTemplateFailsToLoad) {

@@ -23,8 +23,8 @@ protected:
     }
     void enlargeFonts(double factor) {
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 form->lblName, form->lblupdate, form->lbProductLine, form->lblProductLine,
-                 form->lbLocale, form->cmbProductLine, form->cmbLocale}) {
+                 form->lblName(), form->lblupdate(), form->lbProductLine(), form->lblProductLine(),
+                 form->lbLocale(), form->cmbProductLine(), form->cmbLocale()}) {
             QFont font = w->font();
             font.setPointSizeF(font.pointSizeF() * factor);
             w->setFont(font);
@@ -51,27 +51,28 @@ TEST_F(StartTopBarTest, NoTextIsCutOrCoveredInTheNarrowestWindow) {
         // picture; the test screen may be narrower than that minimum.
         form->resize(3000, 800);
         form->LayoutControls();
-        form->resize(form->width() - form->cmdLocale->x() + Twips::ToPixelsX(120), 800);
+        form->resize(form->width() - form->cmdLocale()->x() + Twips::ToPixelsX(120), 800);
         QApplication::processEvents();
         form->LayoutControls();
-        ASSERT_NEAR(form->cmdLocale->x(), Twips::ToPixelsX(120), 1);
+        ASSERT_NEAR(form->cmdLocale()->x(), Twips::ToPixelsX(120), 1);
         form->SetUpdateButtonState(true);
 
-        const std::vector<QWidget*> pictures{form->cmdLocale, form->cmdProductLine, form->cmdEdit,
-                                             form->cmdUpdate, form->cmdHelp,        form->cmdExit};
-        const std::vector<QLabel*> labels{form->lblName, form->lblupdate, form->lbProductLine,
-                                          form->lblProductLine, form->lbLocale};
+        const std::vector<QWidget*> pictures{form->cmdLocale(), form->cmdProductLine(),
+                                             form->cmdEdit(),   form->cmdUpdate(),
+                                             form->cmdHelp(),   form->cmdExit()};
+        const std::vector<QLabel*> labels{form->lblName(), form->lblupdate(), form->lbProductLine(),
+                                          form->lblProductLine(), form->lbLocale()};
         const QRect client = form->centralWidget()->rect();
         for (QLabel* label : labels) {
             const std::string name = label->objectName().toStdString();
             const QRect text = textRect(label);
             EXPECT_TRUE(label->geometry().contains(text)) << name << " cuts its text";
             EXPECT_TRUE(client.contains(text)) << name;
-            EXPECT_LT(text.bottom(), form->line1->y()) << name << " reaches the rule";
+            EXPECT_LT(text.bottom(), form->line1()->y()) << name << " reaches the rule";
             for (QWidget* picture : pictures) {
                 const bool own =
-                    (label == form->lblProductLine && picture == form->cmdProductLine) ||
-                    (label == form->lbLocale && picture == form->cmdLocale);
+                    (label == form->lblProductLine() && picture == form->cmdProductLine()) ||
+                    (label == form->lbLocale() && picture == form->cmdLocale());
                 if (own) {
                     EXPECT_TRUE(picture->geometry().contains(text))
                         << name << " leaves its picture";
@@ -95,7 +96,7 @@ TEST_F(StartTopBarTest, NoTextIsCutOrCoveredInTheNarrowestWindow) {
                     << pictures[j]->objectName().toStdString();
         }
         // The lists open at their picture's width and show every entry whole.
-        for (QListWidget* list : {form->cmbProductLine, form->cmbLocale}) {
+        for (QListWidget* list : {form->cmbProductLine(), form->cmbLocale()}) {
             const std::string name = list->objectName().toStdString();
             ASSERT_GT(list->count(), 0) << name;
             EXPECT_LE(list->sizeHintForColumn(0) + 2 * list->frameWidth(), list->width()) << name;
@@ -112,16 +113,16 @@ TEST_F(StartTopBarTest, NoTextIsCutOrCoveredInTheNarrowestWindow) {
 // moves over to make room instead of running into the Open button.
 TEST_F(StartTopBarTest, ALongProductLineNameWidensItsPicture) {
     start();
-    form->cmbProductLine->addItem(
+    form->cmbProductLine()->addItem(
         QStringLiteral("Emergency Voice Evacuation and Mass Notification"));
     form->LayoutControls();
-    EXPECT_GT(form->cmdProductLine->width(), StartPictures::ProductLinePicture().PixelWidth());
-    const QFontMetrics metrics(form->lblProductLine->font());
-    EXPECT_GE(form->lblProductLine->width(),
-              metrics.horizontalAdvance(form->cmbProductLine->item(2)->text()));
-    EXPECT_LT(form->cmdProductLine->geometry().right(), form->cmdEdit->x());
-    EXPECT_LE(form->lbProductLine->geometry().right() + 1, form->cmdProductLine->x());
-    EXPECT_LT(form->cmdLocale->geometry().right(), form->lbProductLine->x());
+    EXPECT_GT(form->cmdProductLine()->width(), StartPictures::ProductLinePicture().PixelWidth());
+    const QFontMetrics metrics(form->lblProductLine()->font());
+    EXPECT_GE(form->lblProductLine()->width(),
+              metrics.horizontalAdvance(form->cmbProductLine()->item(2)->text()));
+    EXPECT_LT(form->cmdProductLine()->geometry().right(), form->cmdEdit()->x());
+    EXPECT_LE(form->lbProductLine()->geometry().right() + 1, form->cmdProductLine()->x());
+    EXPECT_LT(form->cmdLocale()->geometry().right(), form->lbProductLine()->x());
 }
 
 } // namespace
