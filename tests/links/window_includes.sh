@@ -5,7 +5,9 @@
 # platform/controls. A source file of a window folder includes from another
 # window folder only that folder's operations header (*Operations.h), so that
 # what one window asks of another stays a short list and no loop of window
-# headers can form.
+# headers can form. Below the windows, platform/ and app/core include no
+# window folder's header at all: they reach windows only through the forms
+# registry.
 # window_includes.sh <source root>
 root=$1
 [ -d "$root/app" ] || { echo "no sources at $root"; exit 2; }
@@ -29,6 +31,16 @@ for folder in $windows; do
                 status=1
             fi
         done
+    done
+done
+for file in $(find "$root/platform" "$root/app/core" -name '*.h' -o -name '*.cpp'); do
+    for other in $windows; do
+        found=$(grep -nE "^[[:space:]]*${include}app/$other/" "$file")
+        if [ -n "$found" ]; then
+            echo "${file#"$root"/} includes a header of the window folder app/$other:"
+            echo "$found"
+            status=1
+        fi
     done
 done
 exit $status
