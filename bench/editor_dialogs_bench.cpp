@@ -115,8 +115,8 @@ void BM_SelectFormat(benchmark::State& state) {
         QTimer::singleShot(0, [pick] {
             auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
             if (!dialog) return;
-            dialog->formatsList->setCurrentRow(pick);
-            dialog->OKButton->click();
+            dialog->formatsList()->setCurrentRow(pick);
+            dialog->OKButton()->click();
         });
         e->mnuSelectFormat_Click();
         painted(e);

@@ -25,12 +25,12 @@ public:
     // until it opens again. The dialog also carries it as its property "isOK".
     static bool isOK() { return bOK; }
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* lblCurrentFormat = nullptr;
-    QListWidget* formatsList = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QLabel* Label1() const { return m_Label1; }
+    QLabel* Label2() const { return m_Label2; }
+    QLabel* lblCurrentFormat() const { return m_lblCurrentFormat; }
+    QListWidget* formatsList() const { return m_formatsList; }
+    QPushButton* OKButton() const { return m_OKButton; }
+    QPushButton* CancelButton() const { return m_CancelButton; }
 
     void OKButton_Click();
     void CancelButton_Click();
@@ -39,6 +39,13 @@ protected:
     void Form_Load() override;
 
 private:
+    QLabel* m_Label1 = nullptr;
+    QLabel* m_Label2 = nullptr;
+    QLabel* m_lblCurrentFormat = nullptr;
+    QListWidget* m_formatsList = nullptr;
+    QPushButton* m_OKButton = nullptr;
+    QPushButton* m_CancelButton = nullptr;
+
     // Places every control: at the design's place and size, grown to its text
     // at the current font, and the dialog grown to hold them.
     void layOut();

@@ -69,32 +69,32 @@ frmAbout::frmAbout(QWidget* parent) : Form(QStringLiteral("frmAbout"), parent) {
     client->setPalette(white);
     setCentralWidget(client);
 
-    Image1 = new QLabel(client);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    m_Image1 = new QLabel(client);
+    Image1()->setObjectName(QStringLiteral("Image1"));
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), client);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), client);
-    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    m_cmdOK = new QPushButton(QStringLiteral("OK"), client);
+    cmdOK()->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK()->setDefault(true);
+    m_cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), client);
+    cmdSysInfo()->setObjectName(QStringLiteral("cmdSysInfo"));
+    connect(cmdOK(), &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(cmdSysInfo(), &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
 
     QFont bold = font();
     bold.setBold(true);
-    for (QLabel** label : {&lblTitle, &lblVersion}) {
+    for (QLabel** label : {&m_lblTitle, &m_lblVersion}) {
         *label = new QLabel(client);
         (*label)->setFont(bold);
         (*label)->setAttribute(Qt::WA_TranslucentBackground);
     }
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblTitle()->setObjectName(QStringLiteral("lblTitle"));
+    lblVersion()->setObjectName(QStringLiteral("lblVersion"));
     layOut();
 
     // Enter and Esc are OK's wherever the focus is, as for a default and cancel
     // button.
     installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdSysInfo)})
+    for (QWidget* w : {static_cast<QWidget*>(cmdOK()), static_cast<QWidget*>(cmdSysInfo())})
         w->installEventFilter(this);
 }
 
@@ -102,8 +102,8 @@ void frmAbout::Form_Load() {
     setWindowTitle(QStringLiteral("About Korvel"));
     if (Form* start = FormRegistry::Find(QStringLiteral("frmFirst")))
         setWindowIcon(start->windowIcon());
-    lblVersion->setText(QStringLiteral("Version ") + VersionText());
-    lblTitle->setText(QStringLiteral("KorvelV3"));
+    lblVersion()->setText(QStringLiteral("Version ") + VersionText());
+    lblTitle()->setText(QStringLiteral("KorvelV3"));
     layOut();
 
     QWidget* owner = FormRegistry::Find(QStringLiteral("frmMain"));
@@ -114,40 +114,41 @@ void frmAbout::Form_Load() {
 }
 
 void frmAbout::layOut() {
-    Twips::Move(*cmdOK, 960, 120, 1467, 345);
-    Twips::Move(*cmdSysInfo, 2520, 120, 1452, 345);
-    const int buttonsGap = cmdSysInfo->x() - (cmdOK->geometry().right() + 1);
-    DialogFit::ToText(*cmdOK);
-    DialogFit::ToText(*cmdSysInfo);
-    cmdSysInfo->move(std::max(cmdSysInfo->x(), cmdOK->geometry().right() + 1 + buttonsGap),
-                     cmdSysInfo->y());
+    Twips::Move(*cmdOK(), 960, 120, 1467, 345);
+    Twips::Move(*cmdSysInfo(), 2520, 120, 1452, 345);
+    const int buttonsGap = cmdSysInfo()->x() - (cmdOK()->geometry().right() + 1);
+    DialogFit::ToText(*cmdOK());
+    DialogFit::ToText(*cmdSysInfo());
+    cmdSysInfo()->move(std::max(cmdSysInfo()->x(), cmdOK()->geometry().right() + 1 + buttonsGap),
+                       cmdSysInfo()->y());
 
     const int gap = Twips::ToPixelsY(120);
-    Twips::SetLeft(*lblTitle, 120);
-    Twips::SetTop(*lblTitle, 840);
-    lblTitle->adjustSize();
-    DialogFit::Below(*lblTitle, *cmdSysInfo, gap);
-    Twips::SetLeft(*lblVersion, 120);
-    Twips::SetTop(*lblVersion, 1320);
-    lblVersion->adjustSize();
-    DialogFit::Below(*lblVersion, *lblTitle, gap);
+    Twips::SetLeft(*lblTitle(), 120);
+    Twips::SetTop(*lblTitle(), 840);
+    lblTitle()->adjustSize();
+    DialogFit::Below(*lblTitle(), *cmdSysInfo(), gap);
+    Twips::SetLeft(*lblVersion(), 120);
+    Twips::SetTop(*lblVersion(), 1320);
+    lblVersion()->adjustSize();
+    DialogFit::Below(*lblVersion(), *lblTitle(), gap);
 
     const int margin = Twips::ToPixelsX(120);
     int width = Twips::ToPixelsX(kWidth);
-    for (const QWidget* w : std::initializer_list<const QWidget*>{cmdSysInfo, lblTitle, lblVersion})
+    for (const QWidget* w :
+         std::initializer_list<const QWidget*>{cmdSysInfo(), lblTitle(), lblVersion()})
         width = std::max(width, w->geometry().right() + 1 + margin);
     // The title and version stay above the picture's band, which starts at
     // 62 % of its height.
     const int height = std::max(Twips::ToPixelsY(kHeight),
-                                (lblVersion->geometry().bottom() + 1 + gap) * 100 / 62 + 1);
+                                (lblVersion()->geometry().bottom() + 1 + gap) * 100 / 62 + 1);
     setFixedSize(width, height);
 
     // The picture is a little larger than the window, as drawn; it grows with it.
     const QSize picture(Twips::ToPixelsX(4908) + width - Twips::ToPixelsX(kWidth),
                         Twips::ToPixelsY(4032) + height - Twips::ToPixelsY(kHeight));
-    if (Image1->size() != picture || Image1->pixmap().isNull()) {
-        Image1->setGeometry(QRect(QPoint(0, 0), picture));
-        Image1->setPixmap(CatalogPictures::AboutBackground(picture).Pixmap());
+    if (Image1()->size() != picture || Image1()->pixmap().isNull()) {
+        Image1()->setGeometry(QRect(QPoint(0, 0), picture));
+        Image1()->setPixmap(CatalogPictures::AboutBackground(picture).Pixmap());
     }
 }
 
@@ -213,7 +214,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && watched == cmdSysInfo) {
+        if (enter && watched == cmdSysInfo()) {
             cmdSysInfo_Click();
             return true;
         }

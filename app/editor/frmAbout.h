@@ -16,11 +16,11 @@ class frmAbout : public Form {
 public:
     explicit frmAbout(QWidget* parent = nullptr);
 
-    QLabel* Image1 = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdSysInfo = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLabel* lblVersion = nullptr;
+    QLabel* Image1() const { return m_Image1; }
+    QPushButton* cmdOK() const { return m_cmdOK; }
+    QPushButton* cmdSysInfo() const { return m_cmdSysInfo; }
+    QLabel* lblTitle() const { return m_lblTitle; }
+    QLabel* lblVersion() const { return m_lblVersion; }
 
     void cmdOK_Click();
     void cmdSysInfo_Click();
@@ -38,6 +38,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* m_Image1 = nullptr;
+    QPushButton* m_cmdOK = nullptr;
+    QPushButton* m_cmdSysInfo = nullptr;
+    QLabel* m_lblTitle = nullptr;
+    QLabel* m_lblVersion = nullptr;
+
     // Places every control: at the design's place and size, grown to its text
     // at the current font, and the window grown to hold them.
     void layOut();

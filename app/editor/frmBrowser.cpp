@@ -60,51 +60,54 @@ frmBrowser::frmBrowser(QWidget* parent) : Form(QStringLiteral("frmBrowser"), par
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
 
-    imlToolbarIcons = new ImageList(this);
-    imlToolbarIcons->setObjectName(QStringLiteral("imlToolbarIcons"));
+    m_imlToolbarIcons = new ImageList(this);
+    imlToolbarIcons()->setObjectName(QStringLiteral("imlToolbarIcons"));
     for (int i = 0; i < 6; ++i)
-        imlToolbarIcons->Add(CatalogPictures::Toolbar(i + 1), QString::fromLatin1(kButtonKeys[i]));
+        imlToolbarIcons()->Add(CatalogPictures::Toolbar(i + 1),
+                               QString::fromLatin1(kButtonKeys[i]));
 
-    tbToolBar = new QToolBar(m_client);
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    tbToolBar->setMovable(false);
-    tbToolBar->setIconSize(QSize(imlToolbarIcons->ImageWidth(), imlToolbarIcons->ImageHeight()));
+    m_tbToolBar = new QToolBar(m_client);
+    tbToolBar()->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar()->setMovable(false);
+    tbToolBar()->setIconSize(
+        QSize(imlToolbarIcons()->ImageWidth(), imlToolbarIcons()->ImageHeight()));
     for (int i = 0; i < 6; ++i) {
         const QString key = QString::fromLatin1(kButtonKeys[i]);
-        QAction* button = tbToolBar->addAction(QIcon(imlToolbarIcons->Item(i + 1).Pixmap()), key);
+        QAction* button =
+            tbToolBar()->addAction(QIcon(imlToolbarIcons()->Item(i + 1).Pixmap()), key);
         button->setObjectName(key);
         button->setToolTip(key);
         connect(button, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
     }
 
-    picAddress = new QWidget(m_client);
-    picAddress->setObjectName(QStringLiteral("picAddress"));
-    lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
-    lblAddress->setObjectName(QStringLiteral("lblAddress"));
-    cboAddress = new QComboBox(picAddress);
-    cboAddress->setObjectName(QStringLiteral("cboAddress"));
-    cboAddress->setEditable(true);
+    m_picAddress = new QWidget(m_client);
+    picAddress()->setObjectName(QStringLiteral("picAddress"));
+    m_lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress());
+    lblAddress()->setObjectName(QStringLiteral("lblAddress"));
+    m_cboAddress = new QComboBox(picAddress());
+    cboAddress()->setObjectName(QStringLiteral("cboAddress"));
+    cboAddress()->setEditable(true);
     // The list is the window's own: typing never adds to it.
-    cboAddress->setInsertPolicy(QComboBox::NoInsert);
-    lblAddress->setBuddy(cboAddress);
+    cboAddress()->setInsertPolicy(QComboBox::NoInsert);
+    lblAddress()->setBuddy(cboAddress());
     // Keys reach the focused combo box, which hands them straight to its line
     // edit's handler: Enter is taken on the combo box itself, and on the line
     // edit should it ever have the focus of its own.
-    cboAddress->installEventFilter(this);
-    cboAddress->lineEdit()->installEventFilter(this);
-    connect(cboAddress, &QComboBox::activated, this, [this](int) { cboAddress_Click(); });
+    cboAddress()->installEventFilter(this);
+    cboAddress()->lineEdit()->installEventFilter(this);
+    connect(cboAddress(), &QComboBox::activated, this, [this](int) { cboAddress_Click(); });
 
-    brwWebBrowser = new WebBrowser(m_client);
-    brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
-    connect(brwWebBrowser, &WebBrowser::DownloadComplete, this,
+    m_brwWebBrowser = new WebBrowser(m_client);
+    brwWebBrowser()->setObjectName(QStringLiteral("brwWebBrowser"));
+    connect(brwWebBrowser(), &WebBrowser::DownloadComplete, this,
             &frmBrowser::brwWebBrowser_DownloadComplete);
-    connect(brwWebBrowser, &WebBrowser::NavigateComplete2, this,
+    connect(brwWebBrowser(), &WebBrowser::NavigateComplete2, this,
             &frmBrowser::brwWebBrowser_NavigateComplete2);
 
-    timTimer = new QTimer(this);
-    timTimer->setObjectName(QStringLiteral("timTimer"));
-    timTimer->setInterval(5);
-    connect(timTimer, &QTimer::timeout, this, &frmBrowser::timTimer_Timer);
+    m_timTimer = new QTimer(this);
+    timTimer()->setObjectName(QStringLiteral("timTimer"));
+    timTimer()->setInterval(5);
+    connect(timTimer(), &QTimer::timeout, this, &frmBrowser::timTimer_Timer);
 }
 
 void frmBrowser::Form_Load() {
@@ -117,14 +120,14 @@ void frmBrowser::Form_Load() {
             move(area.center() - rect().center());
         }
         setWindowState(windowState() | Qt::WindowMaximized);
-        tbToolBar->update();
+        tbToolBar()->update();
         Form_Resize();
         if (const Form* start = FormRegistry::Find(QStringLiteral("frmFirst")))
             setWindowIcon(start->windowIcon());
-        Twips::SetLeft(*cboAddress, kMargin);
-        Twips::SetTop(*cboAddress, Twips::Top(*lblAddress) + Twips::Height(*lblAddress) + 15);
+        Twips::SetLeft(*cboAddress(), kMargin);
+        Twips::SetTop(*cboAddress(), Twips::Top(*lblAddress()) + Twips::Height(*lblAddress()) + 15);
         // Home comes back to the catalogue the window was opened on.
-        brwWebBrowser->HomePage = StartingAddress;
+        brwWebBrowser()->HomePage = StartingAddress;
         if (!StartingAddress.isEmpty()) {
             // Listed in the form the page's address will take, so that its
             // arrival finds this entry.
@@ -132,11 +135,11 @@ void frmBrowser::Form_Load() {
             // Filling the empty list selects its first entry, which is no choice
             // of the user's.
             bSuppressNavigate = true;
-            cboAddress->setEditText(address);
-            cboAddress->addItem(address);
+            cboAddress()->setEditText(address);
+            cboAddress()->addItem(address);
             bSuppressNavigate = false;
-            timTimer->start();
-            brwWebBrowser->Navigate(StartingAddress);
+            timTimer()->start();
+            brwWebBrowser()->Navigate(StartingAddress);
         }
     } catch (const std::exception&) {
         bSuppressNavigate = false;
@@ -149,55 +152,55 @@ void frmBrowser::Form_Resize() {
         const double innerHeight = Twips::FromPixelsY(m_client->height());
         // Fonts and toolbars here may be taller than the designed heights: the
         // bars grow to hold their contents.
-        tbToolBar->setGeometry(
+        tbToolBar()->setGeometry(
             0, 0, m_client->width(),
-            std::max(Twips::ToPixelsY(kToolbarHeight), tbToolBar->sizeHint().height()));
-        Twips::Move(*lblAddress, 45, 60, Twips::FromPixelsX(lblAddress->sizeHint().width()),
-                    Twips::FromPixelsY(lblAddress->sizeHint().height()));
-        Twips::SetHeight(*cboAddress, Twips::FromPixelsY(cboAddress->sizeHint().height()));
-        Twips::SetTop(*cboAddress, Twips::Top(*lblAddress) + Twips::Height(*lblAddress) + 15);
+            std::max(Twips::ToPixelsY(kToolbarHeight), tbToolBar()->sizeHint().height()));
+        Twips::Move(*lblAddress(), 45, 60, Twips::FromPixelsX(lblAddress()->sizeHint().width()),
+                    Twips::FromPixelsY(lblAddress()->sizeHint().height()));
+        Twips::SetHeight(*cboAddress(), Twips::FromPixelsY(cboAddress()->sizeHint().height()));
+        Twips::SetTop(*cboAddress(), Twips::Top(*lblAddress()) + Twips::Height(*lblAddress()) + 15);
         const double panelHeight =
-            std::max(kPanelHeight, Twips::Top(*cboAddress) + Twips::Height(*cboAddress) + 60);
-        picAddress->setGeometry(0, tbToolBar->height(), m_client->width(),
-                                Twips::ToPixelsY(panelHeight));
-        const double panelBottom = Twips::Top(*picAddress) + Twips::Height(*picAddress);
+            std::max(kPanelHeight, Twips::Top(*cboAddress()) + Twips::Height(*cboAddress()) + 60);
+        picAddress()->setGeometry(0, tbToolBar()->height(), m_client->width(),
+                                  Twips::ToPixelsY(panelHeight));
+        const double panelBottom = Twips::Top(*picAddress()) + Twips::Height(*picAddress());
         if (inner - 100 < 0) throw std::range_error("negative width");
-        Twips::SetWidth(*cboAddress, inner - 100);
-        Twips::SetLeft(*brwWebBrowser, kMargin);
-        Twips::SetTop(*brwWebBrowser, panelBottom + kMargin);
-        Twips::SetWidth(*brwWebBrowser, inner - 100);
+        Twips::SetWidth(*cboAddress(), inner - 100);
+        Twips::SetLeft(*brwWebBrowser(), kMargin);
+        Twips::SetTop(*brwWebBrowser(), panelBottom + kMargin);
+        Twips::SetWidth(*brwWebBrowser(), inner - 100);
         const double height = innerHeight - panelBottom - 100;
         if (height < 0) throw std::range_error("negative height");
-        Twips::SetHeight(*brwWebBrowser, height);
+        Twips::SetHeight(*brwWebBrowser(), height);
     });
 }
 
 void frmBrowser::timTimer_Timer() {
-    if (brwWebBrowser->Busy()) {
+    if (brwWebBrowser()->Busy()) {
         setWindowTitle(QStringLiteral("Working..."));
     } else {
-        timTimer->stop();
-        setWindowTitle(brwWebBrowser->LocationName());
+        timTimer()->stop();
+        setWindowTitle(brwWebBrowser()->LocationName());
     }
 }
 
 void frmBrowser::brwWebBrowser_DownloadComplete() {
-    ignoringErrors([&] { setWindowTitle(brwWebBrowser->LocationName()); });
+    ignoringErrors([&] { setWindowTitle(brwWebBrowser()->LocationName()); });
 }
 
 void frmBrowser::brwWebBrowser_NavigateComplete2() {
     try {
-        setWindowTitle(brwWebBrowser->LocationName());
-        const QString url = brwWebBrowser->LocationURL();
+        setWindowTitle(brwWebBrowser()->LocationName());
+        const QString url = brwWebBrowser()->LocationURL();
         bSuppressNavigate = true;
-        for (int i = 0; i < cboAddress->count(); ++i) {
-            if (cboAddress->itemText(i) == url) {
-                cboAddress->removeItem(i);
+        for (int i = 0; i < cboAddress()->count(); ++i) {
+            if (cboAddress()->itemText(i) == url) {
+                cboAddress()->removeItem(i);
                 break;
             }
         }
-        cboAddress->insertItem(0, url);
-        cboAddress->setCurrentIndex(0);
+        cboAddress()->insertItem(0, url);
+        cboAddress()->setCurrentIndex(0);
         bSuppressNavigate = false;
     } catch (const std::exception&) {
         bSuppressNavigate = false;
@@ -207,8 +210,8 @@ void frmBrowser::brwWebBrowser_NavigateComplete2() {
 void frmBrowser::cboAddress_Click() {
     if (bSuppressNavigate) return;
     ignoringErrors([&] {
-        timTimer->start();
-        brwWebBrowser->Navigate(cboAddress->currentText());
+        timTimer()->start();
+        brwWebBrowser()->Navigate(cboAddress()->currentText());
     });
 }
 
@@ -217,22 +220,22 @@ void frmBrowser::cboAddress_KeyPress(int keyAscii) {
 }
 
 void frmBrowser::tbToolBar_ButtonClick(const QString& key) {
-    timTimer->start();
+    timTimer()->start();
     ignoringErrors([&] {
         if (key == QLatin1String("Back")) {
-            brwWebBrowser->GoBack();
+            brwWebBrowser()->GoBack();
         } else if (key == QLatin1String("Forward")) {
-            brwWebBrowser->GoForward();
+            brwWebBrowser()->GoForward();
         } else if (key == QLatin1String("Refresh")) {
-            brwWebBrowser->Refresh();
+            brwWebBrowser()->Refresh();
         } else if (key == QLatin1String("Home")) {
-            brwWebBrowser->GoHome();
+            brwWebBrowser()->GoHome();
         } else if (key == QLatin1String("Search")) {
-            brwWebBrowser->GoSearch();
+            brwWebBrowser()->GoSearch();
         } else if (key == QLatin1String("Stop")) {
-            timTimer->stop();
-            brwWebBrowser->Stop();
-            setWindowTitle(brwWebBrowser->LocationName());
+            timTimer()->stop();
+            brwWebBrowser()->Stop();
+            setWindowTitle(brwWebBrowser()->LocationName());
         }
     });
 }
@@ -251,7 +254,7 @@ bool frmBrowser::event(QEvent* event) {
 }
 
 bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == cboAddress || watched == cboAddress->lineEdit()) &&
+    if ((watched == cboAddress() || watched == cboAddress()->lineEdit()) &&
         event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -29,13 +29,13 @@ public:
     // Click starts no navigation.
     bool bSuppressNavigate = false;
 
-    QToolBar* tbToolBar = nullptr;
-    ImageList* imlToolbarIcons = nullptr;
-    QWidget* picAddress = nullptr;
-    QLabel* lblAddress = nullptr;
-    QComboBox* cboAddress = nullptr;
-    WebBrowser* brwWebBrowser = nullptr;
-    QTimer* timTimer = nullptr;
+    QToolBar* tbToolBar() const { return m_tbToolBar; }
+    ImageList* imlToolbarIcons() const { return m_imlToolbarIcons; }
+    QWidget* picAddress() const { return m_picAddress; }
+    QLabel* lblAddress() const { return m_lblAddress; }
+    QComboBox* cboAddress() const { return m_cboAddress; }
+    WebBrowser* brwWebBrowser() const { return m_brwWebBrowser; }
+    QTimer* timTimer() const { return m_timTimer; }
 
     // Handlers, public so that tests can drive them as the events would.
     void Form_Resize();
@@ -52,6 +52,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QToolBar* m_tbToolBar = nullptr;
+    ImageList* m_imlToolbarIcons = nullptr;
+    QWidget* m_picAddress = nullptr;
+    QLabel* m_lblAddress = nullptr;
+    QComboBox* m_cboAddress = nullptr;
+    WebBrowser* m_brwWebBrowser = nullptr;
+    QTimer* m_timTimer = nullptr;
     QWidget* m_client = nullptr;
 };
 

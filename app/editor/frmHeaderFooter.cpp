@@ -109,55 +109,55 @@ frmHeaderFooter::frmHeaderFooter() : Form(QStringLiteral("frmHeaderFooter")) {
     m_background->installEventFilter(this);
     setCentralWidget(m_background);
 
-    frmHeader = new QGroupBox(m_background);
-    frmHeader->setObjectName(QStringLiteral("frmHeader"));
-    frmFooter = new QGroupBox(m_background);
-    frmFooter->setObjectName(QStringLiteral("frmFooter"));
+    m_frmHeader = new QGroupBox(m_background);
+    frmHeader()->setObjectName(QStringLiteral("frmHeader"));
+    m_frmFooter = new QGroupBox(m_background);
+    frmFooter()->setObjectName(QStringLiteral("frmFooter"));
 
     // The boxes lie on the window, over their frames, at the window's places.
-    cmbHeader = new QComboBox(m_background);
-    cmbHeader->setObjectName(QStringLiteral("cmbHeader"));
-    cmbHeader->setEditable(true);
-    cmbHeader->setInsertPolicy(QComboBox::NoInsert);
-    cmbFooter = new QComboBox(m_background);
-    cmbFooter->setObjectName(QStringLiteral("cmbFooter"));
-    cmbFooter->setEditable(true);
-    cmbFooter->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbHeader = new QComboBox(m_background);
+    cmbHeader()->setObjectName(QStringLiteral("cmbHeader"));
+    cmbHeader()->setEditable(true);
+    cmbHeader()->setInsertPolicy(QComboBox::NoInsert);
+    m_cmbFooter = new QComboBox(m_background);
+    cmbFooter()->setObjectName(QStringLiteral("cmbFooter"));
+    cmbFooter()->setEditable(true);
+    cmbFooter()->setInsertPolicy(QComboBox::NoInsert);
     // Not the line edit's default cut at 32,767 characters.
-    for (QComboBox* box : {cmbHeader, cmbFooter})
+    for (QComboBox* box : {cmbHeader(), cmbFooter()})
         box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
 
-    ImageList1 = new ImageList(this);
-    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    m_ImageList1 = new ImageList(this);
+    ImageList1()->setObjectName(QStringLiteral("ImageList1"));
     for (int i = 1; i <= HeaderFooterPictures::kCount; ++i)
-        ImageList1->Add(HeaderFooterPictures::Item(i));
+        ImageList1()->Add(HeaderFooterPictures::Item(i));
 
     // The mouse is handled here, for the pictures; the buttons' own handling
     // gives the focus box and Space, Enter and Return on a focused button.
-    cmdCancel = new ImageButton(m_background);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK = new ImageButton(m_background);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdCancel = new ImageButton(m_background);
+    cmdCancel()->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdOK = new ImageButton(m_background);
+    cmdOK()->setObjectName(QStringLiteral("cmdOK"));
     layOut();
-    for (ImageButton* button : {cmdCancel, cmdOK})
+    for (ImageButton* button : {cmdCancel(), cmdOK()})
         button->installEventFilter(this);
-    connect(cmdOK, &ImageButton::MouseDown, this, [this] { showPictures(UpdatePressed, 0); });
-    connect(cmdOK, &ImageButton::MouseUp, this, [this] { showPictures(UpdateNormal, 0); });
-    connect(cmdOK, &ImageButton::Click, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &ImageButton::MouseDown, this, [this] { showPictures(0, CancelPressed); });
-    connect(cmdCancel, &ImageButton::MouseUp, this, [this] { showPictures(0, CancelNormal); });
-    connect(cmdCancel, &ImageButton::Click, this, [this] { cmdCancel_Click(); });
+    connect(cmdOK(), &ImageButton::MouseDown, this, [this] { showPictures(UpdatePressed, 0); });
+    connect(cmdOK(), &ImageButton::MouseUp, this, [this] { showPictures(UpdateNormal, 0); });
+    connect(cmdOK(), &ImageButton::Click, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel(), &ImageButton::MouseDown, this, [this] { showPictures(0, CancelPressed); });
+    connect(cmdCancel(), &ImageButton::MouseUp, this, [this] { showPictures(0, CancelNormal); });
+    connect(cmdCancel(), &ImageButton::Click, this, [this] { cmdCancel_Click(); });
     showPictures(UpdateNormal, CancelNormal);
     SetDialogKeys([this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
 }
 
 void frmHeaderFooter::layOut() {
-    Twips::Move(*frmHeader, 120, 120, 7935, 1095);
-    Twips::Move(*cmbHeader, 240, 480, 7695, 315);
-    Twips::Move(*frmFooter, 120, 1320, 7935, 1095);
-    Twips::Move(*cmbFooter, 240, 1800, 7695, 315);
-    Twips::Move(*cmdCancel, 2760, 2760, 1044, 420);
-    Twips::Move(*cmdOK, 4080, 2760, 1044, 420);
+    Twips::Move(*frmHeader(), 120, 120, 7935, 1095);
+    Twips::Move(*cmbHeader(), 240, 480, 7695, 315);
+    Twips::Move(*frmFooter(), 120, 1320, 7935, 1095);
+    Twips::Move(*cmbFooter(), 240, 1800, 7695, 315);
+    Twips::Move(*cmdCancel(), 2760, 2760, 1044, 420);
+    Twips::Move(*cmdOK(), 4080, 2760, 1044, 420);
 
     // A frame's title grows with the font: its box moves below the title, and
     // the frame grows to keep the design's room under the box.
@@ -177,20 +177,21 @@ void frmHeaderFooter::layOut() {
         frame.resize(frame.width(),
                      std::max(frame.height(), box.geometry().bottom() + room - frame.y()));
     };
-    const int framesGap = frmFooter->y() - (frmHeader->geometry().bottom() + 1);
-    const int buttonsGap = cmdOK->y() - (frmFooter->geometry().bottom() + 1);
-    const int foot = Twips::ToPixelsY(3576) - (cmdOK->geometry().bottom() + 1);
-    fit(*frmHeader, *cmbHeader);
-    const int shift = std::max(0, frmHeader->geometry().bottom() + 1 + framesGap - frmFooter->y());
-    frmFooter->move(frmFooter->x(), frmFooter->y() + shift);
-    cmbFooter->move(cmbFooter->x(), cmbFooter->y() + shift);
-    fit(*frmFooter, *cmbFooter);
+    const int framesGap = frmFooter()->y() - (frmHeader()->geometry().bottom() + 1);
+    const int buttonsGap = cmdOK()->y() - (frmFooter()->geometry().bottom() + 1);
+    const int foot = Twips::ToPixelsY(3576) - (cmdOK()->geometry().bottom() + 1);
+    fit(*frmHeader(), *cmbHeader());
+    const int shift =
+        std::max(0, frmHeader()->geometry().bottom() + 1 + framesGap - frmFooter()->y());
+    frmFooter()->move(frmFooter()->x(), frmFooter()->y() + shift);
+    cmbFooter()->move(cmbFooter()->x(), cmbFooter()->y() + shift);
+    fit(*frmFooter(), *cmbFooter());
 
     // The picture buttons keep their size: their captions are drawn in pixels.
-    for (ImageButton* button : {cmdCancel, cmdOK})
-        DialogFit::Below(*button, *frmFooter, buttonsGap);
+    for (ImageButton* button : {cmdCancel(), cmdOK()})
+        DialogFit::Below(*button, *frmFooter(), buttonsGap);
     setFixedSize(Twips::ToPixelsX(8148),
-                 std::max(Twips::ToPixelsY(3576), cmdOK->geometry().bottom() + 1 + foot));
+                 std::max(Twips::ToPixelsY(3576), cmdOK()->geometry().bottom() + 1 + foot));
 }
 
 void frmHeaderFooter::ShowDialog() {
@@ -202,10 +203,10 @@ void frmHeaderFooter::ShowDialog() {
 
 void frmHeaderFooter::Form_Load() {
     setWindowTitle(StringTable::LoadResString(1115));
-    frmHeader->setTitle(StringTable::LoadResString(1113));
-    frmFooter->setTitle(StringTable::LoadResString(1114));
-    cmdCancel->setToolTip(StringTable::LoadResString(1061));
-    cmdOK->setToolTip(StringTable::LoadResString(1120));
+    frmHeader()->setTitle(StringTable::LoadResString(1113));
+    frmFooter()->setTitle(StringTable::LoadResString(1114));
+    cmdCancel()->setToolTip(StringTable::LoadResString(1061));
+    cmdOK()->setToolTip(StringTable::LoadResString(1120));
     layOut();
     QWidget* owner = FormRegistry::Find(QStringLiteral("frmMain"));
     if (Form* start = FormRegistry::Find(QStringLiteral("frmFirst")))
@@ -219,25 +220,25 @@ void frmHeaderFooter::Form_Load() {
 
     const QString header = propertyText(QStringLiteral("Header"));
     const QString footer = propertyText(QStringLiteral("Footer"));
-    fill(cmbHeader, header, {kHeader13850, kHeader16721});
-    fill(cmbFooter, footer, {kFooter13850, kFooter16721});
-    connect(cmbHeader, &QComboBox::editTextChanged, this, [this] { cmbHeader_Change(); });
-    connect(cmbHeader, &QComboBox::activated, this, [this] { cmbHeader_Change(); });
+    fill(cmbHeader(), header, {kHeader13850, kHeader16721});
+    fill(cmbFooter(), footer, {kFooter13850, kFooter16721});
+    connect(cmbHeader(), &QComboBox::editTextChanged, this, [this] { cmbHeader_Change(); });
+    connect(cmbHeader(), &QComboBox::activated, this, [this] { cmbHeader_Change(); });
 }
 
 void frmHeaderFooter::cmbHeader_Change() {
-    const QString header = cmbHeader->currentText();
+    const QString header = cmbHeader()->currentText();
     if (header == kHeader13850)
-        cmbFooter->setEditText(kFooter13850);
+        cmbFooter()->setEditText(kFooter13850);
     else if (header == kHeader16721)
-        cmbFooter->setEditText(kFooter16721);
+        cmbFooter()->setEditText(kFooter16721);
 }
 
 void frmHeaderFooter::cmdOK_Click() {
     // Header and footer are one line each in the Word document.
     const bool headerChanged =
-        setPropertyText(QStringLiteral("Header"), fnSingleLine(cmbHeader->currentText()));
-    if (setPropertyText(QStringLiteral("Footer"), fnSingleLine(cmbFooter->currentText())) ||
+        setPropertyText(QStringLiteral("Header"), fnSingleLine(cmbHeader()->currentText()));
+    if (setPropertyText(QStringLiteral("Footer"), fnSingleLine(cmbFooter()->currentText())) ||
         headerChanged)
         frmMain::MarkUnsaved();
     Hide();
@@ -250,10 +251,10 @@ void frmHeaderFooter::cmdCancel_Click() {
 }
 
 void frmHeaderFooter::showPictures(int ok, int cancel) {
-    if (ok) cmdOK->setPixmap(ImageList1->Item(ok).Pixmap());
-    if (cancel) cmdCancel->setPixmap(ImageList1->Item(cancel).Pixmap());
-    cmdOK->setProperty("picture", ok ? ok : cmdOK->property("picture").toInt());
-    cmdCancel->setProperty("picture", cancel ? cancel : cmdCancel->property("picture").toInt());
+    if (ok) cmdOK()->setPixmap(ImageList1()->Item(ok).Pixmap());
+    if (cancel) cmdCancel()->setPixmap(ImageList1()->Item(cancel).Pixmap());
+    cmdOK()->setProperty("picture", ok ? ok : cmdOK()->property("picture").toInt());
+    cmdCancel()->setProperty("picture", cancel ? cancel : cmdCancel()->property("picture").toInt());
 }
 
 int frmHeaderFooter::PictureShown(const QLabel* button) const {
@@ -266,23 +267,23 @@ bool frmHeaderFooter::eventFilter(QObject* watched, QEvent* event) {
         type != QEvent::MouseMove)
         return Form::eventFilter(watched, event);
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (watched == cmdOK) {
+    if (watched == cmdOK()) {
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             showPictures(UpdatePressed, 0);
         } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
             showPictures(UpdateNormal, 0);
-            if (cmdOK->rect().contains(mouse->position().toPoint())) cmdOK_Click();
+            if (cmdOK()->rect().contains(mouse->position().toPoint())) cmdOK_Click();
         } else if (type == QEvent::MouseMove) {
             showPictures(UpdateHover, CancelNormal);
         }
         return true;
     }
-    if (watched == cmdCancel) {
+    if (watched == cmdCancel()) {
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             showPictures(0, CancelPressed);
         } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
             showPictures(0, CancelNormal);
-            if (cmdCancel->rect().contains(mouse->position().toPoint())) cmdCancel_Click();
+            if (cmdCancel()->rect().contains(mouse->position().toPoint())) cmdCancel_Click();
         } else if (type == QEvent::MouseMove) {
             showPictures(UpdateNormal, CancelHover);
         }

@@ -23,13 +23,13 @@ public:
     // Header and Footer command does.
     static void ShowDialog();
 
-    QGroupBox* frmHeader = nullptr;
-    QComboBox* cmbHeader = nullptr;
-    QGroupBox* frmFooter = nullptr;
-    QComboBox* cmbFooter = nullptr;
-    ImageButton* cmdCancel = nullptr;
-    ImageButton* cmdOK = nullptr;
-    ImageList* ImageList1 = nullptr;
+    QGroupBox* frmHeader() const { return m_frmHeader; }
+    QComboBox* cmbHeader() const { return m_cmbHeader; }
+    QGroupBox* frmFooter() const { return m_frmFooter; }
+    QComboBox* cmbFooter() const { return m_cmbFooter; }
+    ImageButton* cmdCancel() const { return m_cmdCancel; }
+    ImageButton* cmdOK() const { return m_cmdOK; }
+    ImageList* ImageList1() const { return m_ImageList1; }
 
     // The position in ImageList1 of the picture a button shows.
     int PictureShown(const QLabel* button) const;
@@ -42,6 +42,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QGroupBox* m_frmHeader = nullptr;
+    QComboBox* m_cmbHeader = nullptr;
+    QGroupBox* m_frmFooter = nullptr;
+    QComboBox* m_cmbFooter = nullptr;
+    ImageButton* m_cmdCancel = nullptr;
+    ImageButton* m_cmdOK = nullptr;
+    ImageList* m_ImageList1 = nullptr;
+
     // Places every control: at the design's place and size, grown to its text
     // at the current font, and the dialog grown to hold them.
     void layOut();

@@ -58,32 +58,32 @@ frmDatasheet::frmDatasheet(QWidget* parent) : Form(QStringLiteral("frmDatasheet"
     Twips::SetHeight(*this, 2640);
     setFixedSize(size());
 
-    lblStatus = new QLabel(client);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    Twips::Move(*lblStatus, 120, 120, 4215, 255);
-    Frame1 = new QGroupBox(client);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Twips::Move(*Frame1, 120, 360, 4215, 1335);
-    optInternet = new WrappingOptionButton(QString(), Frame1);
-    optInternet->setObjectName(QStringLiteral("optInternet"));
-    Twips::Move(*optInternet, 240, 360, 3855, 255);
-    optCD = new WrappingOptionButton(QString(), Frame1);
-    optCD->setObjectName(QStringLiteral("optCD"));
-    Twips::Move(*optCD, 240, 720, 3855, 495);
-    lblMessage = new QLabel(client);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    Twips::Move(*lblMessage, 120, 1800, 4215, 255);
-    OKButton = new QPushButton(client);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    Twips::Move(*OKButton, 1800, 2160, 1215, 375);
-    CancelButton = new QPushButton(client);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    Twips::Move(*CancelButton, 3120, 2160, 1215, 375);
+    m_lblStatus = new QLabel(client);
+    lblStatus()->setObjectName(QStringLiteral("lblStatus"));
+    Twips::Move(*lblStatus(), 120, 120, 4215, 255);
+    m_Frame1 = new QGroupBox(client);
+    Frame1()->setObjectName(QStringLiteral("Frame1"));
+    Twips::Move(*Frame1(), 120, 360, 4215, 1335);
+    m_optInternet = new WrappingOptionButton(QString(), Frame1());
+    optInternet()->setObjectName(QStringLiteral("optInternet"));
+    Twips::Move(*optInternet(), 240, 360, 3855, 255);
+    m_optCD = new WrappingOptionButton(QString(), Frame1());
+    optCD()->setObjectName(QStringLiteral("optCD"));
+    Twips::Move(*optCD(), 240, 720, 3855, 495);
+    m_lblMessage = new QLabel(client);
+    lblMessage()->setObjectName(QStringLiteral("lblMessage"));
+    Twips::Move(*lblMessage(), 120, 1800, 4215, 255);
+    m_OKButton = new QPushButton(client);
+    OKButton()->setObjectName(QStringLiteral("OKButton"));
+    Twips::Move(*OKButton(), 1800, 2160, 1215, 375);
+    m_CancelButton = new QPushButton(client);
+    CancelButton()->setObjectName(QStringLiteral("CancelButton"));
+    Twips::Move(*CancelButton(), 3120, 2160, 1215, 375);
 
-    connect(optInternet, &QRadioButton::clicked, this, &frmDatasheet::optInternet_Click);
-    connect(optCD, &QRadioButton::clicked, this, &frmDatasheet::optCD_Click);
-    connect(OKButton, &QPushButton::clicked, this, &frmDatasheet::OKButton_Click);
-    connect(CancelButton, &QPushButton::clicked, this, &frmDatasheet::CancelButton_Click);
+    connect(optInternet(), &QRadioButton::clicked, this, &frmDatasheet::optInternet_Click);
+    connect(optCD(), &QRadioButton::clicked, this, &frmDatasheet::optCD_Click);
+    connect(OKButton(), &QPushButton::clicked, this, &frmDatasheet::OKButton_Click);
+    connect(CancelButton(), &QPushButton::clicked, this, &frmDatasheet::CancelButton_Click);
 }
 
 void frmDatasheet::OpenDatasheetOrOffer(const QString& name, QWidget* window) {
@@ -103,13 +103,13 @@ void frmDatasheet::OpenDatasheetOrOffer(const QString& name, QWidget* window) {
 
 void frmDatasheet::Form_Load() {
     setWindowTitle(StringTable::LoadResString(1137));
-    OKButton->setText(StringTable::LoadResString(1062));
-    CancelButton->setText(StringTable::LoadResString(1061));
-    lblStatus->setText(StringTable::LoadResString(1133));
-    optInternet->setText(StringTable::LoadResString(1134));
-    optCD->setText(StringTable::LoadResString(1135));
-    optInternet->setChecked(true);
-    lblMessage->clear();
+    OKButton()->setText(StringTable::LoadResString(1062));
+    CancelButton()->setText(StringTable::LoadResString(1061));
+    lblStatus()->setText(StringTable::LoadResString(1133));
+    optInternet()->setText(StringTable::LoadResString(1134));
+    optCD()->setText(StringTable::LoadResString(1135));
+    optInternet()->setChecked(true);
+    lblMessage()->clear();
     if (Form* start = FormRegistry::Find(QStringLiteral("frmFirst")))
         setWindowIcon(start->windowIcon());
     if (const QScreen* s = screen())
@@ -118,25 +118,25 @@ void frmDatasheet::Form_Load() {
 }
 
 void frmDatasheet::optInternet_Click() {
-    lblMessage->clear();
+    lblMessage()->clear();
 }
 
 void frmDatasheet::optCD_Click() {
-    lblMessage->setText(StringTable::LoadResString(1139));
+    lblMessage()->setText(StringTable::LoadResString(1139));
 }
 
 void frmDatasheet::OKButton_Click() {
-    if (optInternet->isChecked()) {
+    if (optInternet()->isChecked()) {
         const QString path = sDatasheetPath + Tag;
         if (!path.isEmpty()) {
-            lblMessage->setText(StringTable::LoadResString(1138));
+            lblMessage()->setText(StringTable::LoadResString(1138));
             fnExecuteFile(path, shell::SW_SHOWNORMAL, this);
         }
         Unload();
         return;
     }
-    if (optCD->isChecked() && !Tag.isEmpty()) {
-        lblMessage->setText(StringTable::LoadResString(1138));
+    if (optCD()->isChecked() && !Tag.isEmpty()) {
+        lblMessage()->setText(StringTable::LoadResString(1138));
         FindDatasheetOnCD(Tag);
     }
 }
@@ -154,21 +154,21 @@ void frmDatasheet::FindDatasheetOnCD(const QString& name) {
     for (const auto& drive : drives) {
         try {
             if (drive.DriveType != fso::CDRom) continue;
-            lblMessage->setText(lblMessage->text() + QStringLiteral("  ") + drive.DriveLetter +
-                                QStringLiteral(" Drive"));
+            lblMessage()->setText(lblMessage()->text() + QStringLiteral("  ") + drive.DriveLetter +
+                                  QStringLiteral(" Drive"));
             // The growing list shows while a slow disc is searched.
-            lblMessage->repaint();
+            lblMessage()->repaint();
             if (!drive.IsReady) continue;
             const QString path = onDrive(drive.Path, sCDDatasheetFolder, name);
             if (!QFileInfo::exists(path)) continue;
             fnExecuteFile(path, shell::SW_SHOWNORMAL, this);
-            lblMessage->clear();
+            lblMessage()->clear();
             Unload();
             return;
         } catch (const std::exception&) {
         }
     }
-    lblMessage->setText(StringTable::LoadResString(1140));
+    lblMessage()->setText(StringTable::LoadResString(1140));
 }
 
 } // namespace korvel

@@ -25,13 +25,13 @@ public:
     // The datasheet's file name, set by whoever opens the dialog.
     QString Tag;
 
-    QLabel* lblStatus = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QRadioButton* optInternet = nullptr;
-    QRadioButton* optCD = nullptr;
-    QLabel* lblMessage = nullptr;
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QLabel* lblStatus() const { return m_lblStatus; }
+    QGroupBox* Frame1() const { return m_Frame1; }
+    QRadioButton* optInternet() const { return m_optInternet; }
+    QRadioButton* optCD() const { return m_optCD; }
+    QLabel* lblMessage() const { return m_lblMessage; }
+    QPushButton* OKButton() const { return m_OKButton; }
+    QPushButton* CancelButton() const { return m_CancelButton; }
 
     void optInternet_Click();
     void optCD_Click();
@@ -42,6 +42,14 @@ protected:
     void Form_Load() override;
 
 private:
+    QLabel* m_lblStatus = nullptr;
+    QGroupBox* m_Frame1 = nullptr;
+    QRadioButton* m_optInternet = nullptr;
+    QRadioButton* m_optCD = nullptr;
+    QLabel* m_lblMessage = nullptr;
+    QPushButton* m_OKButton = nullptr;
+    QPushButton* m_CancelButton = nullptr;
+
     void FindDatasheetOnCD(const QString& name);
 };
 

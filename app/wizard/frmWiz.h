@@ -64,7 +64,8 @@ public:
     static void DocumentReplaced();
     static void RemovingParagraphs(const std::function<void()>& remove);
 
-    // Controls, under the fixed names other windows and the tests reach them by.
+    // Controls, under their fixed names, which the tests read; the other
+    // windows reach the guide only through GuideOperations.
     QLabel* lblStepName = nullptr;
     QFrame* Line2 = nullptr;
     RichTextBox* lblstepinfo = nullptr;

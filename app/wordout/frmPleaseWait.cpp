@@ -17,33 +17,33 @@ frmPleaseWait::frmPleaseWait() : Form(QStringLiteral("frmPleaseWait")) {
     Twips::SetHeight(*this, 1488);
     setFixedSize(size());
 
-    pbWait = new QProgressBar(client);
-    pbWait->setObjectName(QStringLiteral("pbWait"));
-    pbWait->setTextVisible(false);
-    Twips::Move(*pbWait, 360, 600, 3012, 252);
+    m_pbWait = new QProgressBar(client);
+    pbWait()->setObjectName(QStringLiteral("pbWait"));
+    pbWait()->setTextVisible(false);
+    Twips::Move(*pbWait(), 360, 600, 3012, 252);
 
-    Label1 = new QLabel(QStringLiteral("Generating Word Document..."), client);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Twips::Move(*Label1, 360, 960, 3012, 252);
+    m_Label1 = new QLabel(QStringLiteral("Generating Word Document..."), client);
+    Label1()->setObjectName(QStringLiteral("Label1"));
+    Twips::Move(*Label1(), 360, 960, 3012, 252);
 }
 
 void frmPleaseWait::Form_Load() {
     nMaxValue = 30;
-    pbWait->setRange(0, nMaxValue);
-    pbWait->setValue(0);
+    pbWait()->setRange(0, nMaxValue);
+    pbWait()->setValue(0);
 }
 
 void frmPleaseWait::Update() {
-    int value = pbWait->value() + 1;
+    int value = pbWait()->value() + 1;
     if (value == nMaxValue) value = 0;
     // The bar paints itself on a visible change of value; here the paints
     // are this function's to give.
-    pbWait->setUpdatesEnabled(false);
-    pbWait->setValue(value);
-    pbWait->setUpdatesEnabled(true);
+    pbWait()->setUpdatesEnabled(false);
+    pbWait()->setValue(value);
+    pbWait()->setUpdatesEnabled(true);
     constexpr qint64 kPaintEveryMs = 40;
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kPaintEveryMs) return;
-    pbWait->repaint();
+    pbWait()->repaint();
     m_sincePaint.start();
 }
 

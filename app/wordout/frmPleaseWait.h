@@ -21,13 +21,16 @@ public:
     // most 25 times a second: a writer steps far more often than that.
     void Update();
 
-    QProgressBar* pbWait = nullptr;
-    QLabel* Label1 = nullptr;
+    QProgressBar* pbWait() const { return m_pbWait; }
+    QLabel* Label1() const { return m_Label1; }
 
 protected:
     void Form_Load() override;
 
 private:
+    QProgressBar* m_pbWait = nullptr;
+    QLabel* m_Label1 = nullptr;
+
     short nMaxValue = 30;
     QElapsedTimer m_sincePaint;
 };

@@ -69,7 +69,7 @@ TEST_F(AboutBoxTest, GetKeyValueByValueType) {
 
 TEST_F(AboutBoxTest, WithoutTheRegistryValuesSystemInfoIsUnavailableAndTheBoxStays) {
     loadAbout();
-    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(about->cmdSysInfo(), Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].prompt, QStringLiteral("System Information Is Unavailable At This Time"));
     EXPECT_EQ(shown[0].style, vbOKOnly);
@@ -141,18 +141,18 @@ TEST_F(AboutBoxTest, TheToolIsStartedFromEitherValueOrReportedUnavailable) {
 TEST_F(AboutBoxTest, ControlsTextsAndPlaces) {
     loadAbout();
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Korvel"));
-    EXPECT_EQ(about->lblTitle->text(), QStringLiteral("KorvelV3"));
-    EXPECT_EQ(about->lblVersion->text(), QStringLiteral("Version 3.1.1"));
-    EXPECT_TRUE(about->lblTitle->font().bold());
-    EXPECT_TRUE(about->lblVersion->font().bold());
-    EXPECT_EQ(about->cmdOK->text(), QStringLiteral("OK"));
-    EXPECT_EQ(about->cmdSysInfo->text(), QStringLiteral("&System Info..."));
-    EXPECT_EQ(about->cmdOK->geometry(), QRect(64, 8, 98, 23));
-    EXPECT_EQ(about->cmdSysInfo->geometry(), QRect(168, 8, 97, 23));
-    EXPECT_EQ(about->lblTitle->pos(), QPoint(8, 56));
-    EXPECT_EQ(about->lblVersion->pos(), QPoint(8, 88));
+    EXPECT_EQ(about->lblTitle()->text(), QStringLiteral("KorvelV3"));
+    EXPECT_EQ(about->lblVersion()->text(), QStringLiteral("Version 3.1.1"));
+    EXPECT_TRUE(about->lblTitle()->font().bold());
+    EXPECT_TRUE(about->lblVersion()->font().bold());
+    EXPECT_EQ(about->cmdOK()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(about->cmdSysInfo()->text(), QStringLiteral("&System Info..."));
+    EXPECT_EQ(about->cmdOK()->geometry(), QRect(64, 8, 98, 23));
+    EXPECT_EQ(about->cmdSysInfo()->geometry(), QRect(168, 8, 97, 23));
+    EXPECT_EQ(about->lblTitle()->pos(), QPoint(8, 56));
+    EXPECT_EQ(about->lblVersion()->pos(), QPoint(8, 88));
     EXPECT_EQ(about->size(), QSize(326, 266));
-    EXPECT_FALSE(about->Image1->pixmap().isNull());
+    EXPECT_FALSE(about->Image1()->pixmap().isNull());
     EXPECT_FALSE(about->windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
 
@@ -160,12 +160,12 @@ TEST_F(AboutBoxTest, EnterAndEscCloseTheBoxAsOkDoes) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         loadAbout();
         about->show();
-        about->cmdSysInfo->setFocus();
-        QTest::keyClick(about->cmdOK, key);
+        about->cmdSysInfo()->setFocus();
+        QTest::keyClick(about->cmdOK(), key);
         EXPECT_FALSE(about->IsLoaded()) << key;
     }
     loadAbout();
-    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(about->cmdOK(), Qt::LeftButton);
     EXPECT_FALSE(about->IsLoaded());
 }
 

@@ -57,27 +57,27 @@ protected:
     static bool settled(frmBrowser* b, const QString& caption) {
         return QTest::qWaitFor(
             [&] {
-                return !b->brwWebBrowser->Busy() && !b->timTimer->isActive() &&
+                return !b->brwWebBrowser()->Busy() && !b->timTimer()->isActive() &&
                        b->windowTitle() == caption;
             },
             20000);
     }
     static QStringList list(frmBrowser* b) {
         QStringList entries;
-        for (int i = 0; i < b->cboAddress->count(); ++i)
-            entries << b->cboAddress->itemText(i);
+        for (int i = 0; i < b->cboAddress()->count(); ++i)
+            entries << b->cboAddress()->itemText(i);
         return entries;
     }
     // Types the address and presses Enter (or keypad Enter) as the user does:
     // the key goes to the widget that has the focus in the active window.
     static void go(frmBrowser* b, const QString& address, bool keypad = false) {
         b->activateWindow();
-        b->cboAddress->setFocus();
+        b->cboAddress()->setFocus();
         ASSERT_TRUE(QTest::qWaitForWindowActive(b));
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
-        ASSERT_TRUE(focused == b->cboAddress || b->cboAddress->isAncestorOf(focused));
-        b->cboAddress->setEditText(address);
+        ASSERT_TRUE(focused == b->cboAddress() || b->cboAddress()->isAncestorOf(focused));
+        b->cboAddress()->setEditText(address);
         if (keypad)
             QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
         else
@@ -91,7 +91,7 @@ protected:
 TEST_F(CatalogBrowserTest, EachVisitedAddressIsListedOnceWithTheCurrentOneOnTop) {
     auto* b = new frmBrowser();
     opened.push_back(b);
-    QSignalSpy navigations(b->brwWebBrowser->View(), &QWebEngineView::loadStarted);
+    QSignalSpy navigations(b->brwWebBrowser()->View(), &QWebEngineView::loadStarted);
     b->StartingAddress = server.url("/a");
     b->Show();
     ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
@@ -102,14 +102,14 @@ TEST_F(CatalogBrowserTest, EachVisitedAddressIsListedOnceWithTheCurrentOneOnTop)
     go(b, server.url("/a"));
     ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
     EXPECT_EQ(list(b), (QStringList{server.url("/a"), server.url("/b")}));
-    EXPECT_EQ(b->cboAddress->currentIndex(), 0);
+    EXPECT_EQ(b->cboAddress()->currentIndex(), 0);
     EXPECT_FALSE(b->bSuppressNavigate);
     // Rewriting the list started no navigation of its own.
     EXPECT_EQ(navigations.size(), 3);
 
     // Choosing an entry of the list goes there.
-    b->cboAddress->setCurrentIndex(1);
-    emit b->cboAddress->activated(1);
+    b->cboAddress()->setCurrentIndex(1);
+    emit b->cboAddress()->activated(1);
     ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
     EXPECT_EQ(list(b), (QStringList{server.url("/b"), server.url("/a")}));
     EXPECT_EQ(navigations.size(), 4);
@@ -124,14 +124,14 @@ TEST_F(CatalogBrowserTest, BackAndForwardWalkTheHistoryAndErrorsAreSwallowed) {
 
     go(b, server.url("/b"));
     ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
-    b->tbToolBar->findChild<QAction*>(QStringLiteral("Back"))->trigger();
+    b->tbToolBar()->findChild<QAction*>(QStringLiteral("Back"))->trigger();
     ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
-    EXPECT_EQ(b->brwWebBrowser->LocationURL(), server.url("/a"));
-    b->tbToolBar->findChild<QAction*>(QStringLiteral("Forward"))->trigger();
+    EXPECT_EQ(b->brwWebBrowser()->LocationURL(), server.url("/a"));
+    b->tbToolBar()->findChild<QAction*>(QStringLiteral("Forward"))->trigger();
     ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
     EXPECT_EQ(list(b), (QStringList{server.url("/b"), server.url("/a")}));
 
-    b->brwWebBrowser->HomePage = server.url("/c");
+    b->brwWebBrowser()->HomePage = server.url("/c");
     b->tbToolBar_ButtonClick(QStringLiteral("Home"));
     ASSERT_TRUE(settled(b, QStringLiteral("Page C")));
     b->tbToolBar_ButtonClick(QStringLiteral("Refresh"));
@@ -142,10 +142,10 @@ TEST_F(CatalogBrowserTest, WorkingWhileLoadingAndStopShowsTheLocationAtOnce) {
     frmBrowser* b = openBrowser(server.url("/a"));
     ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
 
-    QSignalSpy started(b->brwWebBrowser->View(), &QWebEngineView::loadStarted);
+    QSignalSpy started(b->brwWebBrowser()->View(), &QWebEngineView::loadStarted);
     go(b, server.url("/slow"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->windowTitle() == "Working..."; }, 5000));
-    EXPECT_TRUE(b->brwWebBrowser->Busy());
+    EXPECT_TRUE(b->brwWebBrowser()->Busy());
     // Stopped once the page is loading, so that the stop has a load to end.
     ASSERT_TRUE(!started.isEmpty() || started.wait(10000));
 
@@ -153,25 +153,25 @@ TEST_F(CatalogBrowserTest, WorkingWhileLoadingAndStopShowsTheLocationAtOnce) {
     QObject::connect(b, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
     // The stopped navigation ends with the page's last report; after it the
     // page has nothing more to say.
-    QSignalSpy ended(b->brwWebBrowser, &WebBrowser::DownloadComplete);
-    b->tbToolBar->findChild<QAction*>(QStringLiteral("Stop"))->trigger();
-    EXPECT_FALSE(b->timTimer->isActive());
-    EXPECT_EQ(b->windowTitle(), b->brwWebBrowser->LocationName());
+    QSignalSpy ended(b->brwWebBrowser(), &WebBrowser::DownloadComplete);
+    b->tbToolBar()->findChild<QAction*>(QStringLiteral("Stop"))->trigger();
+    EXPECT_FALSE(b->timTimer()->isActive());
+    EXPECT_EQ(b->windowTitle(), b->brwWebBrowser()->LocationName());
     EXPECT_NE(b->windowTitle(), QStringLiteral("Working..."));
     ASSERT_TRUE(!ended.isEmpty() || ended.wait(10000));
     QApplication::processEvents();
     // The caption did not go back to Working... by itself.
     EXPECT_FALSE(captions.contains(QStringLiteral("Working...")))
         << captions.join('|').toStdString();
-    EXPECT_FALSE(b->brwWebBrowser->Busy());
-    EXPECT_FALSE(b->timTimer->isActive());
+    EXPECT_FALSE(b->brwWebBrowser()->Busy());
+    EXPECT_FALSE(b->timTimer()->isActive());
     EXPECT_EQ(list(b), QStringList{server.url("/a")});
 }
 
 TEST_F(CatalogBrowserTest, EnterAndKeypadEnterInTheAddressFieldGoToTheTypedAddress) {
     frmBrowser* b = openBrowser(server.url("/a"));
     ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
-    QSignalSpy navigations(b->brwWebBrowser->View(), &QWebEngineView::loadStarted);
+    QSignalSpy navigations(b->brwWebBrowser()->View(), &QWebEngineView::loadStarted);
     go(b, server.url("/b"));
     ASSERT_TRUE(settled(b, QStringLiteral("Page B")));
     go(b, server.url("/c"), true);
@@ -191,14 +191,14 @@ TEST_F(CatalogBrowserTest, NavigationsInsideThePageEndBusy) {
     ASSERT_TRUE(settled(b, QStringLiteral("Long Page")));
     go(b, server.url("/long#end"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return b->brwWebBrowser->LocationURL() == server.url("/long#end"); }, 20000));
+        [&] { return b->brwWebBrowser()->LocationURL() == server.url("/long#end"); }, 20000));
     ASSERT_TRUE(settled(b, QStringLiteral("Long Page")));
     for (const char* key : {"Back", "Forward", "Back"}) {
         SCOPED_TRACE(key);
-        b->tbToolBar->findChild<QAction*>(QString::fromLatin1(key))->trigger();
+        b->tbToolBar()->findChild<QAction*>(QString::fromLatin1(key))->trigger();
         ASSERT_TRUE(settled(b, QStringLiteral("Long Page")));
     }
-    EXPECT_EQ(b->brwWebBrowser->LocationURL(), server.url("/long"));
+    EXPECT_EQ(b->brwWebBrowser()->LocationURL(), server.url("/long"));
 }
 
 TEST_F(CatalogBrowserTest, AddressesAreListedInOneEncodedForm) {
@@ -209,7 +209,7 @@ TEST_F(CatalogBrowserTest, AddressesAreListedInOneEncodedForm) {
         SCOPED_TRACE(start.toStdString());
         frmBrowser* b = openBrowser(start);
         ASSERT_TRUE(settled(b, QStringLiteral("Two Words")));
-        EXPECT_EQ(b->brwWebBrowser->LocationURL(), encoded);
+        EXPECT_EQ(b->brwWebBrowser()->LocationURL(), encoded);
         EXPECT_EQ(list(b), QStringList{encoded});
         go(b, server.url("/a"));
         ASSERT_TRUE(settled(b, QStringLiteral("Page A")));
@@ -223,27 +223,27 @@ TEST_F(CatalogBrowserTest, WindowControlsAndLayout) {
     frmBrowser* b = openBrowser(QString());
     EXPECT_TRUE(b->windowState() & Qt::WindowMaximized);
     QStringList keys;
-    for (QAction* a : b->tbToolBar->actions())
+    for (QAction* a : b->tbToolBar()->actions())
         keys << a->objectName();
     EXPECT_EQ(keys, (QStringList{"Back", "Forward", "Stop", "Refresh", "Home", "Search"}));
-    for (QAction* a : b->tbToolBar->actions())
+    for (QAction* a : b->tbToolBar()->actions())
         EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
-    EXPECT_EQ(b->lblAddress->text(), QStringLiteral("&Address:"));
-    EXPECT_EQ(b->timTimer->interval(), 5);
-    EXPECT_FALSE(b->timTimer->isActive());
-    EXPECT_EQ(b->cboAddress->count(), 0);
+    EXPECT_EQ(b->lblAddress()->text(), QStringLiteral("&Address:"));
+    EXPECT_EQ(b->timTimer()->interval(), 5);
+    EXPECT_FALSE(b->timTimer()->isActive());
+    EXPECT_EQ(b->cboAddress()->count(), 0);
 
     b->resize(800, 600);
     QApplication::processEvents();
     const QWidget* client = b->centralWidget();
-    EXPECT_EQ(b->cboAddress->x(), Twips::ToPixelsX(50));
-    EXPECT_EQ(b->cboAddress->width(), client->width() - Twips::ToPixelsX(100));
-    EXPECT_EQ(b->cboAddress->y(), b->lblAddress->geometry().bottom() + 1 + 1);
-    EXPECT_GE(b->picAddress->height(), b->cboAddress->geometry().bottom() + 1);
-    EXPECT_EQ(b->brwWebBrowser->x(), Twips::ToPixelsX(50));
-    EXPECT_EQ(b->brwWebBrowser->width(), client->width() - Twips::ToPixelsX(100));
+    EXPECT_EQ(b->cboAddress()->x(), Twips::ToPixelsX(50));
+    EXPECT_EQ(b->cboAddress()->width(), client->width() - Twips::ToPixelsX(100));
+    EXPECT_EQ(b->cboAddress()->y(), b->lblAddress()->geometry().bottom() + 1 + 1);
+    EXPECT_GE(b->picAddress()->height(), b->cboAddress()->geometry().bottom() + 1);
+    EXPECT_EQ(b->brwWebBrowser()->x(), Twips::ToPixelsX(50));
+    EXPECT_EQ(b->brwWebBrowser()->width(), client->width() - Twips::ToPixelsX(100));
     // Nothing of the page lies outside the window.
-    EXPECT_LE(b->brwWebBrowser->geometry().bottom(), client->height() - 1);
+    EXPECT_LE(b->brwWebBrowser()->geometry().bottom(), client->height() - 1);
 
     // Too small for the controls: the window keeps working.
     b->resize(20, 20);

@@ -124,52 +124,52 @@ TEST_F(DialogFontLayoutTest, EveryTextFitsItsControlAndNothingOverlapsAtAnyFont)
         useFont(points);
 
         auto* formats = loaded(new FormatsDialog());
-        for (const QLabel* l : {formats->Label1, formats->Label2, formats->lblCurrentFormat})
+        for (const QLabel* l : {formats->Label1(), formats->Label2(), formats->lblCurrentFormat()})
             expectLabelFits(l);
-        for (const QPushButton* b : {formats->OKButton, formats->CancelButton})
+        for (const QPushButton* b : {formats->OKButton(), formats->CancelButton()})
             expectButtonFits(b);
         std::vector<Piece> pieces;
         for (const QWidget* w : std::initializer_list<const QWidget*>{
-                 formats->Label1, formats->Label2, formats->lblCurrentFormat, formats->formatsList,
-                 formats->OKButton, formats->CancelButton})
+                 formats->Label1(), formats->Label2(), formats->lblCurrentFormat(),
+                 formats->formatsList(), formats->OKButton(), formats->CancelButton()})
             pieces.push_back({w->objectName(), inDialog(w, formats)});
         expectApartAndInside(pieces, formats);
 
         auto* headerFooter = loaded(new frmHeaderFooter());
-        for (const QComboBox* c : {headerFooter->cmbHeader, headerFooter->cmbFooter})
+        for (const QComboBox* c : {headerFooter->cmbHeader(), headerFooter->cmbFooter()})
             expectComboFits(c);
         pieces.clear();
-        for (const QGroupBox* frame : {headerFooter->frmHeader, headerFooter->frmFooter})
+        for (const QGroupBox* frame : {headerFooter->frmHeader(), headerFooter->frmFooter()})
             pieces.push_back({frame->objectName() + " title", titleOf(frame, headerFooter)});
-        for (const QWidget* w :
-             std::initializer_list<const QWidget*>{headerFooter->cmbHeader, headerFooter->cmbFooter,
-                                                   headerFooter->cmdCancel, headerFooter->cmdOK})
+        for (const QWidget* w : std::initializer_list<const QWidget*>{
+                 headerFooter->cmbHeader(), headerFooter->cmbFooter(), headerFooter->cmdCancel(),
+                 headerFooter->cmdOK()})
             pieces.push_back({w->objectName(), inDialog(w, headerFooter)});
         expectApartAndInside(pieces, headerFooter);
         // Each box stands in its own frame; the frames stand apart.
-        const QRect header = inDialog(headerFooter->frmHeader, headerFooter);
-        const QRect footer = inDialog(headerFooter->frmFooter, headerFooter);
-        EXPECT_TRUE(header.contains(inDialog(headerFooter->cmbHeader, headerFooter)));
-        EXPECT_TRUE(footer.contains(inDialog(headerFooter->cmbFooter, headerFooter)));
+        const QRect header = inDialog(headerFooter->frmHeader(), headerFooter);
+        const QRect footer = inDialog(headerFooter->frmFooter(), headerFooter);
+        EXPECT_TRUE(header.contains(inDialog(headerFooter->cmbHeader(), headerFooter)));
+        EXPECT_TRUE(footer.contains(inDialog(headerFooter->cmbFooter(), headerFooter)));
         EXPECT_FALSE(header.intersects(footer));
-        expectApartAndInside(
-            {{"frmFooter", footer}, {"cmdCancel", inDialog(headerFooter->cmdCancel, headerFooter)}},
-            headerFooter);
+        expectApartAndInside({{"frmFooter", footer},
+                              {"cmdCancel", inDialog(headerFooter->cmdCancel(), headerFooter)}},
+                             headerFooter);
 
         auto* about = loaded(new frmAbout());
-        for (const QLabel* l : {about->lblTitle, about->lblVersion})
+        for (const QLabel* l : {about->lblTitle(), about->lblVersion()})
             expectLabelFits(l);
-        for (const QPushButton* b : {about->cmdOK, about->cmdSysInfo})
+        for (const QPushButton* b : {about->cmdOK(), about->cmdSysInfo()})
             expectButtonFits(b);
         pieces.clear();
         for (const QWidget* w : std::initializer_list<const QWidget*>{
-                 about->cmdOK, about->cmdSysInfo, about->lblTitle, about->lblVersion})
+                 about->cmdOK(), about->cmdSysInfo(), about->lblTitle(), about->lblVersion()})
             pieces.push_back({w->objectName(), inDialog(w, about)});
         expectApartAndInside(pieces, about);
         // The background picture still covers the whole window.
-        EXPECT_TRUE(inDialog(about->Image1, about).contains(about->rect()));
-        EXPECT_GE(about->Image1->pixmap().width(), about->centralWidget()->width());
-        EXPECT_GE(about->Image1->pixmap().height(), about->centralWidget()->height());
+        EXPECT_TRUE(inDialog(about->Image1(), about).contains(about->rect()));
+        EXPECT_GE(about->Image1()->pixmap().width(), about->centralWidget()->width());
+        EXPECT_GE(about->Image1()->pixmap().height(), about->centralWidget()->height());
     }
 }
 
@@ -181,10 +181,10 @@ TEST_F(DialogFontLayoutTest, TheFormatNameSharesItsCaptionsBaseline) {
         auto* formats = loaded(new FormatsDialog());
         // The caption's own text as the name, so that the glyphs' shapes
         // cannot tell the lowest rows of ink apart, only where they are drawn.
-        formats->lblCurrentFormat->setText(formats->Label2->text());
+        formats->lblCurrentFormat()->setText(formats->Label2()->text());
         const QImage image = formats->grab().toImage();
-        const int caption = lowestInk(image, inDialog(formats->Label2, formats));
-        const int name = lowestInk(image, inDialog(formats->lblCurrentFormat, formats));
+        const int caption = lowestInk(image, inDialog(formats->Label2(), formats));
+        const int name = lowestInk(image, inDialog(formats->lblCurrentFormat(), formats));
         ASSERT_GE(caption, 0);
         EXPECT_EQ(name, caption);
     }

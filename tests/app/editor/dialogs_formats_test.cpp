@@ -42,11 +42,11 @@ TEST_F(FormatsDialogTest, ListsTheFormatsAndOKSetsTheSelectedOne) {
     QString current;
     QStringList listed;
     const bool ok = run([&](FormatsDialog& d) {
-        current = d.lblCurrentFormat->text();
-        for (int i = 0; i < d.formatsList->count(); ++i)
-            listed << d.formatsList->item(i)->text();
-        d.formatsList->setCurrentRow(1);
-        d.OKButton->click();
+        current = d.lblCurrentFormat()->text();
+        for (int i = 0; i < d.formatsList()->count(); ++i)
+            listed << d.formatsList()->item(i)->text();
+        d.formatsList()->setCurrentRow(1);
+        d.OKButton()->click();
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(current, "korveldefault");
@@ -56,10 +56,10 @@ TEST_F(FormatsDialogTest, ListsTheFormatsAndOKSetsTheSelectedOne) {
 
     // Opened again, it shows the format chosen last; OK without a choice keeps it.
     EXPECT_FALSE(run([&](FormatsDialog& d) {
-        current = d.lblCurrentFormat->text();
-        d.formatsList->clearSelection();
-        d.formatsList->setCurrentItem(nullptr);
-        d.OKButton->click();
+        current = d.lblCurrentFormat()->text();
+        d.formatsList()->clearSelection();
+        d.formatsList()->setCurrentItem(nullptr);
+        d.OKButton()->click();
     }));
     EXPECT_EQ(current, "MyKorvelList");
     EXPECT_EQ(oMasterFormats->SelectedFormat(), "MyKorvelList");
@@ -78,9 +78,9 @@ TEST_F(FormatsDialogTest, EnterIsOKAndEscapeIsCancel) {
                  {Qt::Key_Enter, true, "KORVEL Outline"}};
     for (const auto& c : cases) {
         EXPECT_EQ(run([&](FormatsDialog& d) {
-                      d.formatsList->setCurrentRow(2);
-                      d.formatsList->setFocus();
-                      QTest::keyClick(d.formatsList, c.key);
+                      d.formatsList()->setCurrentRow(2);
+                      d.formatsList()->setFocus();
+                      QTest::keyClick(d.formatsList(), c.key);
                   }),
                   c.ok)
             << c.key;
@@ -92,8 +92,8 @@ TEST_F(FormatsDialogTest, TheEditorReadsTheAnswerFromTheClosedDialog) {
     RegisterEditorDialogs();
     QTimer::singleShot(0, [] {
         auto* d = FormRegistry::Find<FormatsDialog>("FormatsDialog");
-        d->formatsList->setCurrentRow(2);
-        d->OKButton->click();
+        d->formatsList()->setCurrentRow(2);
+        d->OKButton()->click();
     });
     Form* dialog = FormRegistry::Load("FormatsDialog");
     ASSERT_NE(dialog, nullptr);
@@ -106,11 +106,11 @@ TEST_F(FormatsDialogTest, TheEditorReadsTheAnswerFromTheClosedDialog) {
 
 TEST_F(FormatsDialogTest, CancelAndTheCloseBoxKeepTheFormat) {
     EXPECT_FALSE(run([](FormatsDialog& d) {
-        d.formatsList->setCurrentRow(2);
-        d.CancelButton->click();
+        d.formatsList()->setCurrentRow(2);
+        d.CancelButton()->click();
     }));
     EXPECT_FALSE(run([](FormatsDialog& d) {
-        d.formatsList->setCurrentRow(2);
+        d.formatsList()->setCurrentRow(2);
         d.close();
     }));
     EXPECT_EQ(oMasterFormats->SelectedFormat(), "korveldefault");
@@ -137,8 +137,9 @@ TEST_F(FormatsDialogTest, TheFormatNameStartsAfterItsCaptionAtAnyFontSize) {
         if (points) font.setPointSize(points);
         QApplication::setFont(font);
         FormatsDialog d;
-        EXPECT_GT(d.lblCurrentFormat->x(), d.Label2->geometry().right());
-        EXPECT_GE(d.Label2->width(), d.Label2->fontMetrics().horizontalAdvance(d.Label2->text()));
+        EXPECT_GT(d.lblCurrentFormat()->x(), d.Label2()->geometry().right());
+        EXPECT_GE(d.Label2()->width(),
+                  d.Label2()->fontMetrics().horizontalAdvance(d.Label2()->text()));
     }
     QApplication::setFont(normal);
 }

@@ -67,59 +67,59 @@ TEST_F(HeaderFooterDialogTest, ListsHoldTheCurrentTextsAndTheStandardOnesThatDif
     load("<Name>FX</Name><Header>" + k16721 + "</Header><Footer>16721</Footer>");
     EXPECT_EQ(dialog->windowTitle(), "Header/Footer Setup");
     EXPECT_EQ(StringTable::LoadResString(1120), "Update");
-    EXPECT_EQ(dialog->cmdOK->toolTip(), "Update");
-    EXPECT_EQ(dialog->cmdCancel->toolTip(), "Cancel");
-    EXPECT_EQ(items(dialog->cmbHeader).join('|'), k16721 + "|" + k13850);
-    EXPECT_EQ(dialog->cmbHeader->currentText(), k16721);
-    EXPECT_EQ(items(dialog->cmbFooter).join('|'), "16721|13850");
-    EXPECT_EQ(dialog->cmbFooter->currentText(), "16721");
+    EXPECT_EQ(dialog->cmdOK()->toolTip(), "Update");
+    EXPECT_EQ(dialog->cmdCancel()->toolTip(), "Cancel");
+    EXPECT_EQ(items(dialog->cmbHeader()).join('|'), k16721 + "|" + k13850);
+    EXPECT_EQ(dialog->cmbHeader()->currentText(), k16721);
+    EXPECT_EQ(items(dialog->cmbFooter()).join('|'), "16721|13850");
+    EXPECT_EQ(dialog->cmbFooter()->currentText(), "16721");
     dialog->Unload();
 
     load("<Header></Header><Footer>99</Footer>");
-    EXPECT_EQ(items(dialog->cmbHeader).join('|'), "|" + k13850 + "|" + k16721);
-    EXPECT_EQ(items(dialog->cmbFooter).join('|'), "99|13850|16721");
+    EXPECT_EQ(items(dialog->cmbHeader()).join('|'), "|" + k13850 + "|" + k16721);
+    EXPECT_EQ(items(dialog->cmbFooter()).join('|'), "99|13850|16721");
 }
 
 TEST_F(HeaderFooterDialogTest, AStandardHeaderTypedOrChosenSetsItsFooterNumber) {
     load("<Header></Header><Footer>99</Footer>");
-    QLineEdit* edit = dialog->cmbHeader->lineEdit();
+    QLineEdit* edit = dialog->cmbHeader()->lineEdit();
     QTest::keyClicks(edit, k13850.chopped(1));
-    EXPECT_EQ(dialog->cmbFooter->currentText(), "99");
+    EXPECT_EQ(dialog->cmbFooter()->currentText(), "99");
     QTest::keyClicks(edit, k13850.right(1));
-    EXPECT_EQ(dialog->cmbFooter->currentText(), "13850");
+    EXPECT_EQ(dialog->cmbFooter()->currentText(), "13850");
 
     // Other letter case is another text; changing the footer leaves the header.
     edit->clear();
-    dialog->cmbFooter->setEditText("77");
+    dialog->cmbFooter()->setEditText("77");
     QTest::keyClicks(edit, k16721.toLower());
-    EXPECT_EQ(dialog->cmbFooter->currentText(), "77");
-    dialog->cmbFooter->setEditText("5");
-    EXPECT_EQ(dialog->cmbHeader->currentText(), k16721.toLower());
+    EXPECT_EQ(dialog->cmbFooter()->currentText(), "77");
+    dialog->cmbFooter()->setEditText("5");
+    EXPECT_EQ(dialog->cmbHeader()->currentText(), k16721.toLower());
 
     // Choosing the entry from the list.
-    dialog->cmbHeader->setCurrentIndex(2);
-    emit dialog->cmbHeader->activated(2);
-    EXPECT_EQ(dialog->cmbFooter->currentText(), "16721");
+    dialog->cmbHeader()->setCurrentIndex(2);
+    emit dialog->cmbHeader()->activated(2);
+    EXPECT_EQ(dialog->cmbFooter()->currentText(), "16721");
 }
 
 TEST_F(HeaderFooterDialogTest, UpdateWritesBothTextsCancelAndCloseWriteNothing) {
     load("<Name>FX</Name><Header>Old header</Header><Footer>1</Footer>");
-    dialog->cmbHeader->setEditText("New header");
-    dialog->cmbFooter->setEditText("2");
+    dialog->cmbHeader()->setEditText("New header");
+    dialog->cmbFooter()->setEditText("2");
     dialog->cmdCancel_Click();
     EXPECT_FALSE(dialog && dialog->IsLoaded());
     EXPECT_EQ(property("Header"), "Old header");
 
     load("<Name>FX</Name><Header>Old header</Header><Footer>1</Footer>");
-    dialog->cmbHeader->setEditText("New header");
+    dialog->cmbHeader()->setEditText("New header");
     dialog->close();
     EXPECT_EQ(property("Header"), "Old header");
 
     load("<Name>FX</Name><Header>Old header</Header><Footer>1</Footer>");
-    dialog->cmbHeader->setEditText("New header");
-    dialog->cmbFooter->setEditText("2");
-    mouse(dialog->cmdOK, QEvent::MouseButtonPress);
-    mouse(dialog->cmdOK, QEvent::MouseButtonRelease);
+    dialog->cmbHeader()->setEditText("New header");
+    dialog->cmbFooter()->setEditText("2");
+    mouse(dialog->cmdOK(), QEvent::MouseButtonPress);
+    mouse(dialog->cmdOK(), QEvent::MouseButtonRelease);
     EXPECT_EQ(property("Header"), "New header");
     EXPECT_EQ(property("Footer"), "2");
     EXPECT_FALSE(dialog && dialog->IsLoaded());
@@ -139,9 +139,9 @@ TEST_F(HeaderFooterDialogTest, UpdateWritesLineBreaksAsBlanks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         load("<Header>Old</Header><Footer>1</Footer>");
-        dialog->cmbHeader->setEditText(c.typed);
-        dialog->cmbFooter->setEditText(QString(c.typed) + "2");
-        ASSERT_EQ(dialog->cmbHeader->currentText(), c.typed);
+        dialog->cmbHeader()->setEditText(c.typed);
+        dialog->cmbFooter()->setEditText(QString(c.typed) + "2");
+        ASSERT_EQ(dialog->cmbHeader()->currentText(), c.typed);
         dialog->cmdOK_Click();
         EXPECT_EQ(property("Header").toStdString(), c.written);
         EXPECT_EQ(property("Footer").toStdString(), std::string(c.written) + "2");
@@ -157,24 +157,25 @@ TEST_F(HeaderFooterDialogTest, EnterUpdatesEscapeCancelsAndSpacePressesAFocusedB
         bool written;
     } cases[] = {
         {"Return in the header",
-         [](frmHeaderFooter& d) { QTest::keyClick(d.cmbHeader, Qt::Key_Return); }, true},
+         [](frmHeaderFooter& d) { QTest::keyClick(d.cmbHeader(), Qt::Key_Return); }, true},
         {"Enter in the footer",
-         [](frmHeaderFooter& d) { QTest::keyClick(d.cmbFooter, Qt::Key_Enter); }, true},
-        {"Escape", [](frmHeaderFooter& d) { QTest::keyClick(d.cmbHeader, Qt::Key_Escape); }, false},
-        {"Space on Update", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdOK, Qt::Key_Space); },
-         true},
-        {"Space on Cancel", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdCancel, Qt::Key_Space); },
+         [](frmHeaderFooter& d) { QTest::keyClick(d.cmbFooter(), Qt::Key_Enter); }, true},
+        {"Escape", [](frmHeaderFooter& d) { QTest::keyClick(d.cmbHeader(), Qt::Key_Escape); },
          false},
+        {"Space on Update", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdOK(), Qt::Key_Space); },
+         true},
+        {"Space on Cancel",
+         [](frmHeaderFooter& d) { QTest::keyClick(d.cmdCancel(), Qt::Key_Space); }, false},
         {"Return on Cancel",
-         [](frmHeaderFooter& d) { QTest::keyClick(d.cmdCancel, Qt::Key_Return); }, false},
-        {"Enter on Update", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdOK, Qt::Key_Enter); },
+         [](frmHeaderFooter& d) { QTest::keyClick(d.cmdCancel(), Qt::Key_Return); }, false},
+        {"Enter on Update", [](frmHeaderFooter& d) { QTest::keyClick(d.cmdOK(), Qt::Key_Enter); },
          true},
     };
     for (const auto& c : cases) {
         load("<Name>FX</Name><Header>Old header</Header><Footer>1</Footer>");
         dialog->show();
-        dialog->cmbHeader->setEditText("New header");
-        dialog->cmbFooter->setEditText("2");
+        dialog->cmbHeader()->setEditText("New header");
+        dialog->cmbFooter()->setEditText("2");
         c.keys(*dialog);
         EXPECT_EQ(property("Header"), c.written ? "New header" : "Old header") << c.what;
         EXPECT_FALSE(dialog && dialog->IsLoaded()) << c.what;
@@ -184,8 +185,8 @@ TEST_F(HeaderFooterDialogTest, EnterUpdatesEscapeCancelsAndSpacePressesAFocusedB
 
 TEST_F(HeaderFooterDialogTest, ADocumentWithoutTheElementsGetsThemInTheirPlace) {
     load("<Name>FX</Name><Revision>2</Revision><SpecTitle>T</SpecTitle>");
-    EXPECT_EQ(dialog->cmbHeader->currentText(), "");
-    dialog->cmbHeader->setEditText(k13850);
+    EXPECT_EQ(dialog->cmbHeader()->currentText(), "");
+    dialog->cmbHeader()->setEditText(k13850);
     dialog->cmdOK_Click();
     const auto props = xmlDoc.documentElement().selectSingleNode("DocumentProperties");
     QStringList names;
@@ -197,28 +198,28 @@ TEST_F(HeaderFooterDialogTest, ADocumentWithoutTheElementsGetsThemInTheirPlace) 
 
 TEST_F(HeaderFooterDialogTest, ImageButtonsShowTheirPicturesForPointerAndMouseButton) {
     load("<Header>H</Header><Footer>F</Footer>");
-    ASSERT_EQ(dialog->ImageList1->Count(), 6);
+    ASSERT_EQ(dialog->ImageList1()->Count(), 6);
     const auto pictures = [&] {
         return QStringLiteral("%1/%2")
-            .arg(dialog->PictureShown(dialog->cmdOK))
-            .arg(dialog->PictureShown(dialog->cmdCancel));
+            .arg(dialog->PictureShown(dialog->cmdOK()))
+            .arg(dialog->PictureShown(dialog->cmdCancel()));
     };
     EXPECT_EQ(pictures(), "4/1");
-    mouse(dialog->cmdOK, QEvent::MouseMove);
+    mouse(dialog->cmdOK(), QEvent::MouseMove);
     EXPECT_EQ(pictures(), "5/1");
-    mouse(dialog->cmdCancel, QEvent::MouseMove);
+    mouse(dialog->cmdCancel(), QEvent::MouseMove);
     EXPECT_EQ(pictures(), "4/2");
-    mouse(dialog->cmdCancel, QEvent::MouseButtonPress);
+    mouse(dialog->cmdCancel(), QEvent::MouseButtonPress);
     EXPECT_EQ(pictures(), "4/3");
-    mouse(dialog->cmdOK, QEvent::MouseButtonPress);
+    mouse(dialog->cmdOK(), QEvent::MouseButtonPress);
     EXPECT_EQ(pictures(), "6/3");
     mouse(dialog->centralWidget(), QEvent::MouseMove);
     EXPECT_EQ(pictures(), "4/1");
     // The pictures differ from one another and are the list's own.
     for (int i = 1; i <= 6; ++i)
         for (int j = i + 1; j <= 6; ++j)
-            EXPECT_NE(dialog->ImageList1->Item(i).Pixmap().toImage(),
-                      dialog->ImageList1->Item(j).Pixmap().toImage());
+            EXPECT_NE(dialog->ImageList1()->Item(i).Pixmap().toImage(),
+                      dialog->ImageList1()->Item(j).Pixmap().toImage());
 }
 
 TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsARingAroundItsPicture) {
@@ -226,9 +227,9 @@ TEST_F(HeaderFooterDialogTest, AFocusedPictureButtonDrawsARingAroundItsPicture) 
     dialog->show();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    for (QLabel* button : {dialog->cmdOK, dialog->cmdCancel}) {
+    for (QLabel* button : {dialog->cmdOK(), dialog->cmdCancel()}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        dialog->cmbHeader->setFocus(Qt::TabFocusReason);
+        dialog->cmbHeader()->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         const QImage plain = korvel::testing::GrabAround(*button);
         // Reached by Tab, as focus marks show only once the keyboard moves it.

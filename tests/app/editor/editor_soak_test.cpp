@@ -375,9 +375,9 @@ protected:
         QTimer::singleShot(0, [name] {
             auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
             if (!dialog) return;
-            const auto items = dialog->formatsList->findItems(name, Qt::MatchExactly);
-            if (!items.isEmpty()) dialog->formatsList->setCurrentItem(items.front());
-            dialog->OKButton->click();
+            const auto items = dialog->formatsList()->findItems(name, Qt::MatchExactly);
+            if (!items.isEmpty()) dialog->formatsList()->setCurrentItem(items.front());
+            dialog->OKButton()->click();
         });
         editor->mnuSelectFormat_Click();
         QApplication::processEvents();

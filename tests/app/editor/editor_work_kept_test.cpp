@@ -110,8 +110,8 @@ TEST_F(EditorWorkKeptTest, TextTheDocumentCannotHoldIsDroppedByEveryWriter) {
     ASSERT_TRUE(dialog.Load());
     // A line break there becomes a blank (header and footer are one line);
     // other characters the document cannot hold are dropped.
-    dialog.cmbHeader->setEditText(QStringLiteral("SECTION") + QChar(0x01) + QStringLiteral(" 1"));
-    dialog.cmbFooter->setEditText(QStringLiteral("F") + QChar(0xFFFF) + QStringLiteral("1"));
+    dialog.cmbHeader()->setEditText(QStringLiteral("SECTION") + QChar(0x01) + QStringLiteral(" 1"));
+    dialog.cmbFooter()->setEditText(QStringLiteral("F") + QChar(0xFFFF) + QStringLiteral("1"));
     dialog.cmdOK_Click();
 
     EXPECT_EQ(docText(9), QStringLiteral("Pastedline"));

@@ -63,27 +63,27 @@ protected:
 TEST_F(DatasheetDialogTest, OpensWithTheStringTableTextsAndInternetChosen) {
     loadDialog(QStringLiteral("KV200.pdf"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Datasheet Wizard"));
-    EXPECT_EQ(dialog->lblStatus->text(), QStringLiteral("Unable to find the datasheet locally!"));
-    EXPECT_EQ(dialog->optInternet->text(), QStringLiteral("Retrieve from internet"));
-    EXPECT_EQ(dialog->optCD->text(),
+    EXPECT_EQ(dialog->lblStatus()->text(), QStringLiteral("Unable to find the datasheet locally!"));
+    EXPECT_EQ(dialog->optInternet()->text(), QStringLiteral("Retrieve from internet"));
+    EXPECT_EQ(dialog->optCD()->text(),
               QStringLiteral("Retrieve from Engineer's Technical Reference CD"));
-    EXPECT_EQ(dialog->OKButton->text(), QStringLiteral("OK"));
-    EXPECT_EQ(dialog->CancelButton->text(), QStringLiteral("Cancel"));
-    EXPECT_TRUE(dialog->optInternet->isChecked());
-    EXPECT_TRUE(dialog->lblMessage->text().isEmpty());
+    EXPECT_EQ(dialog->OKButton()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog->CancelButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(dialog->optInternet()->isChecked());
+    EXPECT_TRUE(dialog->lblMessage()->text().isEmpty());
     EXPECT_EQ(dialog->size(), QSize(294, 176));
-    EXPECT_EQ(dialog->Frame1->geometry(), QRect(8, 24, 281, 89));
-    EXPECT_EQ(dialog->optCD->geometry(), QRect(16, 48, 257, 33));
-    EXPECT_EQ(dialog->OKButton->geometry(), QRect(120, 144, 81, 25));
-    EXPECT_EQ(dialog->CancelButton->geometry(), QRect(208, 144, 81, 25));
+    EXPECT_EQ(dialog->Frame1()->geometry(), QRect(8, 24, 281, 89));
+    EXPECT_EQ(dialog->optCD()->geometry(), QRect(16, 48, 257, 33));
+    EXPECT_EQ(dialog->OKButton()->geometry(), QRect(120, 144, 81, 25));
+    EXPECT_EQ(dialog->CancelButton()->geometry(), QRect(208, 144, 81, 25));
 
-    QTest::mouseClick(dialog->optCD, Qt::LeftButton);
-    EXPECT_TRUE(dialog->optCD->isChecked());
-    EXPECT_EQ(dialog->lblMessage->text(), QStringLiteral("Please Insert the CD to the Drive"));
-    QTest::mouseClick(dialog->optInternet, Qt::LeftButton);
-    EXPECT_TRUE(dialog->lblMessage->text().isEmpty());
+    QTest::mouseClick(dialog->optCD(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->optCD()->isChecked());
+    EXPECT_EQ(dialog->lblMessage()->text(), QStringLiteral("Please Insert the CD to the Drive"));
+    QTest::mouseClick(dialog->optInternet(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->lblMessage()->text().isEmpty());
 
-    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->IsLoaded());
     EXPECT_TRUE(recorder->nothingHappened());
 }
@@ -91,7 +91,7 @@ TEST_F(DatasheetDialogTest, OpensWithTheStringTableTextsAndInternetChosen) {
 TEST_F(DatasheetDialogTest, InternetOpensThePrefixedNameAndCloses) {
     sDatasheetPath = QStringLiteral("https://datasheets.korvel.example/usa/");
     loadDialog(QStringLiteral("KV200.pdf"));
-    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    QTest::mouseClick(dialog->OKButton(), Qt::LeftButton);
     ASSERT_EQ(recorder->opened.size(), 1u);
     EXPECT_EQ(recorder->opened[0],
               QUrl(QStringLiteral("https://datasheets.korvel.example/usa/KV200.pdf")));
@@ -109,11 +109,11 @@ TEST_F(DatasheetDialogTest, InternetOpensThePrefixedNameAndCloses) {
 TEST_F(DatasheetDialogTest, CdWithoutANameDoesNothing) {
     drives({{disc("cdrom", true), QStringLiteral("iso9660"), QStringLiteral("/dev/sr0"), true}});
     loadDialog(QString());
-    dialog->optCD->click();
+    dialog->optCD()->click();
     dialog->OKButton_Click();
     EXPECT_TRUE(recorder->nothingHappened());
     EXPECT_TRUE(dialog->IsLoaded());
-    EXPECT_EQ(dialog->lblMessage->text(), QStringLiteral("Please Insert the CD to the Drive"));
+    EXPECT_EQ(dialog->lblMessage()->text(), QStringLiteral("Please Insert the CD to the Drive"));
 }
 
 TEST_F(DatasheetDialogTest, CdSearchGoesThroughTheReadyCdDrives) {
@@ -151,14 +151,14 @@ TEST_F(DatasheetDialogTest, CdSearchGoesThroughTheReadyCdDrives) {
         recorder->opened.clear();
         loadDialog(QStringLiteral("KV200.pdf"));
         QString messageThen;
-        recorder->peek = [&] { messageThen = dialog->lblMessage->text(); };
-        dialog->optCD->click();
-        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+        recorder->peek = [&] { messageThen = dialog->lblMessage()->text(); };
+        dialog->optCD()->click();
+        QTest::mouseClick(dialog->OKButton(), Qt::LeftButton);
         if (c.opened.isEmpty()) {
             EXPECT_TRUE(recorder->nothingHappened()) << c.label;
             ASSERT_TRUE(dialog) << c.label;
             EXPECT_TRUE(dialog->IsLoaded()) << c.label;
-            EXPECT_EQ(dialog->lblMessage->text(), notFound) << c.label;
+            EXPECT_EQ(dialog->lblMessage()->text(), notFound) << c.label;
             dialog->Unload();
         } else {
             ASSERT_EQ(recorder->opened.size(), 1u) << c.label;

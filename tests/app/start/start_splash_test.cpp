@@ -31,13 +31,13 @@ TEST_F(SplashTest, PictureSizesTheWindowAndTheVersionIsShown) {
     frmSplash* splash = showSplash();
     EXPECT_NEAR(Twips::Width(*splash), 4000, 6);
     EXPECT_NEAR(Twips::Height(*splash), 5000, 6);
-    EXPECT_FALSE(splash->picture->pixmap().isNull());
-    EXPECT_EQ(splash->lblVersion->text(), QStringLiteral("Version 3.1.1"));
-    EXPECT_TRUE(splash->lblVersion->font().bold());
+    EXPECT_FALSE(splash->picture()->pixmap().isNull());
+    EXPECT_EQ(splash->lblVersion()->text(), QStringLiteral("Version 3.1.1"));
+    EXPECT_TRUE(splash->lblVersion()->font().bold());
     for (QLabel* l :
-         {splash->lblNotice1, splash->lblNotice2, splash->lblNotice3, splash->lblVersion})
+         {splash->lblNotice1(), splash->lblNotice2(), splash->lblNotice3(), splash->lblVersion()})
         EXPECT_NEAR(Twips::Left(*l), 100, 6);
-    EXPECT_NEAR(Twips::Width(*splash->lblNotice1), Twips::Width(*splash) - 100, 6);
+    EXPECT_NEAR(Twips::Width(*splash->lblNotice1()), Twips::Width(*splash) - 100, 6);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
@@ -49,7 +49,7 @@ TEST_F(SplashTest, MissingOrUnreadablePictureKeepsTheDesignedSize) {
         frmSplash* splash = showSplash();
         EXPECT_NEAR(Twips::Width(*splash), 4380, 15);
         EXPECT_NEAR(Twips::Height(*splash), 5556, 15);
-        EXPECT_TRUE(splash->picture->pixmap().isNull());
+        EXPECT_TRUE(splash->picture()->pixmap().isNull());
         EXPECT_TRUE(shown.empty());
         splash->Unload();
     }

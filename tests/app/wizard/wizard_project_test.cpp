@@ -142,8 +142,8 @@ TEST_F(ProjectInformationTest, LongHeaderOrFooterSurvivesAChangeToTheOther) {
     // The editor's header and footer dialog as well.
     QPointer<frmHeaderFooter> dialog = new frmHeaderFooter();
     ASSERT_TRUE(dialog->Load());
-    EXPECT_EQ(dialog->cmbFooter->currentText().size(), longFooter.size());
-    dialog->cmbHeader->setEditText(QStringLiteral("Another header"));
+    EXPECT_EQ(dialog->cmbFooter()->currentText().size(), longFooter.size());
+    dialog->cmbHeader()->setEditText(QStringLiteral("Another header"));
     dialog->cmdOK_Click();
     delete dialog.data();
     EXPECT_EQ(property("Header"), QStringLiteral("Another header"));

@@ -482,7 +482,7 @@ TEST_F(GuideStepsTest, EveryChangeToTheDocumentMarksItUnsaved) {
          [&](bool change) {
              QPointer<frmHeaderFooter> dialog = new frmHeaderFooter();
              ASSERT_TRUE(dialog->Load());
-             if (change) dialog->cmbHeader->setEditText(QStringLiteral("Our header"));
+             if (change) dialog->cmbHeader()->setEditText(QStringLiteral("Our header"));
              dialog->cmdOK_Click();
              delete dialog.data();
          }},
