@@ -168,9 +168,11 @@ QByteArray shapedBody(int n, unsigned seed) {
         level = i == 1 || roll(12) == 0 ? 1 : 2 + roll(std::min(level + 1, 5) - 1);
         const int r = roll(100);
         const char* selected = level == 1 ? "1" : r < 9 ? "0" : r < 15 ? "2" : "1";
-        // The first and the last paragraph hold groups, so that the walk
-        // wraps and stops on both ends.
-        const int kind = i == 1 ? 5 : i == n ? 9 : roll(3) == 0 ? 0 : 1 + roll(9);
+        // The last paragraph holds a group, so that Next shows it again; the
+        // first one a group at its start (Back wraps from it) or none (Back
+        // stops there), by the seed.
+        const int firstKind = seed % 2 ? 5 : 0;
+        const int kind = i == 1 ? firstKind : i == n ? 9 : roll(3) == 0 ? 0 : 1 + roll(9);
         out += "<Paragraph ID=\"P" + QByteArray::number(i) + "\" Level=\"" +
                QByteArray::number(level) + "\" Selected=\"" + selected + "\"><Text>" +
                QByteArray(kTexts[kind]) + " " + QByteArray::number(i) + "</Text>" +
@@ -228,7 +230,7 @@ protected:
 
 TEST_F(BracketWalkTest, NextBackAndTicksFindWhatAWalkFromTheTopFinds) {
     constexpr unsigned kParagraphs = 160;
-    for (const unsigned seed : {7u, 23u}) {
+    for (const unsigned seed : {7u, 24u}) {
         SCOPED_TRACE(seed);
         openXml(shapedBody(kParagraphs, seed));
         frmWiz* guide = guideAt("N4");
