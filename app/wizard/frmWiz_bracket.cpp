@@ -189,13 +189,16 @@ void frmWiz::DocumentReplaced() {
 void frmWiz::RemovingParagraphs(const std::function<void()>& remove) {
     // The paragraphs before the cursor, nearest first: the cursor moves to the
     // nearest that survives, so that Next goes on with what followed the removed
-    // paragraph and Back with what preceded it.
+    // paragraph and Back with what preceded it. A cursor that names no
+    // paragraph has the whole body before it.
     QStringList before;
     const xml::Node paragraphs = body();
     if (!sBracketParagraphID.isEmpty() && !paragraphs.isNull()) {
-        for (const xml::Node& e : paragraphs.childNodes()) {
-            if (idOf(e) == sBracketParagraphID) break;
-            before.prepend(idOf(e));
+        const xml::Node cursor = elementWithId(paragraphs, sBracketParagraphID);
+        for (xml::Node e = cursor.isNull() ? paragraphs.lastChild() : cursor.previousSibling();
+             !e.isNull(); e = e.previousSibling()) {
+            if (const std::optional<QByteArray> id = xml::attributeBytesOf(e.raw(), "ID"))
+                before << QString::fromUtf8(*id);
         }
     }
     remove();
