@@ -634,7 +634,7 @@ void frmWiz::cmdDelete_Click() {
                 m_groupId.clear();
             }
         }
-        if (editor->fnIsBarcketwizardFinished()) {
+        if (!shownParagraphHoldsBracket() && editor->fnIsBarcketwizardFinished()) {
             sWizardStep = QStringLiteral("N5");
             PopulateWizScreen();
         }
