@@ -151,17 +151,19 @@ void frmWiz::writeBackThenCheckFinished() {
     frmMain* editor = frmMain::Loaded();
     if (editor && m_boxEdited && !txbox->Text().isEmpty()) writeBack();
     m_boxEdited = false;
-    if (editor && !shownParagraphHoldsBracket() && editor->fnIsBarcketwizardFinished()) {
+    if (editor && !bracketFromShownParagraphOn() && editor->fnIsBarcketwizardFinished()) {
         sWizardStep = QStringLiteral("N5");
         PopulateWizScreen();
     }
 }
 
-bool frmWiz::shownParagraphHoldsBracket() {
-    // While the shown paragraph is included and holds a "[", the wizard is not
-    // finished: that spares the look through the whole document on every step.
-    const xml::Node element = elementWithId(body(), txbox->Tag());
-    return !element.isNull() && included(element) && holdsBracket(element);
+bool frmWiz::bracketFromShownParagraphOn() {
+    // An included paragraph with a "[" from the shown one on means the wizard
+    // is not finished; the next group mostly lies there, a few paragraphs
+    // ahead, which spares the look through the whole document on every step.
+    for (xml::Node e = elementWithId(body(), txbox->Tag()); !e.isNull(); e = e.nextSibling())
+        if (included(e) && holdsBracket(e)) return true;
+    return false;
 }
 
 void frmWiz::forgetShownParagraph() {
@@ -634,7 +636,7 @@ void frmWiz::cmdDelete_Click() {
                 m_groupId.clear();
             }
         }
-        if (!shownParagraphHoldsBracket() && editor->fnIsBarcketwizardFinished()) {
+        if (!bracketFromShownParagraphOn() && editor->fnIsBarcketwizardFinished()) {
             sWizardStep = QStringLiteral("N5");
             PopulateWizScreen();
         }
