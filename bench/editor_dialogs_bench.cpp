@@ -1,7 +1,8 @@
 // The editor's dialogs and Save on outlines shaped like the sample templates
 // (see ShapedDocument.h), each action timed with the event pass that paints
-// it: a tick in the Bracket Wizard, its Next with the cursor near the end,
-// OK in Select Format, and Save beside libxml2's own save of the document.
+// it: a tick in the Bracket Wizard, its Next and Back with the cursor near the
+// end and its Next after a choice, OK in Select Format, and Save beside
+// libxml2's own save of the document.
 // Give each figure over several runs, e.g.
 //   bench_editor_dialogs_bench --benchmark_repetitions=5
 #include "app/core/FormHelpers.h"
@@ -100,6 +101,58 @@ void BM_Wizard_NextNearEnd(benchmark::State& state) {
     guide->hide();
 }
 BENCHMARK(BM_Wizard_NextNearEnd)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// Back with the cursor near the end: the search goes back from the cursor.
+void BM_Wizard_BackNearEnd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frmMain* e = openedShaped(n);
+    frmWiz* guide = bracketWizard(e);
+    for (auto _ : state) {
+        state.PauseTiming();
+        showGroupFrom(guide, n - 60);
+        painted(guide);
+        state.ResumeTiming();
+        guide->cmdBack->click();
+        painted(e);
+        painted(guide);
+    }
+    guide->hide();
+}
+BENCHMARK(BM_Wizard_BackNearEnd)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// Next once the shown paragraph's last group is chosen: whether any group is
+// left is asked of the whole document before the search goes on.
+void BM_Wizard_NextAfterChoice(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    frmMain* e = openedShaped(n);
+    frmWiz* guide = bracketWizard(e);
+    showGroupFrom(guide, n - 200);
+    painted(guide);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (guide->lstOption->count() == 0) {
+            state.SkipWithError("no group shown");
+            break;
+        }
+        guide->lstOption->item(0)->setCheckState(Qt::Checked);
+        painted(e);
+        painted(guide);
+        state.ResumeTiming();
+        guide->cmdNext->click();
+        painted(e);
+        painted(guide);
+    }
+    guide->hide();
+}
+BENCHMARK(BM_Wizard_NextAfterChoice)
     ->Arg(5000)
     ->Arg(32000)
     ->Unit(benchmark::kMillisecond)

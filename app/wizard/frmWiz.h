@@ -158,6 +158,8 @@ private:
     // True when the group the list offers still begins where the choice stands.
     bool groupAsListed() const;
     void enableParagraphButtons();
+    // True when the shown paragraph or one after it is included and holds a "[".
+    bool bracketFromShownParagraphOn();
     // The editor's grid row of a paragraph; -1 when it has none.
     static int rowOfParagraph(const QString& id);
     void forgetShownParagraph();

@@ -36,19 +36,29 @@ QString childText(const xml::Node& element, const QString& name) {
 }
 
 bool included(const xml::Node& element) {
-    return element.getAttribute(QStringLiteral("Selected")).value_or(QString()) ==
-           QLatin1String("1");
+    const std::optional<QByteArray> selected = xml::attributeBytesOf(element.raw(), "Selected");
+    return selected && *selected == "1";
+}
+
+// Whether the element holds a "[" the searches could start a group at; read
+// without building its text, as most paragraphs the walks pass hold none.
+bool holdsBracket(const xml::Node& element) {
+    const xml::Node text = element.childElement("Text");
+    return !text.isNull() && text.textContains('[');
 }
 
 QString idOf(const xml::Node& element) {
     return element.getAttribute(QStringLiteral("ID")).value_or(QString());
 }
 
-// The body element whose ID is the given one; absent when none is.
+// The body element whose ID is the given one; absent when none is. The
+// document's ID index holds every paragraph, also those added since the
+// load; IDs are unique, so the one it gives is the body's only one with it.
 xml::Node elementWithId(const xml::Node& parent, const QString& id) {
-    for (const xml::Node& e : parent.childNodes())
-        if (idOf(e) == id) return e;
-    return {};
+    if (id.isEmpty() || parent.isNull()) return {};
+    const xml::Node found = xmlDoc.nodeFromID(id);
+    if (found.isNull() || found.parentNode() != parent) return {};
+    return found;
 }
 
 } // namespace
@@ -141,10 +151,19 @@ void frmWiz::writeBackThenCheckFinished() {
     EditorOperations* editor = EditorOperations::Loaded();
     if (editor && m_boxEdited && !txbox->Text().isEmpty()) writeBack();
     m_boxEdited = false;
-    if (editor && editor->fnIsBarcketwizardFinished()) {
+    if (editor && !bracketFromShownParagraphOn() && editor->fnIsBarcketwizardFinished()) {
         sWizardStep = QStringLiteral("N5");
         PopulateWizScreen();
     }
+}
+
+bool frmWiz::bracketFromShownParagraphOn() {
+    // An included paragraph with a "[" from the shown one on means the wizard
+    // is not finished; the next group mostly lies there, a few paragraphs
+    // ahead, which spares the look through the whole document on every step.
+    for (xml::Node e = elementWithId(body(), txbox->Tag()); !e.isNull(); e = e.nextSibling())
+        if (included(e) && holdsBracket(e)) return true;
+    return false;
 }
 
 void frmWiz::forgetShownParagraph() {
@@ -172,13 +191,16 @@ void frmWiz::DocumentReplaced() {
 void frmWiz::RemovingParagraphs(const std::function<void()>& remove) {
     // The paragraphs before the cursor, nearest first: the cursor moves to the
     // nearest that survives, so that Next goes on with what followed the removed
-    // paragraph and Back with what preceded it.
+    // paragraph and Back with what preceded it. A cursor that names no
+    // paragraph has the whole body before it.
     QStringList before;
     const xml::Node paragraphs = body();
     if (!sBracketParagraphID.isEmpty() && !paragraphs.isNull()) {
-        for (const xml::Node& e : paragraphs.childNodes()) {
-            if (idOf(e) == sBracketParagraphID) break;
-            before.prepend(idOf(e));
+        const xml::Node cursor = elementWithId(paragraphs, sBracketParagraphID);
+        for (xml::Node e = cursor.isNull() ? paragraphs.lastChild() : cursor.previousSibling();
+             !e.isNull(); e = e.previousSibling()) {
+            if (const std::optional<QByteArray> id = xml::attributeBytesOf(e.raw(), "ID"))
+                before << QString::fromUtf8(*id);
         }
     }
     remove();
@@ -260,16 +282,15 @@ void frmWiz::FindNextBracket() {
     lstOption->clear();
     lblOptionNone->setVisible(false);
 
-    bool started = sBracketParagraphID.isEmpty();
-    bool firstOfWalk = true;
-    for (const xml::Node& element : paragraphs.childNodes()) {
-        if (!started) {
-            if (idOf(element) != sBracketParagraphID) continue;
-            started = true;
-        }
+    // The walk begins at the cursor paragraph, or at the top without one; a
+    // cursor that names no paragraph of the body leaves nothing to walk.
+    xml::Node element = sBracketParagraphID.isEmpty()
+                            ? (paragraphs.isNull() ? xml::Node() : paragraphs.firstChild())
+                            : elementWithId(paragraphs, sBracketParagraphID);
+    for (bool firstOfWalk = true; !element.isNull();
+         element = element.nextSibling(), firstOfWalk = false) {
         const long from = firstOfWalk ? lBracketStart : 1;
-        firstOfWalk = false;
-        if (included(element)) {
+        if (included(element) && holdsBracket(element)) {
             const QString text = childText(element, QStringLiteral("Text"));
             const BracketGroup group = BracketGroup::Forward(text, from);
             if (group.found()) {
@@ -331,24 +352,36 @@ void frmWiz::FindPreviousBracket() {
     } else {
         element = paragraphs.lastChild();
     }
+    // An included paragraph searched from its end sets the limit past its
+    // text whether or not it holds a group; the walk reads the text of the
+    // last such paragraph without a "[" only when it ends with no group.
+    xml::Node limitFrom;
     while (!element.isNull()) {
-        sBracketParagraphID = idOf(element);
         if (included(element)) {
-            const QString text = childText(element, QStringLiteral("Text"));
-            if (fromEnd) lBracketStartBack = static_cast<long>(text.size()) + 1;
-            const BracketGroup group = BracketGroup::Backward(text, lBracketStartBack);
-            if (group.found()) {
-                offerGroup(element, group, true);
-                lBracketStartBack = group.first;
-                lBracketStart = group.resumeAfter();
-                m_positionsOwner = sBracketParagraphID;
-                return;
+            if (!holdsBracket(element)) {
+                if (fromEnd) limitFrom = element;
+            } else {
+                limitFrom = xml::Node();
+                const QString text = childText(element, QStringLiteral("Text"));
+                if (fromEnd) lBracketStartBack = static_cast<long>(text.size()) + 1;
+                const BracketGroup group = BracketGroup::Backward(text, lBracketStartBack);
+                if (group.found()) {
+                    sBracketParagraphID = idOf(element);
+                    offerGroup(element, group, true);
+                    lBracketStartBack = group.first;
+                    lBracketStart = group.resumeAfter();
+                    m_positionsOwner = sBracketParagraphID;
+                    return;
+                }
             }
         }
         if (element == firstElement) break;
         element = element.previousSibling();
         fromEnd = true;
     }
+    if (!limitFrom.isNull())
+        lBracketStartBack =
+            static_cast<long>(childText(limitFrom, QStringLiteral("Text")).size()) + 1;
     cmdBack->setEnabled(false);
     sBracketParagraphID.clear();
     lBracketStart = 1;
@@ -572,11 +605,7 @@ void frmWiz::cmdDefaultParagraph_Click() {
 int frmWiz::rowOfParagraph(const QString& id) {
     EditorOperations* editor = EditorOperations::Loaded();
     if (!editor || id.size() < 2) return -1;
-    const FlexGrid& grid = *editor->fgFlexGrid();
-    const long number = id.mid(1).toLong();
-    for (int r = 0; r < grid.Rows(); ++r)
-        if (grid.RowData(r) == number) return r;
-    return -1;
+    return editor->fgFlexGrid()->FindRowData(id.mid(1).toLong());
 }
 
 void frmWiz::cmdDelete_Click() {
@@ -607,7 +636,7 @@ void frmWiz::cmdDelete_Click() {
                 m_groupId.clear();
             }
         }
-        if (editor->fnIsBarcketwizardFinished()) {
+        if (!bracketFromShownParagraphOn() && editor->fnIsBarcketwizardFinished()) {
             sWizardStep = QStringLiteral("N5");
             PopulateWizScreen();
         }

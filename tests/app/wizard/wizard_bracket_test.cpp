@@ -210,6 +210,44 @@ TEST_F(BracketWizardTest, BackWithNoEarlierGroupDisablesBack) {
     EXPECT_TRUE(sBracketParagraphID.isEmpty());
 }
 
+// Whether groups are left is a question about every included paragraph:
+// brackets only in excluded or hidden ones do not count, one in an included
+// paragraph does wherever it stands.
+TEST_F(BracketWizardTest, TheLastChoiceFinishesTheWizardWhateverTheOthersHold) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        const char* shown; // the paragraph the choice is made in
+        const char* step;  // where the guide stands after Next
+        bool nextEnabled;
+    };
+    const QByteArray outAndHidden =
+        para(3, "Out [x] [z].", "0") + para(4, "Asked [y] [w].", "2") + para(5, "Plain.");
+    const Case cases[] = {
+        {"only excluded and hidden brackets after it",
+         para(1, "Plain.") + para(2, "Pick [p] [q].") + outAndHidden, "P2", "N5", false},
+        {"an included bracket after them",
+         para(1, "Plain.") + para(2, "Pick [p] [q].") + outAndHidden + para(6, "Then [r] [s]."),
+         "P2", "N4", true},
+        {"an included bracket before it",
+         para(1, "Early [e] [f].") + para(2, "Pick [p] [q].") + outAndHidden, "P2", "N4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmWiz* guide = startOn(c.body);
+        sBracketParagraphID = QString::fromLatin1(c.shown);
+        lBracketStart = 1;
+        bStayOnParagraph = true;
+        click(guide->cmdNext);
+        ASSERT_EQ(guide->txbox->Tag(), QString::fromLatin1(c.shown));
+        tick(guide, 0);
+        click(guide->cmdNext);
+        EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step));
+        EXPECT_EQ(guide->cmdNext->isEnabled(), c.nextEnabled);
+        restartForms();
+    }
+}
+
 TEST_F(BracketWizardTest, NoBracketsLeftMovesTheGuideToHeaderAndFooter) {
     frmWiz* guide = startOn(para(1, "Plain.") + para(2, "Pick [p] [q].", "0"));
     click(guide->cmdNext);
