@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 #include <libxml/xmlsave.h>
@@ -222,6 +223,25 @@ const ParseError& Document::parseError() const {
 
 namespace {
 
+// The first error that fails a load: warnings do not, and a document without
+// a type declaration is checked for well-formedness only.
+const CollectedError* firstError(xmlDocPtr parsed, const ErrorCollector& collector) {
+    const bool hasDtd = parsed && (parsed->intSubset || parsed->extSubset);
+    for (const auto& e : collector.errors()) {
+        if (e.level < XML_ERR_ERROR) continue;
+        if (!hasDtd && e.code == XML_DTD_NO_DTD) continue;
+        return &e;
+    }
+    return nullptr;
+}
+
+bool failedParse(xmlParserCtxtPtr ctxt, xmlDocPtr parsed, const ErrorCollector& collector,
+                 bool validate) {
+    const bool hasDtd = parsed && (parsed->intSubset || parsed->extSubset);
+    return !parsed || !ctxt->wellFormed || firstError(parsed, collector) ||
+           (validate && hasDtd && !ctxt->valid);
+}
+
 // Parses bytes into d; on failure fills d.parseError and leaves d empty.
 // A document read from a file may use a DTD file in its own folder (dtdFolder).
 // With keep false the parse only decides: what it built is freed at once,
@@ -246,17 +266,8 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
     xmlDocPtr parsed =
         xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()),
                           urlBytes.isEmpty() ? nullptr : urlBytes.constData(), nullptr, options);
-    const bool hasDtd = parsed && (parsed->intSubset || parsed->extSubset);
-    const CollectedError* first = nullptr;
-    for (const auto& e : collector.errors()) {
-        if (e.level < XML_ERR_ERROR) continue;
-        // A document without a type declaration is checked for well-formedness only.
-        if (!hasDtd && e.code == XML_DTD_NO_DTD) continue;
-        first = &e;
-        break;
-    }
-    const bool failed =
-        !parsed || !ctxt->wellFormed || first || (d.validateOnParse && hasDtd && !ctxt->valid);
+    const CollectedError* first = firstError(parsed, collector);
+    const bool failed = failedParse(ctxt, parsed, collector, d.validateOnParse);
     xmlFreeParserCtxt(ctxt);
     if (failed) {
         if (first) {
@@ -283,6 +294,131 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
     }
     d.adopt(parsed);
     return true;
+}
+
+// What a streaming check keeps while it reads: whether the element at each
+// depth was handed to the validator.
+struct StreamState {
+    std::vector<bool> pushed;
+    std::string qname;
+};
+
+StreamState& streamState(xmlParserCtxtPtr ctxt) {
+    return *static_cast<StreamState*>(ctxt->_private);
+}
+
+bool streamValidates(xmlParserCtxtPtr ctxt) {
+    return ctxt->validate && ctxt->wellFormed && ctxt->myDoc && ctxt->myDoc->intSubset;
+}
+
+const xmlChar* qualifiedName(StreamState& state, const xmlChar* prefix, const xmlChar* localname) {
+    if (!prefix) return localname;
+    state.qname.assign(reinterpret_cast<const char*>(prefix));
+    state.qname += ':';
+    state.qname += reinterpret_cast<const char*>(localname);
+    return reinterpret_cast<const xmlChar*>(state.qname.c_str());
+}
+
+void streamStartDocument(void* ctx) {
+    xmlSAX2StartDocument(ctx);
+    // The parser's own streaming mode: IDs and references are kept by name,
+    // so that they outlive the elements that held them.
+    static_cast<xmlParserCtxtPtr>(ctx)->parseMode = XML_PARSE_READER;
+}
+
+// Each element is built with its attributes, which validates them, as a load
+// builds it; its place in its parent's content model is checked as it comes
+// instead of from the parent's finished children.
+void streamStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                        const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                        int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    xmlNodePtr parent = ctxt->node;
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                          nbDefaulted, attributes);
+    StreamState& state = streamState(ctxt);
+    xmlNodePtr element = ctxt->node;
+    const bool pushed = element && element != parent && streamValidates(ctxt);
+    if (pushed)
+        ctxt->valid &= xmlValidatePushElement(&ctxt->vctxt, ctxt->myDoc, element,
+                                              qualifiedName(state, prefix, localname));
+    state.pushed.push_back(pushed);
+}
+
+// The element's own checks (its declaration, its required attributes) run
+// as a load runs them; then it goes, and with it everything inside it.
+void streamEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                      const xmlChar* uri) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    xmlNodePtr element = ctxt->node;
+    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+    StreamState& state = streamState(ctxt);
+    if (state.pushed.empty()) return;
+    const bool pushed = state.pushed.back();
+    state.pushed.pop_back();
+    if (pushed)
+        ctxt->valid &= xmlValidatePopElement(&ctxt->vctxt, ctxt->myDoc, element,
+                                             qualifiedName(state, prefix, localname));
+    // The root stays: the document keeps its root element, as a load's does.
+    if (element && element->parent && element->parent->type != XML_DOCUMENT_NODE) {
+        xmlUnlinkNode(element);
+        xmlFreeNode(element);
+    }
+}
+
+void streamText(void* ctx, const xmlChar* text, int length) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    StreamState& state = streamState(ctxt);
+    if (!state.pushed.empty() && state.pushed.back() && streamValidates(ctxt))
+        ctxt->valid &= xmlValidatePushCData(&ctxt->vctxt, text, length);
+}
+
+bool declaresGeneralEntities(xmlDocPtr doc) {
+    return doc && ((doc->intSubset && doc->intSubset->entities) ||
+                   (doc->extSubset && doc->extSubset->entities));
+}
+
+// Whether the bytes would load, decided by reading them once without
+// building their tree: each element is validated as it is read and freed
+// once read, so that the check needs little memory and little time. A
+// refusal is then reported by a load's own parse (errors are rare, and the
+// report is the load's word for word); so is a document that declares
+// general entities, whose replacement content a load validates only within
+// the tree it builds.
+bool streamingWouldLoad(DocumentData& d, const QByteArray& bytes, const QString& url,
+                        const QString& dtdFolder) {
+    bool loads = false;
+    bool decided = false;
+    {
+        ErrorCollector collector;
+        const LocalDtdScope dtdScope(dtdFolder);
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        if (!ctxt) return false;
+        StreamState state;
+        ctxt->_private = &state;
+        ctxt->sax->startDocument = streamStartDocument;
+        ctxt->sax->startElementNs = streamStartElement;
+        ctxt->sax->endElementNs = streamEndElement;
+        ctxt->sax->characters = streamText;
+        ctxt->sax->ignorableWhitespace = streamText;
+        ctxt->sax->cdataBlock = streamText;
+        const EntityBudget budget(ctxt);
+        int options = kParseOptions;
+        if (d.validateOnParse) options |= XML_PARSE_DTDVALID;
+        const QByteArray urlBytes = url.toUtf8();
+        xmlDocPtr parsed = xmlCtxtReadMemory(
+            ctxt, bytes.constData(), static_cast<int>(bytes.size()),
+            urlBytes.isEmpty() ? nullptr : urlBytes.constData(), nullptr, options);
+        loads = parsed && !failedParse(ctxt, parsed, collector, d.validateOnParse);
+        decided = loads && !declaresGeneralEntities(parsed);
+        xmlFreeParserCtxt(ctxt);
+        if (parsed) xmlFreeDoc(parsed);
+    }
+    if (decided) {
+        d.parseError = {};
+        return true;
+    }
+    return parseInto(d, bytes, url, dtdFolder, false);
 }
 
 bool fail(DocumentData& d, long code, const QString& reason, const QString& url) {
@@ -371,7 +507,7 @@ bool Document::loadBytesOfFile(const QByteArray& bytes, const QString& path) {
 }
 
 bool Document::wouldLoadBytesOfFile(const QByteArray& bytes, const QString& path) {
-    return parseInto(data(), bytes, path, QFileInfo(path).absolutePath(), false);
+    return streamingWouldLoad(data(), bytes, path, QFileInfo(path).absolutePath());
 }
 
 bool Document::loadXML(const QString& text) {
