@@ -10,6 +10,7 @@
 //
 // Run one size at a time for the memory figures (see BM_PeakMemory):
 //   bench_editor_bench --benchmark_filter='PeakMemory/32767'
+//   bench_editor_bench --benchmark_filter='Shaped_PeakMemory/32000'
 #include "ShapedDocument.h"
 #include "app/core/Inclusion.h"
 #include "app/core/KorvelMasterFormats.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <libxml/parser.h>
 #include <map>
 #include <random>
@@ -288,8 +290,8 @@ BENCHMARK(BM_Shaped_TreeClick)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-void BM_RawParseAndValidate(benchmark::State& state) {
-    const QString path = document(static_cast<int>(state.range(0)));
+// libxml2's own parse and validation of the file, what opening is measured against.
+void rawParseAndValidate(benchmark::State& state, const QString& path) {
     for (auto _ : state) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -302,12 +304,11 @@ void BM_RawParseAndValidate(benchmark::State& state) {
         xmlFreeParserCtxt(ctxt);
     }
 }
-BENCHMARK(BM_RawParseAndValidate)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);
 
-void BM_Open(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// Opening in the editor: load, model, tree and grid, then the event pass
+// that paints them.
+void openInEditor(benchmark::State& state, const QString& path) {
     frmMain* e = editor();
-    const QString path = document(n);
     for (auto _ : state) {
         if (!fnLoadXMLDocument(path)) state.SkipWithError("the document does not load");
         sDocumentFilePath.clear();
@@ -317,7 +318,29 @@ void BM_Open(benchmark::State& state) {
     }
     state.counters["rows"] = e->fgFlexGrid()->Rows();
 }
+
+void BM_RawParseAndValidate(benchmark::State& state) {
+    rawParseAndValidate(state, document(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_RawParseAndValidate)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State& state) {
+    openInEditor(state, document(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_Open)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The open ratio on the shaped outlines: BM_Shaped_Open against
+// BM_Shaped_RawParseAndValidate.
+void BM_Shaped_RawParseAndValidate(benchmark::State& state) {
+    rawParseAndValidate(state, shapedDocument(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_Shaped_RawParseAndValidate)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+void BM_Shaped_Open(benchmark::State& state) {
+    lMaxParagraphNumber = 0;
+    openInEditor(state, shapedDocument(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_Shaped_Open)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CommitEdit(benchmark::State& state) {
     frmMain* e = opened(static_cast<int>(state.range(0)));
@@ -467,9 +490,7 @@ double statusKiB(const char* field) {
 //   the figure the goal is about.
 // The document is generated before the baseline, so its making is in
 // neither figure.
-void BM_PeakMemory(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const QString path = document(n);
+void peakMemory(benchmark::State& state, const QString& path, const std::function<void()>& open) {
     opened(8);
     double base = 0;
     for (auto _ : state) {
@@ -479,7 +500,7 @@ void BM_PeakMemory(benchmark::State& state) {
         if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
             state.SkipWithError("the peak cannot be reset");
         clear.close();
-        opened(n);
+        open();
     }
     const double peak = statusKiB("VmHWM");
     const double file = static_cast<double>(QFileInfo(path).size()) / 1024.0;
@@ -490,7 +511,23 @@ void BM_PeakMemory(benchmark::State& state) {
     state.counters["peak_per_file"] = peak / file;
     state.counters["growth_per_file"] = (peak - base) / file;
 }
+
+void BM_PeakMemory(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    peakMemory(state, document(n), [n] { opened(n); });
+}
 BENCHMARK(BM_PeakMemory)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same on the shaped outlines, shown and painted; run one size at a time.
+void BM_Shaped_PeakMemory(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    peakMemory(state, shapedDocument(n), [n] { openedShaped(n); });
+}
+BENCHMARK(BM_Shaped_PeakMemory)
+    ->Arg(5000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

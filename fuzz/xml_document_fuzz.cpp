@@ -1,4 +1,5 @@
-// Any bytes as an XML document file, loaded with and without validation.
+// Any bytes as an XML document file, loaded with and without validation, and
+// checked as a save checks the bytes it is about to write.
 #include "FuzzEnvironment.h"
 
 #include "platform/xml/XmlDocument.h"
@@ -46,10 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& env = fuzz::FuzzEnvironment::Get();
     const QString file = env.writeFile(QStringLiteral("input.xml"), data, size);
 
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const bool validate : {false, true}) {
         xml::Document doc = xml::Document::New();
         doc.setValidateOnParse(validate);
-        if (!doc.load(file)) {
+        const bool loads = doc.load(file);
+        // The check before a save reads the bytes without building them: it
+        // must answer as the load does.
+        xml::Document checked = xml::Document::New();
+        checked.setValidateOnParse(validate);
+        if (checked.wouldLoadBytesOfFile(bytes, file) != loads)
+            fuzz::Fail("the check before a save and the load disagree",
+                       loads ? QStringLiteral("the check refuses") : doc.parseError().reason);
+        if (!loads) {
             const xml::ParseError& error = doc.parseError();
             if (error.errorCode == 0) fuzz::Fail("a failed load without an error code");
             continue;

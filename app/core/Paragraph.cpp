@@ -119,8 +119,12 @@ bool fnEditedFromText(const QString& text) {
     return false;
 }
 
+const char* fnEditedToBytes(bool edited) {
+    return edited ? "True" : "False";
+}
+
 QString fnEditedToText(bool edited) {
-    return edited ? QStringLiteral("True") : QStringLiteral("False");
+    return QString::fromLatin1(fnEditedToBytes(edited));
 }
 
 long fnParagraphLevelValue(const QString& level) {

@@ -105,6 +105,8 @@ void SetRemoveParagraphCallback(RemoveParagraphCallback callback);
 // "False".
 bool fnEditedFromText(const QString& text);
 QString fnEditedToText(bool edited);
+// The same text as UTF-8 bytes, for the byte writes of the document.
+const char* fnEditedToBytes(bool edited);
 
 // True when the model in colParagraphs is what the root's AddChildren builds
 // from the run that starts at first: the same paragraphs, each under the same

@@ -217,7 +217,9 @@ void frmMain::WriteEditedFlags() {
                         QStringLiteral("The paragraph ") + id +
                             QStringLiteral(" has no element in the document."),
                         QStringLiteral("WriteEditedFlags"));
-        element.setAttribute(QStringLiteral("Edited"), fnEditedToText(p->Edited()));
+        // Most flags hold their value already: the byte write leaves those as
+        // they are and sets the rest as setAttribute would.
+        element.setAttributeBytes("Edited", fnEditedToBytes(p->Edited()));
     }
 }
 

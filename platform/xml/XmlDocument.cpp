@@ -17,11 +17,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/valid.h>
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace korvel::xml {
 namespace {
@@ -222,6 +228,25 @@ const ParseError& Document::parseError() const {
 
 namespace {
 
+// The first error that fails a load: warnings do not, and a document without
+// a type declaration is checked for well-formedness only.
+const CollectedError* firstError(xmlDocPtr parsed, const ErrorCollector& collector) {
+    const bool hasDtd = parsed && (parsed->intSubset || parsed->extSubset);
+    for (const auto& e : collector.errors()) {
+        if (e.level < XML_ERR_ERROR) continue;
+        if (!hasDtd && e.code == XML_DTD_NO_DTD) continue;
+        return &e;
+    }
+    return nullptr;
+}
+
+bool failedParse(xmlParserCtxtPtr ctxt, xmlDocPtr parsed, const ErrorCollector& collector,
+                 bool validate) {
+    const bool hasDtd = parsed && (parsed->intSubset || parsed->extSubset);
+    return !parsed || !ctxt->wellFormed || firstError(parsed, collector) ||
+           (validate && hasDtd && !ctxt->valid);
+}
+
 // Parses bytes into d; on failure fills d.parseError and leaves d empty.
 // A document read from a file may use a DTD file in its own folder (dtdFolder).
 // With keep false the parse only decides: what it built is freed at once,
@@ -246,17 +271,8 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
     xmlDocPtr parsed =
         xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()),
                           urlBytes.isEmpty() ? nullptr : urlBytes.constData(), nullptr, options);
-    const bool hasDtd = parsed && (parsed->intSubset || parsed->extSubset);
-    const CollectedError* first = nullptr;
-    for (const auto& e : collector.errors()) {
-        if (e.level < XML_ERR_ERROR) continue;
-        // A document without a type declaration is checked for well-formedness only.
-        if (!hasDtd && e.code == XML_DTD_NO_DTD) continue;
-        first = &e;
-        break;
-    }
-    const bool failed =
-        !parsed || !ctxt->wellFormed || first || (d.validateOnParse && hasDtd && !ctxt->valid);
+    const CollectedError* first = firstError(parsed, collector);
+    const bool failed = failedParse(ctxt, parsed, collector, d.validateOnParse);
     xmlFreeParserCtxt(ctxt);
     if (failed) {
         if (first) {
@@ -283,6 +299,274 @@ bool parseInto(DocumentData& d, const QByteArray& bytes, const QString& url,
     }
     d.adopt(parsed);
     return true;
+}
+
+// An element that a streaming check validates without building it: the node
+// and its attributes live only while the element is open, in storage that the
+// next element at the same depth takes over.
+struct LightElement {
+    xmlNode node;
+    std::vector<xmlAttr> attributes;
+    std::vector<std::string> values;
+};
+
+// What a streaming check keeps while it reads: for each open element, whether
+// it went to the validator and whether it is a light one.
+struct StreamState {
+    struct Open {
+        bool pushed;
+        bool light;
+    };
+    std::vector<Open> open;
+    // One for each open element, at its depth: a light element, or the shell
+    // the validator names a built element by (a failed parse frees the built
+    // ones before the validator lets go of them).
+    std::vector<std::unique_ptr<LightElement>> storage;
+    std::string qname;
+    // Met something whose validity only a load's own tree decides.
+    bool needsTree = false;
+};
+
+StreamState& streamState(xmlParserCtxtPtr ctxt) {
+    return *static_cast<StreamState*>(ctxt->_private);
+}
+
+bool streamValidates(xmlParserCtxtPtr ctxt) {
+    return ctxt->validate && ctxt->wellFormed && ctxt->myDoc && ctxt->myDoc->intSubset;
+}
+
+const xmlChar* qualifiedName(StreamState& state, const xmlChar* prefix, const xmlChar* localname) {
+    if (!prefix) return localname;
+    state.qname.assign(reinterpret_cast<const char*>(prefix));
+    state.qname += ':';
+    state.qname += reinterpret_cast<const char*>(localname);
+    return reinterpret_cast<const xmlChar*>(state.qname.c_str());
+}
+
+void streamStartDocument(void* ctx) {
+    xmlSAX2StartDocument(ctx);
+    // The parser's own streaming mode: IDs and references are kept by name,
+    // so that they outlive the elements that held them.
+    static_cast<xmlParserCtxtPtr>(ctx)->parseMode = XML_PARSE_READER;
+}
+
+// The storage of the element that opens at the next depth, cleared.
+LightElement& nextSlot(xmlParserCtxtPtr ctxt, StreamState& state, const xmlChar* name) {
+    const std::size_t depth = state.open.size();
+    if (depth == state.storage.size()) state.storage.push_back(std::make_unique<LightElement>());
+    LightElement& e = *state.storage[depth];
+    std::memset(&e.node, 0, sizeof e.node);
+    e.node.type = XML_ELEMENT_NODE;
+    e.node.name = name;
+    e.node.doc = ctxt->myDoc;
+    return e;
+}
+
+// The attributes an element start hands over: the DTD's defaults count too.
+int attributeCount(xmlParserCtxtPtr ctxt, int nbAttributes, int nbDefaulted) {
+    return (ctxt->loadsubset & XML_COMPLETE_ATTRS) ? nbAttributes : nbAttributes - nbDefaulted;
+}
+
+// An element inside the root without namespaces is validated from what the
+// parser hands over, as a load validates the element it builds: each
+// attribute against its declaration (IDs and references noted by name), then
+// the element's declaration and required attributes. Everything else is
+// built as a load builds it.
+bool startLightElement(xmlParserCtxtPtr ctxt, StreamState& state, const xmlChar* localname,
+                       const xmlChar* prefix, int nbNamespaces, int count,
+                       const xmlChar** attributes) {
+    if (prefix || nbNamespaces > 0 || !ctxt->node || ctxt->node->type != XML_ELEMENT_NODE ||
+        !streamValidates(ctxt))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (attributes[i * 5 + 1]) return false;
+    LightElement& e = nextSlot(ctxt, state, localname);
+    e.node.parent = ctxt->node;
+    e.node.line = static_cast<unsigned short>(std::min(ctxt->input ? ctxt->input->line : 0, 65535));
+    const auto n = static_cast<std::size_t>(count);
+    e.attributes.resize(n);
+    if (e.values.size() < n) e.values.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const xmlChar** a = attributes + i * 5;
+        xmlAttr& attr = e.attributes[i];
+        std::memset(&attr, 0, sizeof attr);
+        attr.type = XML_ATTRIBUTE_NODE;
+        attr.name = a[0];
+        attr.parent = &e.node;
+        attr.doc = ctxt->myDoc;
+        attr.next = i + 1 < n ? &e.attributes[i + 1] : nullptr;
+        e.values[i].assign(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
+    }
+    e.node.properties = n ? e.attributes.data() : nullptr;
+    for (std::size_t i = 0; i < n; ++i)
+        ctxt->valid &=
+            xmlValidateOneAttribute(&ctxt->vctxt, ctxt->myDoc, &e.node, &e.attributes[i],
+                                    reinterpret_cast<const xmlChar*>(e.values[i].c_str()));
+    nodePush(ctxt, &e.node);
+    ctxt->valid &= xmlValidatePushElement(&ctxt->vctxt, ctxt->myDoc, &e.node, localname);
+    // With the element open to the validator, this checks all but its
+    // content, which the validator follows as it comes.
+    ctxt->valid &= xmlValidateOneElement(&ctxt->vctxt, ctxt->myDoc, &e.node);
+    state.open.push_back({true, true});
+    return true;
+}
+
+// Each element is validated as it is read: its place in its parent's content
+// model is checked as it comes instead of from the parent's finished children.
+void streamStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                        const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                        int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    StreamState& state = streamState(ctxt);
+    if (startLightElement(ctxt, state, localname, prefix, nbNamespaces,
+                          attributeCount(ctxt, nbAttributes, nbDefaulted), attributes))
+        return;
+    xmlNodePtr parent = ctxt->node;
+    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                          nbDefaulted, attributes);
+    xmlNodePtr element = ctxt->node;
+    const bool pushed = element && element != parent && streamValidates(ctxt);
+    LightElement& shell = nextSlot(ctxt, state, element ? element->name : localname);
+    if (pushed) {
+        shell.node.ns = element->ns;
+        ctxt->valid &= xmlValidatePushElement(&ctxt->vctxt, ctxt->myDoc, &shell.node,
+                                              qualifiedName(state, prefix, localname));
+        shell.node.ns = nullptr;
+    }
+    state.open.push_back({pushed, false});
+}
+
+// A built element's own checks (its declaration, its required attributes)
+// run as a load runs them; then it goes, and with it everything inside it.
+void streamEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                      const xmlChar* uri) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    StreamState& state = streamState(ctxt);
+    if (state.open.empty()) return;
+    const StreamState::Open open = state.open.back();
+    state.open.pop_back();
+    xmlNodePtr element = ctxt->node;
+    xmlNodePtr shell = &state.storage[state.open.size()]->node;
+    if (open.light) {
+        ctxt->valid &= xmlValidatePopElement(&ctxt->vctxt, ctxt->myDoc, shell, localname);
+        nodePop(ctxt);
+        return;
+    }
+    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+    if (open.pushed)
+        ctxt->valid &= xmlValidatePopElement(&ctxt->vctxt, ctxt->myDoc, shell,
+                                             qualifiedName(state, prefix, localname));
+    // The root stays: the document keeps its root element, as a load's does.
+    if (element && element->parent && element->parent->type != XML_DOCUMENT_NODE) {
+        xmlUnlinkNode(element);
+        xmlFreeNode(element);
+    }
+}
+
+void streamText(void* ctx, const xmlChar* text, int length) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    StreamState& state = streamState(ctxt);
+    if (!state.open.empty() && state.open.back().pushed && streamValidates(ctxt))
+        ctxt->valid &= xmlValidatePushCData(&ctxt->vctxt, text, length);
+}
+
+// A load counts comments, instructions and sections of text among an
+// element's children (an element declared empty may hold none of them); the
+// validator that follows the content as it comes does not see them.
+void streamCData(void* ctx, const xmlChar*, int) {
+    streamState(static_cast<xmlParserCtxtPtr>(ctx)).needsTree = true;
+}
+
+void streamComment(void* ctx, const xmlChar* text) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (ctxt->node)
+        streamState(ctxt).needsTree = true;
+    else
+        xmlSAX2Comment(ctx, text);
+}
+
+void streamInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (ctxt->node)
+        streamState(ctxt).needsTree = true;
+    else
+        xmlSAX2ProcessingInstruction(ctx, target, data);
+}
+
+bool declaresGeneralEntities(xmlDocPtr doc) {
+    return doc && ((doc->intSubset && doc->intSubset->entities) ||
+                   (doc->extSubset && doc->extSubset->entities));
+}
+
+// Whether the bytes would load, decided by reading them once without
+// building their tree: each element is validated as it is read and forgotten
+// once read, so that the check needs little memory and little time. A
+// refusal is then reported by a load's own parse (errors are rare, and the
+// report is the load's word for word); so is a document that declares
+// general entities, whose replacement content a load validates only within
+// the tree it builds, or one with comments, instructions or sections of text
+// inside its root.
+bool streamingWouldLoad(DocumentData& d, const QByteArray& bytes, const QString& url,
+                        const QString& dtdFolder) {
+    bool loads = false;
+    bool decided = false;
+    {
+        ErrorCollector collector;
+        const LocalDtdScope dtdScope(dtdFolder);
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        if (!ctxt) return false;
+        StreamState state;
+        ctxt->_private = &state;
+        ctxt->sax->startDocument = streamStartDocument;
+        ctxt->sax->startElementNs = streamStartElement;
+        ctxt->sax->endElementNs = streamEndElement;
+        ctxt->sax->characters = streamText;
+        ctxt->sax->ignorableWhitespace = streamText;
+        ctxt->sax->cdataBlock = streamCData;
+        ctxt->sax->comment = streamComment;
+        ctxt->sax->processingInstruction = streamInstruction;
+        const EntityBudget budget(ctxt);
+        int options = kParseOptions;
+        if (d.validateOnParse) options |= XML_PARSE_DTDVALID;
+        const QByteArray urlBytes = url.toUtf8();
+        // What xmlCtxtReadMemory does, but for the end: the document of a failed
+        // parse stays until the validator has let go of the elements still open.
+        xmlCtxtReset(ctxt);
+        xmlParserInputBufferPtr input = xmlParserInputBufferCreateMem(
+            bytes.constData(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+        xmlParserInputPtr stream =
+            input ? xmlNewIOInputStream(ctxt, input, XML_CHAR_ENCODING_NONE) : nullptr;
+        if (!stream) {
+            if (input) xmlFreeParserInputBuffer(input);
+            xmlFreeParserCtxt(ctxt);
+            return parseInto(d, bytes, url, dtdFolder, false);
+        }
+        inputPush(ctxt, stream);
+        xmlCtxtUseOptions(ctxt, options);
+        if (!urlBytes.isEmpty() && ctxt->input && !ctxt->input->filename)
+            ctxt->input->filename = reinterpret_cast<char*>(
+                xmlStrdup(reinterpret_cast<const xmlChar*>(urlBytes.constData())));
+        xmlParseDocument(ctxt);
+        xmlDocPtr parsed = ctxt->myDoc;
+        ctxt->myDoc = nullptr;
+        loads =
+            parsed && ctxt->wellFormed && !failedParse(ctxt, parsed, collector, d.validateOnParse);
+        decided = loads && !state.needsTree && !declaresGeneralEntities(parsed);
+        // A parse that stopped early leaves elements open to the validator.
+        while (ctxt->vctxt.vstateNr > 0)
+            xmlValidatePopElement(&ctxt->vctxt, parsed, nullptr, nullptr);
+        // The validator's stack is its user's to free, as the text reader does.
+        xmlFree(ctxt->vctxt.vstateTab);
+        ctxt->vctxt.vstateTab = nullptr;
+        ctxt->vctxt.vstateMax = 0;
+        xmlFreeParserCtxt(ctxt);
+        if (parsed) xmlFreeDoc(parsed);
+    }
+    if (decided) {
+        d.parseError = {};
+        return true;
+    }
+    return parseInto(d, bytes, url, dtdFolder, false);
 }
 
 bool fail(DocumentData& d, long code, const QString& reason, const QString& url) {
@@ -371,7 +655,7 @@ bool Document::loadBytesOfFile(const QByteArray& bytes, const QString& path) {
 }
 
 bool Document::wouldLoadBytesOfFile(const QByteArray& bytes, const QString& path) {
-    return parseInto(data(), bytes, path, QFileInfo(path).absolutePath(), false);
+    return streamingWouldLoad(data(), bytes, path, QFileInfo(path).absolutePath());
 }
 
 bool Document::loadXML(const QString& text) {

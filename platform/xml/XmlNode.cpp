@@ -345,6 +345,10 @@ void Node::setAttributeBytes(std::string_view name, std::string_view value) {
     require();
     xmlAttrPtr attr = m_node->type == XML_ELEMENT_NODE ? findAttribute(m_node, name) : nullptr;
     xmlNodePtr text = attr ? attr->children : nullptr;
+    // The value it holds already: nothing changes.
+    if (text && text->type == XML_TEXT_NODE && !text->next && text->content &&
+        std::string_view(reinterpret_cast<const char*>(text->content)) == value)
+        return;
     if (!text || text->type != XML_TEXT_NODE || text->next || !text->content ||
         xmlIsID(attr->doc, m_node, attr)) {
         setAttribute(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),

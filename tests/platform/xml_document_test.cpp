@@ -321,6 +321,112 @@ TEST_F(XmlTest, TheCheckOfSavedBytesAnswersAsTheLoadWithoutKeepingThem) {
     }
 }
 
+// The check decides every kind of fault a load refuses as the load does,
+// also far into a long document, where a check that forgot what it had read
+// (an ID, a reference) would let it pass; and a good document passes.
+TEST_F(XmlTest, TheCheckOfSavedBytesRefusesWhatTheLoadRefuses) {
+    write(QStringLiteral("model.dtd"),
+          "<!ELEMENT Doc (Head, Body)><!ELEMENT Head (#PCDATA)><!ELEMENT Body (Para*)>"
+          "<!ELEMENT Para (Text, Note?)><!ELEMENT Text (#PCDATA|B)*><!ELEMENT B (#PCDATA)>"
+          "<!ELEMENT Note EMPTY><!ATTLIST Para ID ID #REQUIRED Level CDATA #REQUIRED "
+          "Kind (a|b) \"a\" See IDREF #IMPLIED Fixed CDATA #FIXED \"f\">");
+    const QString path = dir.filePath(QStringLiteral("saved.kv3Doc"));
+    const QByteArray external = "<!DOCTYPE Doc SYSTEM \"model.dtd\">";
+    const QByteArray internal =
+        "<!DOCTYPE Doc [<!ELEMENT Doc (Head, Body)><!ELEMENT Head (#PCDATA)>"
+        "<!ELEMENT Body (Para*)><!ELEMENT Para (Text, Note?)><!ELEMENT Text (#PCDATA|B)*>"
+        "<!ELEMENT B (#PCDATA)><!ELEMENT Note EMPTY><!ATTLIST Para ID ID #REQUIRED "
+        "Level CDATA #REQUIRED Kind (a|b) \"a\" See IDREF #IMPLIED Fixed CDATA #FIXED \"f\">"
+        "<!ENTITY good \"<B>bold</B>\"><!ENTITY bad \"<Note/>\"><!ENTITY loop \"&loop2;\">"
+        "<!ENTITY loop2 \"&loop;\">]>";
+    // Many good paragraphs before and after the one under test.
+    QByteArray many;
+    for (int i = 1; i <= 400; ++i)
+        many += "<Para ID=\"P" + QByteArray::number(i) + "\" Level=\"2\"><Text>Paragraph " +
+                QByteArray::number(i) + " <B>[x]</B> text</Text>" + (i % 7 ? "" : "<Note/>") +
+                "</Para>\n";
+    const auto doc = [&](const QByteArray& head, const QByteArray& para) {
+        return head + "<Doc><Head>h</Head><Body>\n" + many + para + "\n" +
+               QByteArray(many).replace("ID=\"P", "ID=\"Q").replace("See=\"P", "See=\"Q") +
+               "</Body></Doc>\n";
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        {"good, DTD beside", doc(external, "<Para ID=\"X\" Level=\"1\" See=\"P3\"><Text/></Para>"),
+         true},
+        {"good, own DTD", doc(internal, "<Para ID=\"X\" Level=\"1\"><Text>&good;</Text></Para>"),
+         true},
+        {"good, no type", "<Doc><Para><Text/></Para></Doc>", true},
+        {"unclosed element", doc(external, "<Para ID=\"X\" Level=\"1\"><Text>open</Para>"), false},
+        {"ends early", doc(external, "").left(5000), false},
+        {"undeclared element", doc(external, "<Para ID=\"X\" Level=\"1\"><Bad/></Para>"), false},
+        {"children in the wrong order",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><Note/><Text/></Para>"), false},
+        {"a child missing", doc(external, "<Para ID=\"X\" Level=\"1\"></Para>"), false},
+        {"text in element content", doc(external, "<Para ID=\"X\" Level=\"1\">t<Text/></Para>"),
+         false},
+        {"a section of text in element content",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><![CDATA[t]]><Text/></Para>"), false},
+        {"content in an empty element",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><Text/><Note> </Note></Para>"), false},
+        {"undeclared attribute",
+         doc(external, "<Para ID=\"X\" Level=\"1\" Other=\"o\"><Text/></Para>"), false},
+        {"required attribute missing", doc(external, "<Para ID=\"X\"><Text/></Para>"), false},
+        {"value outside its list",
+         doc(external, "<Para ID=\"X\" Level=\"1\" Kind=\"c\"><Text/></Para>"), false},
+        {"fixed value changed",
+         doc(external, "<Para ID=\"X\" Level=\"1\" Fixed=\"g\"><Text/></Para>"), false},
+        {"ID used twice, far apart", doc(external, "<Para ID=\"P1\" Level=\"1\"><Text/></Para>"),
+         false},
+        {"ID not a name", doc(external, "<Para ID=\"1\" Level=\"1\"><Text/></Para>"), false},
+        {"reference to no ID",
+         doc(external, "<Para ID=\"X\" Level=\"1\" See=\"Nowhere\"><Text/></Para>"), false},
+        {"a comment in an empty element",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><Text/><Note><!--c--></Note></Para>"), false},
+        {"an instruction in an empty element",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><Text/><Note><?pi x?></Note></Para>"), false},
+        {"spaces in an empty element",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><Text/><Note> </Note></Para>"), false},
+        {"comments and spaces in element content",
+         doc(external, "<Para ID=\"X\" Level=\"1\"> <!--c--> <Text/><?pi x?></Para>"), true},
+        {"an empty section of text in element content",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><![CDATA[ ]]><Text/></Para>"), false},
+        {"an ID in spaces",
+         doc(external, "<Para ID=\" X \" Level=\"1\" See=\" X \"><Text/></Para>"), true},
+        {"wrong root", external + "<Body/>", false},
+        {"empty type declaration", "<!DOCTYPE Doc []><Doc/>", false},
+        {"no DTD beside a named one", "<!DOCTYPE Doc SYSTEM \"none.dtd\"><Doc/>", false},
+        {"bad character", doc(external, "<Para ID=\"X\" Level=\"1\"><Text>b&#11;c</Text></Para>"),
+         false},
+        {"undefined entity", doc(internal, "<Para ID=\"X\" Level=\"1\"><Text>&nope;</Text></Para>"),
+         false},
+        {"entity loop", doc(internal, "<Para ID=\"X\" Level=\"1\"><Text>&loop;</Text></Para>"),
+         false},
+        {"entity brings invalid content",
+         doc(internal, "<Para ID=\"X\" Level=\"1\"><Text>&bad;</Text></Para>"), false},
+        {"external entity", "<!DOCTYPE Doc [<!ENTITY e SYSTEM \"/etc/hostname\">]><Doc>&e;</Doc>",
+         false},
+        {"too deep",
+         "<Doc>" + QByteArray("<B>").repeated(300) + QByteArray("</B>").repeated(300) + "</Doc>",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document loadedOne = Document::New();
+        loadedOne.setValidateOnParse(true);
+        ASSERT_EQ(loadedOne.loadBytesOfFile(c.bytes, path), c.loads)
+            << loadedOne.parseError().reason.toStdString();
+        Document checked = Document::New();
+        checked.setValidateOnParse(true);
+        EXPECT_EQ(checked.wouldLoadBytesOfFile(c.bytes, path), c.loads);
+        EXPECT_EQ(checked.parseError().reason, loadedOne.parseError().reason);
+        EXPECT_EQ(checked.parseError().line, loadedOne.parseError().line);
+    }
+}
+
 TEST_F(XmlTest, AttributeValuesTheDtdSuppliesAreThere) {
     Document doc = loaded("<!DOCTYPE r [<!ELEMENT r (p*)><!ELEMENT p EMPTY>"
                           "<!ATTLIST p Selected CDATA \"1\" Kind CDATA #FIXED \"fixed\" "
