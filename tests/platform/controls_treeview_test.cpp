@@ -1,4 +1,5 @@
 #include "ControlsTestSupport.h"
+#include "DrawnTree.h"
 #include "platform/common/Picture.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
@@ -7,8 +8,7 @@
 
 #include <QPixmap>
 #include <QTest>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,16 +19,20 @@ using korvel::TreeNodes;
 using korvel::TreeView;
 namespace errs = korvel::controlerrors;
 
+using korvel::testing::DrawnRowOf;
+using korvel::testing::DrawnRows;
 using korvel::testing::ErrorNumberOf;
 
 namespace {
 
 // Node texts in the order the tree shows them (depth first).
 QStringList TextsInDisplayOrder(const TreeView& tree) {
-    QStringList texts;
-    for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it)
-        texts << (*it)->text(0);
-    return texts;
+    return korvel::testing::DrawnTexts(tree);
+}
+
+// Whether the drawing widget shows the child nodes of the node with the text.
+bool ShownUnfolded(const TreeView& tree, const QString& text) {
+    return DrawnRowOf(tree, text).expanded;
 }
 
 std::unique_ptr<TreeView> MakeTree() {
@@ -146,13 +150,11 @@ TEST(ControlsTreeView, DrawnPicturesAndColoursFollowEachNodeAndTheImageList) {
     add(Qt::black);
     tree->setImageList(&images);
     const auto drawnItem = [](const TreeNodePtr& node) {
-        for (QTreeWidgetItemIterator it(node->Tree()->Widget()); *it; ++it)
-            if ((*it)->text(0) == node->Text()) return *it;
-        return static_cast<QTreeWidgetItem*>(nullptr);
+        return DrawnRowOf(*node->Tree(), node->Text());
     };
     // The colour of the picture drawn for the node; invalid for none.
     const auto drawnColour = [&drawnItem](const TreeNodePtr& node) {
-        const QIcon icon = drawnItem(node)->icon(0);
+        const QIcon icon = drawnItem(node).icon;
         return icon.isNull() ? QColor() : icon.pixmap(14, 14).toImage().pixelColor(7, 7);
     };
     auto a = tree->Nodes().Add("A", "a", 1);
@@ -178,11 +180,11 @@ TEST(ControlsTreeView, DrawnPicturesAndColoursFollowEachNodeAndTheImageList) {
     a->setForeColor(0x0000FF);
     b->setForeColor(0x0000FF);
     b->setBackColor(0xFFFFFF);
-    EXPECT_EQ(drawnItem(a)->background(0).color(), QColor(Qt::yellow));
-    EXPECT_EQ(drawnItem(b)->background(0).color(), QColor(Qt::white));
-    EXPECT_EQ(drawnItem(c)->background(0).color(), QColor(Qt::white));
-    EXPECT_EQ(drawnItem(a)->foreground(0).color(), QColor(Qt::red));
-    EXPECT_EQ(drawnItem(b)->foreground(0).color(), QColor(Qt::red));
+    EXPECT_EQ(drawnItem(a).back, QColor(Qt::yellow));
+    EXPECT_EQ(drawnItem(b).back, QColor(Qt::white));
+    EXPECT_EQ(drawnItem(c).back, QColor(Qt::white));
+    EXPECT_EQ(drawnItem(a).fore, QColor(Qt::red));
+    EXPECT_EQ(drawnItem(b).fore, QColor(Qt::red));
 }
 
 TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
@@ -199,9 +201,9 @@ TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
     auto grandchild = nodes.Add(child, TreeNodes::Child, "P2", "two");
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(root->Expanded());
-    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->isExpanded()) << "the child node is shown";
+    EXPECT_TRUE(ShownUnfolded(*tree, "root")) << "the child node is shown";
     EXPECT_FALSE(child->Expanded());
-    EXPECT_FALSE(tree->Widget()->topLevelItem(0)->child(0)->isExpanded());
+    EXPECT_FALSE(ShownUnfolded(*tree, "one"));
     root->setExpanded(false);
     root->setExpanded(false); // no change, no event
     child->setExpanded(true);
@@ -234,9 +236,9 @@ TEST(ControlsTreeView, ANodeKeptExpandedShowsItsFirstChildNodesWithoutAnEvent) {
     nodes.Add(kept, TreeNodes::Child, "P4", "and the next");
     nodes.Add(left, TreeNodes::Child, "P5", "stays folded");
     EXPECT_TRUE(kept->Expanded());
-    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->child(0)->isExpanded());
+    EXPECT_TRUE(ShownUnfolded(*tree, "kept expanded"));
     EXPECT_FALSE(left->Expanded());
-    EXPECT_FALSE(tree->Widget()->topLevelItem(0)->child(1)->isExpanded());
+    EXPECT_FALSE(ShownUnfolded(*tree, "never expanded"));
     EXPECT_EQ(events, 0);
 
     // Folded by the user and emptied, it keeps the state it was left in.
@@ -267,8 +269,8 @@ TEST(ControlsTreeView, ClickOnANodeGivesMouseEventsAndNodeClick) {
     auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "paragraph one");
     root->setExpanded(true);
     QCoreApplication::processEvents();
-    QTreeWidget* widget = tree->Widget();
-    const QRect itemRect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    QTreeView* widget = tree->Widget();
+    const QRect itemRect = widget->visualRect(DrawnRowOf(*tree, "paragraph one").index);
     const QPoint onText = itemRect.topLeft() + QPoint(10, itemRect.height() / 2);
 
     QStringList events;
@@ -309,8 +311,8 @@ TEST(ControlsTreeView, HitTestFindsTheNodeOnlyOverItsPictureAndText) {
     auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "paragraph", 1);
     root->setExpanded(true);
     QCoreApplication::processEvents();
-    QTreeWidget* widget = tree->Widget();
-    const QRect rect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    QTreeView* widget = tree->Widget();
+    const QRect rect = widget->visualRect(DrawnRowOf(*tree, "paragraph").index);
     const QPoint start = widget->viewport()->mapTo(tree.get(), rect.topLeft());
     const double y = korvel::Twips::FromPixelsY(start.y() + rect.height() / 2);
     const double x = korvel::Twips::FromPixelsX(start.x() + 3); // on the picture
@@ -364,8 +366,8 @@ TEST(ControlsTreeView, PressBesideANodeSelectsNothing) {
     root->setExpanded(true);
     tree->setSelectedItem(root);
     QCoreApplication::processEvents();
-    QTreeWidget* widget = tree->Widget();
-    const QRect rect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    QTreeView* widget = tree->Widget();
+    const QRect rect = widget->visualRect(DrawnRowOf(*tree, "one").index);
     int clicks = 0;
     QObject::connect(tree.get(), &TreeView::NodeClick, [&](const TreeNodePtr&) { ++clicks; });
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, QPoint(290, rect.center().y()));
@@ -396,18 +398,12 @@ QStringList Described(TreeView& tree) {
                              n->Expanded() ? "expanded" : "folded"}
                      .join('|');
     }
-    for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it) {
-        const QTreeWidgetItem* item = *it;
-        int depth = 0;
-        for (auto* p = item->parent(); p; p = p->parent())
-            ++depth;
+    for (const korvel::testing::DrawnRow& row : DrawnRows(tree)) {
         // A leaf draws no state of its own.
-        const char* state = item->childCount() == 0 ? "leaf"
-                            : item->isExpanded()    ? "expanded"
-                                                    : "folded";
-        lines << QStringList{QString(depth, '.') + item->text(0), state,
-                             item->icon(0).isNull() ? "no picture" : "picture",
-                             item->background(0).color().name(), item->foreground(0).color().name()}
+        const char* state = !row.hasChildren ? "leaf" : row.expanded ? "expanded" : "folded";
+        lines << QStringList{QString(row.depth, '.') + row.text, state,
+                             row.icon.isNull() ? "no picture" : "picture", row.back.name(),
+                             row.fore.name()}
                      .join('|');
     }
     const TreeNodePtr selected = tree.SelectedItem();
@@ -524,7 +520,7 @@ TEST(ControlsTreeView, TheDrawnTreeIsWholeWhenABuildIsAskedForIt) {
     nodes.Add("P2", TreeNodes::Previous, "P3", "three");
     tree->EndBuild();
     EXPECT_EQ(TextsInDisplayOrder(*tree), (QStringList{"root", "one", "three", "two"}));
-    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(ShownUnfolded(*tree, "root"));
     EXPECT_EQ(tree->SelectedItem(), child);
 
     // A tree that goes while a build holds nodes frees them.
@@ -572,8 +568,8 @@ TEST(ControlsTreeView, RemovingSiblingsTogetherLeavesWhatRemovingThemOneByOneLea
     };
     const auto state = [](TreeView& tree) {
         QStringList lines;
-        for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it)
-            lines << (*it)->text(0) + ((*it)->isExpanded() ? "+" : "");
+        for (const korvel::testing::DrawnRow& row : DrawnRows(tree))
+            lines << row.text + (row.expanded ? "+" : "");
         const TreeNodePtr current = tree.SelectedItem();
         lines << "current " + (current ? current->Key() : QStringLiteral("none"));
         TreeNodes& nodes = tree.Nodes();
