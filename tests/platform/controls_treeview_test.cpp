@@ -6,6 +6,7 @@
 #include "platform/controls/ImageList.h"
 #include "platform/controls/TreeView.h"
 
+#include <QAbstractItemModelTester>
 #include <QPixmap>
 #include <QTest>
 #include <QTreeView>
@@ -495,6 +496,9 @@ TEST(ControlsTreeView, ABuildShowsWhatAddingOneByOneShows) {
                 for (int i = 0; i < 120; ++i)
                     RandomStep(*tree, random, made);
                 if (built) tree->EndBuild();
+                // And edits after the build.
+                for (int i = 0; i < 40; ++i)
+                    RandomStep(*tree, random, made);
                 described[built] = Described(*tree);
             }
             EXPECT_EQ(FirstDifference(described[1], described[0]), "")
@@ -592,4 +596,194 @@ TEST(ControlsTreeView, RemovingSiblingsTogetherLeavesWhatRemovingThemOneByOneLea
             if (oneByOne->Nodes().Exists(key)) oneByOne->Nodes().Remove(key);
         EXPECT_EQ(state(*together), state(*oneByOne)) << c.name;
     }
+}
+
+namespace {
+
+// The warnings the model checker gives while it watches a tree's rows.
+class ModelChecked {
+public:
+    explicit ModelChecked(TreeView& tree)
+        : m_tester(tree.Widget()->model(),
+                   QAbstractItemModelTester::FailureReportingMode::Warning) {
+        s_failures.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (type == QtWarningMsg && context.category &&
+                    QByteArray(context.category) == "qt.modeltest")
+                    s_failures << message;
+            });
+    }
+    ~ModelChecked() { qInstallMessageHandler(m_previous); }
+    ModelChecked(const ModelChecked&) = delete;
+    ModelChecked& operator=(const ModelChecked&) = delete;
+    static QStringList Failures() { return s_failures; }
+
+private:
+    QAbstractItemModelTester m_tester;
+    QtMessageHandler m_previous = nullptr;
+    static inline QStringList s_failures;
+};
+
+// A root with the children C1..Cn, each with one grandchild G1..Gn.
+TreeNodePtr RootWithChildren(TreeView& tree, int children) {
+    auto& nodes = tree.Nodes();
+    auto root = nodes.Add("R", "root");
+    for (int i = 1; i <= children; ++i) {
+        auto child = nodes.Add(root, TreeNodes::Child, QStringLiteral("C%1").arg(i),
+                               QStringLiteral("c%1").arg(i));
+        nodes.Add(child, TreeNodes::Child, QStringLiteral("G%1").arg(i),
+                  QStringLiteral("g%1").arg(i));
+        child->setExpanded(i % 2 == 0);
+    }
+    root->setExpanded(true);
+    return root;
+}
+
+// The keys of the rows under a node, as the drawing widget's model gives them.
+QStringList RowKeysUnder(const TreeView& tree, const QModelIndex& parent) {
+    QStringList keys;
+    const QAbstractItemModel* model = tree.Widget()->model();
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        const TreeNodePtr node = tree.NodeOf(index);
+        keys << (node ? node->Key() : QStringLiteral("?"));
+    }
+    return keys;
+}
+
+// The rows whose child rows name another parent than the row itself, in the
+// whole tree.
+QStringList RowsWithLostChildren(const TreeView& tree) {
+    QStringList lost;
+    const QAbstractItemModel* model = tree.Widget()->model();
+    for (const korvel::testing::DrawnRow& row : DrawnRows(tree))
+        for (int r = 0; r < model->rowCount(row.index); ++r)
+            if (model->parent(model->index(r, 0, row.index)) != row.index) lost << row.text;
+    return lost;
+}
+
+} // namespace
+
+// The rows of the model follow the nodes through runs removed from the middle
+// of their siblings, a parent emptied and given a child again, and new nodes
+// put in between; the model checker sees every change.
+TEST(ControlsTreeView, TheDrawnRowsFollowRunsRemovedAndAddedAmongSiblings) {
+    auto tree = MakeTree();
+    ModelChecked checked(*tree);
+    auto& nodes = tree->Nodes();
+    auto root = RootWithChildren(*tree, 8);
+    tree->setSelectedItem(nodes.Item("C8"));
+    const QModelIndex rootRow = DrawnRowOf(*tree, "root").index;
+
+    nodes.Remove({nodes.Item("C3"), nodes.Item("C4"), nodes.Item("C5"), nodes.Item("C7")});
+    EXPECT_EQ(RowKeysUnder(*tree, rootRow), (QStringList{"C1", "C2", "C6", "C8"}));
+    EXPECT_EQ(tree->SelectedItem(), nodes.Item("C8")) << "the current row is elsewhere";
+    EXPECT_EQ(RowsWithLostChildren(*tree), QStringList());
+    nodes.Add("C6", TreeNodes::Previous, "N1", "n1");
+    nodes.Add("C1", TreeNodes::Next, "N2", "n2");
+    EXPECT_EQ(RowKeysUnder(*tree, rootRow), (QStringList{"C1", "N2", "C2", "N1", "C6", "C8"}));
+    EXPECT_EQ(TextsInDisplayOrder(*tree),
+              (QStringList{"root", "c1", "g1", "n2", "c2", "g2", "n1", "c6", "g6", "c8", "g8"}));
+    EXPECT_EQ(tree->SelectedItem(), nodes.Item("C8"));
+    EXPECT_EQ(RowsWithLostChildren(*tree), QStringList());
+
+    // Emptied, a parent draws no box; its next child shows the state kept.
+    auto c2 = nodes.Item("C2");
+    nodes.Remove("G2");
+    const korvel::testing::DrawnRow emptied = DrawnRowOf(*tree, "c2");
+    EXPECT_FALSE(emptied.hasChildren);
+    EXPECT_TRUE(tree->Widget()->model()->flags(emptied.index) & Qt::ItemNeverHasChildren);
+    EXPECT_TRUE(c2->Expanded());
+    nodes.Add(c2, TreeNodes::Child, "G2b", "g2b");
+    EXPECT_TRUE(DrawnRowOf(*tree, "c2").hasChildren);
+    EXPECT_TRUE(ShownUnfolded(*tree, "c2"));
+    auto c6 = nodes.Item("C6");
+    nodes.Remove("G6");
+    c6->setExpanded(true); // kept for the next child, which shows unfolded
+    nodes.Add(c6, TreeNodes::Child, "G6b", "g6b");
+    EXPECT_TRUE(ShownUnfolded(*tree, "c6"));
+
+    // Every child at once, then the root itself.
+    std::vector<TreeNodePtr> all;
+    for (const QString& key : RowKeysUnder(*tree, rootRow))
+        all.push_back(nodes.Item(key));
+    EXPECT_EQ(nodes.Remove(all).size(), 10);
+    EXPECT_FALSE(DrawnRowOf(*tree, "root").hasChildren);
+    EXPECT_EQ(nodes.Count(), 1);
+    nodes.Remove("R");
+    EXPECT_EQ(tree->Widget()->model()->rowCount({}), 0);
+    EXPECT_EQ(tree->SelectedItem(), nullptr);
+    EXPECT_TRUE(root->IsRemoved());
+    EXPECT_EQ(ModelChecked::Failures(), QStringList());
+}
+
+// Indexes close up after removals of nodes whose descendants were added
+// after other nodes, and of a node together with one of its own descendants.
+TEST(ControlsTreeView, IndexesCloseUpAfterNestedRemovals) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    auto a = nodes.Add("A", "a");                    // 1
+    auto b = nodes.Add("B", "b");                    // 2
+    nodes.Add(a, TreeNodes::Child, "A1", "a1");      // 3
+    nodes.Add(b, TreeNodes::Child, "B1", "b1");      // 4
+    nodes.Add("A1", TreeNodes::Child, "A11", "a11"); // 5
+    auto c = nodes.Add("C", "c");                    // 6
+    nodes.Add("B1", TreeNodes::Child, "B11", "b11"); // 7
+    // A descendant listed before its ancestor goes with it, once.
+    const QStringList gone = nodes.Remove({nodes.Item("A11"), a, nodes.Item("A1")});
+    EXPECT_EQ(gone.size(), 3);
+    QStringList order;
+    for (int i = 1; i <= nodes.Count(); ++i)
+        order << nodes.Item(i)->Key() + QString::number(nodes.Item(i)->Index());
+    EXPECT_EQ(order, (QStringList{"B1", "B12", "C3", "B114"}));
+    nodes.Remove("B1");
+    EXPECT_EQ(c->Index(), 2);
+    EXPECT_EQ(nodes.Count(), 2);
+    EXPECT_EQ(TextsInDisplayOrder(*tree), (QStringList{"b", "c"}));
+}
+
+// The current node stays current while nodes elsewhere come and go, and a
+// build followed by edits still draws the current node it had.
+TEST(ControlsTreeView, TheCurrentNodeSurvivesChangesElsewhere) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    RootWithChildren(*tree, 6);
+    auto current = nodes.Item("G4");
+    nodes.Item("C4")->setExpanded(true);
+    tree->setSelectedItem(current);
+    nodes.Remove("C2");
+    nodes.Remove({nodes.Item("G5"), nodes.Item("C1")});
+    nodes.Add("C6", TreeNodes::Child, "G6b", "g6b");
+    EXPECT_EQ(tree->SelectedItem(), current);
+    tree->BeginBuild();
+    nodes.Remove("C3");
+    nodes.Add("C4", TreeNodes::Previous, "N", "n");
+    tree->EndBuild();
+    EXPECT_EQ(tree->SelectedItem(), current);
+    nodes.Remove("N");
+    current->setText("g4'");
+    EXPECT_EQ(tree->SelectedItem(), current);
+    EXPECT_EQ(tree->Widget()->currentIndex(), DrawnRowOf(*tree, "g4'").index);
+}
+
+// Removed and cleared nodes are freed once no handle holds them; a handle
+// still held reads as removed.
+TEST(ControlsTreeView, NodesGoFromMemoryWhenRemovedOrCleared) {
+    auto tree = MakeTree();
+    auto root = RootWithChildren(*tree, 4);
+    std::vector<std::weak_ptr<korvel::TreeNode>> watched;
+    for (int i = 1; i <= tree->Nodes().Count(); ++i)
+        watched.push_back(tree->Nodes().Item(i));
+    std::weak_ptr<korvel::TreeNode> removed = tree->Nodes().Item("C2");
+    tree->Nodes().Remove("C2");
+    EXPECT_TRUE(removed.expired());
+    tree->BeginBuild();
+    tree->Nodes().Add(root, TreeNodes::Child, "late", "late");
+    tree->Nodes().Clear();
+    tree->EndBuild();
+    for (const auto& node : watched)
+        if (node.lock() != root) EXPECT_TRUE(node.expired());
+    EXPECT_TRUE(root->IsRemoved());
+    EXPECT_EQ(ErrorNumberOf([&] { (void)root->Children(); }), errs::NodeRemoved);
 }

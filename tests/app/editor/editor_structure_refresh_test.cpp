@@ -740,6 +740,8 @@ QStringList rowsUnlikeTheirNodes(TreeView& tree) {
 TEST_F(EditorRefreshTest, ABuildShowsWhatAddingEachNodeShows) {
     for (const unsigned seed : kSeeds) {
         const QByteArray doc = randomDocument(seed, kParagraphs);
+        // The first open sizes the window's columns; the ones compared come after it.
+        openSettled(doc);
         openSettled(doc);
         const Shown opened = shownNow();
         const QStringList drawn = drawnTree(*editor->tvTreeView);
