@@ -207,12 +207,13 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint pos = event->position().toPoint();
-        m_pressed = indexAt(pos);
-        m_pressedOnItem = m_pressed.isValid() && HitRect(m_pressed).contains(pos);
+        const QModelIndex pressed = indexAt(pos);
+        m_pressed = m_owner.NodeOf(pressed);
+        m_pressedOnItem = pressed.isValid() && HitRect(pressed).contains(pos);
         // Only a press on a node's picture or text selects it; one on its
         // expand box (left of the node) expands or collapses; the blank
         // space right of a node and below the last one selects nothing.
-        const bool onDecoration = m_pressed.isValid() && pos.x() < visualRect(m_pressed).left();
+        const bool onDecoration = pressed.isValid() && pos.x() < visualRect(pressed).left();
         if (m_pressedOnItem || onDecoration)
             QTreeView::mousePressEvent(event);
         else
@@ -230,17 +231,15 @@ protected:
                              KeyCodes::ShiftOf(event->modifiers()), twips.x(), twips.y());
         // The handlers above may have changed the tree: the press counts as
         // a click only on the node it began on, if that is still there.
-        const QModelIndex released = indexAt(pos);
-        const bool click = event->button() == Qt::LeftButton && m_pressed.isValid() &&
-                           released == m_pressed && m_pressedOnItem;
-        m_pressed = QPersistentModelIndex();
-        if (click) {
-            if (auto node = m_owner.NodeOf(released)) emit m_owner.NodeClick(node);
-        }
+        const TreeNodePtr released = m_owner.NodeOf(indexAt(pos));
+        const bool click = event->button() == Qt::LeftButton && released &&
+                           released == m_pressed.lock() && m_pressedOnItem;
+        m_pressed.reset();
+        if (click) emit m_owner.NodeClick(released);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        m_pressed = QPersistentModelIndex();
+        m_pressed.reset();
         QTreeView::mouseDoubleClickEvent(event);
         if (event->button() == Qt::LeftButton) emit m_owner.DblClick();
     }
@@ -262,7 +261,7 @@ protected:
 
 private:
     TreeView& m_owner;
-    QPersistentModelIndex m_pressed;
+    std::weak_ptr<TreeNode> m_pressed;
     bool m_pressedOnItem = false;
 };
 

@@ -787,3 +787,33 @@ TEST(ControlsTreeView, NodesGoFromMemoryWhenRemovedOrCleared) {
     EXPECT_TRUE(root->IsRemoved());
     EXPECT_EQ(ErrorNumberOf([&] { (void)root->Children(); }), errs::NodeRemoved);
 }
+
+// A click counts on the node it began on even when the MouseUp handler builds
+// part of the tree again; none when that handler removed the node.
+TEST(ControlsTreeView, AClickSurvivesABuildInItsMouseUpButNotTheNodeGoing) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    auto root = nodes.Add("P0", "root");
+    auto child = nodes.Add(root, TreeNodes::Child, "P1", "paragraph one");
+    root->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeView* widget = tree->Widget();
+    const QRect itemRect = widget->visualRect(DrawnRowOf(*tree, "paragraph one").index);
+    const QPoint onText = itemRect.topLeft() + QPoint(10, itemRect.height() / 2);
+    bool removeIt = false;
+    QObject::connect(tree.get(), &TreeView::MouseUp, [&](int, int, double, double) {
+        tree->BeginBuild();
+        if (removeIt) nodes.Remove("P1");
+        nodes.Add(root, TreeNodes::Child, "", "added in a build");
+        tree->EndBuild();
+    });
+    QStringList clicked;
+    QObject::connect(tree.get(), &TreeView::NodeClick,
+                     [&](const TreeNodePtr& node) { clicked << node->Key(); });
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_EQ(clicked, QStringList{"P1"});
+    removeIt = true;
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_EQ(clicked, QStringList{"P1"});
+    EXPECT_TRUE(child->IsRemoved());
+}
