@@ -350,11 +350,10 @@ void TreeView::Changed(const TreeNode& node) {
 void TreeView::AllChanged() {
     if (m_held) return;
     // Nothing but texts, pictures and colours changed: the rows keep their
-    // places and heights. One range over the top-level rows has the drawing
-    // widget draw every row again, the ones below them too.
-    const int tops = static_cast<int>(m_root->m_children.size());
-    if (tops == 0) return;
-    emit m_model->dataChanged(m_model->index(0, 0, {}), m_model->index(tops - 1, 0, {}));
+    // places and heights, and drawing them again shows the new ones. The
+    // model's range signal would have the drawing widget measure every row
+    // of the range again, which on many thousand rows is most of the cost.
+    m_widget->viewport()->update();
 }
 
 TreeView::TreeView(QWidget* parent) : QWidget(parent), m_nodes(*this) {
