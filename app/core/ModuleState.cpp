@@ -1,7 +1,6 @@
 #include "app/core/ModuleState.h"
 
 #include "platform/common/Twips.h"
-#include "platform/controls/TreeView.h"
 #include "platform/dialogs/MsgBox.h"
 
 #include <vector>
@@ -99,7 +98,6 @@ void ResetModuleState() {
     // The layers' process-wide switches that tests turn.
     Twips::SetDpiOverride(0);
     SetMsgBoxDefaultTitle(QStringLiteral("KorvelV3"));
-    TreeView::SetBuildsHeldApart(true);
     for (auto* r : resets())
         r();
 }

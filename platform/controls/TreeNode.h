@@ -5,8 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
-
-class QTreeWidgetItem;
+#include <vector>
 
 namespace korvel {
 
@@ -56,16 +55,32 @@ private:
     TreeNode() = default;
     void CheckAlive() const;
 
+    // Its row among its parent's child nodes. The rows of a parent's child
+    // nodes are kept right up to the first place a node came or went since
+    // they were last counted; the rest are counted again when asked for.
+    int Row() const;
+    // Cut loose from the tree once the drawing widget no longer shows it.
+    void Detach();
+
     TreeView* m_tree = nullptr;
-    QTreeWidgetItem* m_item = nullptr;
+    // The tree's hidden root for a top-level node.
+    TreeNode* m_parent = nullptr;
+    std::vector<TreeNode*> m_children;
+    mutable int m_row = 0;
+    mutable int m_rowsKnown = 0;
     int m_index = 0;
     int m_image = 0;
     QString m_key;
     QString m_tag;
+    QString m_text;
     std::optional<OleColor> m_back;
     std::optional<OleColor> m_fore;
-    // The state asked for; the drawing widget is told once the node has
-    // child nodes, as it keeps a record of its own for every expanded node.
+    // Positions in the tree's shared brushes; -1 for the default.
+    int m_backBrush = -1;
+    int m_foreBrush = -1;
+    bool m_bold = false;
+    // Expanded or not, also while the node has no child nodes: the state it
+    // shows once it has some.
     bool m_expanded = false;
 };
 

@@ -5,12 +5,13 @@
 #include "platform/controls/ImageList.h"
 #include "platform/controls/KeyCodes.h"
 
+#include <QAbstractItemModel>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -26,29 +27,121 @@ Error TreeError(long number, const QString& description) {
     return Error(number, description, QStringLiteral("TreeView"));
 }
 
+TreeNode* NodeAt(const QModelIndex& index) {
+    return static_cast<TreeNode*>(index.internalPointer());
+}
+
 } // namespace
+
+// The rows the drawing widget shows: one column, each row a node of the tree,
+// addressed by the node itself.
+class TreeView::Model : public QAbstractItemModel {
+public:
+    explicit Model(TreeView& owner) : QAbstractItemModel(&owner), m_owner(owner) {}
+
+    using QAbstractItemModel::beginInsertRows;
+    using QAbstractItemModel::beginRemoveRows;
+    using QAbstractItemModel::beginResetModel;
+    using QAbstractItemModel::endInsertRows;
+    using QAbstractItemModel::endRemoveRows;
+    using QAbstractItemModel::endResetModel;
+
+    QModelIndex IndexOf(const TreeNode& node) const {
+        return createIndex(node.Row(), 0, const_cast<TreeNode*>(&node));
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
+        if (column != 0 || row < 0 || parent.column() > 0) return {};
+        const TreeNode& under = Under(parent);
+        if (row >= static_cast<int>(under.m_children.size())) return {};
+        return createIndex(row, 0, under.m_children[static_cast<std::size_t>(row)]);
+    }
+
+    QModelIndex parent(const QModelIndex& child) const override {
+        if (!child.isValid()) return {};
+        const TreeNode* up = NodeAt(child)->m_parent;
+        if (!up || up == m_owner.m_root.get()) return {};
+        return IndexOf(*up);
+    }
+
+    int rowCount(const QModelIndex& parent) const override {
+        if (parent.column() > 0) return 0;
+        return static_cast<int>(Under(parent).m_children.size());
+    }
+
+    int columnCount(const QModelIndex&) const override { return 1; }
+
+    bool hasChildren(const QModelIndex& parent) const override {
+        return parent.column() <= 0 && !Under(parent).m_children.empty();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return {};
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        // The drawing widget looks no further for a leaf's expanded state;
+        // it asks again once the node has child nodes.
+        if (NodeAt(index)->m_children.empty()) flags |= Qt::ItemNeverHasChildren;
+        return flags;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const TreeNode& node = *NodeAt(index);
+        switch (role) {
+        case Qt::DisplayRole:
+            return node.m_text;
+        case Qt::DecorationRole:
+            if (node.m_image > 0 && m_owner.m_images && node.m_image <= m_owner.m_images->Count())
+                return m_owner.IconOf(node.m_image);
+            return {};
+        case Qt::BackgroundRole:
+            return Brush(node.m_backBrush);
+        case Qt::ForegroundRole:
+            return Brush(node.m_foreBrush);
+        case Qt::FontRole:
+            if (node.m_bold) {
+                QFont font;
+                font.setBold(true);
+                return font;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+private:
+    const TreeNode& Under(const QModelIndex& parent) const {
+        return parent.isValid() ? *NodeAt(parent) : *m_owner.m_root;
+    }
+    QVariant Brush(int position) const {
+        if (position < 0) return {};
+        return m_owner.m_brushes[static_cast<std::size_t>(position)];
+    }
+
+    TreeView& m_owner;
+};
 
 // The drawing widget: it draws the dotted tree lines with plus and minus boxes
 // and turns its input into the tree's events.
-class TreeView::DrawingWidget : public QTreeWidget {
+class TreeView::DrawingWidget : public QTreeView {
 public:
-    explicit DrawingWidget(TreeView& owner) : QTreeWidget(&owner), m_owner(owner) {
-        setColumnCount(1);
+    explicit DrawingWidget(TreeView& owner) : QTreeView(&owner), m_owner(owner) {
         header()->hide();
         setUniformRowHeights(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
         setAutoExpandDelay(-1);
     }
 
-    QModelIndex IndexOf(QTreeWidgetItem* item) const {
-        return item ? indexFromItem(item) : QModelIndex();
-    }
-
-    QRect HitRect(QTreeWidgetItem* item) const {
-        QRect rect = visualItemRect(item);
+    QRect HitRect(const QModelIndex& index) const {
+        QRect rect = visualRect(index);
+        const TreeNode& node = *NodeAt(index);
         int width = 2 * kIconTextGap;
-        if (!item->icon(0).isNull()) width += iconSize().width() + kIconTextGap;
-        width += QFontMetrics(item->font(0)).horizontalAdvance(item->text(0));
+        if (!index.data(Qt::DecorationRole).isNull()) width += iconSize().width() + kIconTextGap;
+        QFont shown = font();
+        shown.setBold(node.m_bold);
+        width += QFontMetrics(shown).horizontalAdvance(node.m_text);
         rect.setWidth(width);
         return rect;
     }
@@ -56,23 +149,21 @@ public:
 protected:
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override {
-        QTreeWidgetItem* item = itemFromIndex(index);
-        if (!item) return;
+        const TreeNode* node = NodeAt(index);
+        if (!node || !node->m_parent) return;
+        const TreeNode* root = m_owner.m_root.get();
         painter->save();
         painter->fillRect(rect, palette().color(QPalette::Base));
         const int indent = indentation();
         const bool rootLines = rootIsDecorated();
         int depth = 0;
-        for (auto* p = item->parent(); p; p = p->parent())
+        for (const TreeNode* p = node->m_parent; p && p != root; p = p->m_parent)
             ++depth;
         auto columnLeft = [&](int level) {
             return rect.left() + (rootLines ? level : level - 1) * indent;
         };
-        auto hasNextSibling = [](QTreeWidgetItem* node) {
-            QTreeWidgetItem* parent = node->parent();
-            if (parent) return parent->indexOfChild(node) < parent->childCount() - 1;
-            QTreeWidget* tree = node->treeWidget();
-            return tree->indexOfTopLevelItem(node) < tree->topLevelItemCount() - 1;
+        auto hasNextSibling = [](const TreeNode* n) {
+            return n->Row() < static_cast<int>(n->m_parent->m_children.size()) - 1;
         };
         QPen pen(palette().color(QPalette::Dark));
         pen.setStyle(Qt::DotLine);
@@ -80,24 +171,25 @@ protected:
         const int midY = rect.top() + rect.height() / 2;
         if (rootLines || depth > 0) {
             const int midX = columnLeft(depth) + indent / 2;
-            const bool above = depth > 0 || (item->treeWidget()->indexOfTopLevelItem(item) > 0);
+            const bool above = depth > 0 || node->Row() > 0;
             painter->drawLine(midX, above ? rect.top() : midY, midX,
-                              hasNextSibling(item) ? rect.bottom() : midY);
+                              hasNextSibling(node) ? rect.bottom() : midY);
             painter->drawLine(midX, midY, columnLeft(depth) + indent - 1, midY);
-            if (item->childCount() > 0) {
+            if (!node->m_children.empty()) {
                 const QRect box(midX - 4, midY - 4, 8, 8);
                 painter->setPen(palette().color(QPalette::Dark));
                 painter->fillRect(box, palette().color(QPalette::Base));
                 painter->drawRect(box);
                 painter->setPen(palette().color(QPalette::Text));
                 painter->drawLine(box.left() + 2, midY, box.right() - 2, midY);
-                if (!item->isExpanded())
+                if (!isExpanded(index))
                     painter->drawLine(midX, box.top() + 2, midX, box.bottom() - 2);
                 painter->setPen(pen);
             }
         }
         int level = depth - 1;
-        for (auto* ancestor = item->parent(); ancestor; ancestor = ancestor->parent(), --level) {
+        for (const TreeNode* ancestor = node->m_parent; ancestor && ancestor != root;
+             ancestor = ancestor->m_parent, --level) {
             if ((rootLines || level > 0) && hasNextSibling(ancestor)) {
                 const int x = columnLeft(level) + indent / 2;
                 painter->drawLine(x, rect.top(), x, rect.bottom());
@@ -106,16 +198,24 @@ protected:
         painter->restore();
     }
 
+    bool viewportEvent(QEvent* event) override {
+        // A window shown in the middle of a build (a message) draws the
+        // tree as it stands, and the pointer meets it so.
+        m_owner.AttachBuilt();
+        return QTreeView::viewportEvent(event);
+    }
+
     void mousePressEvent(QMouseEvent* event) override {
         const QPoint pos = event->position().toPoint();
-        m_pressed = itemAt(pos);
-        m_pressedOnItem = m_pressed && HitRect(m_pressed).contains(pos);
+        const QModelIndex pressed = indexAt(pos);
+        m_pressed = m_owner.NodeOf(pressed);
+        m_pressedOnItem = pressed.isValid() && HitRect(pressed).contains(pos);
         // Only a press on a node's picture or text selects it; one on its
         // expand box (left of the node) expands or collapses; the blank
         // space right of a node and below the last one selects nothing.
-        const bool onDecoration = m_pressed && pos.x() < visualItemRect(m_pressed).left();
+        const bool onDecoration = pressed.isValid() && pos.x() < visualRect(pressed).left();
         if (m_pressedOnItem || onDecoration)
-            QTreeWidget::mousePressEvent(event);
+            QTreeView::mousePressEvent(event);
         else
             setFocus(Qt::MouseFocusReason);
         const QPointF twips = m_owner.ToTwips(viewport()->mapTo(&m_owner, pos));
@@ -125,199 +225,45 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         const QPoint pos = event->position().toPoint();
-        QTreeWidget::mouseReleaseEvent(event);
+        QTreeView::mouseReleaseEvent(event);
         const QPointF twips = m_owner.ToTwips(viewport()->mapTo(&m_owner, pos));
         emit m_owner.MouseUp(KeyCodes::ButtonOf(event->button()),
                              KeyCodes::ShiftOf(event->modifiers()), twips.x(), twips.y());
-        QTreeWidgetItem* released = itemAt(pos);
-        const bool click = event->button() == Qt::LeftButton && m_pressed &&
-                           released == m_pressed && m_pressedOnItem;
-        m_pressed = nullptr;
-        if (click) {
-            if (auto node = m_owner.NodeOf(released)) emit m_owner.NodeClick(node);
-        }
+        // The handlers above may have changed the tree: the press counts as
+        // a click only on the node it began on, if that is still there.
+        const TreeNodePtr released = m_owner.NodeOf(indexAt(pos));
+        const bool click = event->button() == Qt::LeftButton && released &&
+                           released == m_pressed.lock() && m_pressedOnItem;
+        m_pressed.reset();
+        if (click) emit m_owner.NodeClick(released);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        m_pressed = nullptr;
-        QTreeWidget::mouseDoubleClickEvent(event);
+        m_pressed.reset();
+        QTreeView::mouseDoubleClickEvent(event);
         if (event->button() == Qt::LeftButton) emit m_owner.DblClick();
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        QTreeWidgetItem* before = currentItem();
-        QTreeWidget::keyPressEvent(event);
-        QTreeWidgetItem* after = currentItem();
-        if (after && after != before) {
+        m_owner.AttachBuilt();
+        const QModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        const QModelIndex after = currentIndex();
+        if (after.isValid() && after != before) {
             if (auto node = m_owner.NodeOf(after)) emit m_owner.NodeClick(node);
         }
     }
 
     void focusInEvent(QFocusEvent* event) override {
-        QTreeWidget::focusInEvent(event);
+        QTreeView::focusInEvent(event);
         emit m_owner.GotFocus();
-    }
-
-    void paintEvent(QPaintEvent* event) override {
-        // A window shown in the middle of a build (a message) draws the
-        // tree as it stands.
-        m_owner.AttachBuilt();
-        QTreeWidget::paintEvent(event);
     }
 
 private:
     TreeView& m_owner;
-    QTreeWidgetItem* m_pressed = nullptr;
+    std::weak_ptr<TreeNode> m_pressed;
     bool m_pressedOnItem = false;
 };
-
-// ---- TreeNode -------------------------------------------------------------
-
-void TreeNode::CheckAlive() const {
-    if (!m_tree)
-        throw TreeError(controlerrors::NodeRemoved,
-                        QStringLiteral("The node has been removed from its tree"));
-}
-
-QString TreeNode::Key() const {
-    CheckAlive();
-    return m_key;
-}
-
-void TreeNode::setKey(const QString& key) {
-    CheckAlive();
-    if (key == m_key) return;
-    if (!key.isEmpty() && m_tree->m_byKey.contains(key))
-        throw TreeError(controlerrors::KeyNotUnique,
-                        QStringLiteral("Key is not unique in collection: ") + key);
-    if (!m_key.isEmpty()) m_tree->m_byKey.remove(m_key);
-    m_key = key;
-    if (!key.isEmpty()) m_tree->m_byKey.insert(key, this);
-}
-
-QString TreeNode::Text() const {
-    CheckAlive();
-    return m_item->text(0);
-}
-
-void TreeNode::setText(const QString& text) {
-    CheckAlive();
-    m_item->setText(0, text);
-}
-
-QString TreeNode::Tag() const {
-    CheckAlive();
-    return m_tag;
-}
-
-void TreeNode::setTag(const QString& tag) {
-    CheckAlive();
-    m_tag = tag;
-}
-
-int TreeNode::Image() const {
-    CheckAlive();
-    return m_image;
-}
-
-void TreeNode::setImage(int index) {
-    CheckAlive();
-    m_tree->CheckImage(index);
-    m_image = index;
-    m_tree->ApplyImage(*this);
-}
-
-OleColor TreeNode::BackColor() const {
-    CheckAlive();
-    return m_back.value_or(Colors::WindowBackground);
-}
-
-void TreeNode::setBackColor(OleColor color) {
-    CheckAlive();
-    Colors::Check(color);
-    m_back = color;
-    m_item->setBackground(0, m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette())));
-}
-
-OleColor TreeNode::ForeColor() const {
-    CheckAlive();
-    return m_fore.value_or(Colors::WindowText);
-}
-
-void TreeNode::setForeColor(OleColor color) {
-    CheckAlive();
-    Colors::Check(color);
-    m_fore = color;
-    m_item->setForeground(0, m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette())));
-}
-
-bool TreeNode::Bold() const {
-    CheckAlive();
-    return m_item->font(0).bold();
-}
-
-void TreeNode::setBold(bool bold) {
-    CheckAlive();
-    QFont font = m_item->font(0);
-    font.setBold(bold);
-    m_item->setFont(0, font);
-}
-
-bool TreeNode::Expanded() const {
-    CheckAlive();
-    return m_item->childCount() > 0 && m_item->treeWidget() ? m_item->isExpanded() : m_expanded;
-}
-
-void TreeNode::setExpanded(bool expanded) {
-    CheckAlive();
-    const bool was = Expanded();
-    m_expanded = expanded;
-    // A node without child nodes is kept out of the drawing widget's record:
-    // every node in it makes each later removal of a node slower.
-    if (m_item->childCount() == 0) {
-        // The drawing widget may still hold the node expanded from child
-        // nodes it had; that record would show the next ones unfolded.
-        if (!expanded && m_item->treeWidget() && m_item->isExpanded()) m_item->setExpanded(false);
-        return;
-    }
-    if (m_item->treeWidget()) {
-        m_item->setExpanded(expanded);
-        return;
-    }
-    // Held apart by a build: shown so when the build ends, and told now, as
-    // the drawing widget tells it.
-    if (was == expanded) return;
-    if (expanded)
-        emit m_tree->Expand(shared_from_this());
-    else
-        emit m_tree->Collapse(shared_from_this());
-}
-
-void TreeNode::EnsureVisible() {
-    CheckAlive();
-    m_tree->AttachBuilt();
-    m_tree->m_widget->scrollToItem(m_item);
-}
-
-TreeNodePtr TreeNode::Parent() const {
-    CheckAlive();
-    return m_tree->NodeOf(m_item->parent());
-}
-
-TreeNodePtr TreeNode::Child() const {
-    CheckAlive();
-    return m_tree->NodeOf(m_item->child(0));
-}
-
-int TreeNode::Children() const {
-    CheckAlive();
-    return m_item->childCount();
-}
-
-int TreeNode::Index() const {
-    CheckAlive();
-    return m_index;
-}
 
 // ---- TreeNodes ------------------------------------------------------------
 
@@ -381,83 +327,71 @@ bool TreeNodes::Exists(const QString& key) const {
 
 // ---- TreeView -------------------------------------------------------------
 
-// Within an appearance batch the model's signals are held back; a change of
-// the tree's structure must reach the drawing widget, so it lets them through.
-class TreeView::StructureChange {
-public:
-    explicit StructureChange(TreeView& tree) : m_model(tree.m_widget->model()) {
-        m_held = m_model->signalsBlocked();
-        if (m_held) m_model->blockSignals(false);
-    }
-    ~StructureChange() {
-        if (m_held) m_model->blockSignals(true);
-    }
-    StructureChange(const StructureChange&) = delete;
-    StructureChange& operator=(const StructureChange&) = delete;
-
-private:
-    QAbstractItemModel* m_model;
-    bool m_held = false;
-};
-
 void TreeView::BeginAppearanceBatch() {
-    if (m_appearanceBatch++ == 0) m_widget->model()->blockSignals(true);
+    ++m_appearanceBatch;
 }
 
 void TreeView::EndAppearanceBatch() {
     if (m_appearanceBatch == 0 || --m_appearanceBatch > 0) return;
-    m_widget->model()->blockSignals(false);
-    // Nothing but pictures and colours changed meanwhile: the rows keep their
-    // places and heights, and drawing them again shows the new ones.
+    if (!std::exchange(m_appearanceChanged, false)) return;
+    AllChanged();
+}
+
+void TreeView::Changed(const TreeNode& node) {
+    if (m_held) return;
+    if (m_appearanceBatch > 0) {
+        m_appearanceChanged = true;
+        return;
+    }
+    const QModelIndex index = IndexOf(&node);
+    emit m_model->dataChanged(index, index);
+}
+
+void TreeView::AllChanged() {
+    if (m_held) return;
+    // Nothing but texts, pictures and colours changed: the rows keep their
+    // places and heights, and drawing them again shows the new ones. The
+    // model's range signal would have the drawing widget measure every row
+    // of the range again, which on many thousand rows is most of the cost.
     m_widget->viewport()->update();
 }
 
 TreeView::TreeView(QWidget* parent) : QWidget(parent), m_nodes(*this) {
+    struct Made : TreeNode {};
+    m_root = std::make_shared<Made>();
+    m_root->m_tree = this;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_model = new Model(*this);
     m_widget = new DrawingWidget(*this);
+    m_widget->setModel(m_model);
     layout->addWidget(m_widget);
     setFocusProxy(m_widget);
     setLineStyle(TreeLines);
-    connect(m_widget, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { ItemExpanded(item, true); });
-    connect(m_widget, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* item) { ItemExpanded(item, false); });
+    connect(m_widget, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { ItemExpanded(index, true); });
+    connect(m_widget, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { ItemExpanded(index, false); });
 }
 
 TreeView::~TreeView() {
-    // Handles that outlive the tree must read as removed.
-    for (auto& node : m_list) {
-        node->m_tree = nullptr;
-        node->m_item = nullptr;
-    }
-    if (m_detachedTops)
-        for (QTreeWidgetItem* top : *m_detachedTops)
-            delete top;
-    // The drawing widget goes first, while the maps its signals reach still exist.
+    // The drawing widget goes first, while the nodes its rows point at exist.
     delete m_widget;
     m_widget = nullptr;
+    // Handles that outlive the tree must read as removed.
+    for (auto& node : m_list)
+        node->Detach();
+    m_root->Detach();
 }
 
-QTreeWidget* TreeView::Widget() const {
+QTreeView* TreeView::Widget() const {
     AttachBuilt();
     return m_widget;
 }
 
-namespace {
-bool g_buildsHeldApart = true;
-} // namespace
-
-void TreeView::SetBuildsHeldApart(bool heldApart) {
-    g_buildsHeldApart = heldApart;
-}
-
 void TreeView::BeginBuild() {
-    if (m_building++ > 0 || !g_buildsHeldApart) return;
-    m_currentBeforeBuild = m_widget->currentItem();
-    const StructureChange change(*this);
-    const QList<QTreeWidgetItem*> tops = m_widget->invisibleRootItem()->takeChildren();
-    m_detachedTops = std::make_unique<std::vector<QTreeWidgetItem*>>(tops.begin(), tops.end());
+    if (m_building++ > 0) return;
+    m_buildMayHold = true;
 }
 
 void TreeView::EndBuild() {
@@ -465,54 +399,64 @@ void TreeView::EndBuild() {
     AttachBuilt();
 }
 
+void TreeView::HoldForBuild() {
+    if (m_held || !m_buildMayHold) return;
+    m_currentBeforeBuild = NodeAt(m_widget->currentIndex());
+    m_model->beginResetModel();
+    m_held = true;
+}
+
 void TreeView::AttachBuilt() const {
-    if (!Detached()) return;
     auto& self = const_cast<TreeView&>(*this);
-    const std::unique_ptr<std::vector<QTreeWidgetItem*>> tops = std::move(m_detachedTops);
-    QTreeWidgetItem* const current = std::exchange(m_currentBeforeBuild, nullptr);
-    const StructureChange change(self);
-    m_widget->addTopLevelItems(QList<QTreeWidgetItem*>(tops->begin(), tops->end()));
+    self.m_buildMayHold = false;
+    if (!m_held) return;
+    self.m_held = false;
+    TreeNode* const current = std::exchange(self.m_currentBeforeBuild, nullptr);
+    m_model->endResetModel();
+    self.m_goneWhileHeld.clear();
     // Each node kept expanded shows so once it has child nodes, as it does
     // when they are added one by one; that is no expansion to tell.
     self.m_quietExpansion = true;
     for (const TreeNodePtr& node : m_list)
-        if (node->m_expanded && node->m_item->childCount() > 0) node->m_item->setExpanded(true);
+        if (node->m_expanded && !node->m_children.empty())
+            m_widget->setExpanded(IndexOf(node.get()), true);
     self.m_quietExpansion = false;
     // Made current again without scrolling to it, which would unfold the
     // nodes above it.
     if (current) {
         const bool scrolls = m_widget->hasAutoScroll();
         m_widget->setAutoScroll(false);
-        m_widget->setCurrentItem(current);
+        m_widget->setCurrentIndex(IndexOf(current));
         m_widget->setAutoScroll(scrolls);
     }
 }
 
-void TreeView::CurrentLeaving(QTreeWidgetItem* going) {
-    QTreeWidgetItem* const current = m_currentBeforeBuild;
+void TreeView::CurrentLeaving(TreeNode* going) {
+    TreeNode* const current = m_currentBeforeBuild;
     bool under = false;
-    for (QTreeWidgetItem* up = current; up && !under; up = up->parent())
+    for (TreeNode* up = current; up && up != m_root.get() && !under; up = up->m_parent)
         under = up == going;
     if (!under) return;
     // A node below the one that goes is no longer current; the one that
     // goes hands over to the row above it, else to the row below, else to none.
     m_currentBeforeBuild = nullptr;
     if (current != going) return;
-    QTreeWidgetItem* const parent = going->parent();
-    const int count = parent ? parent->childCount() : static_cast<int>(m_detachedTops->size());
-    const auto at = [&](int i) { return parent ? parent->child(i) : (*m_detachedTops)[i]; };
-    int row = 0;
-    while (row < count && at(row) != going)
-        ++row;
+    const std::vector<TreeNode*>& siblings = going->m_parent->m_children;
+    const auto row = static_cast<std::size_t>(going->Row());
     if (row > 0)
-        m_currentBeforeBuild = at(row - 1);
-    else if (row + 1 < count)
-        m_currentBeforeBuild = at(row + 1);
+        m_currentBeforeBuild = siblings[row - 1];
+    else if (row + 1 < siblings.size())
+        m_currentBeforeBuild = siblings[row + 1];
 }
 
-TreeNodePtr TreeView::NodeOf(QTreeWidgetItem* item) const {
-    TreeNode* node = item ? m_byItem.value(item) : nullptr;
-    return node ? node->shared_from_this() : nullptr;
+TreeNodePtr TreeView::NodeOf(const QModelIndex& index) const {
+    TreeNode* node = index.isValid() && index.model() == m_model ? NodeAt(index) : nullptr;
+    return node && node->m_tree == this ? node->shared_from_this() : nullptr;
+}
+
+QModelIndex TreeView::IndexOf(const TreeNode* node) const {
+    if (!node || node == m_root.get()) return {};
+    return m_model->IndexOf(*node);
 }
 
 TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, const QString& key,
@@ -526,78 +470,83 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
                         QStringLiteral("Key is not unique in collection: ") + key);
     CheckImage(image);
 
-    const StructureChange change(*this);
-    auto* item = new QTreeWidgetItem();
-    item->setText(0, text);
+    TreeNode* const anchor = relative.get();
+    TreeNode* parent = anchor ? anchor->m_parent : m_root.get();
+    std::size_t position = parent->m_children.size();
+    if (anchor) {
+        switch (relationship) {
+        case TreeNodes::Next:
+            position = static_cast<std::size_t>(anchor->Row()) + 1;
+            break;
+        case TreeNodes::Previous:
+            position = static_cast<std::size_t>(anchor->Row());
+            break;
+        case TreeNodes::Child:
+            parent = anchor;
+            position = parent->m_children.size();
+            break;
+        default:
+            break;
+        }
+    }
+
     // The node and its handle's count in one allocation.
     struct Made : TreeNode {};
     TreeNodePtr node = std::make_shared<Made>();
     node->m_tree = this;
-    node->m_item = item;
     node->m_key = key;
+    node->m_text = text;
     node->m_image = image;
-    // The picture goes on before the item is in the drawing widget, which
-    // would otherwise redraw it.
-    ApplyImage(*node);
 
-    QTreeWidgetItem* anchor = relative ? relative->m_item : nullptr;
-    QTreeWidgetItem* parent = anchor ? anchor->parent() : nullptr;
-    std::vector<QTreeWidgetItem*>* detachedTops = Detached() ? m_detachedTops.get() : nullptr;
-    auto insertAt = [&](QTreeWidgetItem* under, int position) {
-        if (under)
-            under->insertChild(position, item);
-        else if (detachedTops)
-            detachedTops->insert(detachedTops->begin() + position, item);
-        else
-            m_widget->insertTopLevelItem(position, item);
-    };
-    auto positionOf = [&](QTreeWidgetItem* n) {
-        if (parent) return parent->indexOfChild(n);
-        if (detachedTops)
-            return static_cast<int>(std::find(detachedTops->begin(), detachedTops->end(), n) -
-                                    detachedTops->begin());
-        return m_widget->indexOfTopLevelItem(n);
-    };
-    auto countUnder = [&](QTreeWidgetItem* under) {
-        if (under) return under->childCount();
-        return detachedTops ? static_cast<int>(detachedTops->size())
-                            : m_widget->topLevelItemCount();
-    };
-    if (!anchor) {
-        insertAt(nullptr, countUnder(nullptr));
-    } else {
-        switch (relationship) {
-        case TreeNodes::Last:
-            insertAt(parent, countUnder(parent));
-            break;
-        case TreeNodes::Next:
-            insertAt(parent, positionOf(anchor) + 1);
-            break;
-        case TreeNodes::Previous:
-            insertAt(parent, positionOf(anchor));
-            break;
-        case TreeNodes::Child:
-            anchor->addChild(item);
-            break;
-        }
+    HoldForBuild();
+    const bool told = !m_held;
+    if (told) {
+        const int row = static_cast<int>(position);
+        m_model->beginInsertRows(IndexOf(parent), row, row);
     }
-
-    // The first child node of a node kept expanded shows it expanded, as it
-    // would had the drawing widget known; that is no expansion to tell.
-    if (QTreeWidgetItem* up = item->parent(); up && up->childCount() == 1 && up->treeWidget()) {
-        TreeNode* owner = m_byItem.value(up);
-        if (owner && owner->m_expanded && !up->isExpanded()) {
-            m_quietExpansion = true;
-            up->setExpanded(true);
-            m_quietExpansion = false;
-        }
-    }
-
+    std::vector<TreeNode*>& siblings = parent->m_children;
+    const bool appended = position == siblings.size();
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(position), node.get());
+    node->m_parent = parent;
+    node->m_row = static_cast<int>(position);
+    if (appended && parent->m_rowsKnown == node->m_row)
+        ++parent->m_rowsKnown;
+    else
+        parent->m_rowsKnown = std::min(parent->m_rowsKnown, node->m_row);
     m_list.push_back(node);
     node->m_index = static_cast<int>(m_list.size());
-    m_byItem.insert(item, node.get());
     if (!key.isEmpty()) m_byKey.insert(key, node.get());
+    if (told) {
+        m_model->endInsertRows();
+        if (parent != m_root.get() && siblings.size() == 1) ShowKeptExpansion(*parent);
+    }
     return node;
+}
+
+void TreeView::ShowKeptExpansion(const TreeNode& node) {
+    // The first child node of a node kept expanded shows it expanded, as it
+    // would had the drawing widget known; that is no expansion to tell. The
+    // drawing widget may also still hold the node expanded from child nodes
+    // it had; that record would show the new ones unfolded.
+    const QModelIndex index = IndexOf(&node);
+    if (m_widget->isExpanded(index) == node.m_expanded) return;
+    m_quietExpansion = true;
+    m_widget->setExpanded(index, node.m_expanded);
+    m_quietExpansion = false;
+}
+
+void TreeView::SetViewExpanded(const TreeNode& node, bool expanded) {
+    m_widget->setExpanded(IndexOf(&node), expanded);
+}
+
+void TreeView::ScrollTo(const TreeNode& node) {
+    AttachBuilt();
+    // Every ancestor unfolds, from the nearest up, each telling its Expand.
+    for (TreeNode* up = node.m_parent; up && up != m_root.get(); up = up->m_parent) {
+        const QModelIndex index = IndexOf(up);
+        if (!m_widget->isExpanded(index)) m_widget->expand(index);
+    }
+    m_widget->scrollTo(IndexOf(&node));
 }
 
 void TreeView::RemoveNode(const TreeNodePtr& node) {
@@ -607,74 +556,79 @@ void TreeView::RemoveNode(const TreeNodePtr& node) {
 
 QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     QStringList keys;
-    std::vector<QTreeWidgetItem*> tops;
+    std::vector<TreeNode*> tops;
+    std::vector<TreeNodePtr> gone;
     // The nodes before the first that goes keep their places.
     std::size_t kept = m_list.size();
     for (const TreeNodePtr& node : nodes) {
         if (!node || node->m_tree != this) continue;
-        QTreeWidgetItem* top = node->m_item;
-        tops.push_back(top);
-        std::vector<QTreeWidgetItem*> pending{top};
+        tops.push_back(node.get());
+        std::vector<TreeNode*> pending{node.get()};
         while (!pending.empty()) {
-            QTreeWidgetItem* item = pending.back();
+            TreeNode* going = pending.back();
             pending.pop_back();
-            for (int i = 0; i < item->childCount(); ++i)
-                pending.push_back(item->child(i));
-            if (TreeNode* gone = m_byItem.take(item)) {
-                kept = std::min(kept, static_cast<std::size_t>(gone->m_index - 1));
-                if (!gone->m_key.isEmpty()) {
-                    m_byKey.remove(gone->m_key);
-                    keys << gone->m_key;
-                }
-                gone->m_tree = nullptr;
-                gone->m_item = nullptr;
+            // Listed before its ancestor: it and its descendants are counted.
+            if (going->m_tree != this) continue;
+            pending.insert(pending.end(), going->m_children.begin(), going->m_children.end());
+            kept = std::min(kept, static_cast<std::size_t>(going->m_index - 1));
+            if (!going->m_key.isEmpty()) {
+                m_byKey.remove(going->m_key);
+                keys << going->m_key;
             }
+            going->m_tree = nullptr;
+            gone.push_back(going->shared_from_this());
         }
     }
     if (tops.empty()) return keys;
-    const StructureChange change(*this);
+    // A node listed before its ancestor goes with the ancestor.
+    const auto underGoing = [this](const TreeNode* top) {
+        for (const TreeNode* up = top->m_parent; up && up != m_root.get(); up = up->m_parent)
+            if (up->m_tree != this) return true;
+        return false;
+    };
+    tops.erase(std::remove_if(tops.begin(), tops.end(), underGoing), tops.end());
+
+    HoldForBuild();
+    if (m_held) {
+        for (TreeNode* top : tops) {
+            CurrentLeaving(top);
+            std::vector<TreeNode*>& siblings = top->m_parent->m_children;
+            const int row = top->Row();
+            siblings.erase(siblings.begin() + row);
+            top->m_parent->m_rowsKnown = std::min(top->m_parent->m_rowsKnown, row);
+        }
+    } else {
+        RemoveRuns(tops);
+    }
     m_list.erase(std::remove_if(m_list.begin() + static_cast<std::ptrdiff_t>(kept), m_list.end(),
                                 [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
                  m_list.end());
-    // Deleting an item takes its child items with it.
-    if (Detached()) {
-        for (QTreeWidgetItem* top : tops) {
-            CurrentLeaving(top);
-            if (!top->parent())
-                m_detachedTops->erase(
-                    std::remove(m_detachedTops->begin(), m_detachedTops->end(), top),
-                    m_detachedTops->end());
-            delete top;
-        }
-    } else {
-        RemoveItemRuns(tops);
-    }
     Renumber(kept);
+    for (const TreeNodePtr& node : gone)
+        node->Detach();
+    if (m_held)
+        m_goneWhileHeld.insert(m_goneWhileHeld.end(), std::make_move_iterator(gone.begin()),
+                               std::make_move_iterator(gone.end()));
     return keys;
 }
 
-void TreeView::RemoveItemRuns(const std::vector<QTreeWidgetItem*>& tops) {
+void TreeView::RemoveRuns(const std::vector<TreeNode*>& tops) {
     // Each removal walks every persistent index of the drawing widget (one
-    // per unfolded node with children): the items that stand next to each
+    // per unfolded node with children): the nodes that stand next to each
     // other under one parent go in one removal rather than one by one. Taken
-    // one by one from the first, the current item of such a run moves on to
-    // the row after the run, else before it, as it does when the run goes at once.
+    // one by one from the first, the current node of such a run moves on to
+    // the row before the run, else after it, as it does when the run goes at once.
     struct Place {
-        QTreeWidgetItem* parent;
+        TreeNode* parent;
         int row;
     };
     std::vector<Place> places;
     places.reserve(tops.size());
-    for (QTreeWidgetItem* top : tops) {
-        QTreeWidgetItem* parent = top->parent();
-        const int row = parent ? parent->indexOfChild(top) : m_widget->indexOfTopLevelItem(top);
-        if (row >= 0) places.push_back({parent, row});
-    }
+    for (TreeNode* top : tops)
+        places.push_back({top->m_parent, top->Row()});
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-        return a.parent != b.parent ? std::less<QTreeWidgetItem*>()(a.parent, b.parent)
-                                    : a.row < b.row;
+        return a.parent != b.parent ? std::less<TreeNode*>()(a.parent, b.parent) : a.row < b.row;
     });
-    QAbstractItemModel* model = m_widget->model();
     // From the last run of each parent backwards, so that the rows of the
     // runs before stay where they were found.
     for (std::size_t end = places.size(); end > 0;) {
@@ -682,33 +636,35 @@ void TreeView::RemoveItemRuns(const std::vector<QTreeWidgetItem*>& tops) {
         while (first > 0 && places[first - 1].parent == places[first].parent &&
                places[first - 1].row + 1 == places[first].row)
             --first;
-        QTreeWidgetItem* parent = places[first].parent;
+        TreeNode* parent = places[first].parent;
         const int row = places[first].row;
         const int count = static_cast<int>(end - first);
-        if (count == 1 || !model->removeRows(row, count, m_widget->IndexOf(parent))) {
-            for (int i = row + count - 1; i >= row; --i)
-                delete (parent ? parent->child(i) : m_widget->topLevelItem(i));
-        }
+        m_model->beginRemoveRows(IndexOf(parent), row, row + count - 1);
+        std::vector<TreeNode*>& siblings = parent->m_children;
+        siblings.erase(siblings.begin() + row, siblings.begin() + row + count);
+        parent->m_rowsKnown = std::min(parent->m_rowsKnown, row);
+        m_model->endRemoveRows();
         end = first;
     }
 }
 
 void TreeView::ClearNodes() {
-    for (auto& node : m_list) {
-        node->m_tree = nullptr;
-        node->m_item = nullptr;
-    }
+    std::vector<TreeNodePtr> gone = std::move(m_list);
     m_list.clear();
     m_byKey.clear();
-    m_byItem.clear();
-    const StructureChange change(*this);
-    m_widget->clear();
-    if (Detached()) {
-        for (QTreeWidgetItem* top : *m_detachedTops)
-            delete top;
-        m_detachedTops->clear();
-    }
+    HoldForBuild();
+    const bool told = !m_held;
+    if (told) m_model->beginResetModel();
+    for (const TreeNodePtr& node : gone)
+        node->Detach();
+    m_root->m_children.clear();
+    m_root->m_rowsKnown = 0;
     m_currentBeforeBuild = nullptr;
+    if (told)
+        m_model->endResetModel();
+    else
+        m_goneWhileHeld.insert(m_goneWhileHeld.end(), std::make_move_iterator(gone.begin()),
+                               std::make_move_iterator(gone.end()));
 }
 
 void TreeView::Renumber(std::size_t from) {
@@ -731,37 +687,30 @@ void TreeView::CheckImage(int index) const {
                             .arg(m_images->Count()));
 }
 
-void TreeView::ApplyImage(TreeNode& node) {
-    if (node.m_image > 0 && m_images && node.m_image <= m_images->Count())
-        node.m_item->setIcon(0, IconOf(node.m_image));
-    else
-        node.m_item->setIcon(0, QIcon());
-}
-
-const QIcon& TreeView::IconOf(int index) {
-    if (m_icons.size() < static_cast<std::size_t>(index)) m_icons.resize(index);
-    auto& [picture, icon] = m_icons[index - 1];
-    const Picture current = m_images->Item(index);
-    if (picture != current || icon.isNull()) {
-        picture = current;
-        icon = QIcon(current.Pixmap());
+const QIcon& TreeView::IconOf(int index) const {
+    if (m_icons.size() < static_cast<std::size_t>(index))
+        m_icons.resize(static_cast<std::size_t>(index));
+    auto& [picture, icon] = m_icons[static_cast<std::size_t>(index) - 1];
+    if (icon.isNull()) {
+        picture = m_images->Item(index);
+        icon = QIcon(picture.Pixmap());
     }
     return icon;
 }
 
-const QBrush& TreeView::BrushOf(const QColor& color) {
-    for (const QBrush& brush : m_brushes)
-        if (brush.color() == color) return brush;
+int TreeView::BrushOf(const QColor& color) {
+    for (std::size_t i = 0; i < m_brushes.size(); ++i)
+        if (m_brushes[i].color() == color) return static_cast<int>(i);
     m_brushes.emplace_back(color);
-    return m_brushes.back();
+    return static_cast<int>(m_brushes.size()) - 1;
 }
 
 void TreeView::RefreshImages() {
+    // The icons are made again from the list as it now stands when drawn.
     m_icons.clear();
     if (m_images && m_images->ImageWidth() > 0)
         m_widget->setIconSize(QSize(m_images->ImageWidth(), m_images->ImageHeight()));
-    for (auto& node : m_list)
-        ApplyImage(*node);
+    AllChanged();
 }
 
 void TreeView::setImageList(korvel::ImageList* images) {
@@ -799,13 +748,13 @@ void TreeView::setIndentation(double twips) {
 
 TreeNodePtr TreeView::SelectedItem() const {
     AttachBuilt();
-    return NodeOf(m_widget->currentItem());
+    return NodeOf(m_widget->currentIndex());
 }
 
 void TreeView::setSelectedItem(const TreeNodePtr& node) {
     if (!node) {
         AttachBuilt();
-        m_widget->setCurrentItem(nullptr);
+        m_widget->setCurrentIndex(QModelIndex());
         return;
     }
     node->CheckAlive();
@@ -813,7 +762,7 @@ void TreeView::setSelectedItem(const TreeNodePtr& node) {
     if (node->m_tree != this)
         throw TreeError(controlerrors::ElementNotFound,
                         QStringLiteral("The node is not a node of this tree"));
-    m_widget->setCurrentItem(node->m_item);
+    m_widget->setCurrentIndex(IndexOf(node.get()));
 }
 
 QPointF TreeView::ToTwips(const QPoint& widgetPos) const {
@@ -824,22 +773,21 @@ TreeNodePtr TreeView::HitTest(double x, double y) const {
     AttachBuilt();
     const QPoint pos =
         m_widget->viewport()->mapFrom(this, QPoint(Twips::ToPixelsX(x), Twips::ToPixelsY(y)));
-    QTreeWidgetItem* item = m_widget->itemAt(pos);
-    if (!item || !m_widget->HitRect(item).contains(pos)) return nullptr;
-    return NodeOf(item);
+    const QModelIndex index = m_widget->indexAt(pos);
+    if (!index.isValid() || !m_widget->HitRect(index).contains(pos)) return nullptr;
+    return NodeOf(index);
 }
 
-void TreeView::ItemExpanded(QTreeWidgetItem* item, bool expanded) {
-    TreeNode* own = m_byItem.value(item);
-    if (own) own->m_expanded = expanded;
+void TreeView::ItemExpanded(const QModelIndex& index, bool expanded) {
+    TreeNode* own = index.isValid() ? NodeAt(index) : nullptr;
+    if (!own || own->m_tree != this) return;
+    own->m_expanded = expanded;
     // A node without child nodes only keeps the state for when it has some.
-    if (item->childCount() == 0 || m_quietExpansion) return;
-    if (auto node = NodeOf(item)) {
-        if (expanded)
-            emit Expand(node);
-        else
-            emit Collapse(node);
-    }
+    if (own->m_children.empty() || m_quietExpansion) return;
+    if (expanded)
+        emit Expand(own->shared_from_this());
+    else
+        emit Collapse(own->shared_from_this());
 }
 
 double TreeView::Left() const {

@@ -6,14 +6,14 @@
 #include <QBrush>
 #include <QHash>
 #include <QIcon>
+#include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace korvel {
 
@@ -103,23 +103,22 @@ public:
     void BeginAppearanceBatch();
     void EndAppearanceBatch();
 
-    // Nodes added between the two are put together apart from the drawing
-    // widget and handed to it in one piece at the end: the widget takes each
-    // node it is given one by one at a cost that on trees of many thousand
-    // nodes is most of a build. Meanwhile every property reads as usual; the
-    // end shows every node, picture, colour and expanded state as adding them
-    // one by one does, and raises no event of its own. Anything that needs
-    // the drawn tree (selection, hit tests, scrolling, painting) hands the
-    // nodes over at once. Builds nest.
+    // Nodes added or removed between the two reach the drawing widget in one
+    // piece at the end rather than one by one, which on trees of many
+    // thousand nodes is most of a build. Meanwhile every property reads as
+    // usual; the end shows every node, picture, colour and expanded state as
+    // adding them one by one does, and raises no event of its own. Anything
+    // that needs the drawn tree (selection, hit tests, scrolling, painting)
+    // hands the nodes over at once. Builds nest.
     void BeginBuild();
     void EndBuild();
-    // With false, builds add every node to the drawing widget at once, as
-    // without them; for comparing the two.
-    static void SetBuildsHeldApart(bool heldApart);
 
     // The widget that draws the tree, for placing the pointer and reading what
-    // is drawn; nodes are added and removed through Nodes() only.
-    QTreeWidget* Widget() const;
+    // is drawn; nodes are added and removed through Nodes() only. Its model
+    // gives each node's text, picture, colours and font by the usual roles.
+    QTreeView* Widget() const;
+    // The node a row of the drawing widget shows; none for another row.
+    TreeNodePtr NodeOf(const QModelIndex& index) const;
 
 signals:
     void NodeClick(const korvel::TreeNodePtr& node);
@@ -135,49 +134,62 @@ private:
     friend class TreeNodes;
     friend class TreeNode;
     class DrawingWidget;
+    class Model;
 
-    TreeNodePtr NodeOf(QTreeWidgetItem* item) const;
+    QModelIndex IndexOf(const TreeNode* node) const;
     TreeNodePtr Insert(const TreeNodePtr& relative, int relationship, const QString& key,
                        const QString& text, int image);
     void RemoveNode(const TreeNodePtr& node);
     QStringList RemoveNodes(const std::vector<TreeNodePtr>& nodes);
-    void RemoveItemRuns(const std::vector<QTreeWidgetItem*>& tops);
+    void RemoveRuns(const std::vector<TreeNode*>& tops);
     void ClearNodes();
     void CheckImage(int index) const;
-    void ApplyImage(TreeNode& node);
     // Every node showing a picture or colour shares one icon or brush: a
     // tree of many thousand nodes would otherwise hold as many copies.
-    const QIcon& IconOf(int index);
-    const QBrush& BrushOf(const QColor& color);
+    const QIcon& IconOf(int index) const;
+    int BrushOf(const QColor& color);
+    // A node's text, picture, colours or font changed.
+    void Changed(const TreeNode& node);
+    void AllChanged();
     void RefreshImages();
     // The indexes of the nodes from position from on.
     void Renumber(std::size_t from = 0);
-    class StructureChange;
-    void ItemExpanded(QTreeWidgetItem* item, bool expanded);
-    // The top-level items of a build, in their order; the drawing widget
-    // holds none of them yet.
-    bool Detached() const { return m_detachedTops != nullptr; }
+    void ItemExpanded(const QModelIndex& index, bool expanded);
+    // A node that has just got its first child node shows the state kept for it.
+    void ShowKeptExpansion(const TreeNode& node);
+    void SetViewExpanded(const TreeNode& node, bool expanded);
+    void ScrollTo(const TreeNode& node);
+    // While a build holds the changes back the drawing widget is told nothing;
+    // it takes the whole tree again when they are handed over.
+    bool Held() const { return m_held; }
+    void HoldForBuild();
     void AttachBuilt() const;
     // The node current when a build began goes the way the drawing widget
-    // moves its current row when the item goes.
-    void CurrentLeaving(QTreeWidgetItem* going);
+    // moves its current row when the node goes.
+    void CurrentLeaving(TreeNode* going);
     QPointF ToTwips(const QPoint& widgetPos) const;
 
     TreeNodes m_nodes;
+    Model* m_model = nullptr;
     DrawingWidget* m_widget = nullptr;
+    // The hidden parent of the top-level nodes.
+    TreeNodePtr m_root;
     std::vector<TreeNodePtr> m_list;
     QHash<QString, TreeNode*> m_byKey;
-    QHash<QTreeWidgetItem*, TreeNode*> m_byItem;
     QPointer<korvel::ImageList> m_images;
     // The icon made for each picture of the image list, by position from 1.
-    std::vector<std::pair<Picture, QIcon>> m_icons;
+    mutable std::vector<std::pair<Picture, QIcon>> m_icons;
     std::vector<QBrush> m_brushes;
     int m_appearanceBatch = 0;
+    bool m_appearanceChanged = false;
     int m_building = 0;
-    // While a build holds the nodes apart: its top-level items, and the node
-    // that was current when it began.
-    mutable std::unique_ptr<std::vector<QTreeWidgetItem*>> m_detachedTops;
-    mutable QTreeWidgetItem* m_currentBeforeBuild = nullptr;
+    // A build has begun and nothing has needed the drawn tree since.
+    bool m_buildMayHold = false;
+    bool m_held = false;
+    TreeNode* m_currentBeforeBuild = nullptr;
+    // Nodes removed while held stay in memory until the drawing widget has
+    // let go of every row it knew.
+    std::vector<TreeNodePtr> m_goneWhileHeld;
     bool m_quietExpansion = false;
     int m_lineStyle = TreeLines;
 };

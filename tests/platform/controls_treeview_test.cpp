@@ -1,14 +1,15 @@
 #include "ControlsTestSupport.h"
+#include "DrawnTree.h"
 #include "platform/common/Picture.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/TreeView.h"
 
+#include <QAbstractItemModelTester>
 #include <QPixmap>
 #include <QTest>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,16 +20,20 @@ using korvel::TreeNodes;
 using korvel::TreeView;
 namespace errs = korvel::controlerrors;
 
+using korvel::testing::DrawnRowOf;
+using korvel::testing::DrawnRows;
 using korvel::testing::ErrorNumberOf;
 
 namespace {
 
 // Node texts in the order the tree shows them (depth first).
 QStringList TextsInDisplayOrder(const TreeView& tree) {
-    QStringList texts;
-    for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it)
-        texts << (*it)->text(0);
-    return texts;
+    return korvel::testing::DrawnTexts(tree);
+}
+
+// Whether the drawing widget shows the child nodes of the node with the text.
+bool ShownUnfolded(const TreeView& tree, const QString& text) {
+    return DrawnRowOf(tree, text).expanded;
 }
 
 std::unique_ptr<TreeView> MakeTree() {
@@ -146,13 +151,11 @@ TEST(ControlsTreeView, DrawnPicturesAndColoursFollowEachNodeAndTheImageList) {
     add(Qt::black);
     tree->setImageList(&images);
     const auto drawnItem = [](const TreeNodePtr& node) {
-        for (QTreeWidgetItemIterator it(node->Tree()->Widget()); *it; ++it)
-            if ((*it)->text(0) == node->Text()) return *it;
-        return static_cast<QTreeWidgetItem*>(nullptr);
+        return DrawnRowOf(*node->Tree(), node->Text());
     };
     // The colour of the picture drawn for the node; invalid for none.
     const auto drawnColour = [&drawnItem](const TreeNodePtr& node) {
-        const QIcon icon = drawnItem(node)->icon(0);
+        const QIcon icon = drawnItem(node).icon;
         return icon.isNull() ? QColor() : icon.pixmap(14, 14).toImage().pixelColor(7, 7);
     };
     auto a = tree->Nodes().Add("A", "a", 1);
@@ -178,11 +181,11 @@ TEST(ControlsTreeView, DrawnPicturesAndColoursFollowEachNodeAndTheImageList) {
     a->setForeColor(0x0000FF);
     b->setForeColor(0x0000FF);
     b->setBackColor(0xFFFFFF);
-    EXPECT_EQ(drawnItem(a)->background(0).color(), QColor(Qt::yellow));
-    EXPECT_EQ(drawnItem(b)->background(0).color(), QColor(Qt::white));
-    EXPECT_EQ(drawnItem(c)->background(0).color(), QColor(Qt::white));
-    EXPECT_EQ(drawnItem(a)->foreground(0).color(), QColor(Qt::red));
-    EXPECT_EQ(drawnItem(b)->foreground(0).color(), QColor(Qt::red));
+    EXPECT_EQ(drawnItem(a).back, QColor(Qt::yellow));
+    EXPECT_EQ(drawnItem(b).back, QColor(Qt::white));
+    EXPECT_EQ(drawnItem(c).back, QColor(Qt::white));
+    EXPECT_EQ(drawnItem(a).fore, QColor(Qt::red));
+    EXPECT_EQ(drawnItem(b).fore, QColor(Qt::red));
 }
 
 TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
@@ -199,9 +202,9 @@ TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
     auto grandchild = nodes.Add(child, TreeNodes::Child, "P2", "two");
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(root->Expanded());
-    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->isExpanded()) << "the child node is shown";
+    EXPECT_TRUE(ShownUnfolded(*tree, "root")) << "the child node is shown";
     EXPECT_FALSE(child->Expanded());
-    EXPECT_FALSE(tree->Widget()->topLevelItem(0)->child(0)->isExpanded());
+    EXPECT_FALSE(ShownUnfolded(*tree, "one"));
     root->setExpanded(false);
     root->setExpanded(false); // no change, no event
     child->setExpanded(true);
@@ -234,9 +237,9 @@ TEST(ControlsTreeView, ANodeKeptExpandedShowsItsFirstChildNodesWithoutAnEvent) {
     nodes.Add(kept, TreeNodes::Child, "P4", "and the next");
     nodes.Add(left, TreeNodes::Child, "P5", "stays folded");
     EXPECT_TRUE(kept->Expanded());
-    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->child(0)->isExpanded());
+    EXPECT_TRUE(ShownUnfolded(*tree, "kept expanded"));
     EXPECT_FALSE(left->Expanded());
-    EXPECT_FALSE(tree->Widget()->topLevelItem(0)->child(1)->isExpanded());
+    EXPECT_FALSE(ShownUnfolded(*tree, "never expanded"));
     EXPECT_EQ(events, 0);
 
     // Folded by the user and emptied, it keeps the state it was left in.
@@ -267,8 +270,8 @@ TEST(ControlsTreeView, ClickOnANodeGivesMouseEventsAndNodeClick) {
     auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "paragraph one");
     root->setExpanded(true);
     QCoreApplication::processEvents();
-    QTreeWidget* widget = tree->Widget();
-    const QRect itemRect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    QTreeView* widget = tree->Widget();
+    const QRect itemRect = widget->visualRect(DrawnRowOf(*tree, "paragraph one").index);
     const QPoint onText = itemRect.topLeft() + QPoint(10, itemRect.height() / 2);
 
     QStringList events;
@@ -309,8 +312,8 @@ TEST(ControlsTreeView, HitTestFindsTheNodeOnlyOverItsPictureAndText) {
     auto child = tree->Nodes().Add(root, TreeNodes::Child, "P1", "paragraph", 1);
     root->setExpanded(true);
     QCoreApplication::processEvents();
-    QTreeWidget* widget = tree->Widget();
-    const QRect rect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    QTreeView* widget = tree->Widget();
+    const QRect rect = widget->visualRect(DrawnRowOf(*tree, "paragraph").index);
     const QPoint start = widget->viewport()->mapTo(tree.get(), rect.topLeft());
     const double y = korvel::Twips::FromPixelsY(start.y() + rect.height() / 2);
     const double x = korvel::Twips::FromPixelsX(start.x() + 3); // on the picture
@@ -364,8 +367,8 @@ TEST(ControlsTreeView, PressBesideANodeSelectsNothing) {
     root->setExpanded(true);
     tree->setSelectedItem(root);
     QCoreApplication::processEvents();
-    QTreeWidget* widget = tree->Widget();
-    const QRect rect = widget->visualItemRect(widget->topLevelItem(0)->child(0));
+    QTreeView* widget = tree->Widget();
+    const QRect rect = widget->visualRect(DrawnRowOf(*tree, "one").index);
     int clicks = 0;
     QObject::connect(tree.get(), &TreeView::NodeClick, [&](const TreeNodePtr&) { ++clicks; });
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, QPoint(290, rect.center().y()));
@@ -396,18 +399,12 @@ QStringList Described(TreeView& tree) {
                              n->Expanded() ? "expanded" : "folded"}
                      .join('|');
     }
-    for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it) {
-        const QTreeWidgetItem* item = *it;
-        int depth = 0;
-        for (auto* p = item->parent(); p; p = p->parent())
-            ++depth;
+    for (const korvel::testing::DrawnRow& row : DrawnRows(tree)) {
         // A leaf draws no state of its own.
-        const char* state = item->childCount() == 0 ? "leaf"
-                            : item->isExpanded()    ? "expanded"
-                                                    : "folded";
-        lines << QStringList{QString(depth, '.') + item->text(0), state,
-                             item->icon(0).isNull() ? "no picture" : "picture",
-                             item->background(0).color().name(), item->foreground(0).color().name()}
+        const char* state = !row.hasChildren ? "leaf" : row.expanded ? "expanded" : "folded";
+        lines << QStringList{QString(row.depth, '.') + row.text, state,
+                             row.icon.isNull() ? "no picture" : "picture", row.back.name(),
+                             row.fore.name()}
                      .join('|');
     }
     const TreeNodePtr selected = tree.SelectedItem();
@@ -499,6 +496,9 @@ TEST(ControlsTreeView, ABuildShowsWhatAddingOneByOneShows) {
                 for (int i = 0; i < 120; ++i)
                     RandomStep(*tree, random, made);
                 if (built) tree->EndBuild();
+                // And edits after the build.
+                for (int i = 0; i < 40; ++i)
+                    RandomStep(*tree, random, made);
                 described[built] = Described(*tree);
             }
             EXPECT_EQ(FirstDifference(described[1], described[0]), "")
@@ -524,7 +524,7 @@ TEST(ControlsTreeView, TheDrawnTreeIsWholeWhenABuildIsAskedForIt) {
     nodes.Add("P2", TreeNodes::Previous, "P3", "three");
     tree->EndBuild();
     EXPECT_EQ(TextsInDisplayOrder(*tree), (QStringList{"root", "one", "three", "two"}));
-    EXPECT_TRUE(tree->Widget()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(ShownUnfolded(*tree, "root"));
     EXPECT_EQ(tree->SelectedItem(), child);
 
     // A tree that goes while a build holds nodes frees them.
@@ -572,8 +572,8 @@ TEST(ControlsTreeView, RemovingSiblingsTogetherLeavesWhatRemovingThemOneByOneLea
     };
     const auto state = [](TreeView& tree) {
         QStringList lines;
-        for (QTreeWidgetItemIterator it(tree.Widget()); *it; ++it)
-            lines << (*it)->text(0) + ((*it)->isExpanded() ? "+" : "");
+        for (const korvel::testing::DrawnRow& row : DrawnRows(tree))
+            lines << row.text + (row.expanded ? "+" : "");
         const TreeNodePtr current = tree.SelectedItem();
         lines << "current " + (current ? current->Key() : QStringLiteral("none"));
         TreeNodes& nodes = tree.Nodes();
@@ -596,4 +596,224 @@ TEST(ControlsTreeView, RemovingSiblingsTogetherLeavesWhatRemovingThemOneByOneLea
             if (oneByOne->Nodes().Exists(key)) oneByOne->Nodes().Remove(key);
         EXPECT_EQ(state(*together), state(*oneByOne)) << c.name;
     }
+}
+
+namespace {
+
+// The warnings the model checker gives while it watches a tree's rows.
+class ModelChecked {
+public:
+    explicit ModelChecked(TreeView& tree)
+        : m_tester(tree.Widget()->model(),
+                   QAbstractItemModelTester::FailureReportingMode::Warning) {
+        s_failures.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (type == QtWarningMsg && context.category &&
+                    QByteArray(context.category) == "qt.modeltest")
+                    s_failures << message;
+            });
+    }
+    ~ModelChecked() { qInstallMessageHandler(m_previous); }
+    ModelChecked(const ModelChecked&) = delete;
+    ModelChecked& operator=(const ModelChecked&) = delete;
+    static QStringList Failures() { return s_failures; }
+
+private:
+    QAbstractItemModelTester m_tester;
+    QtMessageHandler m_previous = nullptr;
+    static inline QStringList s_failures;
+};
+
+// A root with the children C1..Cn, each with one grandchild G1..Gn.
+TreeNodePtr RootWithChildren(TreeView& tree, int children) {
+    auto& nodes = tree.Nodes();
+    auto root = nodes.Add("R", "root");
+    for (int i = 1; i <= children; ++i) {
+        auto child = nodes.Add(root, TreeNodes::Child, QStringLiteral("C%1").arg(i),
+                               QStringLiteral("c%1").arg(i));
+        nodes.Add(child, TreeNodes::Child, QStringLiteral("G%1").arg(i),
+                  QStringLiteral("g%1").arg(i));
+        child->setExpanded(i % 2 == 0);
+    }
+    root->setExpanded(true);
+    return root;
+}
+
+// The keys of the rows under a node, as the drawing widget's model gives them.
+QStringList RowKeysUnder(const TreeView& tree, const QModelIndex& parent) {
+    QStringList keys;
+    const QAbstractItemModel* model = tree.Widget()->model();
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        const TreeNodePtr node = tree.NodeOf(index);
+        keys << (node ? node->Key() : QStringLiteral("?"));
+    }
+    return keys;
+}
+
+// The rows whose child rows name another parent than the row itself, in the
+// whole tree.
+QStringList RowsWithLostChildren(const TreeView& tree) {
+    QStringList lost;
+    const QAbstractItemModel* model = tree.Widget()->model();
+    for (const korvel::testing::DrawnRow& row : DrawnRows(tree))
+        for (int r = 0; r < model->rowCount(row.index); ++r)
+            if (model->parent(model->index(r, 0, row.index)) != row.index) lost << row.text;
+    return lost;
+}
+
+} // namespace
+
+// The rows of the model follow the nodes through runs removed from the middle
+// of their siblings, a parent emptied and given a child again, and new nodes
+// put in between; the model checker sees every change.
+TEST(ControlsTreeView, TheDrawnRowsFollowRunsRemovedAndAddedAmongSiblings) {
+    auto tree = MakeTree();
+    ModelChecked checked(*tree);
+    auto& nodes = tree->Nodes();
+    auto root = RootWithChildren(*tree, 8);
+    tree->setSelectedItem(nodes.Item("C8"));
+    const QModelIndex rootRow = DrawnRowOf(*tree, "root").index;
+
+    nodes.Remove({nodes.Item("C3"), nodes.Item("C4"), nodes.Item("C5"), nodes.Item("C7")});
+    EXPECT_EQ(RowKeysUnder(*tree, rootRow), (QStringList{"C1", "C2", "C6", "C8"}));
+    EXPECT_EQ(tree->SelectedItem(), nodes.Item("C8")) << "the current row is elsewhere";
+    EXPECT_EQ(RowsWithLostChildren(*tree), QStringList());
+    nodes.Add("C6", TreeNodes::Previous, "N1", "n1");
+    nodes.Add("C1", TreeNodes::Next, "N2", "n2");
+    EXPECT_EQ(RowKeysUnder(*tree, rootRow), (QStringList{"C1", "N2", "C2", "N1", "C6", "C8"}));
+    EXPECT_EQ(TextsInDisplayOrder(*tree),
+              (QStringList{"root", "c1", "g1", "n2", "c2", "g2", "n1", "c6", "g6", "c8", "g8"}));
+    EXPECT_EQ(tree->SelectedItem(), nodes.Item("C8"));
+    EXPECT_EQ(RowsWithLostChildren(*tree), QStringList());
+
+    // Emptied, a parent draws no box; its next child shows the state kept.
+    auto c2 = nodes.Item("C2");
+    nodes.Remove("G2");
+    const korvel::testing::DrawnRow emptied = DrawnRowOf(*tree, "c2");
+    EXPECT_FALSE(emptied.hasChildren);
+    EXPECT_TRUE(tree->Widget()->model()->flags(emptied.index) & Qt::ItemNeverHasChildren);
+    EXPECT_TRUE(c2->Expanded());
+    nodes.Add(c2, TreeNodes::Child, "G2b", "g2b");
+    EXPECT_TRUE(DrawnRowOf(*tree, "c2").hasChildren);
+    EXPECT_TRUE(ShownUnfolded(*tree, "c2"));
+    auto c6 = nodes.Item("C6");
+    nodes.Remove("G6");
+    c6->setExpanded(true); // kept for the next child, which shows unfolded
+    nodes.Add(c6, TreeNodes::Child, "G6b", "g6b");
+    EXPECT_TRUE(ShownUnfolded(*tree, "c6"));
+
+    // Every child at once, then the root itself.
+    std::vector<TreeNodePtr> all;
+    for (const QString& key : RowKeysUnder(*tree, rootRow))
+        all.push_back(nodes.Item(key));
+    EXPECT_EQ(nodes.Remove(all).size(), 10);
+    EXPECT_FALSE(DrawnRowOf(*tree, "root").hasChildren);
+    EXPECT_EQ(nodes.Count(), 1);
+    nodes.Remove("R");
+    EXPECT_EQ(tree->Widget()->model()->rowCount({}), 0);
+    EXPECT_EQ(tree->SelectedItem(), nullptr);
+    EXPECT_TRUE(root->IsRemoved());
+    EXPECT_EQ(ModelChecked::Failures(), QStringList());
+}
+
+// Indexes close up after removals of nodes whose descendants were added
+// after other nodes, and of a node together with one of its own descendants.
+TEST(ControlsTreeView, IndexesCloseUpAfterNestedRemovals) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    auto a = nodes.Add("A", "a");                    // 1
+    auto b = nodes.Add("B", "b");                    // 2
+    nodes.Add(a, TreeNodes::Child, "A1", "a1");      // 3
+    nodes.Add(b, TreeNodes::Child, "B1", "b1");      // 4
+    nodes.Add("A1", TreeNodes::Child, "A11", "a11"); // 5
+    auto c = nodes.Add("C", "c");                    // 6
+    nodes.Add("B1", TreeNodes::Child, "B11", "b11"); // 7
+    // A descendant listed before its ancestor goes with it, once.
+    const QStringList gone = nodes.Remove({nodes.Item("A11"), a, nodes.Item("A1")});
+    EXPECT_EQ(gone.size(), 3);
+    QStringList order;
+    for (int i = 1; i <= nodes.Count(); ++i)
+        order << nodes.Item(i)->Key() + QString::number(nodes.Item(i)->Index());
+    EXPECT_EQ(order, (QStringList{"B1", "B12", "C3", "B114"}));
+    nodes.Remove("B1");
+    EXPECT_EQ(c->Index(), 2);
+    EXPECT_EQ(nodes.Count(), 2);
+    EXPECT_EQ(TextsInDisplayOrder(*tree), (QStringList{"b", "c"}));
+}
+
+// The current node stays current while nodes elsewhere come and go, and a
+// build followed by edits still draws the current node it had.
+TEST(ControlsTreeView, TheCurrentNodeSurvivesChangesElsewhere) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    RootWithChildren(*tree, 6);
+    auto current = nodes.Item("G4");
+    nodes.Item("C4")->setExpanded(true);
+    tree->setSelectedItem(current);
+    nodes.Remove("C2");
+    nodes.Remove({nodes.Item("G5"), nodes.Item("C1")});
+    nodes.Add("C6", TreeNodes::Child, "G6b", "g6b");
+    EXPECT_EQ(tree->SelectedItem(), current);
+    tree->BeginBuild();
+    nodes.Remove("C3");
+    nodes.Add("C4", TreeNodes::Previous, "N", "n");
+    tree->EndBuild();
+    EXPECT_EQ(tree->SelectedItem(), current);
+    nodes.Remove("N");
+    current->setText("g4'");
+    EXPECT_EQ(tree->SelectedItem(), current);
+    EXPECT_EQ(tree->Widget()->currentIndex(), DrawnRowOf(*tree, "g4'").index);
+}
+
+// Removed and cleared nodes are freed once no handle holds them; a handle
+// still held reads as removed.
+TEST(ControlsTreeView, NodesGoFromMemoryWhenRemovedOrCleared) {
+    auto tree = MakeTree();
+    auto root = RootWithChildren(*tree, 4);
+    std::vector<std::weak_ptr<korvel::TreeNode>> watched;
+    for (int i = 1; i <= tree->Nodes().Count(); ++i)
+        watched.push_back(tree->Nodes().Item(i));
+    std::weak_ptr<korvel::TreeNode> removed = tree->Nodes().Item("C2");
+    tree->Nodes().Remove("C2");
+    EXPECT_TRUE(removed.expired());
+    tree->BeginBuild();
+    tree->Nodes().Add(root, TreeNodes::Child, "late", "late");
+    tree->Nodes().Clear();
+    tree->EndBuild();
+    for (const auto& node : watched)
+        if (node.lock() != root) EXPECT_TRUE(node.expired());
+    EXPECT_TRUE(root->IsRemoved());
+    EXPECT_EQ(ErrorNumberOf([&] { (void)root->Children(); }), errs::NodeRemoved);
+}
+
+// A click counts on the node it began on even when the MouseUp handler builds
+// part of the tree again; none when that handler removed the node.
+TEST(ControlsTreeView, AClickSurvivesABuildInItsMouseUpButNotTheNodeGoing) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    auto root = nodes.Add("P0", "root");
+    auto child = nodes.Add(root, TreeNodes::Child, "P1", "paragraph one");
+    root->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeView* widget = tree->Widget();
+    const QRect itemRect = widget->visualRect(DrawnRowOf(*tree, "paragraph one").index);
+    const QPoint onText = itemRect.topLeft() + QPoint(10, itemRect.height() / 2);
+    bool removeIt = false;
+    QObject::connect(tree.get(), &TreeView::MouseUp, [&](int, int, double, double) {
+        tree->BeginBuild();
+        if (removeIt) nodes.Remove("P1");
+        nodes.Add(root, TreeNodes::Child, "", "added in a build");
+        tree->EndBuild();
+    });
+    QStringList clicked;
+    QObject::connect(tree.get(), &TreeView::NodeClick,
+                     [&](const TreeNodePtr& node) { clicked << node->Key(); });
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_EQ(clicked, QStringList{"P1"});
+    removeIt = true;
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onText);
+    EXPECT_EQ(clicked, QStringList{"P1"});
+    EXPECT_TRUE(child->IsRemoved());
 }

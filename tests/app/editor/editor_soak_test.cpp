@@ -1,6 +1,7 @@
 // A seeded random walk through the editor's own commands on generated
 // documents, checking after every step that the document, the paragraph model,
 // the tree and the grid still tell the same story.
+#include "DrawnTree.h"
 #include "EditorFixture.h"
 
 #include "app/core/Numbering.h"
@@ -16,8 +17,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <functional>
 #include <random>
 
@@ -352,10 +352,11 @@ protected:
         TreeNodePtr node = editor->tvTreeView()->Nodes().Item(id);
         node->EnsureVisible();
         QApplication::processEvents();
-        QTreeWidget* tree = editor->tvTreeView()->Widget();
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if ((*it)->text(0) != node->Text()) continue;
-            const QRect rect = tree->visualItemRect(*it);
+        QTreeView* tree = editor->tvTreeView()->Widget();
+        for (const korvel::testing::DrawnRow& row :
+             korvel::testing::DrawnRows(*editor->tvTreeView())) {
+            if (row.node != node) continue;
+            const QRect rect = tree->visualRect(row.index);
             const QPoint centre = tree->viewport()->mapTo(editor->tvTreeView(), rect.center());
             const double y = Twips::FromPixelsY(centre.y());
             const double right = Twips::FromPixelsX(centre.x()) + 3000;
