@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace korvel {
 
 class FlexGrid;
 class ImageList;
+class OutlineRefresh;
 struct InclusionReport;
 class Paragraph;
 class RichTextBox;
@@ -172,6 +174,9 @@ public:
     // either way, which is what the switch is for.
     static void SetRowsFittedWhenShown(bool whenShown);
 
+    // What the outline's refresh keeps between its passes.
+    OutlineRefresh& outlineRefresh() { return *m_refresh; }
+
     // Refits every row once the grid's columns have kept their new widths
     // for a moment (a resize or a splitter drag).
     QTimer* tmrRowRefit = nullptr;
@@ -276,13 +281,8 @@ private:
     std::vector<TreeNodePtr>* m_removedNodes = nullptr;
     // The node fnSelectTreeNode made bold.
     TreeNodePtr m_boldNode;
-    // False from a build until the first renumbering, and the first pass
-    // over every row's colour.
-    bool m_numbersSettled = false;
-    bool m_coloursSettled = false;
-    // Paragraph numbers of rows whose tree text a commit wrote since the
-    // last renumbering.
-    std::vector<long> m_retextedRows;
+    // The outline refresh's caches and what of the last build is settled.
+    std::unique_ptr<OutlineRefresh> m_refresh;
     // With labelUnchanged the label is taken from the node's tag, where the
     // last numbering left it, instead of being worked out again.
     void renumberRow(int row, bool labelUnchanged = false);

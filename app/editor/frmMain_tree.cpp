@@ -12,6 +12,7 @@
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/EditorLayout.h"
 #include "app/editor/EditorPictures.h"
+#include "app/editor/OutlineRefresh.h"
 #include "app/wizard/frmWiz.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Digits.h"
@@ -52,111 +53,6 @@ TreeNodePtr nodeOf(const Paragraph& p) {
     return p.tvNode();
 }
 
-long levelOfBytes(const QByteArray& bytes) {
-    if (const std::optional<long> value = PlainDigits(bytes, 9)) return *value;
-    return QString::fromUtf8(bytes).toLong();
-}
-
-long levelOf(const xml::Node& element) {
-    // Read from the bytes where they are plain digits, as nearly all are: the
-    // scans read the level of every element they pass.
-    return levelOfBytes(element.attributeBytes("Level"));
-}
-
-// What the scan of one element's subtree found: states "0" and "1", and the
-// last sibling it took in.
-struct SubtreeScan {
-    bool zero = false;
-    bool one = false;
-    xml::Node lastTaken;
-};
-
-// While a batch of pictures is refreshed, the scans already made: the scan of
-// a paragraph above takes a scanned one's subtree whole instead of walking it
-// again, so a batch costs its range once rather than once per level.
-using ScanMap = std::unordered_map<_xmlNode*, SubtreeScan>;
-ScanMap* g_scans = nullptr;
-// While tree and grid are built, every element's scan, made beforehand.
-const ScanMap* g_builtScans = nullptr;
-
-SubtreeScan scanSubtree(const xml::Node& e) {
-    SubtreeScan scan;
-    const QByteArray selected = e.attributeBytes("Selected");
-    scan.zero = selected == "0";
-    scan.one = selected == "1";
-    const long level = levelOf(e);
-    const xml::Node last = e.parentNode().lastChild();
-    xml::Node cur = e;
-    while (cur != last && !(scan.zero && scan.one)) {
-        cur = cur.nextSibling();
-        if (levelOf(cur) <= level) break;
-        if (g_scans) {
-            // Everything in a deeper element's scan lies deeper than this
-            // element too, so it is taken in as it was found.
-            if (auto it = g_scans->find(cur.raw()); it != g_scans->end()) {
-                scan.zero = scan.zero || it->second.zero;
-                scan.one = scan.one || it->second.one;
-                cur = it->second.lastTaken;
-                scan.lastTaken = cur;
-                continue;
-            }
-        }
-        const QByteArray s = cur.attributeBytes("Selected");
-        if (s == "0")
-            scan.zero = true;
-        else if (s == "1")
-            scan.one = true;
-        scan.lastTaken = cur;
-    }
-    if (scan.lastTaken.isNull()) scan.lastTaken = e;
-    if (g_scans) (*g_scans)[e.raw()] = scan;
-    return scan;
-}
-
-// What every element's subtree holds, in one pass from the end of the
-// document: a build asks for the picture of every shown paragraph, and
-// scanning each subtree on its own costs the document once per level.
-ScanMap scanEverySubtree(const xml::Node& anyElement) {
-    ScanMap scans;
-    if (anyElement.isNull()) return scans;
-    std::vector<xml::Node> elements;
-    const xml::Node parent = anyElement.parentNode();
-    for (xml::Node n = parent.firstChild(); !n.isNull(); n = n.nextSibling())
-        elements.push_back(n);
-    // The subtree of an element runs to the next element of its level or
-    // above; the stack holds the subtrees that follow, nearest on top.
-    struct Run {
-        long level;
-        SubtreeScan scan;
-    };
-    std::vector<Run> following;
-    scans.reserve(elements.size());
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        const QByteArray selected = it->attributeBytes("Selected");
-        Run run{levelOf(*it), {}};
-        run.scan.zero = selected == "0";
-        run.scan.one = selected == "1";
-        run.scan.lastTaken = *it;
-        while (!following.empty() && following.back().level > run.level) {
-            run.scan.zero = run.scan.zero || following.back().scan.zero;
-            run.scan.one = run.scan.one || following.back().scan.one;
-            run.scan.lastTaken = following.back().scan.lastTaken;
-            following.pop_back();
-        }
-        scans[it->raw()] = run.scan;
-        following.push_back(run);
-    }
-    return scans;
-}
-
-SubtreeScan scanOf(const xml::Node& e) {
-    // A scan made for this moment already is exact.
-    for (const ScanMap* made : std::initializer_list<const ScanMap*>{g_builtScans, g_scans})
-        if (made)
-            if (const auto it = made->find(e.raw()); it != made->end()) return it->second;
-    return scanSubtree(e);
-}
-
 // The label behind count blanks. A tree and a grid of many thousand rows
 // keep these, so each is allocated at its exact size (as the node texts,
 // built with %), and a label without blanks is shared.
@@ -170,37 +66,6 @@ QString behindBlanks(long count, const QString& label) {
 // A number label in the grid stands this many blanks further in for each
 // level below the first, as built and as renumbered alike.
 constexpr long kBlanksPerLevel = 5;
-
-// The blanks that indent a number label in the grid: count of them, unless
-// the label would then reach past the number column. Word wrap would break
-// the line after the blanks and show the label alone at the cell's far left,
-// so the indent gives way and the label stays on its one line.
-// A label's width in the grid's font. A renumbering measures every row's
-// label, and the labels of a document repeat ("A.", "1.", "a." under each
-// parent): each is shaped once for a font.
-int labelAdvance(const QFont& font, const QFontMetrics& metrics, const QString& label) {
-    static QFont measuredIn;
-    static QHash<QString, int> widths;
-    if (!(font == measuredIn) || widths.size() > 100000) {
-        widths.clear();
-        measuredIn = font;
-    }
-    if (const auto it = widths.constFind(label); it != widths.constEnd()) return *it;
-    return *widths.insert(label, metrics.horizontalAdvance(label));
-}
-
-long labelIndent(const FlexGrid& grid, long count, const QString& label) {
-    if (count <= 0) return 0;
-    const QFontMetrics metrics(grid.font());
-    // The text's room in a cell, as the grid draws and the rows are fitted.
-    const int room = Twips::ToPixelsX(grid.ColWidth(1)) - 5;
-    // Most labels are far narrower than the column: measured only when they
-    // may not be.
-    if ((count + label.size()) * metrics.maxWidth() <= room) return count;
-    const int blank = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
-    const long fits = (room - labelAdvance(grid.font(), metrics, label)) / blank;
-    return std::clamp<long>(fits, 0, count);
-}
 
 } // namespace
 
@@ -286,13 +151,10 @@ void frmMain::InitTreeView(const QString& documentName) {
 // taken from one pass over the document.
 void frmMain::addShownParagraphs(const xml::Node& firstParagraph) {
     ParagraphNumberingCache numbering;
-    const auto scans = scanEverySubtree(firstParagraph);
-    g_builtScans = &scans;
+    const OutlineRefresh::ScanPass scans(*m_refresh,
+                                         OutlineRefresh::scanEverySubtree(firstParagraph));
     tvTreeView->BeginBuild();
-    const auto done = qScopeGuard([this] {
-        g_builtScans = nullptr;
-        tvTreeView->EndBuild();
-    });
+    const auto done = qScopeGuard([this] { tvTreeView->EndBuild(); });
     for (const QString& id : oRootParagraph->Children().Keys())
         fnGetParagraphNodeDetails(*colParagraphs().Item(id));
 }
@@ -311,9 +173,7 @@ void frmMain::LoadParagraphs() {
         failure = std::current_exception();
     }
     RedrawOff redrawOff(*fgFlexGrid, true);
-    m_numbersSettled = false;
-    m_coloursSettled = false;
-    m_retextedRows.clear();
+    m_refresh->built();
     m_boldNode.reset();
     addShownParagraphs(firstParagraph);
     redrawOff.end();
@@ -392,8 +252,8 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
 void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     try {
         const long level = fnParagraphLevelValue(p.Level());
-        const QString indented =
-            behindBlanks(labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
+        const QString indented = behindBlanks(
+            m_refresh->labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
         const int row = lNextGridRow;
         // The cells take the texts themselves rather than pieces of one joined
         // line, so the text cell shares the model's copy of the paragraph text.
@@ -470,7 +330,7 @@ OleColor frmMain::fnGetNodeBackColor(const QString& id) {
 int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
         const xml::Node element = xmlDoc.nodeFromID(id);
-        const SubtreeScan scan = scanOf(element);
+        const SubtreeScan scan = m_refresh->scanOf(element);
         return pictureOf(scan, hasBrackets(element));
     } catch (const std::exception&) {
         return 0;
@@ -491,7 +351,7 @@ void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
 }
 
 void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* toggled) {
-    ScanMap scans;
+    OutlineRefresh::ScanMap scans;
     // A toggle gave its whole subtree one state: each paragraph of it holds
     // that state alone, and a scan from above takes the subtree whole.
     const bool included =
@@ -502,12 +362,9 @@ void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* tog
         scan.zero = !included;
         scan.lastTaken = toggled->changes[toggled->subtree - 1].element;
     }
-    g_scans = &scans;
+    const OutlineRefresh::ScanPass pass(*m_refresh, std::move(scans));
     tvTreeView->BeginAppearanceBatch();
-    const auto done = qScopeGuard([this] {
-        g_scans = nullptr;
-        tvTreeView->EndAppearanceBatch();
-    });
+    const auto done = qScopeGuard([this] { tvTreeView->EndAppearanceBatch(); });
     TreeNodes& nodes = tvTreeView->Nodes();
     if (TreeNodePtr selected = tvTreeView->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
@@ -547,7 +404,7 @@ QStringList picturesReaching(const xml::Node& top,
         if (e->type != XML_ELEMENT_NODE) return std::nullopt;
         const std::optional<QByteArray> bytes = xml::attributeBytesOf(e, "Level");
         if (!bytes) return std::nullopt;
-        return levelOfBytes(*bytes);
+        return OutlineRefresh::PictureLevel(*bytes);
     };
     std::optional<long> lowest = readLevel(top.raw());
     QStringList ids;
@@ -656,7 +513,7 @@ void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
 
 void frmMain::UpdateAllFGRowColors() {
     recolourRows(paragraphOfNumber);
-    m_coloursSettled = true;
+    m_refresh->coloursSettled = true;
 }
 
 void frmMain::renumberRow(int r, bool labelUnchanged) {
@@ -666,8 +523,8 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
     if (!node || node->IsRemoved()) return;
     const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
-    const QString indented =
-        behindBlanks(labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
+    const QString indented = behindBlanks(
+        m_refresh->labelIndent(*fgFlexGrid, kBlanksPerLevel * (level - 1), label), label);
     if (fgFlexGrid->TextMatrix(r, 1) != indented) {
         fgFlexGrid->setRow(r);
         fgFlexGrid->setCol(1);
@@ -705,7 +562,7 @@ void frmMain::reindentRow(int r, long number) {
                std::all_of(text.begin(), text.begin() + blanks,
                            [](QChar c) { return c == QLatin1Char(' '); });
     };
-    const long blanks = labelIndent(*fgFlexGrid, kBlanksPerLevel * (value - 1), label);
+    const long blanks = m_refresh->labelIndent(*fgFlexGrid, kBlanksPerLevel * (value - 1), label);
     if (isLabelBehind(fgFlexGrid->TextMatrix(r, 1), blanks)) return;
     fgFlexGrid->setRow(r);
     fgFlexGrid->setCol(1);
@@ -718,8 +575,8 @@ void frmMain::RefreshParagraphNumbers() {
     for (int r = 0; r < fgFlexGrid->Rows(); ++r)
         renumberRow(r);
     redrawOff.end();
-    m_numbersSettled = true;
-    m_retextedRows.clear();
+    m_refresh->numbersSettled = true;
+    m_refresh->retextedRows.clear();
 }
 
 void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
@@ -735,9 +592,9 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     RedrawOff redrawOff(*fgFlexGrid);
     const auto rowOf = [this](long number) { return fgFlexGrid->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
-    const std::vector<long> retexted = std::move(m_retextedRows);
-    m_retextedRows.clear();
-    if (m_numbersSettled)
+    const std::vector<long> retexted = std::move(m_refresh->retextedRows);
+    m_refresh->retextedRows.clear();
+    if (m_refresh->numbersSettled)
         for (const long number : retexted)
             if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
@@ -770,7 +627,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     int end = first;
     while (end >= 0 && end < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(end)))
         ++end;
-    if (m_numbersSettled) {
+    if (m_refresh->numbersSettled) {
         for (int r = first; r >= 0 && r < end; ++r)
             renumberRow(r);
     } else {
@@ -788,7 +645,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
             else
                 reindentRow(r, number);
         }
-        m_numbersSettled = true;
+        m_refresh->numbersSettled = true;
     }
     redrawOff.end();
 }
@@ -838,7 +695,7 @@ void frmMain::ToggleInclusion(const QString& id) {
         refreshPictures(ids, report.plain ? &report : nullptr);
     }
     update();
-    if (lifted || !m_coloursSettled) {
+    if (lifted || !m_refresh->coloursSettled) {
         UpdateAllFGRowColors();
     } else if (report.plain) {
         // Only the rows of the paragraphs the toggle set can change colour;
