@@ -166,6 +166,15 @@ long OutlineRefresh::labelIndent(const FlexGrid& grid, long count, const QString
     return std::clamp<long>(fits, 0, count);
 }
 
+void OutlineRefresh::labelsBuiltIn(const FlexGrid& grid) {
+    m_builtFont = grid.font();
+    m_builtRoom = Twips::ToPixelsX(grid.ColWidth(1));
+}
+
+bool OutlineRefresh::labelsAsBuilt(const FlexGrid& grid) const {
+    return m_builtRoom == Twips::ToPixelsX(grid.ColWidth(1)) && m_builtFont == grid.font();
+}
+
 void OutlineRefresh::built() {
     numbersSettled = false;
     coloursSettled = false;

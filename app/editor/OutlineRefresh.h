@@ -98,12 +98,19 @@ public:
     std::vector<long> retextedRows;
     // A build starts: nothing of its labels and colours is settled yet.
     void built();
+    // A build writes its labels for the grid's font and number column as
+    // they are now; they are those a renumbering gives while the grid keeps
+    // both.
+    void labelsBuiltIn(const FlexGrid& grid);
+    bool labelsAsBuilt(const FlexGrid& grid) const;
 
 private:
     struct FontWidths;
     FontWidths& widthsFor(const QFont& font);
 
     ScanPass* m_pass = nullptr;
+    QFont m_builtFont;
+    int m_builtRoom = -1;
     std::vector<std::unique_ptr<FontWidths>> m_fonts;
     FontWidths* m_lastFont = nullptr;
 };

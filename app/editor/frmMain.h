@@ -286,9 +286,6 @@ private:
     // With labelUnchanged the label is taken from the node's tag, where the
     // last numbering left it, instead of being worked out again.
     void renumberRow(int row, bool labelUnchanged = false);
-    // The first renumbering's work on a row whose label and tree text are
-    // those the build wrote: the label takes its new indentation.
-    void reindentRow(int row, long number);
     // Sets the row's fore colour from its paragraph's state; col is the
     // column the colour is compared in, and becomes 1 when it changed.
     bool recolourRow(int row, int& col);

@@ -151,6 +151,7 @@ void frmMain::InitTreeView(const QString& documentName) {
 // taken from one pass over the document.
 void frmMain::addShownParagraphs(const xml::Node& firstParagraph) {
     ParagraphNumberingCache numbering;
+    m_refresh->labelsBuiltIn(*fgFlexGrid);
     const OutlineRefresh::ScanPass scans(*m_refresh,
                                          OutlineRefresh::scanEverySubtree(firstParagraph));
     tvTreeView->BeginBuild();
@@ -535,40 +536,6 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
     if (node->Tag() != label) node->setTag(label);
 }
 
-void frmMain::reindentRow(int r, long number) {
-    // The ID is made where it is looked up: the pass looks up every row's.
-    char16_t digits[24];
-    qsizetype at = std::size(digits);
-    for (unsigned long n = number < 0 ? 0UL - static_cast<unsigned long>(number)
-                                      : static_cast<unsigned long>(number);
-         ;) {
-        digits[--at] = static_cast<char16_t>(u'0' + n % 10);
-        if ((n /= 10) == 0) break;
-    }
-    if (number < 0) digits[--at] = u'-';
-    digits[--at] = u'P';
-    const Paragraph& p = *colParagraphs().Item(
-        QString::fromRawData(reinterpret_cast<const QChar*>(digits + at), std::size(digits) - at));
-    const TreeNodePtr& node = p.tvNode();
-    if (!node || node->IsRemoved()) return;
-    const QString& level = p.Level();
-    const long value = level.size() == 1 && DigitValue(level[0]) >= 0
-                           ? DigitValue(level[0])
-                           : fnParagraphLevelValue(level);
-    const QString label = node->Tag();
-    const auto isLabelBehind = [&label](const QString& text, long blanks) {
-        blanks = std::max<long>(blanks, 0);
-        return text.size() == blanks + label.size() && QStringView(text).sliced(blanks) == label &&
-               std::all_of(text.begin(), text.begin() + blanks,
-                           [](QChar c) { return c == QLatin1Char(' '); });
-    };
-    const long blanks = m_refresh->labelIndent(*fgFlexGrid, kBlanksPerLevel * (value - 1), label);
-    if (isLabelBehind(fgFlexGrid->TextMatrix(r, 1), blanks)) return;
-    fgFlexGrid->setRow(r);
-    fgFlexGrid->setCol(1);
-    fgFlexGrid->setText(behindBlanks(blanks, label));
-}
-
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid);
@@ -580,23 +547,31 @@ void frmMain::RefreshParagraphNumbers() {
 }
 
 void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
-    // The first renumbering after a build rewrites every row (the labels
-    // change their indentation); later ones give the same labels by
-    // rewriting only the rows that can differ.
+    // Only the rows that can differ are rewritten. A build's labels are
+    // those a renumbering gives while the grid keeps the font and number
+    // column it was built with; after a change of either, the first
+    // renumbering rewrites every row.
     auto& paragraphs = colParagraphs();
-    if (!paragraphs.Exists(parentID)) {
+    if (!paragraphs.Exists(parentID) ||
+        (!m_refresh->numbersSettled && !m_refresh->labelsAsBuilt(*fgFlexGrid))) {
         RefreshParagraphNumbers();
         return;
     }
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid);
+    if (!m_refresh->numbersSettled) {
+        // The rows that stand for no paragraph (the header) take the root's
+        // renumbered text once.
+        for (int r = 0; r < fgFlexGrid->Rows(); ++r)
+            if (fgFlexGrid->RowData(r) == 0) renumberRow(r, true);
+        m_refresh->numbersSettled = true;
+    }
     const auto rowOf = [this](long number) { return fgFlexGrid->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_refresh->retextedRows);
     m_refresh->retextedRows.clear();
-    if (m_refresh->numbersSettled)
-        for (const long number : retexted)
-            if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    for (const long number : retexted)
+        if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
     // The labels that move are those of the parent's children from the
     // changed place on, with everything under them: their rows follow each
@@ -627,26 +602,8 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     int end = first;
     while (end >= 0 && end < fgFlexGrid->Rows() && isUnderParent(fgFlexGrid->RowData(end)))
         ++end;
-    if (m_refresh->numbersSettled) {
-        for (int r = first; r >= 0 && r < end; ++r)
-            renumberRow(r);
-    } else {
-        // Every row takes its new indentation. Outside the changed ones the
-        // labels are still those the build wrote into the tree's tags, and
-        // the tree texts are those renumbering writes, but where a commit
-        // emptied a text.
-        const std::unordered_set<long> emptied(retexted.begin(), retexted.end());
-        for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
-            const long number = fgFlexGrid->RowData(r);
-            if (first >= 0 && r >= first && r < end)
-                renumberRow(r);
-            else if (number == 0 || emptied.count(number) > 0)
-                renumberRow(r, true);
-            else
-                reindentRow(r, number);
-        }
-        m_refresh->numbersSettled = true;
-    }
+    for (int r = first; r >= 0 && r < end; ++r)
+        renumberRow(r);
     redrawOff.end();
 }
 

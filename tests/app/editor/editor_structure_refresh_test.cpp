@@ -544,6 +544,17 @@ TEST_F(EditorRefreshTest, TheFirstRenumberingAfterABuildGivesWhatAFullOneGives) 
             editor->DeleteParagraph_Click();
             check("delete a subtree", n);
         }
+        // The grid's font grows between the build and the first change: the
+        // labels the build indented for the old font no longer hold.
+        openUnsettled();
+        QFont larger = grid().font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        grid().setFont(larger);
+        const long n = randomShown(random);
+        selectRow(n);
+        editor->AddParagraph_Click();
+        commitPending(QStringLiteral("after the font [grew]"));
+        check("add after a font change", n);
     }
 }
 
