@@ -93,6 +93,8 @@ public:
     // pass over every row's colour.
     bool numbersSettled = false;
     bool coloursSettled = false;
+    // Nodes are being placed inside a built tree rather than after its end.
+    bool placingMidTree = false;
     // Paragraph numbers of rows whose tree text a commit wrote since the
     // last renumbering.
     std::vector<long> retextedRows;

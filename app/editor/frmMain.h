@@ -266,6 +266,11 @@ private:
     // document, keeping each paragraph's Edited mark, then tree and grid, and
     // gives true; else gives false and changes nothing.
     bool rereadUnlessAsBuilt(const QString& select);
+    // After a toggle brought paragraphs back from the questions: gives them
+    // nodes and rows in their place, numbers what moved and selects the
+    // toggled node, as building again does, with the numbers of the rows
+    // added; false where only a build gives what a build shows.
+    bool showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added);
     // rebuildShownParagraphs, then pictures and (once settled) row colours
     // refreshed in full.
     void rebuildShownAndSettle(const QString& select);

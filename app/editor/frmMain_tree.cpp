@@ -228,15 +228,25 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
         const long level = fnParagraphLevelValue(p.Level());
         const int image = fnGetNodeCheckImage(p.ID());
         TreeNodePtr cursor = tvTreeView->Nodes().Item(lTreeNodeIndex);
+        TreeNodes& nodes = tvTreeView->Nodes();
+        // A build adds each node after all others, where the last sibling is
+        // the one just after the cursor; inside a tree that goes on after
+        // the cursor, the node goes just after it, or before the cursor's
+        // first child.
+        const bool midTree = m_refresh->placingMidTree;
+        const int beside = midTree ? TreeNodes::Next : TreeNodes::Last;
         TreeNodePtr node;
         if (level == lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text, image);
+            node = nodes.Add(cursor, beside, p.ID(), text, image);
         } else if (level > lTreeLevel) {
-            node = tvTreeView->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text, image);
+            if (midTree && cursor->Children() > 0)
+                node = nodes.Add(cursor->Child(), TreeNodes::Previous, p.ID(), text, image);
+            else
+                node = nodes.Add(cursor, TreeNodes::Child, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         } else {
             TreeNodePtr reached = fnGetAncestorNodeIndex(cursor, lTreeLevel - level);
-            node = tvTreeView->Nodes().Add(reached, TreeNodes::Last, p.ID(), text, image);
+            node = nodes.Add(reached, beside, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         }
         p.setTvNode(node);
@@ -626,11 +636,13 @@ void frmMain::ToggleInclusion(const QString& id) {
     const std::vector<InclusionChange>& changes = report.changes;
     // A paragraph that was out by the questions comes back: it and the
     // paragraphs under it need nodes and rows, and the numbers of its
-    // siblings move, so tree and grid are built again.
+    // siblings move.
     const bool lifted = std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
         return !(c.before < QLatin1String("2"));
     });
-    if (lifted) {
+    std::vector<long> added;
+    const bool rebuilt = lifted && !showLiftedParagraphs(report, added);
+    if (rebuilt) {
         rebuildShownParagraphs(id);
         RefreshTreeNodeCheckBoxes();
     } else if (changes.empty()) {
@@ -652,9 +664,9 @@ void frmMain::ToggleInclusion(const QString& id) {
         refreshPictures(ids, report.plain ? &report : nullptr);
     }
     update();
-    if (lifted || !m_refresh->coloursSettled) {
+    if (rebuilt || !m_refresh->coloursSettled) {
         UpdateAllFGRowColors();
-    } else if (report.plain) {
+    } else if (report.plain && !lifted) {
         // Only the rows of the paragraphs the toggle set can change colour;
         // the current cell ends where the full pass leaves it. Their IDs are
         // "P" and their numbers, so a row's number finds its paragraph.
@@ -667,7 +679,9 @@ void frmMain::ToggleInclusion(const QString& id) {
                        : nullptr;
         });
     } else {
-        std::unordered_set<long> numbers;
+        // Rows built for the paragraphs that came back are greyed as a build
+        // greys them, and take their colours here.
+        std::unordered_set<long> numbers(added.begin(), added.end());
         for (const InclusionChange& c : changes)
             numbers.insert(elementID(c.element).mid(1).toLong());
         recolourRows([&numbers](long number) {
@@ -675,6 +689,135 @@ void frmMain::ToggleInclusion(const QString& id) {
         });
     }
     txBox->hide();
+}
+
+namespace {
+
+// The paragraph and every paragraph under it in the model, in outline order.
+std::vector<Paragraph*> modelSubtree(Paragraph& top) {
+    std::vector<Paragraph*> out;
+    std::vector<Paragraph*> stack{&top};
+    while (!stack.empty()) {
+        Paragraph* p = stack.back();
+        stack.pop_back();
+        out.push_back(p);
+        const ParagraphChildren& children = p->Children();
+        for (auto it = std::make_reverse_iterator(children.end());
+             it != std::make_reverse_iterator(children.begin()); ++it)
+            stack.push_back(colParagraphs().Item(it->first).get());
+    }
+    return out;
+}
+
+bool hasLiveNode(const Paragraph& p) {
+    return p.tvNode() && !p.tvNode()->IsRemoved();
+}
+
+} // namespace
+
+bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added) {
+    // Where the toggle's outline is plain and the model reads the document
+    // as built, a build walks the model in document order and places each
+    // node after the one before it: the subtrees of the paragraphs that came
+    // back are built again in their place, after the node shown before them.
+    // Anything else builds tree and grid again.
+    const std::vector<InclusionChange>& changes = report.changes;
+    if (!report.plain || changes.empty() || report.subtree > changes.size()) return false;
+    Paragraph* toggled = changes.front().paragraph;
+    if (!hasLiveNode(*toggled)) return false;
+    std::unordered_set<const Paragraph*> lifted;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].before < QLatin1String("2")) continue;
+        if (i == 0 || i >= report.subtree) return false;
+        lifted.insert(changes[i].paragraph);
+    }
+    auto& paragraphs = colParagraphs();
+    try {
+        // The paragraphs that came back with none above them that came back
+        // too, in document order; each under the toggled one in the model.
+        std::vector<Paragraph*> tops;
+        for (std::size_t i = 1; i < report.subtree; ++i) {
+            Paragraph* p = changes[i].paragraph;
+            if (!lifted.count(p)) continue;
+            bool under = false;
+            bool top = true;
+            const Paragraph* at = p;
+            for (int steps = 0; steps < 64 && at->ID() != kRootID; ++steps) {
+                at = paragraphs.Item(at->parentID()).get();
+                if (at == toggled) {
+                    under = true;
+                    break;
+                }
+                if (lifted.count(at)) top = false;
+            }
+            if (!under) return false;
+            if (top) tops.push_back(p);
+        }
+        TreeNodes& nodes = tvTreeView->Nodes();
+        FlexGrid& grid = *fgFlexGrid;
+        const auto midTree = qScopeGuard(
+            [this, was = m_refresh->placingMidTree] { m_refresh->placingMidTree = was; });
+        m_refresh->placingMidTree = true;
+        for (Paragraph* top : tops) {
+            const std::vector<Paragraph*> subtree = modelSubtree(*top);
+            std::unordered_set<long> numbers;
+            std::vector<TreeNodePtr> old;
+            for (Paragraph* p : subtree) {
+                numbers.insert(p->Number());
+                if (hasLiveNode(*p)) old.push_back(p->tvNode());
+            }
+            // The node shown before the subtree: that of the nearest element
+            // before it with one.
+            const Paragraph* anchor = nullptr;
+            for (xml::Node e = xmlDoc.nodeFromID(top->ID()).previousSibling();
+                 !e.isNull() && !anchor; e = e.previousSibling()) {
+                const QString id = elementID(e);
+                if (paragraphs.Exists(id) && hasLiveNode(*paragraphs.Item(id)))
+                    anchor = paragraphs.Item(id).get();
+            }
+            if (!anchor) return false;
+            const int anchorRow = grid.FindRowData(anchor->Number());
+            if (anchorRow < 0) return false;
+            // The old nodes of the subtree hold nothing else, and their rows
+            // follow the anchor's.
+            for (std::size_t i = 0; i < old.size(); ++i) {
+                const int r = anchorRow + 1 + static_cast<int>(i);
+                if (r >= grid.Rows() || numbers.count(grid.RowData(r)) == 0) return false;
+            }
+            for (const QString& key : nodes.Remove(old))
+                if (!paragraphs.Exists(key) || numbers.count(paragraphs.Item(key)->Number()) == 0)
+                    return false;
+            for (Paragraph* p : subtree)
+                p->setTvNode({});
+            if (m_boldNode && m_boldNode->IsRemoved()) m_boldNode.reset();
+            if (!old.empty()) grid.RemoveItems(anchorRow + 1, static_cast<int>(old.size()));
+
+            lTreeNodeIndex = anchor->tvNode()->Index();
+            lTreeLevel = static_cast<int>(fnParagraphLevelValue(anchor->Level()));
+            lNextGridRow = anchorRow + 1;
+            {
+                ParagraphNumberingCache numbering;
+                const OutlineRefresh::ScanPass scans(*m_refresh);
+                RedrawOff redrawOff(grid);
+                fnGetParagraphNodeDetails(*top);
+                redrawOff.end();
+            }
+            // Each new node, and the first after them, where a build puts it.
+            for (int r = anchorRow + 1; r <= lNextGridRow && r < grid.Rows(); ++r)
+                if (!placedAsBuilt(r)) return false;
+            for (int r = anchorRow + 1; r < lNextGridRow; ++r)
+                added.push_back(grid.RowData(r));
+        }
+        // The places of the later siblings of each moved with it.
+        for (Paragraph* top : tops)
+            RefreshParagraphNumbers(top->parentID(), top->ID());
+    } catch (const std::exception&) {
+        return false;
+    }
+    const TreeNodePtr node = toggled->tvNode();
+    tvTreeView->setSelectedItem(node);
+    tvTreeView_NodeClick(node);
+    return true;
 }
 
 void frmMain::rebuildShownParagraphs(const QString& select) {

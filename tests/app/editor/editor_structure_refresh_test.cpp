@@ -99,14 +99,27 @@ protected:
     }
 
     // A node's text colour is set where its picture changes, which a build
-    // does not do: against a build, node colours are left out.
+    // does not do: against a build, node colours are left out. So is the
+    // root's back colour, which a refresh sets while the root is selected.
     static Shown withoutNodeColours(Shown s) {
         for (QString& line : s.nodes) {
             QStringList fields = line.split(QLatin1Char('|'));
             fields[6].clear();
+            if (fields[0] == QLatin1String("P0")) fields[5].clear();
             line = fields.join(QLatin1Char('|'));
         }
         return s;
+    }
+
+    // What an action left is what a full refresh gives, and (colours of the
+    // nodes aside) what a fresh build gives.
+    std::string differenceFromRefreshAndBuild(const QString& selected) {
+        const Shown after = shownNow();
+        fullRefresh();
+        std::string out = difference(after, shownNow());
+        if (!out.empty()) return "against a full refresh:\n" + out;
+        out = difference(withoutNodeColours(after), withoutNodeColours(rebuilt(selected)));
+        return out.empty() ? out : "against a build:\n" + out;
     }
 
     QString selectedKey() {
@@ -249,9 +262,7 @@ TEST_F(EditorRefreshTest, ToggleAboveAnExcludedSubParagraphShowsItAndNumbersAgai
     EXPECT_EQ(grid().TextMatrix(rowOf(3), 1).trimmed(), QStringLiteral("1.B."));
     EXPECT_EQ(grid().TextMatrix(rowOf(5), 1).trimmed(), QStringLiteral("1.C."));
     EXPECT_EQ(selectedKey(), QStringLiteral("P1"));
-
-    const Shown after = shownNow();
-    EXPECT_EQ(difference(after, rebuilt(QStringLiteral("P1"))), "");
+    EXPECT_EQ(differenceFromRefreshAndBuild(QStringLiteral("P1")), "");
 }
 
 // A paragraph out by the questions puts the shown sub-paragraphs of its own
@@ -679,26 +690,33 @@ TEST_F(EditorRefreshTest, RecolouringEndsOnTheCellAndColoursOfTheRowByRowWalk) {
 
 TEST_F(EditorRefreshTest, ToggleThatLiftsAnExclusionLeavesWhatAFreshBuildGives) {
     int lifted = 0;
-    for (const unsigned seed : kSeeds) {
-        openSettled(randomDocument(seed, kParagraphs));
-        int liftedHere = 0;
-        for (int i = 2; i <= kParagraphs && liftedHere < 2; ++i) {
-            const QString id = QStringLiteral("P") + QString::number(i);
-            if (!colParagraphs().Exists(id) ||
-                colParagraphs().Item(id)->Selected() != QLatin1String("2"))
-                continue;
-            const auto parent = colParagraphs().Item(id)->Parent();
-            if (parent->ID() == QLatin1String("P0")) continue;
-            editor->ToggleInclusion(parent->ID());
-            ASSERT_TRUE(editor->tvTreeView->Nodes().Exists(id))
-                << id.toStdString() << " seed " << seed;
-            const Shown after = shownNow();
-            EXPECT_EQ(difference(after, rebuilt(parent->ID())), "")
-                << "toggle P" << parent->Number() << " seed " << seed;
-            ++lifted;
-            ++liftedHere;
+    // After earlier actions, and as the first action after the open.
+    for (const bool first : {false, true})
+        for (const unsigned seed : kSeeds) {
+            if (first) {
+                openXml(randomDocument(seed, kParagraphs));
+                editor->LoadMainForm();
+            } else {
+                openSettled(randomDocument(seed, kParagraphs));
+            }
+            int liftedHere = 0;
+            for (int i = 2; i <= kParagraphs && liftedHere < 2; ++i) {
+                const QString id = QStringLiteral("P") + QString::number(i);
+                if (!colParagraphs().Exists(id) ||
+                    colParagraphs().Item(id)->Selected() != QLatin1String("2"))
+                    continue;
+                const auto parent = colParagraphs().Item(id)->Parent();
+                if (parent->ID() == QLatin1String("P0")) continue;
+                editor->ToggleInclusion(parent->ID());
+                ASSERT_TRUE(editor->tvTreeView->Nodes().Exists(id))
+                    << id.toStdString() << " seed " << seed;
+                EXPECT_EQ(differenceFromRefreshAndBuild(parent->ID()), "")
+                    << "toggle P" << parent->Number() << " seed " << seed
+                    << (first ? " first after the open" : "");
+                ++lifted;
+                ++liftedHere;
+            }
         }
-    }
     EXPECT_GT(lifted, 0);
 }
 
