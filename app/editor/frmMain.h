@@ -87,6 +87,8 @@ public:
     // fromChildID on (the child added, or the one after the child removed;
     // empty when none follows).
     void RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
+    // The same labels after the selected master format changed from before.
+    void RefreshParagraphNumbersForFormat(const QString& before);
     void AutoSizeFlexGridRow(int row, int col);
     int fnGetNodeCheckImage(const QString& id);
     bool fnHasBrackets(const QString& id);

@@ -6,6 +6,8 @@
 #include "platform/controls/ImageList.h"
 
 #include "app/core/Inclusion.h"
+#include "app/core/KorvelMasterFormats.h"
+#include "app/core/LevelFormat.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Numbering.h"
 #include "app/core/Paragraph.h"
@@ -32,6 +34,7 @@
 #include <QStatusBar>
 #include <QStringBuilder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -554,6 +557,53 @@ void frmMain::RefreshParagraphNumbers() {
     redrawOff.end();
     m_refresh->numbersSettled = true;
     m_refresh->retextedRows.clear();
+}
+
+void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
+    // A label is its level's pattern with the labels of the levels it
+    // names: where neither the level's pattern and style nor those of a
+    // level it names differ between the two formats, the label stays.
+    // Only settled labels and tree texts can be left as they are.
+    std::array<bool, 10> moves{};
+    bool any = false;
+    bool all = true;
+    try {
+        const QString now = oMasterFormats->SelectedFormat();
+        std::array<bool, 10> differs{};
+        for (long level = 1; level <= 9; ++level) {
+            const LevelFormat& a = oMasterFormats->GetLevelFormat(before, level);
+            const LevelFormat& b = oMasterFormats->GetLevelFormat(now, level);
+            differs[level] =
+                a.numberFormat() != b.numberFormat() || a.numberStyle() != b.numberStyle();
+        }
+        for (long level = 1; level <= 9; ++level) {
+            bool moved = differs[level];
+            const QString& pattern = oMasterFormats->GetLevelFormat(now, level).numberFormat();
+            for (qsizetype at = pattern.indexOf(QLatin1Char('%'));
+                 at >= 0 && at + 1 < pattern.size(); at = pattern.indexOf(QLatin1Char('%'), at + 2))
+                moved = moved || differs[std::max(DigitValue(pattern.at(at + 1)), 0L)];
+            moves[level] = moved;
+            any = any || moved;
+            all = all && moved;
+        }
+    } catch (const std::exception&) {
+        all = true;
+    }
+    if (all || !m_refresh->numbersSettled || !m_refresh->retextedRows.empty()) {
+        RefreshParagraphNumbers();
+        return;
+    }
+    if (!any) return;
+    ParagraphNumberingCache numbering;
+    RedrawOff redrawOff(*fgFlexGrid);
+    for (int r = 0; r < fgFlexGrid->Rows(); ++r) {
+        const long number = fgFlexGrid->RowData(r);
+        if (number == 0) continue;
+        const Paragraph* p = paragraphOfNumber(number);
+        const long level = p ? fnParagraphLevelValue(p->Level()) : -1;
+        if (level < 1 || level > 9 || moves[static_cast<std::size_t>(level)]) renumberRow(r);
+    }
+    redrawOff.end();
 }
 
 void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {

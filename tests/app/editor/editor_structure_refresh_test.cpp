@@ -6,9 +6,14 @@
 #include "app/core/Inclusion.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/FormatsDialog.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
+#include "platform/forms/FormRegistry.h"
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -566,6 +571,53 @@ TEST_F(EditorRefreshTest, TheFirstRenumberingAfterABuildGivesWhatAFullOneGives) 
         editor->AddParagraph_Click();
         commitPending(QStringLiteral("after the font [grew]"));
         check("add after a font change", n);
+    }
+}
+
+// Each change of master format, from every format to every other, after an
+// open and after earlier changes of structure, gives the labels of a full
+// renumbering.
+TEST_F(EditorRefreshTest, SelectFormatLeavesWhatAFullRefreshGives) {
+    FormRegistry::Register(QStringLiteral("FormatsDialog"), [] { return new FormatsDialog(); });
+    QStringList names;
+    oMasterFormats->GetStyleFormatListByName(names);
+    ASSERT_GE(names.size(), 2);
+    const auto select = [this](const QString& name) {
+        QTimer::singleShot(0, [name] {
+            auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
+            if (!dialog) return;
+            const auto items = dialog->formatsList->findItems(name, Qt::MatchExactly);
+            if (!items.isEmpty()) dialog->formatsList->setCurrentItem(items.front());
+            dialog->OKButton->click();
+        });
+        editor->mnuSelectFormat_Click();
+        QApplication::processEvents();
+    };
+    for (const unsigned seed : {kSeeds[0], kSeeds[3]}) {
+        std::mt19937 random(seed + 3);
+        const QByteArray doc = randomDocument(seed, kParagraphs);
+        for (const bool settled : {false, true}) {
+            if (settled) {
+                openSettled(doc);
+                addAfter(randomShown(random), QStringLiteral("added [b]"));
+            } else {
+                openXml(doc);
+                editor->LoadMainForm();
+            }
+            for (const QString& from : names)
+                for (const QString& to : names) {
+                    if (from == to) continue;
+                    select(from);
+                    select(to);
+                    ASSERT_EQ(oMasterFormats->SelectedFormat(), to);
+                    // A change of format renumbers and repaints nothing else.
+                    const Shown after = shownNow();
+                    editor->RefreshParagraphNumbers();
+                    EXPECT_EQ(difference(after, shownNow()), "")
+                        << from.toStdString() << " to " << to.toStdString() << " seed " << seed
+                        << (settled ? "" : " first after the open");
+                }
+        }
     }
 }
 
