@@ -765,6 +765,67 @@ bool hasLiveNode(const Paragraph& p) {
 
 } // namespace
 
+namespace {
+
+// Where the build's rule puts the node of the paragraph after the given
+// shown ones, placed after the node of anchor: whether that is where its
+// node stands now. The nodes the walk would add are stood in for by their
+// places among each other.
+bool staysPlaced(const Paragraph& anchor, const std::vector<Paragraph*>& walked,
+                 const Paragraph& after) {
+    struct Placed {
+        int parent;       // index into placed, or -1 for a node of the tree
+        TreeNodePtr node; // the tree's node, where parent is -1
+    };
+    std::vector<Placed> placed;
+    // A position: a new node (index) or a node of the tree.
+    struct At {
+        int index = -1;
+        TreeNodePtr node;
+    };
+    const auto parentOf = [&placed](const At& at) {
+        if (at.index >= 0) {
+            const Placed& p = placed[static_cast<std::size_t>(at.index)];
+            return p.parent >= 0 ? At{p.parent, {}} : At{-1, p.node};
+        }
+        return At{-1, at.node ? at.node->Parent() : TreeNodePtr()};
+    };
+    const auto isTop = [&](const At& at) {
+        const At up = parentOf(at);
+        return up.index < 0 && !up.node;
+    };
+    At cursor{-1, anchor.tvNode()};
+    long cursorLevel = fnParagraphLevelValue(anchor.Level());
+    const auto place = [&](long level) {
+        At parent;
+        if (level == cursorLevel) {
+            parent = parentOf(cursor);
+        } else if (level > cursorLevel) {
+            parent = cursor;
+        } else {
+            At reached = cursor;
+            for (long i = 0; i < cursorLevel - level && !isTop(reached); ++i)
+                reached = parentOf(reached);
+            parent = parentOf(reached);
+        }
+        return parent;
+    };
+    for (const Paragraph* p : walked) {
+        if (!(p->Selected() < QLatin1String("2") && p->Parent()->Selected() < QLatin1String("2")))
+            continue;
+        const long level = fnParagraphLevelValue(p->Level());
+        const At parent = place(level);
+        placed.push_back({parent.index, parent.index >= 0 ? TreeNodePtr() : parent.node});
+        cursor = At{static_cast<int>(placed.size()) - 1, {}};
+        cursorLevel = level;
+    }
+    const At parent = place(fnParagraphLevelValue(after.Level()));
+    const TreeNodePtr& node = after.tvNode();
+    return parent.index < 0 && node && !node->IsRemoved() && node->Parent() == parent.node;
+}
+
+} // namespace
+
 bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added) {
     // Where the toggle's outline is plain and the model reads the document
     // as built, a build walks the model in document order and places each
@@ -834,6 +895,13 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                 const int r = anchorRow + 1 + static_cast<int>(i);
                 if (r >= grid.Rows() || numbers.count(grid.RowData(r)) == 0) return false;
             }
+            // Where the node after the subtree would move (a paragraph out by
+            // the questions had put it elsewhere), only a build places it:
+            // told from the levels before anything changes.
+            const int afterRow = anchorRow + 1 + static_cast<int>(old.size());
+            if (afterRow < grid.Rows() &&
+                !staysPlaced(*anchor, subtree, *paragraphOfNumber(grid.RowData(afterRow))))
+                return false;
             for (const QString& key : nodes.Remove(old))
                 if (!paragraphs.Exists(key) || numbers.count(paragraphs.Item(key)->Number()) == 0)
                     return false;
