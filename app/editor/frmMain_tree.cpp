@@ -869,39 +869,62 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         const auto midTree = qScopeGuard(
             [this, was = m_refresh->placingMidTree] { m_refresh->placingMidTree = was; });
         m_refresh->placingMidTree = true;
-        for (Paragraph* top : tops) {
-            const std::vector<Paragraph*> subtree = modelSubtree(*top);
+        // A subtree to build again: its paragraphs and their numbers, the
+        // nodes it has now, and the node shown before it with its row; none
+        // where building it in place cannot give what a build gives.
+        struct Region {
+            std::vector<Paragraph*> subtree;
             std::unordered_set<long> numbers;
             std::vector<TreeNodePtr> old;
-            for (Paragraph* p : subtree) {
-                numbers.insert(p->Number());
-                if (hasLiveNode(*p)) old.push_back(p->tvNode());
+            const Paragraph* anchor = nullptr;
+            int anchorRow = -1;
+        };
+        const auto regionOf = [&](Paragraph& top) -> std::optional<Region> {
+            Region region;
+            region.subtree = modelSubtree(top);
+            for (Paragraph* p : region.subtree) {
+                region.numbers.insert(p->Number());
+                if (hasLiveNode(*p)) region.old.push_back(p->tvNode());
             }
             // The node shown before the subtree: that of the nearest element
             // before it with one.
-            const Paragraph* anchor = nullptr;
-            for (xml::Node e = xmlDoc.nodeFromID(top->ID()).previousSibling();
-                 !e.isNull() && !anchor; e = e.previousSibling()) {
+            for (xml::Node e = xmlDoc.nodeFromID(top.ID()).previousSibling();
+                 !e.isNull() && !region.anchor; e = e.previousSibling()) {
                 const QString id = elementID(e);
                 if (paragraphs.Exists(id) && hasLiveNode(*paragraphs.Item(id)))
-                    anchor = paragraphs.Item(id).get();
+                    region.anchor = paragraphs.Item(id).get();
             }
-            if (!anchor) return false;
-            const int anchorRow = grid.FindRowData(anchor->Number());
-            if (anchorRow < 0) return false;
+            if (!region.anchor) return std::nullopt;
+            region.anchorRow = grid.FindRowData(region.anchor->Number());
+            if (region.anchorRow < 0) return std::nullopt;
             // The old nodes of the subtree hold nothing else, and their rows
             // follow the anchor's.
-            for (std::size_t i = 0; i < old.size(); ++i) {
-                const int r = anchorRow + 1 + static_cast<int>(i);
-                if (r >= grid.Rows() || numbers.count(grid.RowData(r)) == 0) return false;
+            for (std::size_t i = 0; i < region.old.size(); ++i) {
+                const int r = region.anchorRow + 1 + static_cast<int>(i);
+                if (r >= grid.Rows() || region.numbers.count(grid.RowData(r)) == 0)
+                    return std::nullopt;
             }
             // Where the node after the subtree would move (a paragraph out by
             // the questions had put it elsewhere), only a build places it:
             // told from the levels before anything changes.
-            const int afterRow = anchorRow + 1 + static_cast<int>(old.size());
-            if (afterRow < grid.Rows() &&
-                !staysPlaced(*anchor, subtree, *paragraphOfNumber(grid.RowData(afterRow))))
-                return false;
+            const int afterRow = region.anchorRow + 1 + static_cast<int>(region.old.size());
+            if (afterRow < grid.Rows() && !staysPlaced(*region.anchor, region.subtree,
+                                                       *paragraphOfNumber(grid.RowData(afterRow))))
+                return std::nullopt;
+            return region;
+        };
+        // Told for all of them before any changes; each is told again once
+        // those before it are in place.
+        for (Paragraph* top : tops)
+            if (!regionOf(*top)) return false;
+        for (Paragraph* top : tops) {
+            std::optional<Region> region = regionOf(*top);
+            if (!region) return false;
+            const std::vector<Paragraph*>& subtree = region->subtree;
+            const std::unordered_set<long>& numbers = region->numbers;
+            const std::vector<TreeNodePtr>& old = region->old;
+            const Paragraph* anchor = region->anchor;
+            const int anchorRow = region->anchorRow;
             for (const QString& key : nodes.Remove(old))
                 if (!paragraphs.Exists(key) || numbers.count(paragraphs.Item(key)->Number()) == 0)
                     return false;
