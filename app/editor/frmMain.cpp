@@ -5,6 +5,7 @@
 #include "app/core/Paragraph.h"
 #include "app/editor/EditorLayout.h"
 #include "app/editor/EditorPictures.h"
+#include "app/editor/OutlineRefresh.h"
 #include "app/editor/SplitterBar.h"
 #include "app/editor/frmAbout.h"
 #include "app/editor/frmBrowser.h"
@@ -63,7 +64,8 @@ template <typename F> void guarded(F&& handler) {
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent) : Form(QStringLiteral("frmMain"), parent) {
+frmMain::frmMain(QWidget* parent)
+    : Form(QStringLiteral("frmMain"), parent), m_refresh(std::make_unique<OutlineRefresh>()) {
     StringTable::Register({{1034, QStringLiteral("Back")},
                            {1118, QStringLiteral("New")},
                            {1119, QStringLiteral("Open")},

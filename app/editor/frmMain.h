@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace korvel {
 
 class FlexGrid;
 class ImageList;
+class OutlineRefresh;
 struct InclusionReport;
 class Paragraph;
 class RichTextBox;
@@ -91,6 +93,8 @@ public:
     // fromChildID on (the child added, or the one after the child removed;
     // empty when none follows).
     void RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
+    // The same labels after the selected master format changed from before.
+    void RefreshParagraphNumbersForFormat(const QString& before);
     void AutoSizeFlexGridRow(int row, int col);
     int fnGetNodeCheckImage(const QString& id);
     bool fnHasBrackets(const QString& id);
@@ -161,6 +165,9 @@ public:
     // false, every row as soon as it is built. The heights are the same
     // either way, which is what the switch is for.
     static void SetRowsFittedWhenShown(bool whenShown);
+
+    // What the outline's refresh keeps between its passes.
+    OutlineRefresh& outlineRefresh() { return *m_refresh; }
 
 protected:
     void Form_Load() override;
@@ -262,6 +269,11 @@ private:
     // document, keeping each paragraph's Edited mark, then tree and grid, and
     // gives true; else gives false and changes nothing.
     bool rereadUnlessAsBuilt(const QString& select);
+    // After a toggle brought paragraphs back from the questions: gives them
+    // nodes and rows in their place, numbers what moved and selects the
+    // toggled node, as building again does, with the numbers of the rows
+    // added; false where only a build gives what a build shows.
+    bool showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added);
     // rebuildShownParagraphs, then pictures and (once settled) row colours
     // refreshed in full.
     void rebuildShownAndSettle(const QString& select);
@@ -277,19 +289,11 @@ private:
     std::vector<TreeNodePtr>* m_removedNodes = nullptr;
     // The node fnSelectTreeNode made bold.
     TreeNodePtr m_boldNode;
-    // False from a build until the first renumbering, and the first pass
-    // over every row's colour.
-    bool m_numbersSettled = false;
-    bool m_coloursSettled = false;
-    // Paragraph numbers of rows whose tree text a commit wrote since the
-    // last renumbering.
-    std::vector<long> m_retextedRows;
+    // The outline refresh's caches and what of the last build is settled.
+    std::unique_ptr<OutlineRefresh> m_refresh;
     // With labelUnchanged the label is taken from the node's tag, where the
     // last numbering left it, instead of being worked out again.
     void renumberRow(int row, bool labelUnchanged = false);
-    // The first renumbering's work on a row whose label and tree text are
-    // those the build wrote: the label takes its new indentation.
-    void reindentRow(int row, long number);
     // Sets the row's fore colour from its paragraph's state; col is the
     // column the colour is compared in, and becomes 1 when it changed.
     bool recolourRow(int row, int& col);

@@ -7,6 +7,7 @@
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/OutlineRefresh.h"
 #include "app/editor/SplitterBar.h"
 #include "app/wizard/GuideOperations.h"
 #include "platform/common/Error.h"
@@ -369,7 +370,7 @@ void frmMain::fnUpdateTreeText(const QString& id) {
     TreeNodePtr node = tvTreeView()->Nodes().Item(id);
     const QString text = channelText();
     // Renumbering writes an empty text in another form (ShortText).
-    if (text.isEmpty()) m_retextedRows.push_back(numberOf(id));
+    if (text.isEmpty()) m_refresh->retextedRows.push_back(numberOf(id));
     node->setText(node->Tag() + QStringLiteral("  ") +
                   (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text));
 }

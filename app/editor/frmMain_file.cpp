@@ -4,6 +4,7 @@
 #include "app/editor/frmMain.h"
 
 #include "app/core/FormHelpers.h"
+#include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
@@ -419,11 +420,12 @@ void frmMain::mnuHeaderFooter_Click() {
 }
 
 void frmMain::mnuSelectFormat_Click() {
+    const QString before = oMasterFormats ? oMasterFormats->SelectedFormat() : QString();
     Form* dialog = FormRegistry::Load(QStringLiteral("FormatsDialog"));
     if (!dialog) return;
     dialog->Show(vbModal);
     QPointer<Form> alive(dialog);
-    if (alive && alive->property("isOK").toBool()) RefreshParagraphNumbers();
+    if (alive && alive->property("isOK").toBool()) RefreshParagraphNumbersForFormat(before);
 }
 
 } // namespace korvel

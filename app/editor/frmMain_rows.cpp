@@ -91,7 +91,12 @@ int frmMain::fitRowHeight(int row, int col) {
 }
 
 void frmMain::fitNewRow(int row) {
-    if (!m_rowFitBasis || !m_rowFitBasis->matches(*fgFlexGrid())) {
+    // Once the columns have changed width every row is fitted afresh
+    // shortly; until then a new row is fitted as the rows beside it are,
+    // and those still waiting keep their fit rather than all being
+    // measured now.
+    const bool refitComing = tmrRowRefit() && tmrRowRefit()->isActive();
+    if (!m_rowFitBasis || (!refitComing && !m_rowFitBasis->matches(*fgFlexGrid()))) {
         auto basis = std::make_shared<RowFitBasis>();
         basis->font = fgFlexGrid()->font();
         for (int c : {1, 2}) {

@@ -5,6 +5,7 @@
 #include "app/core/ModuleState.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/OutlineRefresh.h"
 #include "app/wizard/GuideOperations.h"
 #include "platform/common/Error.h"
 #include "platform/controls/FlexGrid.h"
@@ -277,7 +278,7 @@ bool frmMain::fnDeleteParagraphNode() {
         rebuildShownParagraphs(selected && !selected->IsRemoved() ? selected->Key() : kRootID);
         // The build greys the rows that are not in; colours that were settled
         // are settled again, as after a toggle that builds tree and grid.
-        if (m_coloursSettled) UpdateAllFGRowColors();
+        if (m_refresh->coloursSettled) UpdateAllFGRowColors();
     };
     try {
         const long number = fgFlexGrid()->RowData(fgFlexGrid()->Row());
@@ -421,7 +422,7 @@ void frmMain::rebuildShownAndSettle(const QString& select) {
     // The build greys the rows that are not in; pictures and colours that
     // were settled are settled again, as after a toggle that builds anew.
     RefreshTreeNodeCheckBoxes();
-    if (m_coloursSettled) UpdateAllFGRowColors();
+    if (m_refresh->coloursSettled) UpdateAllFGRowColors();
 }
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {

@@ -6,12 +6,15 @@
 #include "platform/controls/ImageList.h"
 
 #include "app/core/Inclusion.h"
+#include "app/core/KorvelMasterFormats.h"
+#include "app/core/LevelFormat.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Numbering.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/EditorLayout.h"
 #include "app/editor/EditorPictures.h"
+#include "app/editor/OutlineRefresh.h"
 #include "app/wizard/GuideOperations.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/Digits.h"
@@ -31,6 +34,7 @@
 #include <QStatusBar>
 #include <QStringBuilder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -52,111 +56,6 @@ TreeNodePtr nodeOf(const Paragraph& p) {
     return p.tvNode();
 }
 
-long levelOfBytes(const QByteArray& bytes) {
-    if (const std::optional<long> value = PlainDigits(bytes, 9)) return *value;
-    return QString::fromUtf8(bytes).toLong();
-}
-
-long levelOf(const xml::Node& element) {
-    // Read from the bytes where they are plain digits, as nearly all are: the
-    // scans read the level of every element they pass.
-    return levelOfBytes(element.attributeBytes("Level"));
-}
-
-// What the scan of one element's subtree found: states "0" and "1", and the
-// last sibling it took in.
-struct SubtreeScan {
-    bool zero = false;
-    bool one = false;
-    xml::Node lastTaken;
-};
-
-// While a batch of pictures is refreshed, the scans already made: the scan of
-// a paragraph above takes a scanned one's subtree whole instead of walking it
-// again, so a batch costs its range once rather than once per level.
-using ScanMap = std::unordered_map<_xmlNode*, SubtreeScan>;
-ScanMap* g_scans = nullptr;
-// While tree and grid are built, every element's scan, made beforehand.
-const ScanMap* g_builtScans = nullptr;
-
-SubtreeScan scanSubtree(const xml::Node& e) {
-    SubtreeScan scan;
-    const QByteArray selected = e.attributeBytes("Selected");
-    scan.zero = selected == "0";
-    scan.one = selected == "1";
-    const long level = levelOf(e);
-    const xml::Node last = e.parentNode().lastChild();
-    xml::Node cur = e;
-    while (cur != last && !(scan.zero && scan.one)) {
-        cur = cur.nextSibling();
-        if (levelOf(cur) <= level) break;
-        if (g_scans) {
-            // Everything in a deeper element's scan lies deeper than this
-            // element too, so it is taken in as it was found.
-            if (auto it = g_scans->find(cur.raw()); it != g_scans->end()) {
-                scan.zero = scan.zero || it->second.zero;
-                scan.one = scan.one || it->second.one;
-                cur = it->second.lastTaken;
-                scan.lastTaken = cur;
-                continue;
-            }
-        }
-        const QByteArray s = cur.attributeBytes("Selected");
-        if (s == "0")
-            scan.zero = true;
-        else if (s == "1")
-            scan.one = true;
-        scan.lastTaken = cur;
-    }
-    if (scan.lastTaken.isNull()) scan.lastTaken = e;
-    if (g_scans) (*g_scans)[e.raw()] = scan;
-    return scan;
-}
-
-// What every element's subtree holds, in one pass from the end of the
-// document: a build asks for the picture of every shown paragraph, and
-// scanning each subtree on its own costs the document once per level.
-ScanMap scanEverySubtree(const xml::Node& anyElement) {
-    ScanMap scans;
-    if (anyElement.isNull()) return scans;
-    std::vector<xml::Node> elements;
-    const xml::Node parent = anyElement.parentNode();
-    for (xml::Node n = parent.firstChild(); !n.isNull(); n = n.nextSibling())
-        elements.push_back(n);
-    // The subtree of an element runs to the next element of its level or
-    // above; the stack holds the subtrees that follow, nearest on top.
-    struct Run {
-        long level;
-        SubtreeScan scan;
-    };
-    std::vector<Run> following;
-    scans.reserve(elements.size());
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        const QByteArray selected = it->attributeBytes("Selected");
-        Run run{levelOf(*it), {}};
-        run.scan.zero = selected == "0";
-        run.scan.one = selected == "1";
-        run.scan.lastTaken = *it;
-        while (!following.empty() && following.back().level > run.level) {
-            run.scan.zero = run.scan.zero || following.back().scan.zero;
-            run.scan.one = run.scan.one || following.back().scan.one;
-            run.scan.lastTaken = following.back().scan.lastTaken;
-            following.pop_back();
-        }
-        scans[it->raw()] = run.scan;
-        following.push_back(run);
-    }
-    return scans;
-}
-
-SubtreeScan scanOf(const xml::Node& e) {
-    // A scan made for this moment already is exact.
-    for (const ScanMap* made : std::initializer_list<const ScanMap*>{g_builtScans, g_scans})
-        if (made)
-            if (const auto it = made->find(e.raw()); it != made->end()) return it->second;
-    return scanSubtree(e);
-}
-
 // The label behind count blanks. A tree and a grid of many thousand rows
 // keep these, so each is allocated at its exact size (as the node texts,
 // built with %), and a label without blanks is shared.
@@ -170,37 +69,6 @@ QString behindBlanks(long count, const QString& label) {
 // A number label in the grid stands this many blanks further in for each
 // level below the first, as built and as renumbered alike.
 constexpr long kBlanksPerLevel = 5;
-
-// The blanks that indent a number label in the grid: count of them, unless
-// the label would then reach past the number column. Word wrap would break
-// the line after the blanks and show the label alone at the cell's far left,
-// so the indent gives way and the label stays on its one line.
-// A label's width in the grid's font. A renumbering measures every row's
-// label, and the labels of a document repeat ("A.", "1.", "a." under each
-// parent): each is shaped once for a font.
-int labelAdvance(const QFont& font, const QFontMetrics& metrics, const QString& label) {
-    static QFont measuredIn;
-    static QHash<QString, int> widths;
-    if (!(font == measuredIn) || widths.size() > 100000) {
-        widths.clear();
-        measuredIn = font;
-    }
-    if (const auto it = widths.constFind(label); it != widths.constEnd()) return *it;
-    return *widths.insert(label, metrics.horizontalAdvance(label));
-}
-
-long labelIndent(const FlexGrid& grid, long count, const QString& label) {
-    if (count <= 0) return 0;
-    const QFontMetrics metrics(grid.font());
-    // The text's room in a cell, as the grid draws and the rows are fitted.
-    const int room = Twips::ToPixelsX(grid.ColWidth(1)) - 5;
-    // Most labels are far narrower than the column: measured only when they
-    // may not be.
-    if ((count + label.size()) * metrics.maxWidth() <= room) return count;
-    const int blank = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
-    const long fits = (room - labelAdvance(grid.font(), metrics, label)) / blank;
-    return std::clamp<long>(fits, 0, count);
-}
 
 } // namespace
 
@@ -286,13 +154,11 @@ void frmMain::InitTreeView(const QString& documentName) {
 // taken from one pass over the document.
 void frmMain::addShownParagraphs(const xml::Node& firstParagraph) {
     ParagraphNumberingCache numbering;
-    const auto scans = scanEverySubtree(firstParagraph);
-    g_builtScans = &scans;
+    m_refresh->labelsBuiltIn(*fgFlexGrid());
+    const OutlineRefresh::ScanPass scans(*m_refresh,
+                                         OutlineRefresh::scanEverySubtree(firstParagraph));
     tvTreeView()->BeginBuild();
-    const auto done = qScopeGuard([this] {
-        g_builtScans = nullptr;
-        tvTreeView()->EndBuild();
-    });
+    const auto done = qScopeGuard([this] { tvTreeView()->EndBuild(); });
     for (const QString& id : oRootParagraph->Children().Keys())
         fnGetParagraphNodeDetails(*colParagraphs().Item(id));
 }
@@ -311,9 +177,7 @@ void frmMain::LoadParagraphs() {
         failure = std::current_exception();
     }
     RedrawOff redrawOff(*fgFlexGrid(), true);
-    m_numbersSettled = false;
-    m_coloursSettled = false;
-    m_retextedRows.clear();
+    m_refresh->built();
     m_boldNode.reset();
     addShownParagraphs(firstParagraph);
     redrawOff.end();
@@ -367,15 +231,25 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
         const long level = fnParagraphLevelValue(p.Level());
         const int image = fnGetNodeCheckImage(p.ID());
         TreeNodePtr cursor = tvTreeView()->Nodes().Item(lTreeNodeIndex);
+        TreeNodes& nodes = tvTreeView()->Nodes();
+        // A build adds each node after all others, where the last sibling is
+        // the one just after the cursor; inside a tree that goes on after
+        // the cursor, the node goes just after it, or before the cursor's
+        // first child.
+        const bool midTree = m_refresh->placingMidTree;
+        const int beside = midTree ? TreeNodes::Next : TreeNodes::Last;
         TreeNodePtr node;
         if (level == lTreeLevel) {
-            node = tvTreeView()->Nodes().Add(cursor, TreeNodes::Last, p.ID(), text, image);
+            node = nodes.Add(cursor, beside, p.ID(), text, image);
         } else if (level > lTreeLevel) {
-            node = tvTreeView()->Nodes().Add(cursor, TreeNodes::Child, p.ID(), text, image);
+            if (midTree && cursor->Children() > 0)
+                node = nodes.Add(cursor->Child(), TreeNodes::Previous, p.ID(), text, image);
+            else
+                node = nodes.Add(cursor, TreeNodes::Child, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         } else {
             TreeNodePtr reached = fnGetAncestorNodeIndex(cursor, lTreeLevel - level);
-            node = tvTreeView()->Nodes().Add(reached, TreeNodes::Last, p.ID(), text, image);
+            node = nodes.Add(reached, beside, p.ID(), text, image);
             lTreeLevel = static_cast<int>(level);
         }
         p.setTvNode(node);
@@ -392,8 +266,8 @@ void frmMain::AddParagraphTreeNode(Paragraph& p) {
 void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
     try {
         const long level = fnParagraphLevelValue(p.Level());
-        const QString indented =
-            behindBlanks(labelIndent(*fgFlexGrid(), kBlanksPerLevel * (level - 1), label), label);
+        const QString indented = behindBlanks(
+            m_refresh->labelIndent(*fgFlexGrid(), kBlanksPerLevel * (level - 1), label), label);
         const int row = lNextGridRow;
         // The cells take the texts themselves rather than pieces of one joined
         // line, so the text cell shares the model's copy of the paragraph text.
@@ -470,7 +344,7 @@ OleColor frmMain::fnGetNodeBackColor(const QString& id) {
 int frmMain::fnGetNodeCheckImage(const QString& id) {
     try {
         const xml::Node element = xmlDoc.nodeFromID(id);
-        const SubtreeScan scan = scanOf(element);
+        const SubtreeScan scan = m_refresh->scanOf(element);
         return pictureOf(scan, hasBrackets(element));
     } catch (const std::exception&) {
         return 0;
@@ -491,7 +365,7 @@ void frmMain::RefreshTreeNodeCheckBoxes(const QStringList& ids) {
 }
 
 void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* toggled) {
-    ScanMap scans;
+    OutlineRefresh::ScanMap scans;
     // A toggle gave its whole subtree one state: each paragraph of it holds
     // that state alone, and a scan from above takes the subtree whole.
     const bool included =
@@ -502,12 +376,9 @@ void frmMain::refreshPictures(const QStringList& ids, const InclusionReport* tog
         scan.zero = !included;
         scan.lastTaken = toggled->changes[toggled->subtree - 1].element;
     }
-    g_scans = &scans;
+    const OutlineRefresh::ScanPass pass(*m_refresh, std::move(scans));
     tvTreeView()->BeginAppearanceBatch();
-    const auto done = qScopeGuard([this] {
-        g_scans = nullptr;
-        tvTreeView()->EndAppearanceBatch();
-    });
+    const auto done = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
     TreeNodes& nodes = tvTreeView()->Nodes();
     if (TreeNodePtr selected = tvTreeView()->SelectedItem()) ApplyNodeState(selected, false);
     if (nodes.Count() == 0) return;
@@ -547,7 +418,7 @@ QStringList picturesReaching(const xml::Node& top,
         if (e->type != XML_ELEMENT_NODE) return std::nullopt;
         const std::optional<QByteArray> bytes = xml::attributeBytesOf(e, "Level");
         if (!bytes) return std::nullopt;
-        return levelOfBytes(*bytes);
+        return OutlineRefresh::PictureLevel(*bytes);
     };
     std::optional<long> lowest = readLevel(top.raw());
     QStringList ids;
@@ -656,7 +527,7 @@ void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
 
 void frmMain::UpdateAllFGRowColors() {
     recolourRows(paragraphOfNumber);
-    m_coloursSettled = true;
+    m_refresh->coloursSettled = true;
 }
 
 void frmMain::renumberRow(int r, bool labelUnchanged) {
@@ -666,8 +537,8 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
     if (!node || node->IsRemoved()) return;
     const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);
     const long level = fnParagraphLevelValue(p->Level());
-    const QString indented =
-        behindBlanks(labelIndent(*fgFlexGrid(), kBlanksPerLevel * (level - 1), label), label);
+    const QString indented = behindBlanks(
+        m_refresh->labelIndent(*fgFlexGrid(), kBlanksPerLevel * (level - 1), label), label);
     if (fgFlexGrid()->TextMatrix(r, 1) != indented) {
         fgFlexGrid()->setRow(r);
         fgFlexGrid()->setCol(1);
@@ -678,68 +549,89 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
     if (node->Tag() != label) node->setTag(label);
 }
 
-void frmMain::reindentRow(int r, long number) {
-    // The ID is made where it is looked up: the pass looks up every row's.
-    char16_t digits[24];
-    qsizetype at = std::size(digits);
-    for (unsigned long n = number < 0 ? 0UL - static_cast<unsigned long>(number)
-                                      : static_cast<unsigned long>(number);
-         ;) {
-        digits[--at] = static_cast<char16_t>(u'0' + n % 10);
-        if ((n /= 10) == 0) break;
-    }
-    if (number < 0) digits[--at] = u'-';
-    digits[--at] = u'P';
-    const Paragraph& p = *colParagraphs().Item(
-        QString::fromRawData(reinterpret_cast<const QChar*>(digits + at), std::size(digits) - at));
-    const TreeNodePtr& node = p.tvNode();
-    if (!node || node->IsRemoved()) return;
-    const QString& level = p.Level();
-    const long value = level.size() == 1 && DigitValue(level[0]) >= 0
-                           ? DigitValue(level[0])
-                           : fnParagraphLevelValue(level);
-    const QString label = node->Tag();
-    const auto isLabelBehind = [&label](const QString& text, long blanks) {
-        blanks = std::max<long>(blanks, 0);
-        return text.size() == blanks + label.size() && QStringView(text).sliced(blanks) == label &&
-               std::all_of(text.begin(), text.begin() + blanks,
-                           [](QChar c) { return c == QLatin1Char(' '); });
-    };
-    const long blanks = labelIndent(*fgFlexGrid(), kBlanksPerLevel * (value - 1), label);
-    if (isLabelBehind(fgFlexGrid()->TextMatrix(r, 1), blanks)) return;
-    fgFlexGrid()->setRow(r);
-    fgFlexGrid()->setCol(1);
-    fgFlexGrid()->setText(behindBlanks(blanks, label));
-}
-
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
     for (int r = 0; r < fgFlexGrid()->Rows(); ++r)
         renumberRow(r);
     redrawOff.end();
-    m_numbersSettled = true;
-    m_retextedRows.clear();
+    m_refresh->numbersSettled = true;
+    m_refresh->retextedRows.clear();
+}
+
+void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
+    // A label is its level's pattern with the labels of the levels it
+    // names: where neither the level's pattern and style nor those of a
+    // level it names differ between the two formats, the label stays.
+    // Only settled labels and tree texts can be left as they are.
+    std::array<bool, 10> moves{};
+    bool any = false;
+    bool all = true;
+    try {
+        const QString now = oMasterFormats->SelectedFormat();
+        std::array<bool, 10> differs{};
+        for (long level = 1; level <= 9; ++level) {
+            const LevelFormat& a = oMasterFormats->GetLevelFormat(before, level);
+            const LevelFormat& b = oMasterFormats->GetLevelFormat(now, level);
+            differs[level] =
+                a.numberFormat() != b.numberFormat() || a.numberStyle() != b.numberStyle();
+        }
+        for (long level = 1; level <= 9; ++level) {
+            bool moved = differs[level];
+            const QString& pattern = oMasterFormats->GetLevelFormat(now, level).numberFormat();
+            for (qsizetype at = pattern.indexOf(QLatin1Char('%'));
+                 at >= 0 && at + 1 < pattern.size(); at = pattern.indexOf(QLatin1Char('%'), at + 2))
+                moved = moved || differs[std::max(DigitValue(pattern.at(at + 1)), 0L)];
+            moves[level] = moved;
+            any = any || moved;
+            all = all && moved;
+        }
+    } catch (const std::exception&) {
+        all = true;
+    }
+    if (all || !m_refresh->numbersSettled || !m_refresh->retextedRows.empty()) {
+        RefreshParagraphNumbers();
+        return;
+    }
+    if (!any) return;
+    ParagraphNumberingCache numbering;
+    RedrawOff redrawOff(*fgFlexGrid());
+    for (int r = 0; r < fgFlexGrid()->Rows(); ++r) {
+        const long number = fgFlexGrid()->RowData(r);
+        if (number == 0) continue;
+        const Paragraph* p = paragraphOfNumber(number);
+        const long level = p ? fnParagraphLevelValue(p->Level()) : -1;
+        if (level < 1 || level > 9 || moves[static_cast<std::size_t>(level)]) renumberRow(r);
+    }
+    redrawOff.end();
 }
 
 void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
-    // The first renumbering after a build rewrites every row (the labels
-    // change their indentation); later ones give the same labels by
-    // rewriting only the rows that can differ.
+    // Only the rows that can differ are rewritten. A build's labels are
+    // those a renumbering gives while the grid keeps the font and number
+    // column it was built with; after a change of either, the first
+    // renumbering rewrites every row.
     auto& paragraphs = colParagraphs();
-    if (!paragraphs.Exists(parentID)) {
+    if (!paragraphs.Exists(parentID) ||
+        (!m_refresh->numbersSettled && !m_refresh->labelsAsBuilt(*fgFlexGrid()))) {
         RefreshParagraphNumbers();
         return;
     }
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
+    if (!m_refresh->numbersSettled) {
+        // The rows that stand for no paragraph (the header) take the root's
+        // renumbered text once.
+        for (int r = 0; r < fgFlexGrid()->Rows(); ++r)
+            if (fgFlexGrid()->RowData(r) == 0) renumberRow(r, true);
+        m_refresh->numbersSettled = true;
+    }
     const auto rowOf = [this](long number) { return fgFlexGrid()->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
-    const std::vector<long> retexted = std::move(m_retextedRows);
-    m_retextedRows.clear();
-    if (m_numbersSettled)
-        for (const long number : retexted)
-            if (const int r = rowOf(number); r >= 0) renumberRow(r);
+    const std::vector<long> retexted = std::move(m_refresh->retextedRows);
+    m_refresh->retextedRows.clear();
+    for (const long number : retexted)
+        if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
     // The labels that move are those of the parent's children from the
     // changed place on, with everything under them: their rows follow each
@@ -770,26 +662,8 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     int end = first;
     while (end >= 0 && end < fgFlexGrid()->Rows() && isUnderParent(fgFlexGrid()->RowData(end)))
         ++end;
-    if (m_numbersSettled) {
-        for (int r = first; r >= 0 && r < end; ++r)
-            renumberRow(r);
-    } else {
-        // Every row takes its new indentation. Outside the changed ones the
-        // labels are still those the build wrote into the tree's tags, and
-        // the tree texts are those renumbering writes, but where a commit
-        // emptied a text.
-        const std::unordered_set<long> emptied(retexted.begin(), retexted.end());
-        for (int r = 0; r < fgFlexGrid()->Rows(); ++r) {
-            const long number = fgFlexGrid()->RowData(r);
-            if (first >= 0 && r >= first && r < end)
-                renumberRow(r);
-            else if (number == 0 || emptied.count(number) > 0)
-                renumberRow(r, true);
-            else
-                reindentRow(r, number);
-        }
-        m_numbersSettled = true;
-    }
+    for (int r = first; r >= 0 && r < end; ++r)
+        renumberRow(r);
     redrawOff.end();
 }
 
@@ -812,11 +686,13 @@ void frmMain::ToggleInclusion(const QString& id) {
     const std::vector<InclusionChange>& changes = report.changes;
     // A paragraph that was out by the questions comes back: it and the
     // paragraphs under it need nodes and rows, and the numbers of its
-    // siblings move, so tree and grid are built again.
+    // siblings move.
     const bool lifted = std::any_of(changes.begin(), changes.end(), [](const InclusionChange& c) {
         return !(c.before < QLatin1String("2"));
     });
-    if (lifted) {
+    std::vector<long> added;
+    const bool rebuilt = lifted && !showLiftedParagraphs(report, added);
+    if (rebuilt) {
         rebuildShownParagraphs(id);
         RefreshTreeNodeCheckBoxes();
     } else if (changes.empty()) {
@@ -838,9 +714,9 @@ void frmMain::ToggleInclusion(const QString& id) {
         refreshPictures(ids, report.plain ? &report : nullptr);
     }
     update();
-    if (lifted || !m_coloursSettled) {
+    if (rebuilt || !m_refresh->coloursSettled) {
         UpdateAllFGRowColors();
-    } else if (report.plain) {
+    } else if (report.plain && !lifted) {
         // Only the rows of the paragraphs the toggle set can change colour;
         // the current cell ends where the full pass leaves it. Their IDs are
         // "P" and their numbers, so a row's number finds its paragraph.
@@ -853,7 +729,9 @@ void frmMain::ToggleInclusion(const QString& id) {
                        : nullptr;
         });
     } else {
-        std::unordered_set<long> numbers;
+        // Rows built for the paragraphs that came back are greyed as a build
+        // greys them, and take their colours here.
+        std::unordered_set<long> numbers(added.begin(), added.end());
         for (const InclusionChange& c : changes)
             numbers.insert(elementID(c.element).mid(1).toLong());
         recolourRows([&numbers](long number) {
@@ -861,6 +739,226 @@ void frmMain::ToggleInclusion(const QString& id) {
         });
     }
     txBox()->hide();
+}
+
+namespace {
+
+// The paragraph and every paragraph under it in the model, in outline order.
+std::vector<Paragraph*> modelSubtree(Paragraph& top) {
+    std::vector<Paragraph*> out;
+    std::vector<Paragraph*> stack{&top};
+    while (!stack.empty()) {
+        Paragraph* p = stack.back();
+        stack.pop_back();
+        out.push_back(p);
+        const ParagraphChildren& children = p->Children();
+        for (auto it = std::make_reverse_iterator(children.end());
+             it != std::make_reverse_iterator(children.begin()); ++it)
+            stack.push_back(colParagraphs().Item(it->first).get());
+    }
+    return out;
+}
+
+bool hasLiveNode(const Paragraph& p) {
+    return p.tvNode() && !p.tvNode()->IsRemoved();
+}
+
+} // namespace
+
+namespace {
+
+// Where the build's rule puts the node of the paragraph after the given
+// shown ones, placed after the node of anchor: whether that is where its
+// node stands now. The nodes the walk would add are stood in for by their
+// places among each other.
+bool staysPlaced(const Paragraph& anchor, const std::vector<Paragraph*>& walked,
+                 const Paragraph& after) {
+    struct Placed {
+        int parent;       // index into placed, or -1 for a node of the tree
+        TreeNodePtr node; // the tree's node, where parent is -1
+    };
+    std::vector<Placed> placed;
+    // A position: a new node (index) or a node of the tree.
+    struct At {
+        int index = -1;
+        TreeNodePtr node;
+    };
+    const auto parentOf = [&placed](const At& at) {
+        if (at.index >= 0) {
+            const Placed& p = placed[static_cast<std::size_t>(at.index)];
+            return p.parent >= 0 ? At{p.parent, {}} : At{-1, p.node};
+        }
+        return At{-1, at.node ? at.node->Parent() : TreeNodePtr()};
+    };
+    const auto isTop = [&](const At& at) {
+        const At up = parentOf(at);
+        return up.index < 0 && !up.node;
+    };
+    At cursor{-1, anchor.tvNode()};
+    long cursorLevel = fnParagraphLevelValue(anchor.Level());
+    const auto place = [&](long level) {
+        At parent;
+        if (level == cursorLevel) {
+            parent = parentOf(cursor);
+        } else if (level > cursorLevel) {
+            parent = cursor;
+        } else {
+            At reached = cursor;
+            for (long i = 0; i < cursorLevel - level && !isTop(reached); ++i)
+                reached = parentOf(reached);
+            parent = parentOf(reached);
+        }
+        return parent;
+    };
+    for (const Paragraph* p : walked) {
+        if (!(p->Selected() < QLatin1String("2") && p->Parent()->Selected() < QLatin1String("2")))
+            continue;
+        const long level = fnParagraphLevelValue(p->Level());
+        const At parent = place(level);
+        placed.push_back({parent.index, parent.index >= 0 ? TreeNodePtr() : parent.node});
+        cursor = At{static_cast<int>(placed.size()) - 1, {}};
+        cursorLevel = level;
+    }
+    const At parent = place(fnParagraphLevelValue(after.Level()));
+    const TreeNodePtr& node = after.tvNode();
+    return parent.index < 0 && node && !node->IsRemoved() && node->Parent() == parent.node;
+}
+
+} // namespace
+
+bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added) {
+    // Where the toggle's outline is plain and the model reads the document
+    // as built, a build walks the model in document order and places each
+    // node after the one before it: the subtrees of the paragraphs that came
+    // back are built again in their place, after the node shown before them.
+    // Anything else builds tree and grid again.
+    const std::vector<InclusionChange>& changes = report.changes;
+    if (!report.plain || changes.empty() || report.subtree > changes.size()) return false;
+    Paragraph* toggled = changes.front().paragraph;
+    if (!hasLiveNode(*toggled)) return false;
+    std::unordered_set<const Paragraph*> lifted;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].before < QLatin1String("2")) continue;
+        if (i == 0 || i >= report.subtree) return false;
+        lifted.insert(changes[i].paragraph);
+    }
+    auto& paragraphs = colParagraphs();
+    try {
+        // The paragraphs that came back with none above them that came back
+        // too, in document order; each under the toggled one in the model.
+        std::vector<Paragraph*> tops;
+        for (std::size_t i = 1; i < report.subtree; ++i) {
+            Paragraph* p = changes[i].paragraph;
+            if (!lifted.count(p)) continue;
+            bool under = false;
+            bool top = true;
+            const Paragraph* at = p;
+            for (int steps = 0; steps < 64 && at->ID() != kRootID; ++steps) {
+                at = paragraphs.Item(at->parentID()).get();
+                if (at == toggled) {
+                    under = true;
+                    break;
+                }
+                if (lifted.count(at)) top = false;
+            }
+            if (!under) return false;
+            if (top) tops.push_back(p);
+        }
+        TreeNodes& nodes = tvTreeView()->Nodes();
+        FlexGrid& grid = *fgFlexGrid();
+        const auto midTree = qScopeGuard(
+            [this, was = m_refresh->placingMidTree] { m_refresh->placingMidTree = was; });
+        m_refresh->placingMidTree = true;
+        // A subtree to build again: its paragraphs and their numbers, the
+        // nodes it has now, and the node shown before it with its row; none
+        // where building it in place cannot give what a build gives.
+        struct Region {
+            std::vector<Paragraph*> subtree;
+            std::unordered_set<long> numbers;
+            std::vector<TreeNodePtr> old;
+            const Paragraph* anchor = nullptr;
+            int anchorRow = -1;
+        };
+        const auto regionOf = [&](Paragraph& top) -> std::optional<Region> {
+            Region region;
+            region.subtree = modelSubtree(top);
+            for (Paragraph* p : region.subtree) {
+                region.numbers.insert(p->Number());
+                if (hasLiveNode(*p)) region.old.push_back(p->tvNode());
+            }
+            // The node shown before the subtree: that of the nearest element
+            // before it with one.
+            for (xml::Node e = xmlDoc.nodeFromID(top.ID()).previousSibling();
+                 !e.isNull() && !region.anchor; e = e.previousSibling()) {
+                const QString id = elementID(e);
+                if (paragraphs.Exists(id) && hasLiveNode(*paragraphs.Item(id)))
+                    region.anchor = paragraphs.Item(id).get();
+            }
+            if (!region.anchor) return std::nullopt;
+            region.anchorRow = grid.FindRowData(region.anchor->Number());
+            if (region.anchorRow < 0) return std::nullopt;
+            // The old nodes of the subtree hold nothing else, and their rows
+            // follow the anchor's.
+            for (std::size_t i = 0; i < region.old.size(); ++i) {
+                const int r = region.anchorRow + 1 + static_cast<int>(i);
+                if (r >= grid.Rows() || region.numbers.count(grid.RowData(r)) == 0)
+                    return std::nullopt;
+            }
+            // Where the node after the subtree would move (a paragraph out by
+            // the questions had put it elsewhere), only a build places it:
+            // told from the levels before anything changes.
+            const int afterRow = region.anchorRow + 1 + static_cast<int>(region.old.size());
+            if (afterRow < grid.Rows() && !staysPlaced(*region.anchor, region.subtree,
+                                                       *paragraphOfNumber(grid.RowData(afterRow))))
+                return std::nullopt;
+            return region;
+        };
+        // Told for all of them before any changes; each is told again once
+        // those before it are in place.
+        for (Paragraph* top : tops)
+            if (!regionOf(*top)) return false;
+        for (Paragraph* top : tops) {
+            std::optional<Region> region = regionOf(*top);
+            if (!region) return false;
+            const std::vector<Paragraph*>& subtree = region->subtree;
+            const std::unordered_set<long>& numbers = region->numbers;
+            const std::vector<TreeNodePtr>& old = region->old;
+            const Paragraph* anchor = region->anchor;
+            const int anchorRow = region->anchorRow;
+            for (const QString& key : nodes.Remove(old))
+                if (!paragraphs.Exists(key) || numbers.count(paragraphs.Item(key)->Number()) == 0)
+                    return false;
+            for (Paragraph* p : subtree)
+                p->setTvNode({});
+            if (m_boldNode && m_boldNode->IsRemoved()) m_boldNode.reset();
+            if (!old.empty()) grid.RemoveItems(anchorRow + 1, static_cast<int>(old.size()));
+
+            lTreeNodeIndex = anchor->tvNode()->Index();
+            lTreeLevel = static_cast<int>(fnParagraphLevelValue(anchor->Level()));
+            lNextGridRow = anchorRow + 1;
+            {
+                ParagraphNumberingCache numbering;
+                const OutlineRefresh::ScanPass scans(*m_refresh);
+                RedrawOff redrawOff(grid);
+                fnGetParagraphNodeDetails(*top);
+                redrawOff.end();
+            }
+            // Each new node, and the first after them, where a build puts it.
+            for (int r = anchorRow + 1; r <= lNextGridRow && r < grid.Rows(); ++r)
+                if (!placedAsBuilt(r)) return false;
+            for (int r = anchorRow + 1; r < lNextGridRow; ++r)
+                added.push_back(grid.RowData(r));
+        }
+        // The places of the later siblings of each moved with it.
+        for (Paragraph* top : tops)
+            RefreshParagraphNumbers(top->parentID(), top->ID());
+    } catch (const std::exception&) {
+        return false;
+    }
+    const TreeNodePtr node = toggled->tvNode();
+    tvTreeView()->setSelectedItem(node);
+    tvTreeView_NodeClick(node);
+    return true;
 }
 
 void frmMain::rebuildShownParagraphs(const QString& select) {

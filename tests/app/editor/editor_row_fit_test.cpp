@@ -164,6 +164,14 @@ protected:
         editor->SizeControls(x);
         g.setTopRow(g.Rows() / 3);
         seen.push_back("splitter moved: " + view(random, false));
+        // A paragraph added while the refit is due: once it has run, every
+        // row has the heights of the new widths.
+        g.setRow(rowOf(shownAt(random)));
+        g.setCol(2);
+        editor->AddParagraph_Click();
+        editor->txBox()->setText(
+            QStringLiteral("added before the refit, with a text that wraps ").repeated(4));
+        QTest::keyClick(editor->txBox(), Qt::Key_Return);
         waitForRefit();
         note("splitter");
 

@@ -8,9 +8,14 @@
 #include "app/core/Inclusion.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
+#include "app/editor/FormatsDialog.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
+#include "platform/forms/FormRegistry.h"
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <random>
 
@@ -98,14 +103,27 @@ protected:
     }
 
     // A node's text colour is set where its picture changes, which a build
-    // does not do: against a build, node colours are left out.
+    // does not do: against a build, node colours are left out. So is the
+    // root's back colour, which a refresh sets while the root is selected.
     static Shown withoutNodeColours(Shown s) {
         for (QString& line : s.nodes) {
             QStringList fields = line.split(QLatin1Char('|'));
             fields[6].clear();
+            if (fields[0] == QLatin1String("P0")) fields[5].clear();
             line = fields.join(QLatin1Char('|'));
         }
         return s;
+    }
+
+    // What an action left is what a full refresh gives, and (colours of the
+    // nodes aside) what a fresh build gives.
+    std::string differenceFromRefreshAndBuild(const QString& selected) {
+        const Shown after = shownNow();
+        fullRefresh();
+        std::string out = difference(after, shownNow());
+        if (!out.empty()) return "against a full refresh:\n" + out;
+        out = difference(withoutNodeColours(after), withoutNodeColours(rebuilt(selected)));
+        return out.empty() ? out : "against a build:\n" + out;
     }
 
     QString selectedKey() {
@@ -248,9 +266,7 @@ TEST_F(EditorRefreshTest, ToggleAboveAnExcludedSubParagraphShowsItAndNumbersAgai
     EXPECT_EQ(grid().TextMatrix(rowOf(3), 1).trimmed(), QStringLiteral("1.B."));
     EXPECT_EQ(grid().TextMatrix(rowOf(5), 1).trimmed(), QStringLiteral("1.C."));
     EXPECT_EQ(selectedKey(), QStringLiteral("P1"));
-
-    const Shown after = shownNow();
-    EXPECT_EQ(difference(after, rebuilt(QStringLiteral("P1"))), "");
+    EXPECT_EQ(differenceFromRefreshAndBuild(QStringLiteral("P1")), "");
 }
 
 // A paragraph out by the questions puts the shown sub-paragraphs of its own
@@ -543,6 +559,64 @@ TEST_F(EditorRefreshTest, TheFirstRenumberingAfterABuildGivesWhatAFullOneGives) 
             editor->DeleteParagraph_Click();
             check("delete a subtree", n);
         }
+        // The grid's font grows between the build and the first change: the
+        // labels the build indented for the old font no longer hold.
+        openUnsettled();
+        QFont larger = grid().font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        grid().setFont(larger);
+        const long n = randomShown(random);
+        selectRow(n);
+        editor->AddParagraph_Click();
+        commitPending(QStringLiteral("after the font [grew]"));
+        check("add after a font change", n);
+    }
+}
+
+// Each change of master format, from every format to every other, after an
+// open and after earlier changes of structure, gives the labels of a full
+// renumbering.
+TEST_F(EditorRefreshTest, SelectFormatLeavesWhatAFullRefreshGives) {
+    FormRegistry::Register(QStringLiteral("FormatsDialog"), [] { return new FormatsDialog(); });
+    QStringList names;
+    oMasterFormats->GetStyleFormatListByName(names);
+    ASSERT_GE(names.size(), 2);
+    const auto select = [this](const QString& name) {
+        QTimer::singleShot(0, [name] {
+            auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
+            if (!dialog) return;
+            const auto items = dialog->formatsList()->findItems(name, Qt::MatchExactly);
+            if (!items.isEmpty()) dialog->formatsList()->setCurrentItem(items.front());
+            dialog->OKButton()->click();
+        });
+        editor->mnuSelectFormat_Click();
+        QApplication::processEvents();
+    };
+    for (const unsigned seed : {kSeeds[0], kSeeds[3]}) {
+        std::mt19937 random(seed + 3);
+        const QByteArray doc = randomDocument(seed, kParagraphs);
+        for (const bool settled : {false, true}) {
+            if (settled) {
+                openSettled(doc);
+                addAfter(randomShown(random), QStringLiteral("added [b]"));
+            } else {
+                openXml(doc);
+                editor->LoadMainForm();
+            }
+            for (const QString& from : names)
+                for (const QString& to : names) {
+                    if (from == to) continue;
+                    select(from);
+                    select(to);
+                    ASSERT_EQ(oMasterFormats->SelectedFormat(), to);
+                    // A change of format renumbers and repaints nothing else.
+                    const Shown after = shownNow();
+                    editor->RefreshParagraphNumbers();
+                    EXPECT_EQ(difference(after, shownNow()), "")
+                        << from.toStdString() << " to " << to.toStdString() << " seed " << seed
+                        << (settled ? "" : " first after the open");
+                }
+        }
     }
 }
 
@@ -667,26 +741,33 @@ TEST_F(EditorRefreshTest, RecolouringEndsOnTheCellAndColoursOfTheRowByRowWalk) {
 
 TEST_F(EditorRefreshTest, ToggleThatLiftsAnExclusionLeavesWhatAFreshBuildGives) {
     int lifted = 0;
-    for (const unsigned seed : kSeeds) {
-        openSettled(randomDocument(seed, kParagraphs));
-        int liftedHere = 0;
-        for (int i = 2; i <= kParagraphs && liftedHere < 2; ++i) {
-            const QString id = QStringLiteral("P") + QString::number(i);
-            if (!colParagraphs().Exists(id) ||
-                colParagraphs().Item(id)->Selected() != QLatin1String("2"))
-                continue;
-            const auto parent = colParagraphs().Item(id)->Parent();
-            if (parent->ID() == QLatin1String("P0")) continue;
-            editor->ToggleInclusion(parent->ID());
-            ASSERT_TRUE(editor->tvTreeView()->Nodes().Exists(id))
-                << id.toStdString() << " seed " << seed;
-            const Shown after = shownNow();
-            EXPECT_EQ(difference(after, rebuilt(parent->ID())), "")
-                << "toggle P" << parent->Number() << " seed " << seed;
-            ++lifted;
-            ++liftedHere;
+    // After earlier actions, and as the first action after the open.
+    for (const bool first : {false, true})
+        for (const unsigned seed : kSeeds) {
+            if (first) {
+                openXml(randomDocument(seed, kParagraphs));
+                editor->LoadMainForm();
+            } else {
+                openSettled(randomDocument(seed, kParagraphs));
+            }
+            int liftedHere = 0;
+            for (int i = 2; i <= kParagraphs && liftedHere < 2; ++i) {
+                const QString id = QStringLiteral("P") + QString::number(i);
+                if (!colParagraphs().Exists(id) ||
+                    colParagraphs().Item(id)->Selected() != QLatin1String("2"))
+                    continue;
+                const auto parent = colParagraphs().Item(id)->Parent();
+                if (parent->ID() == QLatin1String("P0")) continue;
+                editor->ToggleInclusion(parent->ID());
+                ASSERT_TRUE(editor->tvTreeView()->Nodes().Exists(id))
+                    << id.toStdString() << " seed " << seed;
+                EXPECT_EQ(differenceFromRefreshAndBuild(parent->ID()), "")
+                    << "toggle P" << parent->Number() << " seed " << seed
+                    << (first ? " first after the open" : "");
+                ++lifted;
+                ++liftedHere;
+            }
         }
-    }
     EXPECT_GT(lifted, 0);
 }
 
