@@ -376,13 +376,18 @@ void frmMain::fnUpdateTreeText(const QString& id) {
 }
 
 bool frmMain::fnIsBarcketwizardFinished() {
-    for (const xml::Node& p :
-         xmlDoc.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph"))) {
-        if (p.getAttribute(QStringLiteral("Selected")).value_or(QString()) != QLatin1String("1"))
-            continue;
-        if (p.selectSingleNode(QStringLiteral("Text")).text().contains(QLatin1Char('[')))
-            return false;
-    }
+    // Walked in place: a list of every paragraph would cost more than the
+    // search, which mostly stops early.
+    for (const xml::Node& body :
+         xmlDoc.documentElement().selectNodes(QStringLiteral("DocumentBody")))
+        for (xml::Node p = body.firstChild(); !p.isNull(); p = p.nextSibling()) {
+            if (p.nodeType() != xml::NODE_ELEMENT || p.nodeName() != QLatin1String("Paragraph") ||
+                !p.hasAttribute(std::string_view("Selected")) ||
+                p.attributeBytes("Selected") != "1")
+                continue;
+            if (p.selectSingleNode(QStringLiteral("Text")).text().contains(QLatin1Char('[')))
+                return false;
+        }
     return true;
 }
 

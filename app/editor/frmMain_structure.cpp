@@ -427,17 +427,14 @@ void frmMain::rebuildShownAndSettle(const QString& select) {
 
 void frmMain::UpdateTextinFlexGrid(const QString& ParagraphID) {
     if (ParagraphID.size() < 2) return;
-    const long n = ParagraphID.mid(1).toLong();
-    for (int r = 0; r < fgFlexGrid()->Rows(); ++r) {
-        if (fgFlexGrid()->RowData(r) != n) continue;
-        fgFlexGrid()->setRow(r);
-        fgFlexGrid()->setCol(2);
-        const auto paragraph = colParagraphs().Item(ParagraphID);
-        paragraph->setText(channelText());
-        fgFlexGrid()->setText(paragraph->Text());
-        bSaved = false;
-        return;
-    }
+    const int r = fgFlexGrid()->FindRowData(ParagraphID.mid(1).toLong());
+    if (r < 0) return;
+    fgFlexGrid()->setRow(r);
+    fgFlexGrid()->setCol(2);
+    const auto paragraph = colParagraphs().Item(ParagraphID);
+    paragraph->setText(channelText());
+    fgFlexGrid()->setText(paragraph->Text());
+    bSaved = false;
 }
 
 } // namespace korvel
