@@ -64,7 +64,7 @@ void showGroupFrom(frmWiz* guide, int from) {
     sBracketParagraphID = QStringLiteral("P") + QString::number(from);
     lBracketStart = 1;
     bStayOnParagraph = true;
-    guide->cmdNext->click();
+    guide->cmdNext()->click();
 }
 
 void BM_Wizard_Tick(benchmark::State& state) {
@@ -73,11 +73,11 @@ void BM_Wizard_Tick(benchmark::State& state) {
     frmWiz* guide = bracketWizard(e);
     showGroupFrom(guide, n / 2);
     painted(guide);
-    if (guide->lstOption->count() == 0) state.SkipWithError("no group shown");
+    if (guide->lstOption()->count() == 0) state.SkipWithError("no group shown");
     bool on = false;
     for (auto _ : state) {
         on = !on;
-        guide->lstOption->item(0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        guide->lstOption()->item(0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         painted(e);
         painted(guide);
     }
@@ -94,7 +94,7 @@ void BM_Wizard_NextNearEnd(benchmark::State& state) {
         showGroupFrom(guide, n - 60);
         painted(guide);
         state.ResumeTiming();
-        guide->cmdNext->click();
+        guide->cmdNext()->click();
         painted(e);
         painted(guide);
     }
@@ -116,7 +116,7 @@ void BM_Wizard_BackNearEnd(benchmark::State& state) {
         showGroupFrom(guide, n - 60);
         painted(guide);
         state.ResumeTiming();
-        guide->cmdBack->click();
+        guide->cmdBack()->click();
         painted(e);
         painted(guide);
     }
@@ -138,15 +138,15 @@ void BM_Wizard_NextAfterChoice(benchmark::State& state) {
     painted(guide);
     for (auto _ : state) {
         state.PauseTiming();
-        if (guide->lstOption->count() == 0) {
+        if (guide->lstOption()->count() == 0) {
             state.SkipWithError("no group shown");
             break;
         }
-        guide->lstOption->item(0)->setCheckState(Qt::Checked);
+        guide->lstOption()->item(0)->setCheckState(Qt::Checked);
         painted(e);
         painted(guide);
         state.ResumeTiming();
-        guide->cmdNext->click();
+        guide->cmdNext()->click();
         painted(e);
         painted(guide);
     }

@@ -136,7 +136,7 @@ frmWiz::frmWiz() : Form(QStringLiteral("frmWiz")) {
     SetDialogKeys(
         [this] {
             auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            QPushButton* target = focused && focused->isVisible() ? focused : cmdNextStep;
+            QPushButton* target = focused && focused->isVisible() ? focused : cmdNextStep();
             if (target->isVisible() && target->isEnabled()) target->click();
         },
         guarded("Form_KeyDown", [this] {
@@ -155,116 +155,117 @@ void frmWiz::buildControls() {
     Twips::SetWidth(*this, 8304);
     Twips::SetHeight(*this, 8472);
 
-    lblStepName = label(client, "lblStepName", 120, 120, 8055, 375);
-    QFont bold = lblStepName->font();
+    m_lblStepName = label(client, "lblStepName", 120, 120, 8055, 375);
+    QFont bold = lblStepName()->font();
     bold.setBold(true);
-    lblStepName->setFont(bold);
-    Line2 = new QFrame(client);
-    Line2->setObjectName(QStringLiteral("Line2"));
-    Line2->setStyleSheet(QStringLiteral("background-color: #00ff00;"));
-    Twips::Move(*Line2, 120, 480, 8040, Twips::PerPixelY());
+    lblStepName()->setFont(bold);
+    m_Line2 = new QFrame(client);
+    m_Line2->setObjectName(QStringLiteral("Line2"));
+    m_Line2->setStyleSheet(QStringLiteral("background-color: #00ff00;"));
+    Twips::Move(*m_Line2, 120, 480, 8040, Twips::PerPixelY());
 
-    lblstepinfo = new RichTextBox(client);
-    lblstepinfo->setObjectName(QStringLiteral("lblstepinfo"));
-    lblstepinfo->setLocked(true);
-    lblstepinfo->setFrameShape(QFrame::NoFrame);
+    m_lblstepinfo = new RichTextBox(client);
+    lblstepinfo()->setObjectName(QStringLiteral("lblstepinfo"));
+    lblstepinfo()->setLocked(true);
+    lblstepinfo()->setFrameShape(QFrame::NoFrame);
     // Read only and drawn without a focus mark: Tab passes it by; a click still
     // selects in it for copying.
-    lblstepinfo->setFocusPolicy(Qt::ClickFocus);
-    Twips::Move(*lblstepinfo, 120, 600, 8055, 1455);
+    lblstepinfo()->setFocusPolicy(Qt::ClickFocus);
+    Twips::Move(*lblstepinfo(), 120, 600, 8055, 1455);
 
     buildProjectPanel();
-    frmProjectInformation->setParent(client);
-    Twips::Move(*frmProjectInformation, 120, 600, 8055, 5415);
-    frmOptions = new QGroupBox(client);
-    frmOptions->setObjectName(QStringLiteral("frmOptions"));
-    Twips::Move(*frmOptions, 120, 2160, 8055, 5532);
+    frmProjectInformation()->setParent(client);
+    Twips::Move(*frmProjectInformation(), 120, 600, 8055, 5415);
+    m_frmOptions = new QGroupBox(client);
+    frmOptions()->setObjectName(QStringLiteral("frmOptions"));
+    Twips::Move(*frmOptions(), 120, 2160, 8055, 5532);
     buildOptionsPanel();
 
-    frmHeader = new QGroupBox(client);
-    frmHeader->setObjectName(QStringLiteral("frmHeader"));
-    Twips::Move(*frmHeader, 120, 2040, 8055, 2655);
-    lblHeader = label(frmHeader, "lblHeader", 120, 240, 7695, 255);
-    cmbHeader = new QComboBox(frmHeader);
-    cmbHeader->setObjectName(QStringLiteral("cmbHeader"));
-    lblFooter = label(frmHeader, "lblFooter", 120, 1320, 7695, 255);
-    cmbFooter = new QComboBox(frmHeader);
-    cmbFooter->setObjectName(QStringLiteral("cmbFooter"));
-    for (QComboBox* box : {cmbHeader, cmbFooter}) {
+    m_frmHeader = new QGroupBox(client);
+    frmHeader()->setObjectName(QStringLiteral("frmHeader"));
+    Twips::Move(*frmHeader(), 120, 2040, 8055, 2655);
+    m_lblHeader = label(frmHeader(), "lblHeader", 120, 240, 7695, 255);
+    m_cmbHeader = new QComboBox(frmHeader());
+    cmbHeader()->setObjectName(QStringLiteral("cmbHeader"));
+    m_lblFooter = label(frmHeader(), "lblFooter", 120, 1320, 7695, 255);
+    m_cmbFooter = new QComboBox(frmHeader());
+    cmbFooter()->setObjectName(QStringLiteral("cmbFooter"));
+    for (QComboBox* box : {cmbHeader(), cmbFooter()}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         // Not the line edit's default cut at 32,767 characters.
         box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     }
-    Twips::Move(*cmbHeader, 120, 600, 7695, 315);
-    Twips::Move(*cmbFooter, 120, 1680, 7695, 315);
-    cmdUpdateHeaderFooter = button(frmHeader, "cmdUpdateHeaderFooter", 5880, 2160, 1935, 375);
+    Twips::Move(*cmbHeader(), 120, 600, 7695, 315);
+    Twips::Move(*cmbFooter(), 120, 1680, 7695, 315);
+    m_cmdUpdateHeaderFooter = button(frmHeader(), "cmdUpdateHeaderFooter", 5880, 2160, 1935, 375);
 
-    cmdSaveTemplate = button(client, "cmdSaveTemplate", 2318, 5160, 3615, 375);
-    cmdGenerateWord = button(client, "cmdGenerateWord", 2318, 5160, 3615, 375);
+    m_cmdSaveTemplate = button(client, "cmdSaveTemplate", 2318, 5160, 3615, 375);
+    m_cmdGenerateWord = button(client, "cmdGenerateWord", 2318, 5160, 3615, 375);
 
-    frmNavigation = new QFrame(client);
-    frmNavigation->setObjectName(QStringLiteral("frmNavigation"));
-    Twips::Move(*frmNavigation, 120, 7800, 8055, 495);
-    auto* rule = new QFrame(frmNavigation);
+    m_frmNavigation = new QFrame(client);
+    frmNavigation()->setObjectName(QStringLiteral("frmNavigation"));
+    Twips::Move(*frmNavigation(), 120, 7800, 8055, 495);
+    auto* rule = new QFrame(frmNavigation());
     rule->setStyleSheet(QStringLiteral("background-color: #00ff00;"));
     Twips::Move(*rule, 0, 0, 8055, Twips::PerPixelY());
-    chkOption = new QCheckBox(frmNavigation);
-    chkOption->setObjectName(QStringLiteral("chkOption"));
-    Twips::Move(*chkOption, 120, 165, 255, 255);
-    lblOption = label(frmNavigation, "lblOption", 480, 165, 2895, 255);
-    cmdPreviousStep = button(frmNavigation, "cmdPreviousStep", 3585, 105, 2175, 375);
-    cmdNextStep = button(frmNavigation, "cmdNextStep", 5985, 105, 2055, 375);
-    m_navigationTop = frmNavigation->y();
+    m_chkOption = new QCheckBox(frmNavigation());
+    chkOption()->setObjectName(QStringLiteral("chkOption"));
+    Twips::Move(*chkOption(), 120, 165, 255, 255);
+    m_lblOption = label(frmNavigation(), "lblOption", 480, 165, 2895, 255);
+    m_cmdPreviousStep = button(frmNavigation(), "cmdPreviousStep", 3585, 105, 2175, 375);
+    m_cmdNextStep = button(frmNavigation(), "cmdNextStep", 5985, 105, 2055, 375);
+    m_navigationTop = frmNavigation()->y();
     m_guideHeight = Twips::ToPixelsY(8868);
 
     // Until a step shows one, no panel is up; the project fields in particular
     // are written back only from a frame that a step made visible.
-    for (QWidget* panel : std::initializer_list<QWidget*>{
-             frmProjectInformation, frmOptions, frmHeader, cmdSaveTemplate, cmdGenerateWord})
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{frmProjectInformation(), frmOptions(), frmHeader(),
+                                         cmdSaveTemplate(), cmdGenerateWord()})
         panel->setVisible(false);
-    cmdPreviousStep->setVisible(false);
+    cmdPreviousStep()->setVisible(false);
 }
 
 void frmWiz::connectEvents() {
-    connect(cmdNextStep, &QPushButton::clicked, this,
+    connect(cmdNextStep(), &QPushButton::clicked, this,
             guarded("cmdNextStep_Click", [this] { cmdNextStep_Click(); }));
-    connect(cmdPreviousStep, &QPushButton::clicked, this,
+    connect(cmdPreviousStep(), &QPushButton::clicked, this,
             guarded("cmdPreviousStep_Click", [this] { cmdPreviousStep_Click(); }));
-    connect(cmdSaveTemplate, &QPushButton::clicked, this,
+    connect(cmdSaveTemplate(), &QPushButton::clicked, this,
             guarded("cmdSaveTemplate_Click", [this] { cmdSaveTemplate_Click(); }));
-    connect(cmdGenerateWord, &QPushButton::clicked, this,
+    connect(cmdGenerateWord(), &QPushButton::clicked, this,
             guarded("cmdGenerateWord_Click", [this] { cmdGenerateWord_Click(); }));
-    connect(cmdUpdateHeaderFooter, &QPushButton::clicked, this,
+    connect(cmdUpdateHeaderFooter(), &QPushButton::clicked, this,
             guarded("cmdUpdateHeaderFooter_Click", [this] { cmdUpdateHeaderFooter_Click(); }));
-    connect(chkOption, &QCheckBox::clicked, this,
+    connect(chkOption(), &QCheckBox::clicked, this,
             guarded("chkOption_Click", [this] { chkOption_Click(); }));
-    connect(cmbHeader, &QComboBox::editTextChanged, this,
+    connect(cmbHeader(), &QComboBox::editTextChanged, this,
             guarded("cmbHeader_Change", [this] { cmbHeader_Change(); }));
-    connect(cmbHeader, &QComboBox::activated, this,
+    connect(cmbHeader(), &QComboBox::activated, this,
             guarded("cmbHeader_Change", [this] { cmbHeader_Change(); }));
-    connect(cmbFooter, &QComboBox::editTextChanged, this,
+    connect(cmbFooter(), &QComboBox::editTextChanged, this,
             guarded("cmbFooter_Change", [this] { cmbFooter_Change(); }));
-    connect(cmbFooter, &QComboBox::activated, this,
+    connect(cmbFooter(), &QComboBox::activated, this,
             guarded("cmbFooter_Change", [this] { cmbFooter_Change(); }));
 
-    connect(cmdNext, &QPushButton::clicked, this,
+    connect(cmdNext(), &QPushButton::clicked, this,
             guarded("cmdNext_Click", [this] { cmdNext_Click(); }));
-    connect(cmdBack, &QPushButton::clicked, this,
+    connect(cmdBack(), &QPushButton::clicked, this,
             guarded("cmdBack_Click", [this] { cmdBack_Click(); }));
-    connect(cmdApply, &QPushButton::clicked, this,
+    connect(cmdApply(), &QPushButton::clicked, this,
             guarded("cmdApply_Click", [this] { cmdApply_Click(); }));
-    connect(cmdEdit, &QPushButton::clicked, this,
+    connect(cmdEdit(), &QPushButton::clicked, this,
             guarded("cmdEdit_Click", [this] { cmdEdit_Click(); }));
-    connect(cmdDefaultParagraph, &QPushButton::clicked, this,
+    connect(cmdDefaultParagraph(), &QPushButton::clicked, this,
             guarded("cmdDefaultParagraph_Click", [this] { cmdDefaultParagraph_Click(); }));
-    connect(cmdDelete, &QPushButton::clicked, this,
+    connect(cmdDelete(), &QPushButton::clicked, this,
             guarded("cmdDelete_Click", [this] { cmdDelete_Click(); }));
-    connect(lstOption, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    connect(lstOption(), &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         guarded("lstOption_ItemCheck", [this, item] { lstOption_ItemCheck(item); })();
     });
-    connect(txbox, &QTextEdit::textChanged, this, [this] {
-        if (txbox->isEnabled() && !txbox->Locked()) m_boxEdited = true;
+    connect(txbox(), &QTextEdit::textChanged, this, [this] {
+        if (txbox()->isEnabled() && !txbox()->Locked()) m_boxEdited = true;
     });
 }
 
@@ -273,17 +274,17 @@ void frmWiz::Form_Load() {
         setWindowTitle(StringTable::LoadResString(1125));
         if (StartOperations* start = StartOperations::Loaded())
             setWindowIcon(start->StartForm().windowIcon());
-        cmdNext->setText(StringTable::LoadResString(1095));
-        cmdEdit->setText(StringTable::LoadResString(1154));
-        cmdBack->setText(StringTable::LoadResString(1094));
-        cmdApply->setText(StringTable::LoadResString(1096));
-        lblfrmwiz->setText(StringTable::LoadResString(1121));
-        lblfrmOptions->setText(StringTable::LoadResString(1122));
-        cmdPreviousStep->setText(StringTable::LoadResString(1128));
-        cmdNextStep->setText(StringTable::LoadResString(1008));
-        lblOption->setText(StringTable::LoadResString(1126));
-        cmdDelete->setText(StringTable::LoadResString(1078));
-        cmdDefaultParagraph->setText(StringTable::LoadResString(1131));
+        cmdNext()->setText(StringTable::LoadResString(1095));
+        cmdEdit()->setText(StringTable::LoadResString(1154));
+        cmdBack()->setText(StringTable::LoadResString(1094));
+        cmdApply()->setText(StringTable::LoadResString(1096));
+        lblfrmwiz()->setText(StringTable::LoadResString(1121));
+        lblfrmOptions()->setText(StringTable::LoadResString(1122));
+        cmdPreviousStep()->setText(StringTable::LoadResString(1128));
+        cmdNextStep()->setText(StringTable::LoadResString(1008));
+        lblOption()->setText(StringTable::LoadResString(1126));
+        cmdDelete()->setText(StringTable::LoadResString(1078));
+        cmdDefaultParagraph()->setText(StringTable::LoadResString(1131));
         fitToText();
         // Placed once its size follows the font.
         if (const QScreen* s = screen()) {
@@ -291,7 +292,7 @@ void frmWiz::Form_Load() {
             move(area.left() + static_cast<int>((area.width() - frameGeometry().width()) * 0.75),
                  area.top() + (area.height() - frameGeometry().height()) / 2);
         }
-        lblOptionNone->setVisible(false);
+        lblOptionNone()->setVisible(false);
 
         LoadNavigateDoc();
         if (!IsLoaded()) return;
@@ -333,8 +334,8 @@ void frmWiz::PopulateWizScreen() {
             update();
             return;
         }
-        lblStepName->setText(step.attributeText(QStringLiteral("Title")));
-        if (sWizardStep != QLatin1String("N3")) lblstepinfo->setText(step.text());
+        lblStepName()->setText(step.attributeText(QStringLiteral("Title")));
+        if (sWizardStep != QLatin1String("N3")) lblstepinfo()->setText(step.text());
         showStep(sWizardStep);
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("populate wiz screen ") + DescribeError(e), vbOKOnly);
@@ -356,22 +357,22 @@ void frmWiz::showStep(const QString& s) {
             return;
         }
     }
-    cmdNextStep->setEnabled(true);
-    cmdPreviousStep->setEnabled(true);
-    frmProjectInformation->setVisible(false);
-    frmOptions->setVisible(false);
-    frmHeader->setVisible(false);
-    chkOption->setVisible(tips);
-    lblOption->setVisible(tips);
-    cmdSaveTemplate->setVisible(s == QLatin1String("N7"));
-    cmdGenerateWord->setVisible(s == QLatin1String("N8"));
-    lblstepinfo->setVisible(s != QLatin1String("N3"));
+    cmdNextStep()->setEnabled(true);
+    cmdPreviousStep()->setEnabled(true);
+    frmProjectInformation()->setVisible(false);
+    frmOptions()->setVisible(false);
+    frmHeader()->setVisible(false);
+    chkOption()->setVisible(tips);
+    lblOption()->setVisible(tips);
+    cmdSaveTemplate()->setVisible(s == QLatin1String("N7"));
+    cmdGenerateWord()->setVisible(s == QLatin1String("N8"));
+    lblstepinfo()->setVisible(s != QLatin1String("N3"));
 
     if (tips) {
         SetTipsLayout();
-        cmdNextStep->setText(StringTable::LoadResString(1008));
-        cmdPreviousStep->setVisible(false);
-        if (s == QLatin1String("N1")) cmdPreviousStep->setEnabled(false);
+        cmdNextStep()->setText(StringTable::LoadResString(1008));
+        cmdPreviousStep()->setVisible(false);
+        if (s == QLatin1String("N1")) cmdPreviousStep()->setEnabled(false);
         clearWizard();
     } else if (s == QLatin1String("N3")) {
         SetPanelLayout();
@@ -379,37 +380,37 @@ void frmWiz::showStep(const QString& s) {
         m_panelDocument = xmlDoc;
         LoadProjectInformation();
         layOutProjectPanel();
-        frmProjectInformation->setVisible(true);
+        frmProjectInformation()->setVisible(true);
     } else if (s == QLatin1String("N4")) {
         SetPanelLayout();
-        frmOptions->setVisible(true);
-        cmdNext->setEnabled(true);
+        frmOptions()->setVisible(true);
+        cmdNext()->setEnabled(true);
     } else if (s == QLatin1String("N5")) {
         SetPanelLayout();
         clearWizard();
         m_panelDocument = xmlDoc;
         fillHeaderFooter();
-        frmHeader->setVisible(true);
+        frmHeader()->setVisible(true);
     } else {
         SetInfoLayout();
         if (s == QLatin1String("N7"))
-            cmdSaveTemplate->setText(StringTable::LoadResString(1129));
+            cmdSaveTemplate()->setText(StringTable::LoadResString(1129));
         else if (s == QLatin1String("N8"))
-            cmdGenerateWord->setText(StringTable::LoadResString(1083));
+            cmdGenerateWord()->setText(StringTable::LoadResString(1083));
     }
     if (!tips && s != QLatin1String("N7") && s != QLatin1String("N8")) {
-        cmdNextStep->setText(StringTable::LoadResString(1127));
-        cmdNextStep->setVisible(true);
-        cmdPreviousStep->setVisible(true);
+        cmdNextStep()->setText(StringTable::LoadResString(1127));
+        cmdNextStep()->setVisible(true);
+        cmdPreviousStep()->setVisible(true);
     } else if (s == QLatin1String("N7")) {
-        cmdNextStep->setText(StringTable::LoadResString(1127));
+        cmdNextStep()->setText(StringTable::LoadResString(1127));
     } else if (s == QLatin1String("N8")) {
-        cmdNextStep->setText(StringTable::LoadResString(1130));
+        cmdNextStep()->setText(StringTable::LoadResString(1130));
     }
     // Each step opens with its step button focused, so that Enter goes on and
     // never presses a button focused on an earlier step.
-    cmdNextStep->setDefault(true);
-    cmdNextStep->setFocus();
+    cmdNextStep()->setDefault(true);
+    cmdNextStep()->setFocus();
     followOwner();
     SetWindowState(vbNormal);
     raise();
@@ -449,7 +450,7 @@ void frmWiz::hideWithPanels() {
     // A panel left flagged visible would be written back on a later unload or
     // deactivation, into whatever document is open by then.
     for (QWidget* panel :
-         std::initializer_list<QWidget*>{frmProjectInformation, frmOptions, frmHeader})
+         std::initializer_list<QWidget*>{frmProjectInformation(), frmOptions(), frmHeader()})
         panel->setVisible(false);
     Hide();
 }
@@ -459,11 +460,12 @@ void frmWiz::keepShownStep() {
     // since (another file, or the template reloaded to drop the changes) gets
     // nothing of it.
     const bool sameDocument = xmlDoc == m_panelDocument;
-    if (!frmProjectInformation->isHidden() && sameDocument) SaveProjectInformation();
-    if (!frmHeader->isHidden() && sameDocument &&
-        (cmbHeader->currentText() != m_headerShown || cmbFooter->currentText() != m_footerShown))
+    if (!frmProjectInformation()->isHidden() && sameDocument) SaveProjectInformation();
+    if (!frmHeader()->isHidden() && sameDocument &&
+        (cmbHeader()->currentText() != m_headerShown ||
+         cmbFooter()->currentText() != m_footerShown))
         writeHeaderFooter();
-    if (!frmOptions->isHidden() && m_boxEdited && !txbox->Text().isEmpty()) {
+    if (!frmOptions()->isHidden() && m_boxEdited && !txbox()->Text().isEmpty()) {
         writeBack();
         m_boxEdited = false;
     }
@@ -479,39 +481,39 @@ void frmWiz::clearWizard() {
 // Every step keeps the window's height and the navigation row where the
 // tallest step has them, so the step buttons never move under the mouse.
 void frmWiz::SetTipsLayout() {
-    frmNavigation->move(frmNavigation->x(), m_navigationTop);
-    Twips::SetHeight(*lblstepinfo, 2455);
+    frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
+    Twips::SetHeight(*lblstepinfo(), 2455);
     resize(width(), m_guideHeight);
 }
 
 void frmWiz::SetPanelLayout() {
-    frmNavigation->move(frmNavigation->x(), m_navigationTop);
-    Twips::SetHeight(*lblstepinfo, 1455);
+    frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
+    Twips::SetHeight(*lblstepinfo(), 1455);
     resize(width(), m_guideHeight);
 }
 
 void frmWiz::SetInfoLayout() {
-    frmNavigation->move(frmNavigation->x(), m_navigationTop);
-    Twips::SetHeight(*lblstepinfo, 4455);
+    frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
+    Twips::SetHeight(*lblstepinfo(), 4455);
     resize(width(), m_guideHeight);
 }
 
 void frmWiz::fillHeaderFooter() {
-    frmHeader->setTitle(StringTable::LoadResString(1115));
-    cmdUpdateHeaderFooter->setText(StringTable::LoadResString(1120));
-    lblHeader->setText(StringTable::LoadResString(1113));
-    lblFooter->setText(StringTable::LoadResString(1114));
+    frmHeader()->setTitle(StringTable::LoadResString(1115));
+    cmdUpdateHeaderFooter()->setText(StringTable::LoadResString(1120));
+    lblHeader()->setText(StringTable::LoadResString(1113));
+    lblFooter()->setText(StringTable::LoadResString(1114));
     const QString header = propertyNode(QStringLiteral("Header")).text();
     const QString footer = propertyNode(QStringLiteral("Footer")).text();
-    fill(cmbHeader, header, 0);
-    fill(cmbFooter, footer, 1);
-    m_headerShown = cmbHeader->currentText();
-    m_footerShown = cmbFooter->currentText();
+    fill(cmbHeader(), header, 0);
+    fill(cmbFooter(), footer, 1);
+    m_headerShown = cmbHeader()->currentText();
+    m_footerShown = cmbFooter()->currentText();
 }
 
 bool frmWiz::writeHeaderFooter() {
-    const QString header = cmbHeader->currentText();
-    const QString footer = cmbFooter->currentText();
+    const QString header = cmbHeader()->currentText();
+    const QString footer = cmbFooter()->currentText();
     try {
         // Header and footer are one line each in the Word document.
         const bool headerChanged = writeProperty(QStringLiteral("Header"), fnSingleLine(header));
@@ -529,9 +531,9 @@ bool frmWiz::writeHeaderFooter() {
 void frmWiz::cmbHeader_Change() {
     if (m_syncingHeaderFooter) return;
     for (const auto& [title, number] : kSections) {
-        if (cmbHeader->currentText() != title) continue;
+        if (cmbHeader()->currentText() != title) continue;
         m_syncingHeaderFooter = true;
-        cmbFooter->setEditText(number);
+        cmbFooter()->setEditText(number);
         m_syncingHeaderFooter = false;
     }
 }
@@ -539,9 +541,9 @@ void frmWiz::cmbHeader_Change() {
 void frmWiz::cmbFooter_Change() {
     if (m_syncingHeaderFooter) return;
     for (const auto& [title, number] : kSections) {
-        if (cmbFooter->currentText() != number) continue;
+        if (cmbFooter()->currentText() != number) continue;
         m_syncingHeaderFooter = true;
-        cmbHeader->setEditText(title);
+        cmbHeader()->setEditText(title);
         m_syncingHeaderFooter = false;
     }
 }
@@ -554,7 +556,7 @@ void frmWiz::cmdUpdateHeaderFooter_Click() {
 
 void frmWiz::chkOption_Click() {
     SaveSetting(SettingsAppName(), QStringLiteral("Options"), kTipsKey,
-                chkOption->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                chkOption()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void frmWiz::cmdNextStep_Click() {
@@ -574,20 +576,20 @@ void frmWiz::cmdNextStep_Click() {
         EndProgram();
         return;
     }
-    cmdNextStep->setEnabled(n + 1 != 8);
+    cmdNextStep()->setEnabled(n + 1 != 8);
     sWizardStep = QStringLiteral("N") + QString::number(n + 1);
     PopulateWizScreen();
-    cmdPreviousStep->setEnabled(true);
+    cmdPreviousStep()->setEnabled(true);
 }
 
 void frmWiz::cmdPreviousStep_Click() {
     keepShownStep();
     const int n = sWizardStep.right(1).toInt();
     if (n - 1 > 2) {
-        cmdNextStep->setEnabled(true);
+        cmdNextStep()->setEnabled(true);
         sWizardStep = QStringLiteral("N") + QString::number(n - 1);
         PopulateWizScreen();
-        cmdPreviousStep->setEnabled(true);
+        cmdPreviousStep()->setEnabled(true);
         return;
     }
     if (n - 1 < 2) return;
@@ -608,7 +610,7 @@ void frmWiz::cmdPreviousStep_Click() {
         start->StartForm().Show();
     }
     if (panelTable) return;
-    cmdPreviousStep->setEnabled(false);
+    cmdPreviousStep()->setEnabled(false);
     if (start) {
         start->StartForm().setWindowTitle(sAppTitle);
         start->StartForm().Show();

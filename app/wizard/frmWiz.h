@@ -66,42 +66,40 @@ public:
 
     // Controls, under their fixed names, which the tests read; the other
     // windows reach the guide only through GuideOperations.
-    QLabel* lblStepName = nullptr;
-    QFrame* Line2 = nullptr;
-    RichTextBox* lblstepinfo = nullptr;
-    QGroupBox* frmProjectInformation = nullptr;
-    QGroupBox* frmOptions = nullptr;
-    QGroupBox* frmHeader = nullptr;
-    QLabel* lblHeader = nullptr;
-    QComboBox* cmbHeader = nullptr;
-    QLabel* lblFooter = nullptr;
-    QComboBox* cmbFooter = nullptr;
-    QPushButton* cmdUpdateHeaderFooter = nullptr;
-    QPushButton* cmdSaveTemplate = nullptr;
-    QPushButton* cmdGenerateWord = nullptr;
-    QFrame* frmNavigation = nullptr;
-    QCheckBox* chkOption = nullptr;
-    QLabel* lblOption = nullptr;
-    QPushButton* cmdPreviousStep = nullptr;
-    QPushButton* cmdNextStep = nullptr;
-
-    QLabel* lblfrmwiz = nullptr;
-    QPushButton* cmdEdit = nullptr;
-    QPushButton* cmdDefaultParagraph = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    RichTextBox* txbox = nullptr;
-    QLabel* lblfrmOptions = nullptr;
-    QLabel* lblOptionNone = nullptr;
-    QListWidget* lstOption = nullptr;
-    QPushButton* cmdBack = nullptr;
-    QPushButton* cmdNext = nullptr;
-    QPushButton* cmdApply = nullptr;
+    QLabel* lblStepName() const { return m_lblStepName; }
+    RichTextBox* lblstepinfo() const { return m_lblstepinfo; }
+    QGroupBox* frmProjectInformation() const { return m_frmProjectInformation; }
+    QGroupBox* frmOptions() const { return m_frmOptions; }
+    QGroupBox* frmHeader() const { return m_frmHeader; }
+    QLabel* lblHeader() const { return m_lblHeader; }
+    QComboBox* cmbHeader() const { return m_cmbHeader; }
+    QLabel* lblFooter() const { return m_lblFooter; }
+    QComboBox* cmbFooter() const { return m_cmbFooter; }
+    QPushButton* cmdUpdateHeaderFooter() const { return m_cmdUpdateHeaderFooter; }
+    QPushButton* cmdSaveTemplate() const { return m_cmdSaveTemplate; }
+    QPushButton* cmdGenerateWord() const { return m_cmdGenerateWord; }
+    QFrame* frmNavigation() const { return m_frmNavigation; }
+    QCheckBox* chkOption() const { return m_chkOption; }
+    QLabel* lblOption() const { return m_lblOption; }
+    QPushButton* cmdPreviousStep() const { return m_cmdPreviousStep; }
+    QPushButton* cmdNextStep() const { return m_cmdNextStep; }
+    QLabel* lblfrmwiz() const { return m_lblfrmwiz; }
+    QPushButton* cmdEdit() const { return m_cmdEdit; }
+    QPushButton* cmdDefaultParagraph() const { return m_cmdDefaultParagraph; }
+    QPushButton* cmdDelete() const { return m_cmdDelete; }
+    RichTextBox* txbox() const { return m_txbox; }
+    QLabel* lblfrmOptions() const { return m_lblfrmOptions; }
+    QLabel* lblOptionNone() const { return m_lblOptionNone; }
+    QListWidget* lstOption() const { return m_lstOption; }
+    QPushButton* cmdBack() const { return m_cmdBack; }
+    QPushButton* cmdNext() const { return m_cmdNext; }
+    QPushButton* cmdApply() const { return m_cmdApply; }
 
     // Project fields in the order of their elements; the second address line
-    // has no label, so lblProject[4] is null.
+    // has no label, so lblProject()[4] is null.
     static constexpr int kProjectFields = 13;
-    std::array<QLineEdit*, kProjectFields> txProject{};
-    std::array<QLabel*, kProjectFields> lblProject{};
+    const std::array<QLineEdit*, kProjectFields>& txProject() const { return m_txProject; }
+    const std::array<QLabel*, kProjectFields>& lblProject() const { return m_lblProject; }
 
 protected:
     void Form_Load() override;
@@ -110,6 +108,38 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* m_lblStepName = nullptr;
+    QFrame* m_Line2 = nullptr;
+    RichTextBox* m_lblstepinfo = nullptr;
+    QGroupBox* m_frmProjectInformation = nullptr;
+    QGroupBox* m_frmOptions = nullptr;
+    QGroupBox* m_frmHeader = nullptr;
+    QLabel* m_lblHeader = nullptr;
+    QComboBox* m_cmbHeader = nullptr;
+    QLabel* m_lblFooter = nullptr;
+    QComboBox* m_cmbFooter = nullptr;
+    QPushButton* m_cmdUpdateHeaderFooter = nullptr;
+    QPushButton* m_cmdSaveTemplate = nullptr;
+    QPushButton* m_cmdGenerateWord = nullptr;
+    QFrame* m_frmNavigation = nullptr;
+    QCheckBox* m_chkOption = nullptr;
+    QLabel* m_lblOption = nullptr;
+    QPushButton* m_cmdPreviousStep = nullptr;
+    QPushButton* m_cmdNextStep = nullptr;
+    QLabel* m_lblfrmwiz = nullptr;
+    QPushButton* m_cmdEdit = nullptr;
+    QPushButton* m_cmdDefaultParagraph = nullptr;
+    QPushButton* m_cmdDelete = nullptr;
+    RichTextBox* m_txbox = nullptr;
+    QLabel* m_lblfrmOptions = nullptr;
+    QLabel* m_lblOptionNone = nullptr;
+    QListWidget* m_lstOption = nullptr;
+    QPushButton* m_cmdBack = nullptr;
+    QPushButton* m_cmdNext = nullptr;
+    QPushButton* m_cmdApply = nullptr;
+    std::array<QLineEdit*, kProjectFields> m_txProject{};
+    std::array<QLabel*, kProjectFields> m_lblProject{};
+
     void buildControls();
     void buildOptionsPanel();
     // Qt's fonts need more room than the twip sizes leave: every control grows

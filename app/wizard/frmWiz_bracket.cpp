@@ -64,50 +64,50 @@ xml::Node elementWithId(const xml::Node& parent, const QString& id) {
 } // namespace
 
 void frmWiz::buildOptionsPanel() {
-    QWidget* f = frmOptions;
+    QWidget* f = frmOptions();
     auto place = [](QWidget* w, const char* name, double l, double t, double wd, double h) {
         w->setObjectName(QLatin1String(name));
         Twips::Move(*w, l, t, wd, h);
     };
-    lblfrmwiz = new QLabel(f);
-    place(lblfrmwiz, "lblfrmwiz", 120, 240, 7815, 255);
-    cmdEdit = new QPushButton(f);
-    place(cmdEdit, "cmdEdit", 2040, 120, 1815, 375);
-    cmdDefaultParagraph = new QPushButton(f);
-    place(cmdDefaultParagraph, "cmdDefaultParagraph", 3960, 120, 2295, 375);
-    cmdDelete = new QPushButton(f);
-    place(cmdDelete, "cmdDelete", 6360, 120, 1575, 375);
-    txbox = new RichTextBox(f);
-    place(txbox, "txbox", 120, 480, 7815, 1305);
-    lblfrmOptions = new QLabel(f);
-    place(lblfrmOptions, "lblfrmOptions", 120, 1920, 7812, 252);
-    lblOptionNone = new QLabel(QStringLiteral("Select 'None' to remove all options."), f);
-    place(lblOptionNone, "lblOptionNone", 120, 2160, 7092, 252);
-    lstOption = new QListWidget(f);
-    place(lstOption, "lstOption", 120, 2520, 7815, 2208);
-    QPalette face = lstOption->palette();
+    m_lblfrmwiz = new QLabel(f);
+    place(lblfrmwiz(), "lblfrmwiz", 120, 240, 7815, 255);
+    m_cmdEdit = new QPushButton(f);
+    place(cmdEdit(), "cmdEdit", 2040, 120, 1815, 375);
+    m_cmdDefaultParagraph = new QPushButton(f);
+    place(cmdDefaultParagraph(), "cmdDefaultParagraph", 3960, 120, 2295, 375);
+    m_cmdDelete = new QPushButton(f);
+    place(cmdDelete(), "cmdDelete", 6360, 120, 1575, 375);
+    m_txbox = new RichTextBox(f);
+    place(txbox(), "txbox", 120, 480, 7815, 1305);
+    m_lblfrmOptions = new QLabel(f);
+    place(lblfrmOptions(), "lblfrmOptions", 120, 1920, 7812, 252);
+    m_lblOptionNone = new QLabel(QStringLiteral("Select 'None' to remove all options."), f);
+    place(lblOptionNone(), "lblOptionNone", 120, 2160, 7092, 252);
+    m_lstOption = new QListWidget(f);
+    place(lstOption(), "lstOption", 120, 2520, 7815, 2208);
+    QPalette face = lstOption()->palette();
     face.setColor(QPalette::Base, Colors::ToQColor(Colors::ButtonFace));
-    lstOption->setPalette(face);
-    cmdBack = new QPushButton(f);
-    place(cmdBack, "cmdBack", 120, 4956, 1215, 375);
-    cmdNext = new QPushButton(f);
-    place(cmdNext, "cmdNext", 1440, 4956, 1215, 375);
-    cmdApply = new QPushButton(f);
-    place(cmdApply, "cmdApply", 4320, 4956, 1335, 375);
+    lstOption()->setPalette(face);
+    m_cmdBack = new QPushButton(f);
+    place(cmdBack(), "cmdBack", 120, 4956, 1215, 375);
+    m_cmdNext = new QPushButton(f);
+    place(cmdNext(), "cmdNext", 1440, 4956, 1215, 375);
+    m_cmdApply = new QPushButton(f);
+    place(cmdApply(), "cmdApply", 4320, 4956, 1335, 375);
 
-    for (QLabel* l : {lblfrmwiz, lblfrmOptions, lblOptionNone}) {
+    for (QLabel* l : {lblfrmwiz(), lblfrmOptions(), lblOptionNone()}) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, Colors::ToQColor(Colors::DarkShadow3D));
         l->setPalette(p);
     }
-    lblOptionNone->setVisible(false);
-    cmdBack->setEnabled(false);
-    cmdEdit->setEnabled(false);
-    cmdDefaultParagraph->setEnabled(false);
-    cmdDelete->setEnabled(false);
-    cmdApply->setEnabled(false);
-    cmdApply->setVisible(false);
-    txbox->setEnabled(false);
+    lblOptionNone()->setVisible(false);
+    cmdBack()->setEnabled(false);
+    cmdEdit()->setEnabled(false);
+    cmdDefaultParagraph()->setEnabled(false);
+    cmdDelete()->setEnabled(false);
+    cmdApply()->setEnabled(false);
+    cmdApply()->setVisible(false);
+    txbox()->setEnabled(false);
 }
 
 void frmWiz::HideMainEditBox() {
@@ -135,9 +135,9 @@ std::optional<QString> frmWiz::paragraphText(const QString& id) {
 
 void frmWiz::writeBack() {
     EditorOperations* editor = EditorOperations::Loaded();
-    const QString id = txbox->Tag();
+    const QString id = txbox()->Tag();
     if (!editor || id.isEmpty()) return;
-    editor->txBox()->setText(txbox->Text());
+    editor->txBox()->setText(txbox()->Text());
     editor->UpdateTextinFlexGrid(id);
     editor->fnUpdateXMLDomText(id);
     editor->fnUpdateTreeText(id);
@@ -149,7 +149,7 @@ void frmWiz::writeBackThenCheckFinished() {
     // Typed text goes in first: an edit that took out the last "[" finishes the
     // wizard, and the finished step empties the box.
     EditorOperations* editor = EditorOperations::Loaded();
-    if (editor && m_boxEdited && !txbox->Text().isEmpty()) writeBack();
+    if (editor && m_boxEdited && !txbox()->Text().isEmpty()) writeBack();
     m_boxEdited = false;
     if (editor && !bracketFromShownParagraphOn() && editor->fnIsBarcketwizardFinished()) {
         sWizardStep = QStringLiteral("N5");
@@ -161,17 +161,17 @@ bool frmWiz::bracketFromShownParagraphOn() {
     // An included paragraph with a "[" from the shown one on means the wizard
     // is not finished; the next group mostly lies there, a few paragraphs
     // ahead, which spares the look through the whole document on every step.
-    for (xml::Node e = elementWithId(body(), txbox->Tag()); !e.isNull(); e = e.nextSibling())
+    for (xml::Node e = elementWithId(body(), txbox()->Tag()); !e.isNull(); e = e.nextSibling())
         if (included(e) && holdsBracket(e)) return true;
     return false;
 }
 
 void frmWiz::forgetShownParagraph() {
-    txbox->setText(QString());
-    txbox->setTag(QString());
-    txbox->setEnabled(false);
-    lstOption->clear();
-    lblOptionNone->setVisible(false);
+    txbox()->setText(QString());
+    txbox()->setTag(QString());
+    txbox()->setEnabled(false);
+    lstOption()->clear();
+    lblOptionNone()->setVisible(false);
     m_boxEdited = false;
     m_groupId.clear();
 }
@@ -216,7 +216,7 @@ void frmWiz::RemovingParagraphs(const std::function<void()>& remove) {
         bStayOnParagraph = false;
     }
     frmWiz* guide = Loaded();
-    if (guide && !guide->txbox->Tag().isEmpty() && !paragraphText(guide->txbox->Tag()))
+    if (guide && !guide->txbox()->Tag().isEmpty() && !paragraphText(guide->txbox()->Tag()))
         guide->forgetShownParagraph();
     if (guide) guide->enableParagraphButtons();
 }
@@ -224,32 +224,32 @@ void frmWiz::RemovingParagraphs(const std::function<void()>& remove) {
 void frmWiz::enableParagraphButtons() {
     // Each of the three acts on the paragraph the box names; with none, what they
     // would do (typing above all) could reach no paragraph and would be lost.
-    const bool named = paragraphText(txbox->Tag()).has_value();
-    cmdEdit->setEnabled(named);
-    cmdDefaultParagraph->setEnabled(named);
-    cmdDelete->setEnabled(named);
+    const bool named = paragraphText(txbox()->Tag()).has_value();
+    cmdEdit()->setEnabled(named);
+    cmdDefaultParagraph()->setEnabled(named);
+    cmdDelete()->setEnabled(named);
 }
 
 void frmWiz::cmdNext_Click() {
     HideMainEditBox();
-    txbox->setEnabled(false);
+    txbox()->setEnabled(false);
     writeBackThenCheckFinished();
     FindNextBracket();
-    cmdBack->setEnabled(true);
+    cmdBack()->setEnabled(true);
     enableParagraphButtons();
 }
 
 void frmWiz::cmdBack_Click() {
     HideMainEditBox();
-    txbox->setEnabled(false);
+    txbox()->setEnabled(false);
     // The document decides whether the paragraph is still empty: the editor may
     // have filled it again since the wizard emptied it.
-    const std::optional<QString> current = paragraphText(txbox->Tag());
-    if (txbox->Text().isEmpty() && lstOption->count() > 0 && current && current->isEmpty())
+    const std::optional<QString> current = paragraphText(txbox()->Tag());
+    if (txbox()->Text().isEmpty() && lstOption()->count() > 0 && current && current->isEmpty())
         cmdDelete_Click();
     writeBackThenCheckFinished();
     FindPreviousBracket();
-    cmdNext->setEnabled(true);
+    cmdNext()->setEnabled(true);
     enableParagraphButtons();
 }
 
@@ -279,8 +279,8 @@ void frmWiz::FindNextBracket() {
         m_positionsOwner = sBracketParagraphID;
     }
     bStayOnParagraph = false;
-    lstOption->clear();
-    lblOptionNone->setVisible(false);
+    lstOption()->clear();
+    lblOptionNone()->setVisible(false);
 
     // The walk begins at the cursor paragraph, or at the top without one; a
     // cursor that names no paragraph of the body leaves nothing to walk.
@@ -308,7 +308,7 @@ void frmWiz::FindNextBracket() {
         }
         lBracketStart = 1;
     }
-    cmdNext->setEnabled(false);
+    cmdNext()->setEnabled(false);
     sBracketParagraphID.clear();
     lBracketStart = 1;
     lBracketStartBack = 1;
@@ -319,10 +319,10 @@ bool frmWiz::offerGroup(const xml::Node& element, const BracketGroup& group, boo
         auto* item = new QListWidgetItem(option);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        QSignalBlocker quiet(lstOption);
-        lstOption->addItem(item);
+        QSignalBlocker quiet(lstOption());
+        lstOption()->addItem(item);
     }
-    lblOptionNone->setVisible(group.hasNone());
+    lblOptionNone()->setVisible(group.hasNone());
     bool rowFound = false;
     showGroup(idOf(element), childText(element, QStringLiteral("Text")),
               childText(element, QStringLiteral("Help")), group.first, group.last, backward,
@@ -333,8 +333,8 @@ bool frmWiz::offerGroup(const xml::Node& element, const BracketGroup& group, boo
 void frmWiz::FindPreviousBracket() {
     if (!EditorOperations::Loaded()) return;
     if (lBracketStartBack == 0) lBracketStartBack = 1;
-    lstOption->clear();
-    lblOptionNone->setVisible(false);
+    lstOption()->clear();
+    lblOptionNone()->setVisible(false);
     const xml::Node paragraphs = body();
     const xml::Node firstElement = paragraphs.firstChild();
 
@@ -382,7 +382,7 @@ void frmWiz::FindPreviousBracket() {
     if (!limitFrom.isNull())
         lBracketStartBack =
             static_cast<long>(childText(limitFrom, QStringLiteral("Text")).size()) + 1;
-    cmdBack->setEnabled(false);
+    cmdBack()->setEnabled(false);
     sBracketParagraphID.clear();
     lBracketStart = 1;
 }
@@ -406,19 +406,19 @@ void frmWiz::showGroup(const QString& id, const QString& text, const QString& he
     if (rowFound) {
         // The document's text, not the grid cell's: the group's positions were
         // found in it, and it is what a write-back must keep (tabs included).
-        txbox->setText(id == QLatin1String("P0") ? QString() : text);
-        txbox->setTag(id);
+        txbox()->setText(id == QLatin1String("P0") ? QString() : text);
+        txbox()->setTag(id);
         sBracketParagraphID = id;
-        if (backward) txbox->setVisible(true);
+        if (backward) txbox()->setVisible(true);
     }
     const int start = static_cast<int>(first - 1);
     const int length = last > 0 ? static_cast<int>(last - first + 1) : 1;
-    txbox->setSelStart(0);
-    txbox->setSelLength(static_cast<int>(txbox->Text().size()));
-    txbox->setSelColor(kBlack);
-    txbox->setSelStart(start);
-    txbox->setSelLength(length);
-    txbox->setSelColor(kBlue);
+    txbox()->setSelStart(0);
+    txbox()->setSelLength(static_cast<int>(txbox()->Text().size()));
+    txbox()->setSelColor(kBlack);
+    txbox()->setSelStart(start);
+    txbox()->setSelLength(length);
+    txbox()->setSelColor(kBlue);
     m_boxEdited = false;
     m_groupId.clear();
     if (rowFound) {
@@ -432,12 +432,12 @@ void frmWiz::showGroup(const QString& id, const QString& text, const QString& he
     }
 
     if (!help.isEmpty()) {
-        lblstepinfo->setBackColor(Colors::InfoBackground);
-        lblstepinfo->setText(help);
+        lblstepinfo()->setBackColor(Colors::InfoBackground);
+        lblstepinfo()->setText(help);
     } else {
-        lblstepinfo->setBackColor(Colors::ButtonFace);
+        lblstepinfo()->setBackColor(Colors::ButtonFace);
         const xml::Node step = xmlNavigationDoc.nodeFromID(QStringLiteral("N4"));
-        lblstepinfo->setText(step.isNull() ? QString() : step.text());
+        lblstepinfo()->setText(step.isNull() ? QString() : step.text());
     }
 }
 
@@ -448,16 +448,16 @@ void frmWiz::lstOption_ItemCheck(QListWidgetItem* item) {
     m_checking = true;
     {
         const bool none = BracketGroup::IsNone(item->text());
-        QSignalBlocker quiet(lstOption);
-        lstOption->setCurrentItem(item);
-        for (int i = 0; i < lstOption->count(); ++i) {
-            QListWidgetItem* other = lstOption->item(i);
+        QSignalBlocker quiet(lstOption());
+        lstOption()->setCurrentItem(item);
+        for (int i = 0; i < lstOption()->count(); ++i) {
+            QListWidgetItem* other = lstOption()->item(i);
             if (other == item || other->checkState() != Qt::Checked) continue;
             if (none != BracketGroup::IsNone(other->text())) other->setCheckState(Qt::Unchecked);
         }
     }
     m_checking = false;
-    cmdApply->setEnabled(true);
+    cmdApply()->setEnabled(true);
     cmdApply_Click();
 }
 
@@ -491,8 +491,8 @@ bool frmWiz::groupAsListed() const {
     const QString whole = m_groupBefore + m_groupText + m_groupAfter;
     const long start = static_cast<long>(m_groupBefore.size()) + 1;
     QStringList listed;
-    for (int i = 0; i < lstOption->count(); ++i)
-        listed << lstOption->item(i)->text();
+    for (int i = 0; i < lstOption()->count(); ++i)
+        listed << lstOption()->item(i)->text();
     for (const BracketGroup& group : BracketGroup::All(whole)) {
         if (group.first > start) break;
         if (std::max(group.first, group.last) < start) continue;
@@ -504,7 +504,7 @@ bool frmWiz::groupAsListed() const {
 void frmWiz::cmdApply_Click() {
     if (!EditorOperations::Loaded()) return;
     HideMainEditBox();
-    if (m_groupId.isEmpty() || m_groupId != txbox->Tag()) return;
+    if (m_groupId.isEmpty() || m_groupId != txbox()->Tag()) return;
     const std::optional<QString> current = paragraphText(m_groupId);
     if (!current) return;
     if (*current != m_shownText && (!followEditorEdit(*current) || !groupAsListed())) {
@@ -512,7 +512,7 @@ void frmWiz::cmdApply_Click() {
         // instead of applying ticks to options that are no longer there. Later,
         // as the list must not be emptied inside its own item event.
         m_groupId.clear();
-        QTimer::singleShot(0, this, [this, id = txbox->Tag()] {
+        QTimer::singleShot(0, this, [this, id = txbox()->Tag()] {
             sBracketParagraphID = id;
             lBracketStart = 1;
             bStayOnParagraph = true;
@@ -523,8 +523,8 @@ void frmWiz::cmdApply_Click() {
 
     QString choice;
     bool anyTicked = false;
-    for (int i = 0; i < lstOption->count(); ++i) {
-        const QListWidgetItem* it = lstOption->item(i);
+    for (int i = 0; i < lstOption()->count(); ++i) {
+        const QListWidgetItem* it = lstOption()->item(i);
         if (it->checkState() != Qt::Checked) continue;
         anyTicked = true;
         if (BracketGroup::IsNone(it->text())) {
@@ -553,40 +553,40 @@ void frmWiz::cmdApply_Click() {
     if (lBracketStart > 1 && sBracketParagraphID == m_groupId)
         lBracketStart = static_cast<long>(text.size() - m_groupAfter.size()) + 1;
 
-    txbox->setText(text);
-    txbox->setSelStart(start);
-    txbox->setSelLength(length);
-    txbox->setSelColor(kBlue);
+    txbox()->setText(text);
+    txbox()->setSelStart(start);
+    txbox()->setSelLength(length);
+    txbox()->setSelColor(kBlue);
     m_shownText = text;
     m_shownStart = start;
     m_shownLength = length;
     m_boxEdited = false;
     writeBack();
-    if (text.isEmpty() && lstOption->count() > 0)
+    if (text.isEmpty() && lstOption()->count() > 0)
         MsgBox(QStringLiteral("You have deleted all text from this paragraph. You may want to "
                               "delete this paragraph node from the document."),
                vbOKOnly);
 }
 
 void frmWiz::cmdEdit_Click() {
-    if (!paragraphText(txbox->Tag())) return;
-    lstOption->clear();
-    lblOptionNone->setVisible(false);
+    if (!paragraphText(txbox()->Tag())) return;
+    lstOption()->clear();
+    lblOptionNone()->setVisible(false);
     m_groupId.clear();
     // The editor may have changed the paragraph since it was shown; the engineer
     // edits what the document now holds.
-    if (const std::optional<QString> current = paragraphText(txbox->Tag()))
-        txbox->setText(*current);
-    txbox->setEnabled(true);
-    txbox->setLocked(false);
-    txbox->SetFocus();
+    if (const std::optional<QString> current = paragraphText(txbox()->Tag()))
+        txbox()->setText(*current);
+    txbox()->setEnabled(true);
+    txbox()->setLocked(false);
+    txbox()->SetFocus();
     lBracketStart = 1;
     bStayOnParagraph = true;
 }
 
 void frmWiz::cmdDefaultParagraph_Click() {
     EditorOperations* editor = EditorOperations::Loaded();
-    const QString id = txbox->Tag();
+    const QString id = txbox()->Tag();
     if (!editor || !paragraphText(id)) return;
     // The editor restores the paragraph of its grid's current row: that is made
     // the shown paragraph's row, whatever row the engineer clicked since.
@@ -613,7 +613,7 @@ void frmWiz::cmdDelete_Click() {
     try {
         EditorOperations* editor = EditorOperations::Loaded();
         if (!editor) return;
-        const QString id = txbox->Tag();
+        const QString id = txbox()->Tag();
         // Without the shown paragraph's row the editor would delete whatever row is
         // current.
         const int r = paragraphText(id) ? rowOfParagraph(id) : -1;
@@ -629,9 +629,9 @@ void frmWiz::cmdDelete_Click() {
                 bStayOnParagraph = false;
                 forgetShownParagraph();
             } else {
-                txbox->setText(QString());
-                lstOption->clear();
-                lblOptionNone->setVisible(false);
+                txbox()->setText(QString());
+                lstOption()->clear();
+                lblOptionNone()->setVisible(false);
                 m_boxEdited = false;
                 m_groupId.clear();
             }
@@ -641,8 +641,8 @@ void frmWiz::cmdDelete_Click() {
             PopulateWizScreen();
         }
         enableParagraphButtons();
-        cmdEdit->setEnabled(false);
-        cmdDefaultParagraph->setEnabled(false);
+        cmdEdit()->setEnabled(false);
+        cmdDefaultParagraph()->setEnabled(false);
     } catch (const std::exception& e) {
         MsgBox(DescribeError(e));
     }

@@ -171,23 +171,24 @@ void frmWiz::fitToText() {
     layOutOptionsPanel();
     layOutHeaderPanel();
 
-    for (QPushButton* b : {cmdSaveTemplate, cmdGenerateWord}) {
+    for (QPushButton* b : {cmdSaveTemplate(), cmdGenerateWord()}) {
         // Both stand centred where the design puts them.
         const QRect design = designed(b);
         const QSize size =
-            fitted(b, {StringTable::LoadResString(b == cmdSaveTemplate ? 1129 : 1083)});
+            fitted(b, {StringTable::LoadResString(b == cmdSaveTemplate() ? 1129 : 1083)});
         b->setGeometry(design.center().x() - size.width() / 2, design.top(), size.width(),
                        size.height());
     }
 
     layOutNavigation();
-    int top = designed(frmNavigation).top();
-    for (QWidget* w : std::initializer_list<QWidget*>{frmProjectInformation, frmOptions, frmHeader,
-                                                      cmdSaveTemplate, cmdGenerateWord})
+    int top = designed(frmNavigation()).top();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{frmProjectInformation(), frmOptions(), frmHeader(),
+                                         cmdSaveTemplate(), cmdGenerateWord()})
         top = std::max(top, w->geometry().bottom() + 1 + py(kRowGap));
     m_navigationTop = top;
-    m_guideHeight = top + frmNavigation->height() + py(kRoomUnderStepButtons);
-    frmNavigation->move(frmNavigation->x(), m_navigationTop);
+    m_guideHeight = top + frmNavigation()->height() + py(kRoomUnderStepButtons);
+    frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
     resize(width(), m_guideHeight);
 }
 
@@ -201,98 +202,100 @@ void frmWiz::layOutOptionsPanel() {
     // directly above the box it names.
     std::vector<std::pair<QPushButton*, QSize>> buttons;
     int buttonsWidth = 0;
-    for (QPushButton* b : {cmdEdit, cmdDefaultParagraph, cmdDelete}) {
+    for (QPushButton* b : {cmdEdit(), cmdDefaultParagraph(), cmdDelete()}) {
         buttons.emplace_back(b, fitted(b));
         buttonsWidth += buttons.back().second.width() + (buttons.size() > 1 ? gap : 0);
     }
-    const QSize label = fitted(lblfrmwiz);
-    int y = designed(cmdEdit).top();
+    const QSize label = fitted(lblfrmwiz());
+    int y = designed(cmdEdit()).top();
     if (left + label.width() + gap + buttonsWidth <= right) {
         const int bottom = flowRight(buttons, left, right, y, gap);
-        lblfrmwiz->setGeometry(left, bottom - label.height(), cmdEdit->x() - gap - left,
-                               label.height());
+        lblfrmwiz()->setGeometry(left, bottom - label.height(), cmdEdit()->x() - gap - left,
+                                 label.height());
         y = bottom;
     } else {
         y = flowRight(buttons, left, right, y, gap);
-        lblfrmwiz->setGeometry(left, y, right - left, label.height());
+        lblfrmwiz()->setGeometry(left, y, right - left, label.height());
         y += label.height();
     }
 
-    const QRect box = designed(txbox);
-    txbox->setGeometry(box.left(), std::max(box.top(), y), box.width(), box.height());
-    y = txbox->geometry().bottom() + 1 + py(kBoxHintGap);
+    const QRect box = designed(txbox());
+    txbox()->setGeometry(box.left(), std::max(box.top(), y), box.width(), box.height());
+    y = txbox()->geometry().bottom() + 1 + py(kBoxHintGap);
 
     // The hint is longer than its line: it wraps, and what follows moves down.
-    const QRect hintDesign = designed(lblfrmOptions);
-    lblfrmOptions->setWordWrap(true);
+    const QRect hintDesign = designed(lblfrmOptions());
+    lblfrmOptions()->setWordWrap(true);
     const int hintHeight =
-        std::max(hintDesign.height(), lblfrmOptions->heightForWidth(hintDesign.width()));
-    lblfrmOptions->setGeometry(hintDesign.left(), y, hintDesign.width(), hintHeight);
+        std::max(hintDesign.height(), lblfrmOptions()->heightForWidth(hintDesign.width()));
+    lblfrmOptions()->setGeometry(hintDesign.left(), y, hintDesign.width(), hintHeight);
     y += hintHeight;
-    const QSize none = fitted(lblOptionNone);
-    lblOptionNone->setGeometry(designed(lblOptionNone).left(), y, none.width(), none.height());
+    const QSize none = fitted(lblOptionNone());
+    lblOptionNone()->setGeometry(designed(lblOptionNone()).left(), y, none.width(), none.height());
     y += none.height() + py(kRowGap);
 
     // The list gives up room first, down to a few lines of choices; below that
     // the buttons under it move down.
-    const QRect list = designed(lstOption);
+    const QRect list = designed(lstOption());
     const int listGap = py(kListButtonsGap);
-    const int fewChoices = 4 * lineHeight(lstOption, 4) + 2 * lstOption->frameWidth();
-    const int rowTop = std::max(designed(cmdBack).top(), y + fewChoices + listGap);
-    lstOption->setGeometry(list.left(), y, list.width(), rowTop - listGap - y);
+    const int fewChoices = 4 * lineHeight(lstOption(), 4) + 2 * lstOption()->frameWidth();
+    const int rowTop = std::max(designed(cmdBack()).top(), y + fewChoices + listGap);
+    lstOption()->setGeometry(list.left(), y, list.width(), rowTop - listGap - y);
 
-    const QSize back = fitted(cmdBack);
-    const QSize next = fitted(cmdNext);
-    const QSize apply = fitted(cmdApply);
+    const QSize back = fitted(cmdBack());
+    const QSize next = fitted(cmdNext());
+    const QSize apply = fitted(cmdApply());
     const int rowHeight = std::max({back.height(), next.height(), apply.height()});
-    cmdBack->setGeometry(designed(cmdBack).left(), rowTop, back.width(), rowHeight);
-    const int nextLeft = std::max(designed(cmdNext).left(), cmdBack->geometry().right() + 1 + gap);
-    cmdNext->setGeometry(nextLeft, rowTop, next.width(), rowHeight);
+    cmdBack()->setGeometry(designed(cmdBack()).left(), rowTop, back.width(), rowHeight);
+    const int nextLeft =
+        std::max(designed(cmdNext()).left(), cmdBack()->geometry().right() + 1 + gap);
+    cmdNext()->setGeometry(nextLeft, rowTop, next.width(), rowHeight);
     const int applyLeft =
-        std::max(designed(cmdApply).left(), cmdNext->geometry().right() + 1 + gap);
-    cmdApply->setGeometry(applyLeft, rowTop, apply.width(), rowHeight);
+        std::max(designed(cmdApply()).left(), cmdNext()->geometry().right() + 1 + gap);
+    cmdApply()->setGeometry(applyLeft, rowTop, apply.width(), rowHeight);
 
-    const QRect frame = designed(frmOptions);
-    frmOptions->resize(frame.width(),
-                       std::max(frame.height(), rowTop + rowHeight + py(kOptionsPanelBottom)));
+    const QRect frame = designed(frmOptions());
+    frmOptions()->resize(frame.width(),
+                         std::max(frame.height(), rowTop + rowHeight + py(kOptionsPanelBottom)));
 }
 
 void frmWiz::layOutProjectPanel() {
     // One column of labels wide enough for the longest (a document without
     // display names shows its element names), the boxes beside it, and rows
     // as tall as the font needs.
-    const QRect frame = designed(frmProjectInformation);
+    const QRect frame = designed(frmProjectInformation());
     const int right = frame.width() - px(kPanelMargin);
-    const QRect firstBox = designed(txProject[0]);
+    const QRect firstBox = designed(txProject()[0]);
     int labels = 0;
-    for (QLabel* label : lblProject)
+    for (QLabel* label : lblProject())
         if (label) labels = std::max(labels, fitted(label).width());
-    const int labelLeft = designed(lblProject[0]).left();
+    const int labelLeft = designed(lblProject()[0]).left();
     const int boxLeft = std::max(firstBox.left(), labelLeft + labels + px(kControlGap));
     const int boxWidth =
         std::max(px(kLeastProjectBoxWidth), std::min(firstBox.width(), right - boxLeft));
-    const int boxHeight = std::max(firstBox.height(), lineHeight(txProject[0], 4));
+    const int boxHeight = std::max(firstBox.height(), lineHeight(txProject()[0], 4));
     const int step = std::max(py(kLeastProjectRowStep), boxHeight + py(kControlGap));
     int top = firstBox.top();
     for (int i = 0; i < kProjectFields; ++i, top += step) {
-        txProject[i]->setGeometry(boxLeft, top, boxWidth, boxHeight);
-        if (QLabel* label = lblProject[i]) {
+        txProject()[i]->setGeometry(boxLeft, top, boxWidth, boxHeight);
+        if (QLabel* label = lblProject()[i]) {
             const int height = fitted(label).height();
             label->setGeometry(
                 labelLeft, top + (boxHeight - height) / 2,
                 std::max(designed(label).width(), boxLeft - px(kControlGap) - labelLeft), height);
         }
     }
-    frmProjectInformation->resize(
+    frmProjectInformation()->resize(
         frame.width(), std::max(frame.height(), top - step + boxHeight + py(kProjectPanelBottom)));
 }
 
 void frmWiz::layOutHeaderPanel() {
     // The labels, lists and Update stack with the design's gaps between them.
     // The first stands under the frame's title.
-    int y = frmHeader->fontMetrics().height();
+    int y = frmHeader()->fontMetrics().height();
     QWidget* previous = nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{lblHeader, cmbHeader, lblFooter, cmbFooter}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblHeader(), cmbHeader(), lblFooter(), cmbFooter()}) {
         const QRect design = designed(w);
         const int height = std::max(design.height(), w->sizeHint().height());
         const int gap = previous ? std::max(0, design.top() - designed(previous).bottom() - 1) : 0;
@@ -301,37 +304,37 @@ void frmWiz::layOutHeaderPanel() {
         y = top + height;
         previous = w;
     }
-    const QRect design = designed(cmdUpdateHeaderFooter);
-    const QSize update = fitted(cmdUpdateHeaderFooter, {StringTable::LoadResString(1120)});
+    const QRect design = designed(cmdUpdateHeaderFooter());
+    const QSize update = fitted(cmdUpdateHeaderFooter(), {StringTable::LoadResString(1120)});
     const int top = std::max(design.top(), y + py(kUpdateButtonGap));
-    cmdUpdateHeaderFooter->setGeometry(design.right() + 1 - update.width(), top, update.width(),
-                                       update.height());
-    const QRect frame = designed(frmHeader);
-    frmHeader->resize(frame.width(),
-                      std::max(frame.height(), cmdUpdateHeaderFooter->geometry().bottom() + 1 +
-                                                   py(kHeaderPanelBottom)));
+    cmdUpdateHeaderFooter()->setGeometry(design.right() + 1 - update.width(), top, update.width(),
+                                         update.height());
+    const QRect frame = designed(frmHeader());
+    frmHeader()->resize(frame.width(),
+                        std::max(frame.height(), cmdUpdateHeaderFooter()->geometry().bottom() + 1 +
+                                                     py(kHeaderPanelBottom)));
 }
 
 void frmWiz::layOutNavigation() {
     // Next Step keeps its right edge and Previous Step its distance to it,
     // wide enough for every caption the steps give them.
     const QSize next =
-        fitted(cmdNextStep, {StringTable::LoadResString(1008), StringTable::LoadResString(1127),
-                             StringTable::LoadResString(1130)});
-    const QSize previous = fitted(cmdPreviousStep);
-    const QRect nextDesign = designed(cmdNextStep);
-    const int gap = designed(cmdNextStep).left() - designed(cmdPreviousStep).right() - 1;
+        fitted(cmdNextStep(), {StringTable::LoadResString(1008), StringTable::LoadResString(1127),
+                               StringTable::LoadResString(1130)});
+    const QSize previous = fitted(cmdPreviousStep());
+    const QRect nextDesign = designed(cmdNextStep());
+    const int gap = designed(cmdNextStep()).left() - designed(cmdPreviousStep()).right() - 1;
     const int height = std::max(next.height(), previous.height());
 
     // The tips' check box and its label share the row when they fit;
     // otherwise they stand on a row of their own under the buttons, so that
     // the buttons keep their place under the rule on every step.
-    const QRect boxDesign = designed(chkOption);
-    const QSize box(std::max(boxDesign.width(), chkOption->sizeHint().width()),
-                    std::max(boxDesign.height(), chkOption->sizeHint().height()));
-    const QSize label = fitted(lblOption);
+    const QRect boxDesign = designed(chkOption());
+    const QSize box(std::max(boxDesign.width(), chkOption()->sizeHint().width()),
+                    std::max(boxDesign.height(), chkOption()->sizeHint().height()));
+    const QSize label = fitted(lblOption());
     const int labelLeft =
-        std::max(designed(lblOption).left(), boxDesign.left() + box.width() + px(kTipsGap));
+        std::max(designed(lblOption()).left(), boxDesign.left() + box.width() + px(kTipsGap));
     const int nextLeft = nextDesign.right() + 1 - next.width();
     const int previousLeft = nextLeft - gap - previous.width();
     const int top = nextDesign.top();
@@ -339,21 +342,22 @@ void frmWiz::layOutNavigation() {
     const bool besideButtons = labelLeft + label.width() + px(kControlGap) <= previousLeft;
     const int tipsTop =
         besideButtons ? top + (height - tipsHeight) / 2 : top + height + px(kTipsGap);
-    chkOption->setGeometry(boxDesign.left(), tipsTop + (tipsHeight - box.height()) / 2, box.width(),
-                           box.height());
+    chkOption()->setGeometry(boxDesign.left(), tipsTop + (tipsHeight - box.height()) / 2,
+                             box.width(), box.height());
     const int labelWidth =
         besideButtons
-            ? std::max(label.width(), std::min(designed(lblOption).width(),
+            ? std::max(label.width(), std::min(designed(lblOption()).width(),
                                                previousLeft - px(kControlGap) - labelLeft))
             : label.width();
-    lblOption->setGeometry(labelLeft, tipsTop + (tipsHeight - label.height()) / 2, labelWidth,
-                           label.height());
-    cmdPreviousStep->setGeometry(previousLeft, top, previous.width(), height);
-    cmdNextStep->setGeometry(nextLeft, top, next.width(), height);
+    lblOption()->setGeometry(labelLeft, tipsTop + (tipsHeight - label.height()) / 2, labelWidth,
+                             label.height());
+    cmdPreviousStep()->setGeometry(previousLeft, top, previous.width(), height);
+    cmdNextStep()->setGeometry(nextLeft, top, next.width(), height);
     const int bottom = std::max(top + height, tipsTop + tipsHeight);
 
-    const QRect frame = designed(frmNavigation);
-    frmNavigation->resize(frame.width(), std::max(frame.height(), bottom + py(kNavigationBottom)));
+    const QRect frame = designed(frmNavigation());
+    frmNavigation()->resize(frame.width(),
+                            std::max(frame.height(), bottom + py(kNavigationBottom)));
 }
 
 } // namespace korvel

@@ -46,30 +46,30 @@ xml::Node fieldNode(int i) {
 } // namespace
 
 void frmWiz::buildProjectPanel() {
-    frmProjectInformation = new QGroupBox(this);
-    frmProjectInformation->setObjectName(QStringLiteral("frmProjectInformation"));
+    m_frmProjectInformation = new QGroupBox(this);
+    frmProjectInformation()->setObjectName(QStringLiteral("frmProjectInformation"));
     for (int i = 0; i < kProjectFields; ++i) {
         const double top = 240 + 390.0 * i;
-        auto* box = new QLineEdit(frmProjectInformation);
+        auto* box = new QLineEdit(frmProjectInformation());
         box->setObjectName(QLatin1String(kFields[i].box));
         box->setFrame(false);
         // A line edit cuts its text at 32,767 characters by default, with no typing at all.
         box->setMaxLength(std::numeric_limits<int>::max());
         Twips::Move(*box, 2760, top, 3975, 285);
-        txProject[i] = box;
+        m_txProject[i] = box;
         if (!kFields[i].label) continue;
-        auto* caption = new QLabel(QLatin1String(kFields[i].caption), frmProjectInformation);
+        auto* caption = new QLabel(QLatin1String(kFields[i].caption), frmProjectInformation());
         caption->setObjectName(QLatin1String(kFields[i].label));
         Twips::Move(*caption, 840, top + 15, 1815, 255);
-        lblProject[i] = caption;
+        m_lblProject[i] = caption;
     }
 }
 
 void frmWiz::LoadProjectInformation() {
     m_projectShown.fill(std::nullopt);
     for (int i = 0; i < kProjectFields; ++i) {
-        txProject[i]->setText(fieldNode(i).text());
-        m_projectShown[i] = txProject[i]->text();
+        txProject()[i]->setText(fieldNode(i).text());
+        m_projectShown[i] = txProject()[i]->text();
     }
     const xml::Node props =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
@@ -79,8 +79,8 @@ void frmWiz::LoadProjectInformation() {
         const QString name = child.nodeName();
         const QString text = child.getAttribute(QStringLiteral("DisplayName")).value_or(name);
         for (int i = 0; i < kProjectFields; ++i)
-            if (lblProject[i] && name == QLatin1String(kFields[i].element))
-                lblProject[i]->setText(text);
+            if (lblProject()[i] && name == QLatin1String(kFields[i].element))
+                lblProject()[i]->setText(text);
     }
 }
 
@@ -90,8 +90,8 @@ void frmWiz::SaveProjectInformation() {
         for (int i = 0; i < kProjectFields; ++i) {
             // Only what the engineer changed goes back: a box may not hold a
             // field's text exactly as the document does.
-            if (m_projectShown[i] == txProject[i]->text()) continue;
-            const QString text = XmlCharactersOnly(txProject[i]->text());
+            if (m_projectShown[i] == txProject()[i]->text()) continue;
+            const QString text = XmlCharactersOnly(txProject()[i]->text());
             xml::Node node = fieldNode(i);
             // A missing element still fails here, and is reported.
             if (!node.isNull() && node.text() == text) continue;

@@ -83,7 +83,7 @@ protected:
     }
     // Ticks or unticks an option by a click on its check box.
     void tick(frmWiz* guide, int index) {
-        QListWidget* list = guide->lstOption;
+        QListWidget* list = guide->lstOption();
         QListWidgetItem* item = list->item(index);
         ASSERT_NE(item, nullptr);
         list->scrollToItem(item);
@@ -100,8 +100,8 @@ protected:
     }
     QStringList options(frmWiz* guide) {
         QStringList out;
-        for (int i = 0; i < guide->lstOption->count(); ++i)
-            out << guide->lstOption->item(i)->text();
+        for (int i = 0; i < guide->lstOption()->count(); ++i)
+            out << guide->lstOption()->item(i)->text();
         return out;
     }
 

@@ -17,7 +17,7 @@ protected:
         EXPECT_NE(guide, nullptr);
         return guide;
     }
-    static QString highlighted(frmWiz* g) { return g->txbox->SelText(); }
+    static QString highlighted(frmWiz* g) { return g->txbox()->SelText(); }
     // A fresh editor and guide for the next case of a table.
     static void restartForms() {
         FormRegistry::Reset();
@@ -56,12 +56,12 @@ TEST_F(BracketWizardTest, TickingWritesTheChoiceThroughTheEditorEverywhere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         frmWiz* guide = startOn(para(1, "Intro.") + para(2, c.text));
-        click(guide->cmdNext);
-        ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+        click(guide->cmdNext());
+        ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
         for (int index : c.ticks)
             tick(guide, index);
         expectTextEverywhere(QStringLiteral("P2"), QString::fromUtf8(c.after));
-        EXPECT_EQ(guide->txbox->Text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(guide->txbox()->Text(), QString::fromUtf8(c.after));
         restartForms();
     }
 }
@@ -107,11 +107,11 @@ TEST_F(BracketWizardTest, TickAndNextLeaveWhatAFullRefreshGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frmWiz* guide = startOn(c.body);
-        click(guide->cmdNext);
-        for (int i = 0; i < 3 && guide->lstOption->count() == 0; ++i)
-            click(guide->cmdNext);
-        ASSERT_GT(guide->lstOption->count(), 0);
-        const int shownRow = rowOf(guide->txbox->Tag().mid(1).toLong());
+        click(guide->cmdNext());
+        for (int i = 0; i < 3 && guide->lstOption()->count() == 0; ++i)
+            click(guide->cmdNext());
+        ASSERT_GT(guide->lstOption()->count(), 0);
+        const int shownRow = rowOf(guide->txbox()->Tag().mid(1).toLong());
         EXPECT_EQ(grid().Row(), shownRow);
         EXPECT_EQ(grid().Col(), 2);
         for (int index : c.ticks) {
@@ -124,30 +124,30 @@ TEST_F(BracketWizardTest, TickAndNextLeaveWhatAFullRefreshGives) {
             EXPECT_EQ(grid().Row(), row);
             EXPECT_EQ(grid().Col(), col);
         }
-        click(guide->cmdNext);
+        click(guide->cmdNext());
         const QStringList after = nodesNow();
         editor->RefreshTreeNodeCheckBoxes();
         EXPECT_EQ(after, nodesNow()) << "after Next";
-        if (!guide->txbox->Tag().isEmpty())
-            EXPECT_EQ(grid().Row(), rowOf(guide->txbox->Tag().mid(1).toLong()));
+        if (!guide->txbox()->Tag().isEmpty())
+            EXPECT_EQ(grid().Row(), rowOf(guide->txbox()->Tag().mid(1).toLong()));
         restartForms();
     }
 }
 
 TEST_F(BracketWizardTest, NoneUnticksTheOthersAndAnyOtherUnticksNone) {
     frmWiz* guide = startOn(para(1, "Fit [a horn] [NONE] [a strobe] now."));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(options(guide), (QStringList{"a horn", "NONE", "a strobe"}));
-    EXPECT_FALSE(guide->lblOptionNone->isHidden());
+    EXPECT_FALSE(guide->lblOptionNone()->isHidden());
     tick(guide, 0);
     tick(guide, 2);
     EXPECT_EQ(xmlText("P1"), QStringLiteral("Fit a horn a strobe now."));
     tick(guide, 1);
-    EXPECT_EQ(guide->lstOption->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(guide->lstOption->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(guide->lstOption()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(guide->lstOption()->item(2)->checkState(), Qt::Unchecked);
     EXPECT_EQ(xmlText("P1"), QStringLiteral("Fit now."));
     tick(guide, 2);
-    EXPECT_EQ(guide->lstOption->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(guide->lstOption()->item(1)->checkState(), Qt::Unchecked);
     expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Fit a strobe now."));
 }
 
@@ -155,25 +155,25 @@ TEST_F(BracketWizardTest, NextWalksIncludedGroupsInOrderAndResumesAfterTheChoice
     frmWiz* guide =
         startOn(para(1, "Intro [skip] me.", "0") + para(2, "Use [A] [B]  [C] [D] cable.") +
                 para(3, "Hidden [x] [y].", "2") + para(4, "Wire [copper] [fibre]."));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(options(guide), (QStringList{"A", "B"}));
     EXPECT_EQ(highlighted(guide), QStringLiteral("[A] [B]"));
     EXPECT_EQ(lBracketStart, 12);
-    EXPECT_TRUE(guide->cmdBack->isEnabled());
-    EXPECT_FALSE(guide->txbox->isEnabled());
+    EXPECT_TRUE(guide->cmdBack()->isEnabled());
+    EXPECT_FALSE(guide->txbox()->isEnabled());
     tick(guide, 1);
     EXPECT_EQ(xmlText("P2"), QStringLiteral("Use B  [C] [D] cable."));
     EXPECT_EQ(lBracketStart, 6);
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(options(guide), (QStringList{"C", "D"}));
     EXPECT_EQ(highlighted(guide), QStringLiteral("[C] [D]"));
-    click(guide->cmdNext);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P4")) << "excluded paragraphs are skipped";
+    click(guide->cmdNext());
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P4")) << "excluded paragraphs are skipped";
     EXPECT_EQ(options(guide), (QStringList{"copper", "fibre"}));
     EXPECT_EQ(editor->tvTreeView()->SelectedItem()->Key(), QStringLiteral("P4"));
     // The last paragraph still holds a "[": Next shows its group again.
-    click(guide->cmdNext);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P4"));
+    click(guide->cmdNext());
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P4"));
     EXPECT_EQ(options(guide), (QStringList{"copper", "fibre"}));
     EXPECT_TRUE(shown.empty());
 }
@@ -181,32 +181,32 @@ TEST_F(BracketWizardTest, NextWalksIncludedGroupsInOrderAndResumesAfterTheChoice
 TEST_F(BracketWizardTest, BackFindsTheGroupBeforeAndWrapsFromTheFirstParagraph) {
     frmWiz* guide = startOn(para(1, "[a] [b] first.") + para(2, "Plain.") +
                             para(3, "x[c] [d] then [e] [f] end"));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(options(guide), (QStringList{"a", "b"}));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(options(guide), (QStringList{"c", "d"}));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(options(guide), (QStringList{"e", "f"}));
-    click(guide->cmdBack);
+    click(guide->cmdBack());
     EXPECT_EQ(options(guide), (QStringList{"c", "d"})) << "the group before, not the same";
     EXPECT_EQ(highlighted(guide), QStringLiteral("[c] [d]"));
     EXPECT_EQ(lBracketStartBack, 2);
-    click(guide->cmdBack);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+    click(guide->cmdBack());
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P1"));
     EXPECT_EQ(options(guide), (QStringList{"a", "b"}));
     // On a group that begins the first paragraph, Back starts over at the end.
-    click(guide->cmdBack);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    click(guide->cmdBack());
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P3"));
     EXPECT_EQ(options(guide), (QStringList{"e", "f"}));
-    EXPECT_TRUE(guide->cmdNext->isEnabled());
+    EXPECT_TRUE(guide->cmdNext()->isEnabled());
 }
 
 TEST_F(BracketWizardTest, BackWithNoEarlierGroupDisablesBack) {
     frmWiz* guide = startOn(para(1, "Plain.") + para(2, "Pick [p] [q]."));
-    click(guide->cmdNext);
-    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
-    click(guide->cmdBack);
-    EXPECT_FALSE(guide->cmdBack->isEnabled());
+    click(guide->cmdNext());
+    ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
+    click(guide->cmdBack());
+    EXPECT_FALSE(guide->cmdBack()->isEnabled());
     EXPECT_TRUE(sBracketParagraphID.isEmpty());
 }
 
@@ -238,34 +238,34 @@ TEST_F(BracketWizardTest, TheLastChoiceFinishesTheWizardWhateverTheOthersHold) {
         sBracketParagraphID = QString::fromLatin1(c.shown);
         lBracketStart = 1;
         bStayOnParagraph = true;
-        click(guide->cmdNext);
-        ASSERT_EQ(guide->txbox->Tag(), QString::fromLatin1(c.shown));
+        click(guide->cmdNext());
+        ASSERT_EQ(guide->txbox()->Tag(), QString::fromLatin1(c.shown));
         tick(guide, 0);
-        click(guide->cmdNext);
+        click(guide->cmdNext());
         EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step));
-        EXPECT_EQ(guide->cmdNext->isEnabled(), c.nextEnabled);
+        EXPECT_EQ(guide->cmdNext()->isEnabled(), c.nextEnabled);
         restartForms();
     }
 }
 
 TEST_F(BracketWizardTest, NoBracketsLeftMovesTheGuideToHeaderAndFooter) {
     frmWiz* guide = startOn(para(1, "Plain.") + para(2, "Pick [p] [q].", "0"));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(sWizardStep, QStringLiteral("N5"));
-    EXPECT_FALSE(guide->frmHeader->isHidden());
-    EXPECT_FALSE(guide->cmdNext->isEnabled());
+    EXPECT_FALSE(guide->frmHeader()->isHidden());
+    EXPECT_FALSE(guide->cmdNext()->isEnabled());
     EXPECT_TRUE(sBracketParagraphID.isEmpty());
     EXPECT_EQ(lBracketStart, 1);
 }
 
 TEST_F(BracketWizardTest, EditedTextGoesBackOnNextAndOnlyThen) {
     frmWiz* guide = startOn(para(1, "Pick [p] [q].") + para(2, "Then [r] [s]."));
-    click(guide->cmdNext);
-    click(guide->cmdEdit);
-    EXPECT_TRUE(guide->txbox->isEnabled());
-    EXPECT_EQ(guide->lstOption->count(), 0);
-    guide->txbox->setText(QStringLiteral("Pick [one] [two] now."));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
+    click(guide->cmdEdit());
+    EXPECT_TRUE(guide->txbox()->isEnabled());
+    EXPECT_EQ(guide->lstOption()->count(), 0);
+    guide->txbox()->setText(QStringLiteral("Pick [one] [two] now."));
+    click(guide->cmdNext());
     expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Pick [one] [two] now."));
     EXPECT_EQ(options(guide), (QStringList{"one", "two"})) << "searched again from its start";
 
@@ -274,16 +274,16 @@ TEST_F(BracketWizardTest, EditedTextGoesBackOnNextAndOnlyThen) {
     editor->UpdateTextinFlexGrid(QStringLiteral("P1"));
     editor->fnUpdateXMLDomText(QStringLiteral("P1"));
     editor->fnUpdateTreeText(QStringLiteral("P1"));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     EXPECT_EQ(xmlText("P1"), QStringLiteral("Pick [three] [four]."));
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
 }
 
 TEST_F(BracketWizardTest, EmptiedParagraphWarnsAndBackOffersTheDeletion) {
     frmWiz* guide = startOn(para(1, "Keep [k] [l].") + para(2, "[NONE] [all]"));
-    click(guide->cmdNext);
-    click(guide->cmdNext);
-    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+    click(guide->cmdNext());
+    click(guide->cmdNext());
+    ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
     tick(guide, 0);
     EXPECT_EQ(xmlText("P2"), QString());
     ASSERT_EQ(shown.size(), 1u);
@@ -291,24 +291,24 @@ TEST_F(BracketWizardTest, EmptiedParagraphWarnsAndBackOffersTheDeletion) {
                                               "You may want to delete this paragraph node from "
                                               "the document."));
     answers = {vbNo};
-    click(guide->cmdBack);
+    click(guide->cmdBack());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].prompt, QStringLiteral("Are you sure you want to delete this entire "
                                               "paragraph node from the document?"));
     EXPECT_FALSE(xmlDoc.nodeFromID(QStringLiteral("P2")).isNull()) << "No keeps it";
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1")) << "the cursor stands above";
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P1")) << "the cursor stands above";
 }
 
 TEST_F(BracketWizardTest, TreeDoubleClickStartsAtTheParagraphsFirstGroup) {
     frmWiz* guide = startOn(para(1, "First [a] [b].") + para(2, "Second [c] [d] and [e] [f]."));
-    click(guide->cmdNext);
-    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+    click(guide->cmdNext());
+    ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P1"));
     const TreeNodePtr node = editor->tvTreeView()->Nodes().Item(QStringLiteral("P2"));
     editor->tvTreeView()->setSelectedItem(node);
     emit editor->tvTreeView()->DblClick();
     QApplication::processEvents();
     EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
     EXPECT_EQ(options(guide), (QStringList{"c", "d"}));
 }
 
@@ -317,42 +317,42 @@ TEST_F(BracketWizardTest, HelpBoxShowsTheParagraphHelpOrTheStepText) {
             "<Paragraph ID=\"P2\" Level=\"1\" Selected=\"1\"><Text>Then [r] [s].</Text>"
             "<Help>Choose the wiring.</Help></Paragraph>");
     frmWiz* guide = guideAt("N4");
-    click(guide->cmdNext);
-    EXPECT_EQ(guide->lblstepinfo->Text(), guide->xmlNavigationDoc.nodeFromID("N4").text());
-    EXPECT_EQ(guide->lblstepinfo->BackColor(), Colors::ButtonFace);
-    click(guide->cmdNext);
-    EXPECT_EQ(guide->lblstepinfo->Text(), QStringLiteral("Choose the wiring."));
-    EXPECT_EQ(guide->lblstepinfo->BackColor(), Colors::InfoBackground);
+    click(guide->cmdNext());
+    EXPECT_EQ(guide->lblstepinfo()->Text(), guide->xmlNavigationDoc.nodeFromID("N4").text());
+    EXPECT_EQ(guide->lblstepinfo()->BackColor(), Colors::ButtonFace);
+    click(guide->cmdNext());
+    EXPECT_EQ(guide->lblstepinfo()->Text(), QStringLiteral("Choose the wiring."));
+    EXPECT_EQ(guide->lblstepinfo()->BackColor(), Colors::InfoBackground);
 }
 
 TEST_F(BracketWizardTest, RestoreBringsBackTheTemplateTextAndShowsItsFirstGroup) {
     sPanelTemplatePath = path(QStringLiteral("Locales/USA/KV200.xml"));
     openSample();
     frmWiz* guide = guideAt("N4");
-    click(guide->cmdNext);
-    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    click(guide->cmdNext());
+    ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P3"));
     const QString original = xmlText(QStringLiteral("P3"));
     tick(guide, 1);
     ASSERT_NE(xmlText(QStringLiteral("P3")), original);
-    click(guide->cmdDefaultParagraph);
+    click(guide->cmdDefaultParagraph());
     expectTextEverywhere(QStringLiteral("P3"), original);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P3"));
     EXPECT_EQ(options(guide), (QStringList{"addressable", "conventional"}));
     EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(BracketWizardTest, DeleteOnYesRemovesTheParagraphAndMovesOnWhenNoneAreLeft) {
     frmWiz* guide = startOn(para(1, "Plain.") + para(2, "Pick [p] [q]."));
-    click(guide->cmdNext);
-    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+    click(guide->cmdNext());
+    ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
     answers = {vbYes};
-    click(guide->cmdDelete);
+    click(guide->cmdDelete());
     EXPECT_TRUE(xmlDoc.nodeFromID(QStringLiteral("P2")).isNull());
     EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P2")));
     EXPECT_EQ(gridText(QStringLiteral("P2")), QStringLiteral("<no row>"));
     EXPECT_EQ(sWizardStep, QStringLiteral("N5"));
-    EXPECT_FALSE(guide->cmdEdit->isEnabled());
-    EXPECT_FALSE(guide->cmdDefaultParagraph->isEnabled());
+    EXPECT_FALSE(guide->cmdEdit()->isEnabled());
+    EXPECT_FALSE(guide->cmdDefaultParagraph()->isEnabled());
 }
 
 // Helpers for the cases below.
@@ -406,12 +406,12 @@ TEST_F(BracketWizardWorkTest, BackMeetsTheGroupsNextMeetsAndNextGoesOnAfterTheCh
         ASSERT_EQ(options(guide), (QStringList{"z", "w"}));
         for (const QStringList& group : c.back) {
             guide->cmdBack_Click();
-            ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+            ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P1"));
             EXPECT_EQ(options(guide), group);
         }
         tick(guide, c.tick);
         expectTextEverywhere(QStringLiteral("P1"), QString::fromUtf8(c.after));
-        click(guide->cmdNext);
+        click(guide->cmdNext());
         EXPECT_EQ(options(guide), c.next);
         restartForms();
     }
@@ -423,19 +423,19 @@ TEST_F(BracketWizardWorkTest, BackLimitBelongsToTheParagraphItWasFoundIn) {
         // P2's group starts early, so its limit read in P1 would hide P1's last group.
         frmWiz* guide =
             startOn(para(1, "Use [x] [y] then [two] [four] spare.") + para(2, "Wire [p] [q]."));
-        click(guide->cmdNext);
-        click(guide->cmdNext);
-        click(guide->cmdNext);
-        ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+        click(guide->cmdNext());
+        click(guide->cmdNext());
+        click(guide->cmdNext());
+        ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
         if (QByteArray(how) == "tree click") {
             clickInTree(QStringLiteral("P1"));
         } else {
             answers = {vbYes};
-            click(guide->cmdDelete);
+            click(guide->cmdDelete());
             ASSERT_TRUE(xmlDoc.nodeFromID(QStringLiteral("P2")).isNull());
         }
-        click(guide->cmdBack);
-        ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+        click(guide->cmdBack());
+        ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P1"));
         EXPECT_EQ(options(guide), (QStringList{"two", "four"}));
         tick(guide, 0);
         expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Use [x] [y] then two spare."));
@@ -462,10 +462,10 @@ TEST_F(BracketWizardWorkTest, TickAppliesToTheTextAsTheEditorLeftIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edited);
         frmWiz* guide = startOn(para(1, "Pick [a] [b] here."));
-        click(guide->cmdNext);
+        click(guide->cmdNext());
         editInEditor(QStringLiteral("P1"), QString::fromUtf8(c.edited));
         // Ticked from code: a list shown afresh no longer holds the item.
-        guide->lstOption->item(0)->setCheckState(Qt::Checked);
+        guide->lstOption()->item(0)->setCheckState(Qt::Checked);
         QApplication::processEvents();
         expectTextEverywhere(QStringLiteral("P1"), QString::fromUtf8(c.after));
         EXPECT_EQ(options(guide), c.shown);
@@ -489,13 +489,13 @@ TEST_F(BracketWizardWorkTest, TypedTextIsWrittenBackBeforeTheFinishedTest) {
         QByteArray body = para(1, "Pick [p] [q].");
         if (c.body2) body += para(2, c.body2);
         frmWiz* guide = startOn(body);
-        click(guide->cmdNext);
-        click(guide->cmdEdit);
-        guide->txbox->setText(QStringLiteral("Pick p now."));
+        click(guide->cmdNext());
+        click(guide->cmdEdit());
+        guide->txbox()->setText(QStringLiteral("Pick p now."));
         if (c.back)
             guide->cmdBack_Click();
         else
-            click(guide->cmdNext);
+            click(guide->cmdNext());
         expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Pick p now."));
         EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step));
         if (c.body2) {
@@ -507,17 +507,17 @@ TEST_F(BracketWizardWorkTest, TypedTextIsWrittenBackBeforeTheFinishedTest) {
 
 TEST_F(BracketWizardWorkTest, OpeningADocumentStartsTheWizardAtItsTop) {
     frmWiz* guide = startOn(para(1, "Old [a] [b].") + para(2, "Old [c] [d] and [e] [f]."));
-    click(guide->cmdNext);
-    click(guide->cmdNext);
-    click(guide->cmdEdit);
-    guide->txbox->setText(QStringLiteral("Typed for the old document."));
+    click(guide->cmdNext());
+    click(guide->cmdNext());
+    click(guide->cmdEdit());
+    guide->txbox()->setText(QStringLiteral("Typed for the old document."));
 
     openXml(para(1, "New [g] [h].") + para(2, "New [i] [j] and [k] [l]."));
-    EXPECT_TRUE(guide->txbox->Text().isEmpty());
-    EXPECT_TRUE(guide->txbox->Tag().isEmpty());
+    EXPECT_TRUE(guide->txbox()->Text().isEmpty());
+    EXPECT_TRUE(guide->txbox()->Tag().isEmpty());
     guideAt("N4");
-    click(guide->cmdNext);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+    click(guide->cmdNext());
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P1"));
     EXPECT_EQ(options(guide), (QStringList{"g", "h"}));
     EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("New [i] [j] and [k] [l]."));
 }
@@ -527,18 +527,18 @@ TEST_F(BracketWizardWorkTest, CursorParagraphDeletedInTheEditorReanchorsTheWizar
         SCOPED_TRACE(back ? "back" : "next");
         frmWiz* guide = startOn(para(1, "First [a] [b] and [c] [d].") +
                                 para(2, "Mid [e] [f] and [g] [h].") + para(3, "Last [i] [j]."));
-        click(guide->cmdNext);
-        click(guide->cmdNext);
-        click(guide->cmdNext);
+        click(guide->cmdNext());
+        click(guide->cmdNext());
+        click(guide->cmdNext());
         ASSERT_EQ(options(guide), (QStringList{"e", "f"}));
         deleteInEditor(QStringLiteral("P2"));
-        EXPECT_TRUE(guide->txbox->Text().isEmpty());
-        EXPECT_TRUE(guide->txbox->Tag().isEmpty());
-        EXPECT_EQ(guide->lstOption->count(), 0);
-        click(back ? guide->cmdBack : guide->cmdNext);
-        EXPECT_EQ(guide->txbox->Tag(), back ? QStringLiteral("P1") : QStringLiteral("P3"));
+        EXPECT_TRUE(guide->txbox()->Text().isEmpty());
+        EXPECT_TRUE(guide->txbox()->Tag().isEmpty());
+        EXPECT_EQ(guide->lstOption()->count(), 0);
+        click(back ? guide->cmdBack() : guide->cmdNext());
+        EXPECT_EQ(guide->txbox()->Tag(), back ? QStringLiteral("P1") : QStringLiteral("P3"));
         EXPECT_EQ(options(guide), (back ? QStringList{"c", "d"} : QStringList{"i", "j"}));
-        EXPECT_TRUE(guide->cmdNext->isEnabled());
+        EXPECT_TRUE(guide->cmdNext()->isEnabled());
         restartForms();
     }
 }
@@ -546,16 +546,16 @@ TEST_F(BracketWizardWorkTest, CursorParagraphDeletedInTheEditorReanchorsTheWizar
 TEST_F(BracketWizardWorkTest, WizardsOwnDeleteLeavesNoBoxToTypeInto) {
     frmWiz* guide =
         startOn(para(1, "Keep [k] [l].") + para(2, "Gone [m] [n].") + para(3, "Next [o] [p]."));
-    click(guide->cmdNext);
-    click(guide->cmdNext);
-    click(guide->cmdEdit);
+    click(guide->cmdNext());
+    click(guide->cmdNext());
+    click(guide->cmdEdit());
     answers = {vbYes};
-    click(guide->cmdDelete);
+    click(guide->cmdDelete());
     ASSERT_TRUE(xmlDoc.nodeFromID(QStringLiteral("P2")).isNull());
-    EXPECT_FALSE(guide->txbox->isEnabled());
-    EXPECT_TRUE(guide->txbox->Tag().isEmpty());
-    click(guide->cmdNext);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    EXPECT_FALSE(guide->txbox()->isEnabled());
+    EXPECT_TRUE(guide->txbox()->Tag().isEmpty());
+    click(guide->cmdNext());
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P3"));
     EXPECT_EQ(options(guide), (QStringList{"o", "p"}));
 }
 
@@ -577,7 +577,7 @@ TEST_F(BracketWizardWorkTest, UntickingRestoresExactlyTheTextThatWasThere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         frmWiz* guide = startOn(para(1, c.text));
-        click(guide->cmdNext);
+        click(guide->cmdNext());
         // The document is what is saved; the paragraph objects, and the grid
         // that shows them as a load does, show a tab as "." by design.
         const auto shownAs = [](const char* text) {
@@ -589,20 +589,20 @@ TEST_F(BracketWizardWorkTest, UntickingRestoresExactlyTheTextThatWasThere) {
         tick(guide, c.tick);
         EXPECT_EQ(xmlText(QStringLiteral("P1")), QString::fromUtf8(c.text));
         EXPECT_EQ(gridText(QStringLiteral("P1")), shownAs(c.text));
-        EXPECT_EQ(guide->txbox->Text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(guide->txbox()->Text(), QString::fromUtf8(c.text));
         restartForms();
     }
 }
 
 TEST_F(BracketWizardWorkTest, BackOffersTheDeletionOnlyWhileTheParagraphIsStillEmpty) {
     frmWiz* guide = startOn(para(1, "Keep [k] [l].") + para(2, "[NONE] [all]"));
-    click(guide->cmdNext);
-    click(guide->cmdNext);
+    click(guide->cmdNext());
+    click(guide->cmdNext());
     tick(guide, 0);
     ASSERT_EQ(xmlText(QStringLiteral("P2")), QString());
     ASSERT_EQ(shown.size(), 1u);
     editInEditor(QStringLiteral("P2"), QStringLiteral("Typed again."));
-    click(guide->cmdBack);
+    click(guide->cmdBack());
     EXPECT_EQ(shown.size(), 1u) << "no deletion question";
     EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("Typed again."));
     EXPECT_EQ(options(guide), (QStringList{"k", "l"}));
@@ -618,13 +618,13 @@ TEST_F(BracketWizardWorkTest, TypingLeftInTheEditorsBoxSurvivesTheWizardsButtons
     };
     const Case cases[] = {
         {"tick", [this](frmWiz* g) { tick(g, 0); }, "Pick a here and there."},
-        {"next", [this](frmWiz* g) { click(g->cmdNext); }, "Pick [a] [b] here and there."},
-        {"back", [this](frmWiz* g) { click(g->cmdBack); }, "Pick [a] [b] here and there."},
+        {"next", [this](frmWiz* g) { click(g->cmdNext()); }, "Pick [a] [b] here and there."},
+        {"back", [this](frmWiz* g) { click(g->cmdBack()); }, "Pick [a] [b] here and there."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frmWiz* guide = startOn(para(1, "Pick [a] [b] here.") + para(2, "Then [r] [s]."));
-        click(guide->cmdNext);
+        click(guide->cmdNext());
         grid().setRow(rowOf(1));
         grid().setCol(2);
         const QPoint at(Twips::ToPixelsX(grid().CellLeft() + grid().CellWidth() / 2),
@@ -643,12 +643,12 @@ TEST_F(BracketWizardWorkTest, TypingLeftInTheEditorsBoxSurvivesTheWizardsButtons
 
 TEST_F(BracketWizardWorkTest, OptionJoinedToTheGroupAfterAChoiceIsNotSwallowed) {
     frmWiz* guide = startOn(para(1, "Pick [a] [b] here."));
-    click(guide->cmdNext);
+    click(guide->cmdNext());
     tick(guide, 0);
     ASSERT_EQ(xmlText(QStringLiteral("P1")), QStringLiteral("Pick a here."));
     // The editor adds a third option beside the choice in place.
     editInEditor(QStringLiteral("P1"), QStringLiteral("Pick a [c] here."));
-    guide->lstOption->item(1)->setCheckState(Qt::Checked);
+    guide->lstOption()->item(1)->setCheckState(Qt::Checked);
     QApplication::processEvents();
     expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Pick a [c] here."));
     EXPECT_EQ(options(guide), (QStringList{"c"}));
@@ -658,8 +658,8 @@ TEST_F(BracketWizardWorkTest, RestoreActsOnTheParagraphTheBoxShows) {
     sPanelTemplatePath = path(QStringLiteral("Locales/USA/KV200.xml"));
     openSample();
     frmWiz* guide = guideAt("N4");
-    click(guide->cmdNext);
-    ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    click(guide->cmdNext());
+    ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P3"));
     const QString original = xmlText(QStringLiteral("P3"));
     tick(guide, 1);
     ASSERT_NE(xmlText(QStringLiteral("P3")), original);
@@ -667,10 +667,10 @@ TEST_F(BracketWizardWorkTest, RestoreActsOnTheParagraphTheBoxShows) {
     editInEditor(QStringLiteral("P1"), QStringLiteral("Edited by hand."));
     clickCell(rowOf(1), 1);
     ASSERT_EQ(grid().RowData(grid().Row()), 1);
-    click(guide->cmdDefaultParagraph);
+    click(guide->cmdDefaultParagraph());
     expectTextEverywhere(QStringLiteral("P1"), QStringLiteral("Edited by hand."));
     expectTextEverywhere(QStringLiteral("P3"), original);
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P3"));
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P3"));
     EXPECT_EQ(options(guide), (QStringList{"addressable", "conventional"}));
 }
 
@@ -679,9 +679,9 @@ TEST_F(BracketWizardWorkTest, RestoreActsOnTheParagraphTheBoxShows) {
 TEST_F(BracketWizardWorkTest, ParagraphButtonsOnlyWhileTheBoxNamesAParagraph) {
     const auto buttons = [](frmWiz* g) {
         return QString::fromLatin1("%1%2%3")
-            .arg(int(g->cmdEdit->isEnabled()))
-            .arg(int(g->cmdDefaultParagraph->isEnabled()))
-            .arg(int(g->cmdDelete->isEnabled()));
+            .arg(int(g->cmdEdit()->isEnabled()))
+            .arg(int(g->cmdDefaultParagraph()->isEnabled()))
+            .arg(int(g->cmdDelete()->isEnabled()));
     };
     const struct {
         const char* name;
@@ -691,15 +691,15 @@ TEST_F(BracketWizardWorkTest, ParagraphButtonsOnlyWhileTheBoxNamesAParagraph) {
         {"delete, then Next finds nothing",
          [this](frmWiz* g) {
              answers = {vbYes};
-             click(g->cmdDelete);
-             click(g->cmdNext);
+             click(g->cmdDelete());
+             click(g->cmdNext());
          },
          "000"},
         {"delete, then Back finds nothing",
          [this](frmWiz* g) {
              answers = {vbYes};
-             click(g->cmdDelete);
-             click(g->cmdBack);
+             click(g->cmdDelete());
+             click(g->cmdBack());
          },
          "000"},
         {"the editor deletes the shown paragraph",
@@ -712,14 +712,14 @@ TEST_F(BracketWizardWorkTest, ParagraphButtonsOnlyWhileTheBoxNamesAParagraph) {
              guideAt("N4");
          },
          "000"},
-        {"Next shows a paragraph", [](frmWiz* g) { click(g->cmdNext); }, "111"},
+        {"Next shows a paragraph", [](frmWiz* g) { click(g->cmdNext()); }, "111"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frmWiz* guide = startOn(para(1, "Plain.") + para(2, "Pick [p] [q]."));
         EXPECT_EQ(buttons(guide), QStringLiteral("000")) << "nothing shown yet";
-        click(guide->cmdNext);
-        ASSERT_EQ(guide->txbox->Tag(), QStringLiteral("P2"));
+        click(guide->cmdNext());
+        ASSERT_EQ(guide->txbox()->Tag(), QStringLiteral("P2"));
         EXPECT_EQ(buttons(guide), QStringLiteral("111"));
         c.act(guide);
         EXPECT_EQ(buttons(guide), QString::fromLatin1(c.after));
@@ -729,7 +729,7 @@ TEST_F(BracketWizardWorkTest, ParagraphButtonsOnlyWhileTheBoxNamesAParagraph) {
         guide->cmdDefaultParagraph_Click();
         guide->cmdDelete_Click();
         if (QByteArray(c.after) == "000") {
-            EXPECT_FALSE(guide->txbox->isEnabled());
+            EXPECT_FALSE(guide->txbox()->isEnabled());
             EXPECT_TRUE(shown.empty());
         }
         restartForms();

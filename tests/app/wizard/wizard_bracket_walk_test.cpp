@@ -207,19 +207,19 @@ protected:
         EXPECT_EQ(lBracketStartBack, cursor.back);
         EXPECT_EQ(bStayOnParagraph, cursor.stay);
         EXPECT_EQ(options(guide), want.group.options);
-        EXPECT_EQ(guide->lblOptionNone->isHidden(), !want.group.hasNone());
+        EXPECT_EQ(guide->lblOptionNone()->isHidden(), !want.group.hasNone());
         if (!want.id.isEmpty() && hasRow(want.id)) {
             const long length = want.group.last > 0 ? want.group.last - want.group.first + 1 : 1;
-            EXPECT_EQ(guide->txbox->Tag(), want.id);
-            EXPECT_EQ(guide->txbox->Text(), want.text);
-            EXPECT_EQ(guide->txbox->SelText(), want.text.mid(want.group.first - 1, length));
+            EXPECT_EQ(guide->txbox()->Tag(), want.id);
+            EXPECT_EQ(guide->txbox()->Text(), want.text);
+            EXPECT_EQ(guide->txbox()->SelText(), want.text.mid(want.group.first - 1, length));
             EXPECT_EQ(grid().Row(), rowOf(want.id.mid(1).toLong()));
             EXPECT_EQ(grid().Col(), 2);
             ASSERT_TRUE(editor->tvTreeView()->SelectedItem());
             EXPECT_EQ(editor->tvTreeView()->SelectedItem()->Key(), want.id);
             EXPECT_TRUE(editor->tvTreeView()->SelectedItem()->Bold());
             if (!want.help.isEmpty()) {
-                EXPECT_EQ(guide->lblstepinfo->Text(), want.help);
+                EXPECT_EQ(guide->lblstepinfo()->Text(), want.help);
             }
         }
         const QStringList pictures = nodePictures();
@@ -240,12 +240,12 @@ TEST_F(BracketWalkTest, NextBackAndTicksFindWhatAWalkFromTheTopFinds) {
         std::mt19937 random(seed);
         for (int step = 0; step < 220; ++step) {
             const int what = static_cast<int>(random() % 10);
-            if (what < 2 && guide->lstOption->count() > 0) {
+            if (what < 2 && guide->lstOption()->count() > 0) {
                 // A tick writes through the editor: the texts agree everywhere
                 // and the pictures are a full refresh's.
-                tick(guide, static_cast<int>(random() % unsigned(guide->lstOption->count())));
-                const QString id = guide->txbox->Tag();
-                expectTextEverywhere(id, guide->txbox->Text());
+                tick(guide, static_cast<int>(random() % unsigned(guide->lstOption()->count())));
+                const QString id = guide->txbox()->Tag();
+                expectTextEverywhere(id, guide->txbox()->Text());
                 const QStringList pictures = nodePictures();
                 editor->RefreshTreeNodeCheckBoxes();
                 EXPECT_EQ(pictures, nodePictures()) << "after a tick at step " << step;
@@ -269,9 +269,9 @@ TEST_F(BracketWalkTest, NextBackAndTicksFindWhatAWalkFromTheTopFinds) {
             cursor.stay = bStayOnParagraph;
             const bool forward = what != 9 && what != 8;
             // A search that reached an end leaves its button disabled.
-            if (!(forward ? guide->cmdNext : guide->cmdBack)->isEnabled()) continue;
+            if (!(forward ? guide->cmdNext() : guide->cmdBack())->isEnabled()) continue;
             const Shown want = forward ? model.next(cursor) : model.previous(cursor);
-            click(forward ? guide->cmdNext : guide->cmdBack);
+            click(forward ? guide->cmdNext() : guide->cmdBack());
             ASSERT_EQ(sWizardStep, QStringLiteral("N4"));
             expectShown(guide, want, cursor,
                         QStringLiteral("%1 at step %2")
@@ -279,7 +279,8 @@ TEST_F(BracketWalkTest, NextBackAndTicksFindWhatAWalkFromTheTopFinds) {
                             .arg(step)
                             .toUtf8()
                             .constData());
-            EXPECT_EQ((forward ? guide->cmdNext : guide->cmdBack)->isEnabled(), !want.id.isEmpty());
+            EXPECT_EQ((forward ? guide->cmdNext() : guide->cmdBack())->isEnabled(),
+                      !want.id.isEmpty());
             if (HasFailure()) return;
         }
         FormRegistry::Reset();

@@ -65,15 +65,15 @@ TEST_F(GuideLayoutTest, ChoicesHintShowsItsWholeTextAboveTheList) {
     for (int points : kFonts) {
         SCOPED_TRACE(points);
         frmWiz* guide = guideWithFont(points);
-        QLabel* label = guide->lblfrmOptions;
+        QLabel* label = guide->lblfrmOptions();
         EXPECT_EQ(label->text(), hint);
         if (label->wordWrap())
             EXPECT_GE(label->height(), label->heightForWidth(label->width()));
         else
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(hint));
         EXPECT_GE(label->height(), label->fontMetrics().height());
-        expectInside(label, guide->frmOptions);
-        expectApart({guide->txbox, label, guide->lblOptionNone, guide->lstOption}, guide);
+        expectInside(label, guide->frmOptions());
+        expectApart({guide->txbox(), label, guide->lblOptionNone(), guide->lstOption()}, guide);
     }
 }
 
@@ -81,18 +81,19 @@ TEST_F(GuideLayoutTest, ParagraphButtonsAndTheirLabelFitWithoutOverlapAtAnyFont)
     for (int points : kFonts) {
         SCOPED_TRACE(points);
         frmWiz* guide = guideWithFont(points);
-        QLabel* label = guide->lblfrmwiz;
+        QLabel* label = guide->lblfrmwiz();
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
         EXPECT_GE(label->height(), label->fontMetrics().height());
-        std::vector<QWidget*> row{label, guide->txbox};
-        for (QPushButton* b : {guide->cmdEdit, guide->cmdDefaultParagraph, guide->cmdDelete}) {
+        std::vector<QWidget*> row{label, guide->txbox()};
+        for (QPushButton* b :
+             {guide->cmdEdit(), guide->cmdDefaultParagraph(), guide->cmdDelete()}) {
             SCOPED_TRACE(b->text().toStdString());
             EXPECT_GE(b->width(), b->sizeHint().width());
             EXPECT_GE(b->height(), b->fontMetrics().height());
-            expectInside(b, guide->frmOptions);
+            expectInside(b, guide->frmOptions());
             row.push_back(b);
         }
-        expectInside(label, guide->frmOptions);
+        expectInside(label, guide->frmOptions());
         expectApart(row, guide);
     }
 }
@@ -110,14 +111,14 @@ TEST_F(GuideLayoutTest, GuideButtonsFitTheirTextAndKeepTheirRow) {
             QStringList captions;
         };
         const Design designs[] = {
-            {guide->cmdBack, 1215, {"<< Back"}},
-            {guide->cmdNext, 1215, {"Next >>"}},
-            {guide->cmdApply, 1335, {"Accept"}},
-            {guide->cmdUpdateHeaderFooter, 1935, {"Update"}},
-            {guide->cmdSaveTemplate, 3615, {"Save Specification Template"}},
-            {guide->cmdGenerateWord, 3615, {"Create MSWord File"}},
-            {guide->cmdPreviousStep, 2175, {"Previous Step"}},
-            {guide->cmdNextStep, 2055, {"&Close", "Next Step", "Finish"}},
+            {guide->cmdBack(), 1215, {"<< Back"}},
+            {guide->cmdNext(), 1215, {"Next >>"}},
+            {guide->cmdApply(), 1335, {"Accept"}},
+            {guide->cmdUpdateHeaderFooter(), 1935, {"Update"}},
+            {guide->cmdSaveTemplate(), 3615, {"Save Specification Template"}},
+            {guide->cmdGenerateWord(), 3615, {"Create MSWord File"}},
+            {guide->cmdPreviousStep(), 2175, {"Previous Step"}},
+            {guide->cmdNextStep(), 2055, {"&Close", "Next Step", "Finish"}},
         };
         for (const Design& p : designs) {
             SCOPED_TRACE(p.button->objectName().toStdString());
@@ -127,22 +128,22 @@ TEST_F(GuideLayoutTest, GuideButtonsFitTheirTextAndKeepTheirRow) {
             EXPECT_GE(p.button->height(), p.button->fontMetrics().height());
             expectInside(p.button, p.button->parentWidget());
         }
-        EXPECT_EQ(guide->cmdNextStep->geometry().right() + 1, Twips::ToPixelsX(5985 + 2055));
-        EXPECT_EQ(guide->cmdBack->x(), Twips::ToPixelsX(120));
-        expectApart({guide->cmdBack, guide->cmdNext, guide->cmdApply}, guide);
-        expectApart(
-            {guide->chkOption, guide->lblOption, guide->cmdPreviousStep, guide->cmdNextStep},
-            guide);
-        expectInside(guide->lblOption, guide->frmNavigation);
-        EXPECT_GE(guide->lblOption->width(),
-                  guide->lblOption->fontMetrics().horizontalAdvance(guide->lblOption->text()));
+        EXPECT_EQ(guide->cmdNextStep()->geometry().right() + 1, Twips::ToPixelsX(5985 + 2055));
+        EXPECT_EQ(guide->cmdBack()->x(), Twips::ToPixelsX(120));
+        expectApart({guide->cmdBack(), guide->cmdNext(), guide->cmdApply()}, guide);
+        expectApart({guide->chkOption(), guide->lblOption(), guide->cmdPreviousStep(),
+                     guide->cmdNextStep()},
+                    guide);
+        expectInside(guide->lblOption(), guide->frmNavigation());
+        EXPECT_GE(guide->lblOption()->width(),
+                  guide->lblOption()->fontMetrics().horizontalAdvance(guide->lblOption()->text()));
         // The panels end above the step buttons.
         for (QWidget* panel : std::initializer_list<QWidget*>{
-                 guide->frmOptions, guide->frmHeader, guide->frmProjectInformation,
-                 guide->cmdSaveTemplate, guide->cmdGenerateWord})
-            EXPECT_LE(inGuide(panel, guide).bottom(), inGuide(guide->frmNavigation, guide).top())
+                 guide->frmOptions(), guide->frmHeader(), guide->frmProjectInformation(),
+                 guide->cmdSaveTemplate(), guide->cmdGenerateWord()})
+            EXPECT_LE(inGuide(panel, guide).bottom(), inGuide(guide->frmNavigation(), guide).top())
                 << panel->objectName().toStdString();
-        expectInside(guide->frmNavigation, guide->centralWidget());
+        expectInside(guide->frmNavigation(), guide->centralWidget());
     }
 }
 
@@ -155,31 +156,31 @@ TEST_F(GuideLayoutTest, ProjectFieldsAndHeaderListsShowTheirWholeLabels) {
         guideAt("N3");
         std::vector<QWidget*> all;
         for (int i = 0; i < frmWiz::kProjectFields; ++i) {
-            QLineEdit* box = guide->txProject[i];
+            QLineEdit* box = guide->txProject()[i];
             EXPECT_GE(box->height(), box->fontMetrics().height());
-            expectInside(box, guide->frmProjectInformation);
+            expectInside(box, guide->frmProjectInformation());
             all.push_back(box);
-            if (QLabel* label = guide->lblProject[i]) {
+            if (QLabel* label = guide->lblProject()[i]) {
                 SCOPED_TRACE(label->text().toStdString());
                 EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
                 EXPECT_GE(label->height(), label->fontMetrics().height());
-                expectInside(label, guide->frmProjectInformation);
+                expectInside(label, guide->frmProjectInformation());
                 all.push_back(label);
             }
         }
         expectApart(all, guide);
 
         guideAt("N5");
-        for (QLabel* label : {guide->lblHeader, guide->lblFooter})
-            EXPECT_GE(label->y(), guide->frmHeader->fontMetrics().height())
+        for (QLabel* label : {guide->lblHeader(), guide->lblFooter()})
+            EXPECT_GE(label->y(), guide->frmHeader()->fontMetrics().height())
                 << "under the frame's title";
-        expectApart({guide->lblHeader, guide->cmbHeader, guide->lblFooter, guide->cmbFooter,
-                     guide->cmdUpdateHeaderFooter},
+        expectApart({guide->lblHeader(), guide->cmbHeader(), guide->lblFooter(), guide->cmbFooter(),
+                     guide->cmdUpdateHeaderFooter()},
                     guide);
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{guide->lblHeader, guide->cmbHeader, guide->lblFooter,
-                                             guide->cmbFooter, guide->cmdUpdateHeaderFooter})
-            expectInside(w, guide->frmHeader);
+        for (QWidget* w : std::initializer_list<QWidget*>{guide->lblHeader(), guide->cmbHeader(),
+                                                          guide->lblFooter(), guide->cmbFooter(),
+                                                          guide->cmdUpdateHeaderFooter()})
+            expectInside(w, guide->frmHeader());
     }
 }
 

@@ -29,12 +29,12 @@ TEST_F(ProjectInformationTest, LabelsComeFromDisplayNameOrTheElementName) {
     props.replace("<ProjectAddress2/>", "<ProjectAddress2 DisplayName=\"Second line\"/>");
     openXml(para(1, "Plain."), props);
     frmWiz* guide = guideAt("N3");
-    ASSERT_FALSE(guide->frmProjectInformation->isHidden());
-    EXPECT_EQ(guide->lblProject[0]->text(), QStringLiteral("Job Name"));
-    EXPECT_EQ(guide->lblProject[3]->text(), QStringLiteral("ProjectAddress1"));
-    EXPECT_EQ(guide->lblProject[5]->text(), QStringLiteral("ProjectCity"));
+    ASSERT_FALSE(guide->frmProjectInformation()->isHidden());
+    EXPECT_EQ(guide->lblProject()[0]->text(), QStringLiteral("Job Name"));
+    EXPECT_EQ(guide->lblProject()[3]->text(), QStringLiteral("ProjectAddress1"));
+    EXPECT_EQ(guide->lblProject()[5]->text(), QStringLiteral("ProjectCity"));
     EXPECT_EQ(box(guide, "txProjectName")->text(), QStringLiteral("Harbour Clinic"));
-    for (QLabel* label : guide->lblProject) {
+    for (QLabel* label : guide->lblProject()) {
         if (label) {
             EXPECT_NE(label->text(), QStringLiteral("Second line"));
         }
@@ -46,7 +46,7 @@ TEST_F(ProjectInformationTest, LeavingTheStepWritesTheFieldsIntoTheDocumentOnly)
     frmWiz* guide = guideAt("N3");
     QTest::keyClicks(box(guide, "txProjectCity"), QStringLiteral("Bergen"));
     QTest::keyClicks(box(guide, "txProjectEmail"), QStringLiteral("site@example.org"));
-    click(guide->cmdNextStep);
+    click(guide->cmdNextStep());
     EXPECT_EQ(property("ProjectCity"), QStringLiteral("Bergen"));
     EXPECT_EQ(property("ProjectEmail"), QStringLiteral("site@example.org"));
     EXPECT_EQ(property("ProjectName"), QStringLiteral("Harbour Clinic"));
@@ -62,7 +62,7 @@ TEST_F(ProjectInformationTest, CharactersTheDocumentCannotHoldAreDropped) {
     frmWiz* guide = guideAt("N3");
     // Pasted from a word processor, with its line break.
     box(guide, "txProjectAddress1")->setText(QStringLiteral("Quay 4\vNorth gate"));
-    click(guide->cmdNextStep);
+    click(guide->cmdNextStep());
     EXPECT_EQ(property("ProjectAddress1"), QStringLiteral("Quay 4North gate"));
 }
 
@@ -75,14 +75,14 @@ TEST_F(ProjectInformationTest, MissingElementIsReportedAndWritingStopsThere) {
     ASSERT_FALSE(shown.empty());
     for (const auto& call : shown)
         EXPECT_TRUE(call.prompt.startsWith(QStringLiteral("populate wiz screen ")));
-    EXPECT_TRUE(guide->frmProjectInformation->isHidden());
+    EXPECT_TRUE(guide->frmProjectInformation()->isHidden());
     shown.clear();
 
     // A save from a visible frame writes up to ProjectContact.
-    guide->frmProjectInformation->setVisible(true);
+    guide->frmProjectInformation()->setVisible(true);
     box(guide, "txProjectContact")->setText(QStringLiteral("Ann"));
     box(guide, "txProjectEmail")->setText(QStringLiteral("ann@example.org"));
-    click(guide->cmdNextStep);
+    click(guide->cmdNextStep());
     EXPECT_EQ(property("ProjectContact"), QStringLiteral("Ann"));
     EXPECT_EQ(property("ProjectEmail"), QString());
     ASSERT_FALSE(shown.empty());
@@ -112,7 +112,7 @@ TEST_F(ProjectInformationTest, LongFieldsSurviveAndOnlyChangedFieldsAreWritten) 
     EXPECT_EQ(box(guide, "txProjectName")->text().size(), longName.size());
 
     editor->bSaved = true;
-    click(guide->cmdNextStep);
+    click(guide->cmdNextStep());
     EXPECT_EQ(property("ProjectName"), QString::fromLatin1(longName));
     EXPECT_TRUE(editor->bSaved) << "nothing typed, nothing changed";
 
@@ -120,7 +120,7 @@ TEST_F(ProjectInformationTest, LongFieldsSurviveAndOnlyChangedFieldsAreWritten) 
     QTest::keyClicks(box(guide, "txProjectCity"), QStringLiteral("Bergen"));
     box(guide, "txProjectAddress1")->end(false);
     QTest::keyClicks(box(guide, "txProjectAddress1"), QStringLiteral(" more"));
-    click(guide->cmdNextStep);
+    click(guide->cmdNextStep());
     EXPECT_EQ(property("ProjectCity"), QStringLiteral("Bergen"));
     EXPECT_EQ(property("ProjectAddress1"), QString::fromLatin1(longAddress + " more"));
     EXPECT_EQ(property("ProjectName"), QString::fromLatin1(longName));
@@ -133,9 +133,9 @@ TEST_F(ProjectInformationTest, LongHeaderOrFooterSurvivesAChangeToTheOther) {
     props.replace("<Footer>99</Footer>", "<Footer>" + longFooter + "</Footer>");
     openXml(para(1, "Plain."), props);
     frmWiz* guide = guideAt("N5");
-    EXPECT_EQ(guide->cmbFooter->currentText().size(), longFooter.size());
-    guide->cmbHeader->setEditText(QStringLiteral("Our own header"));
-    click(guide->cmdUpdateHeaderFooter);
+    EXPECT_EQ(guide->cmbFooter()->currentText().size(), longFooter.size());
+    guide->cmbHeader()->setEditText(QStringLiteral("Our own header"));
+    click(guide->cmdUpdateHeaderFooter());
     EXPECT_EQ(property("Header"), QStringLiteral("Our own header"));
     EXPECT_EQ(property("Footer"), QString::fromLatin1(longFooter));
 

@@ -64,14 +64,14 @@ TEST_F(GuideWithStartWindowTest, PreviousStepOnAnOpenedDocumentReturnsToThePanel
     form->Hide();
     frmWiz* guide = guideAt("N3");
     editor->bSaved = true;
-    click(guide->cmdPreviousStep);
+    click(guide->cmdPreviousStep());
     QApplication::processEvents();
     EXPECT_EQ(frmMain::Loaded(), nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(lStartScreen, 1);
     EXPECT_EQ(sWizardStep, QStringLiteral("N1"));
     EXPECT_TRUE(guide->isVisible());
-    EXPECT_EQ(guide->lblStepName->text(), QStringLiteral("Step 1: Choose a panel"));
+    EXPECT_EQ(guide->lblStepName()->text(), QStringLiteral("Step 1: Choose a panel"));
 }
 
 } // namespace

@@ -25,14 +25,14 @@ protected:
         auto add = [&](const QWidget* w, const char* name) {
             if (!w->isHidden()) out << QString::fromLatin1(name);
         };
-        add(g->lblstepinfo, "text");
-        add(g->frmProjectInformation, "project");
-        add(g->frmOptions, "brackets");
-        add(g->frmHeader, "header");
-        add(g->cmdSaveTemplate, "save");
-        add(g->cmdGenerateWord, "word");
-        add(g->chkOption, "tips");
-        add(g->cmdPreviousStep, "previous");
+        add(g->lblstepinfo(), "text");
+        add(g->frmProjectInformation(), "project");
+        add(g->frmOptions(), "brackets");
+        add(g->frmHeader(), "header");
+        add(g->cmdSaveTemplate(), "save");
+        add(g->cmdGenerateWord(), "word");
+        add(g->chkOption(), "tips");
+        add(g->cmdPreviousStep(), "previous");
         return out.join(QLatin1Char(' '));
     }
 };
@@ -52,22 +52,22 @@ TEST_F(GuideStepsTest, TipsStepsStayHiddenUnlessTheSettingSwitchesThemOn) {
     setTips("0");
     frmWiz* guide = guideAt("N1");
     ASSERT_TRUE(guide->isVisible());
-    EXPECT_EQ(guide->lblStepName->text(), QStringLiteral("Step 1: Choose a panel"));
-    EXPECT_EQ(guide->cmdNextStep->text(), QStringLiteral("&Close"));
+    EXPECT_EQ(guide->lblStepName()->text(), QStringLiteral("Step 1: Choose a panel"));
+    EXPECT_EQ(guide->cmdNextStep()->text(), QStringLiteral("&Close"));
     EXPECT_EQ(panels(guide), QStringLiteral("text tips"));
-    EXPECT_FALSE(guide->cmdPreviousStep->isEnabled());
+    EXPECT_FALSE(guide->cmdPreviousStep()->isEnabled());
 
     guideAt("N2");
-    EXPECT_TRUE(guide->cmdPreviousStep->isEnabled())
+    EXPECT_TRUE(guide->cmdPreviousStep()->isEnabled())
         << "N2 hides Previous Step but keeps it enabled";
 
     // Don't show this screen again, ticked and unticked.
-    QTest::mouseClick(guide->chkOption, Qt::LeftButton);
+    QTest::mouseClick(guide->chkOption(), Qt::LeftButton);
     EXPECT_EQ(tips(), QStringLiteral("1"));
-    QTest::mouseClick(guide->chkOption, Qt::LeftButton);
+    QTest::mouseClick(guide->chkOption(), Qt::LeftButton);
     EXPECT_EQ(tips(), QStringLiteral("0"));
 
-    click(guide->cmdNextStep);
+    click(guide->cmdNextStep());
     EXPECT_FALSE(guide->isVisible()) << "Close hides the guide";
     EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
 
@@ -81,7 +81,7 @@ TEST_F(GuideStepsTest, NextAndPreviousStepWalkTheStepsInOrderWithTheirPanels) {
     openSample();
     setTips("0");
     frmWiz* guide = guideAt("N1");
-    const QRect tipsNavigation = guide->frmNavigation->geometry();
+    const QRect tipsNavigation = guide->frmNavigation()->geometry();
     const int tipsHeight = guide->height();
     guideAt("N3");
     ASSERT_TRUE(guide->isVisible());
@@ -102,21 +102,21 @@ TEST_F(GuideStepsTest, NextAndPreviousStepWalkTheStepsInOrderWithTheirPanels) {
     for (std::size_t i = 0; i < std::size(walk); ++i) {
         const Expected& e = walk[i];
         EXPECT_EQ(sWizardStep, QString::fromLatin1(e.step));
-        EXPECT_EQ(guide->lblStepName->text(), QString::fromLatin1(e.title)) << e.step;
+        EXPECT_EQ(guide->lblStepName()->text(), QString::fromLatin1(e.title)) << e.step;
         EXPECT_EQ(panels(guide), QString::fromLatin1(e.panels)) << e.step;
-        EXPECT_EQ(guide->cmdNextStep->text(), QString::fromLatin1(e.next)) << e.step;
-        EXPECT_TRUE(guide->cmdNextStep->isEnabled()) << e.step;
+        EXPECT_EQ(guide->cmdNextStep()->text(), QString::fromLatin1(e.next)) << e.step;
+        EXPECT_TRUE(guide->cmdNextStep()->isEnabled()) << e.step;
         // The step buttons stay under the mouse from step to step.
         EXPECT_EQ(guide->height(), tipsHeight) << e.step;
-        EXPECT_EQ(guide->frmNavigation->geometry(), tipsNavigation) << e.step;
-        if (i + 1 < std::size(walk)) click(guide->cmdNextStep);
+        EXPECT_EQ(guide->frmNavigation()->geometry(), tipsNavigation) << e.step;
+        if (i + 1 < std::size(walk)) click(guide->cmdNextStep());
     }
     // Back down to N4; Previous on N4 gives N3.
     for (const char* step : {"N7", "N6", "N5", "N4", "N3"}) {
-        click(guide->cmdPreviousStep);
+        click(guide->cmdPreviousStep());
         EXPECT_EQ(sWizardStep, QString::fromLatin1(step));
     }
-    EXPECT_FALSE(guide->frmProjectInformation->isHidden());
+    EXPECT_FALSE(guide->frmProjectInformation()->isHidden());
     EXPECT_TRUE(shown.empty()) << shown[0].prompt.toStdString();
 }
 
@@ -231,10 +231,10 @@ TEST_F(GuideKeysTest, EnterPressesTheStepButtonAndEscapeHidesTheGuideOnEveryStep
 TEST_F(GuideKeysTest, EnterOnAFocusedButtonPressesThatButton) {
     openXml(para(1, "Pick [a] [b].") + para(2, "Then [c] [d]."));
     frmWiz* guide = activeAt("N4");
-    guide->cmdNext->setFocus();
+    guide->cmdNext()->setFocus();
     press(Qt::Key_Return);
     EXPECT_EQ(sWizardStep, QStringLiteral("N4"));
-    EXPECT_EQ(guide->txbox->Tag(), QStringLiteral("P1"));
+    EXPECT_EQ(guide->txbox()->Tag(), QStringLiteral("P1"));
     EXPECT_EQ(options(guide), (QStringList{"a", "b"}));
 }
 
@@ -292,7 +292,7 @@ TEST_F(GuideKeysTest, TheReadOnlyStepTextIsNoTabStop) {
         frmWiz* guide = activeAt(step);
         const QList<QWidget*> chain = tabChain(guide);
         EXPECT_GE(chain.size(), 1);
-        EXPECT_FALSE(chain.contains(guide->lblstepinfo));
+        EXPECT_FALSE(chain.contains(guide->lblstepinfo()));
         guide->Hide();
     }
 }
@@ -319,7 +319,7 @@ TEST_F(GuideStepsTest, FinishAsksAndEndsOnlyOnYes) {
     openSample();
     frmWiz* guide = guideAt("N8");
     answers = {vbNo};
-    click(guide->cmdNextStep);
+    click(guide->cmdNextStep());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].prompt, QStringLiteral("Do you want to close Korvel?"));
     EXPECT_EQ(shown[0].style, vbQuestion | vbYesNo);
@@ -364,10 +364,11 @@ TEST_F(GuideStepsTest, SaveMovesOnOnlyOnceTheFileIsWritten) {
     for (const auto& c : cases) {
         frmWiz* guide = guideAt("N7");
         SetFileDialogResponder([&](const FileDialogCall&) { return c.chosen; });
-        click(guide->cmdSaveTemplate);
+        click(guide->cmdSaveTemplate());
         ClearFileDialogResponder();
         EXPECT_EQ(sWizardStep, QString::fromLatin1(c.step)) << c.what;
-        EXPECT_EQ(guide->cmdGenerateWord->isHidden(), sWizardStep != QLatin1String("N8")) << c.what;
+        EXPECT_EQ(guide->cmdGenerateWord()->isHidden(), sWizardStep != QLatin1String("N8"))
+            << c.what;
     }
     EXPECT_TRUE(QFile::exists(target));
 }
@@ -377,22 +378,22 @@ TEST_F(GuideStepsTest, HeaderAndFooterListsFollowEachOtherAndUpdateWritesBoth) {
             QByteArray(kProperties).replace("<Footer>99</Footer>", "<Footer>16750</Footer>"));
     frmWiz* guide = guideAt("N5");
     QStringList items;
-    for (int i = 0; i < guide->cmbHeader->count(); ++i)
-        items << guide->cmbHeader->itemText(i);
+    for (int i = 0; i < guide->cmbHeader()->count(); ++i)
+        items << guide->cmbHeader()->itemText(i);
     EXPECT_EQ(items, (QStringList{"SECTION 16750 - NURSE CALL SYSTEM",
                                   "SECTION 13850 - DETECTION and ALARM",
                                   "SECTION 16721 - FIRE ALARM SYSTEMS"}));
-    EXPECT_EQ(guide->frmHeader->title(), QStringLiteral("Header/Footer Setup"));
+    EXPECT_EQ(guide->frmHeader()->title(), QStringLiteral("Header/Footer Setup"));
 
-    guide->cmbFooter->setCurrentIndex(guide->cmbFooter->findText(QStringLiteral("16721")));
+    guide->cmbFooter()->setCurrentIndex(guide->cmbFooter()->findText(QStringLiteral("16721")));
     QApplication::processEvents();
-    EXPECT_EQ(guide->cmbHeader->currentText(),
+    EXPECT_EQ(guide->cmbHeader()->currentText(),
               QStringLiteral("SECTION 16721 - FIRE ALARM SYSTEMS"));
 
     // A free header text stays as typed.
-    guide->cmbHeader->setEditText(QStringLiteral("Our own header"));
-    EXPECT_EQ(guide->cmbFooter->currentText(), QStringLiteral("16721"));
-    click(guide->cmdUpdateHeaderFooter);
+    guide->cmbHeader()->setEditText(QStringLiteral("Our own header"));
+    EXPECT_EQ(guide->cmbFooter()->currentText(), QStringLiteral("16721"));
+    click(guide->cmdUpdateHeaderFooter());
     const xml::Node props =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
     EXPECT_EQ(props.selectSingleNode(QStringLiteral("Header")).text(),
@@ -404,9 +405,9 @@ TEST_F(GuideStepsTest, HeaderAndFooterListsFollowEachOtherAndUpdateWritesBoth) {
 TEST_F(GuideStepsTest, HeaderAndFooterAreWrittenAsOneLineEach) {
     openXml(para(1, "Plain."));
     frmWiz* guide = guideAt("N5");
-    guide->cmbHeader->setEditText(QStringLiteral("Our own\nheader"));
-    guide->cmbFooter->setEditText(QStringLiteral("F1\r\nF2\rF3"));
-    click(guide->cmdUpdateHeaderFooter);
+    guide->cmbHeader()->setEditText(QStringLiteral("Our own\nheader"));
+    guide->cmbFooter()->setEditText(QStringLiteral("F1\r\nF2\rF3"));
+    click(guide->cmdUpdateHeaderFooter());
     const xml::Node props =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentProperties"));
     EXPECT_EQ(props.selectSingleNode(QStringLiteral("Header")).text(),
@@ -431,20 +432,20 @@ TEST_F(GuideStepsTest, LeavingAStepKeepsWhatItShows) {
         SCOPED_TRACE(way.what);
         frmWiz* guide = guideAt("N5");
         const QString picked = QStringLiteral("Picked by ") + QString::fromLatin1(way.what);
-        guide->cmbHeader->setEditText(picked);
-        click(way.byNext ? guide->cmdNextStep : guide->cmdPreviousStep);
+        guide->cmbHeader()->setEditText(picked);
+        click(way.byNext ? guide->cmdNextStep() : guide->cmdPreviousStep());
         EXPECT_EQ(header(), picked) << "a header pick without Update";
 
         // A free edit after Edit Paragraph, on the paragraph the wizard shows.
         guideAt("N4");
-        click(guide->cmdNext);
+        click(guide->cmdNext());
         const QString id = QStringLiteral("P") + QString::number(paragraph++);
-        ASSERT_EQ(guide->txbox->Tag(), id);
-        click(guide->cmdEdit);
+        ASSERT_EQ(guide->txbox()->Tag(), id);
+        click(guide->cmdEdit());
         const QString typed =
             QStringLiteral("Typed freely before ") + QString::fromLatin1(way.what);
-        guide->txbox->setText(typed);
-        click(way.byNext ? guide->cmdNextStep : guide->cmdPreviousStep);
+        guide->txbox()->setText(typed);
+        click(way.byNext ? guide->cmdNextStep() : guide->cmdPreviousStep());
         expectTextEverywhere(id, typed);
     }
     EXPECT_TRUE(shown.empty());
@@ -470,13 +471,13 @@ TEST_F(GuideStepsTest, EveryChangeToTheDocumentMarksItUnsaved) {
              if (change)
                  guide->findChild<QLineEdit*>(QStringLiteral("txProjectCity"))
                      ->setText(QStringLiteral("Leeds"));
-             click(guide->cmdNextStep);
+             click(guide->cmdNextStep());
          }},
         {"the guide's header and footer",
          [&](bool change) {
              frmWiz* guide = guideAt("N5");
-             if (change) guide->cmbFooter->setEditText(QStringLiteral("16721"));
-             click(guide->cmdUpdateHeaderFooter);
+             if (change) guide->cmbFooter()->setEditText(QStringLiteral("16721"));
+             click(guide->cmdUpdateHeaderFooter());
          }},
         {"the header and footer dialog",
          [&](bool change) {
@@ -513,7 +514,7 @@ TEST_F(GuideStepsTest, EveryChangeToTheDocumentMarksItUnsaved) {
 TEST_F(GuideStepsTest, AProjectFrameLeftBehindWritesNothingIntoTheNextDocument) {
     openSample();
     frmWiz* guide = guideAt("N3");
-    ASSERT_FALSE(guide->frmProjectInformation->isHidden());
+    ASSERT_FALSE(guide->frmProjectInformation()->isHidden());
     // Tips are off: the guide hides itself for N1, as after a return to the
     // start window; then another document takes the place of the first.
     guideAt("N1");
@@ -570,7 +571,7 @@ TEST_F(GuideBackToStartTest, CancelAtTheSaveQuestionChangesNothing) {
     frmWiz* guide = guideAt("N3");
     editor->bSaved = false;
     answers = {vbCancel};
-    click(guide->cmdPreviousStep);
+    click(guide->cmdPreviousStep());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(frmMain::Loaded(), editor);
     EXPECT_TRUE(editor->bCanExitApp);
@@ -583,11 +584,11 @@ TEST_F(GuideBackToStartTest, FromAPanelSpecificationTheEditorClosesAndTheProgram
     lStartScreen = 2;
     frmWiz* guide = guideAt("N3");
     editor->bSaved = true;
-    EXPECT_NO_THROW(click(guide->cmdPreviousStep));
+    EXPECT_NO_THROW(click(guide->cmdPreviousStep()));
     QApplication::processEvents();
     EXPECT_EQ(frmMain::Loaded(), nullptr);
     EXPECT_EQ(sWizardStep, QStringLiteral("N2"));
-    EXPECT_FALSE(guide->cmdPreviousStep->isEnabled());
+    EXPECT_FALSE(guide->cmdPreviousStep()->isEnabled());
     EXPECT_EQ(frmWiz::Loaded(), guide);
 }
 
@@ -603,8 +604,8 @@ TEST_F(GuideBackToStartTest, Screenshot) {
     editor->resize(900, 760);
     frmWiz* guide = guideAt("N4");
     guide->move(910, 0);
-    click(guide->cmdNext);
-    click(guide->cmdNext);
+    click(guide->cmdNext());
+    click(guide->cmdNext());
     tick(guide, 0);
     for (int i = 0; i < 20; ++i) {
         QApplication::processEvents();
@@ -633,8 +634,8 @@ TEST_F(GuideBackToStartTest, StepScreenshots) {
     for (const char* step : {"N1", "N3", "N4", "N5", "N6", "N7", "N8"}) {
         frmWiz* guide = guideAt(step);
         if (QByteArray(step) == "N4") {
-            click(guide->cmdNext);
-            click(guide->cmdNext);
+            click(guide->cmdNext());
+            click(guide->cmdNext());
         }
         guide->activateWindow();
         settle();
