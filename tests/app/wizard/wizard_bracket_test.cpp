@@ -128,8 +128,9 @@ TEST_F(BracketWizardTest, TickAndNextLeaveWhatAFullRefreshGives) {
         const QStringList after = nodesNow();
         editor->RefreshTreeNodeCheckBoxes();
         EXPECT_EQ(after, nodesNow()) << "after Next";
-        if (!guide->txbox()->Tag().isEmpty())
+        if (!guide->txbox()->Tag().isEmpty()) {
             EXPECT_EQ(grid().Row(), rowOf(guide->txbox()->Tag().mid(1).toLong()));
+        }
         restartForms();
     }
 }
