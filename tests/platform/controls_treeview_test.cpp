@@ -783,7 +783,9 @@ TEST(ControlsTreeView, NodesGoFromMemoryWhenRemovedOrCleared) {
     tree->Nodes().Clear();
     tree->EndBuild();
     for (const auto& node : watched)
-        if (node.lock() != root) EXPECT_TRUE(node.expired());
+        if (node.lock() != root) {
+            EXPECT_TRUE(node.expired());
+        }
     EXPECT_TRUE(root->IsRemoved());
     EXPECT_EQ(ErrorNumberOf([&] { (void)root->Children(); }), errs::NodeRemoved);
 }

@@ -160,7 +160,9 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
         }
         for (int i = kReplaced; i < kFiles; ++i) {
             const QString file = big + "/" + member(i);
-            if (QFileInfo(file).isFile()) ASSERT_EQ(readAll(file), newContent(i));
+            if (QFileInfo(file).isFile()) {
+                ASSERT_EQ(readAll(file), newContent(i));
+            }
         }
 
         // The next start.
