@@ -3,6 +3,7 @@
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/XmlLoading.h"
+#include "app/editor/FormatsDialog.h"
 #include "app/editor/frmMain.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
@@ -12,8 +13,11 @@
 #include "SpecificationDoctype.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPoint>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace korvel::test {
 
@@ -49,6 +53,19 @@ protected:
         return editor;
     }
     frmMain* openSample() { return open(path(QStringLiteral("Locales/USA/KV200.xml"))); }
+    // Chooses a format in Select Format and presses OK, as the engineer does.
+    // The dialog must be registered (FormatsDialog).
+    void selectFormat(const QString& name) {
+        QTimer::singleShot(0, [name] {
+            auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
+            if (!dialog) return;
+            const auto items = dialog->formatsList()->findItems(name, Qt::MatchExactly);
+            if (!items.isEmpty()) dialog->formatsList()->setCurrentItem(items.front());
+            dialog->OKButton()->click();
+        });
+        editor->mnuSelectFormat_Click();
+        QApplication::processEvents();
+    }
     frmMain* openXml(const QByteArray& body) {
         const QString file = path(QStringLiteral("doc.kv3Doc"));
         WriteFile(file, "<?xml version=\"1.0\"?>\n" + SpecificationDoctype() +

@@ -372,18 +372,6 @@ protected:
         return false;
     }
 
-    void selectFormat(const QString& name) {
-        QTimer::singleShot(0, [name] {
-            auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
-            if (!dialog) return;
-            const auto items = dialog->formatsList()->findItems(name, Qt::MatchExactly);
-            if (!items.isEmpty()) dialog->formatsList()->setCurrentItem(items.front());
-            dialog->OKButton()->click();
-        });
-        editor->mnuSelectFormat_Click();
-        QApplication::processEvents();
-    }
-
     void save() {
         ASSERT_TRUE(editor->mnuFileSave_Click());
         xml::Document saved = NewValidatingDocument();

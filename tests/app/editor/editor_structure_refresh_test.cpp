@@ -581,17 +581,6 @@ TEST_F(EditorRefreshTest, SelectFormatLeavesWhatAFullRefreshGives) {
     QStringList names;
     oMasterFormats->GetStyleFormatListByName(names);
     ASSERT_GE(names.size(), 2);
-    const auto select = [this](const QString& name) {
-        QTimer::singleShot(0, [name] {
-            auto* dialog = FormRegistry::Find<FormatsDialog>(QStringLiteral("FormatsDialog"));
-            if (!dialog) return;
-            const auto items = dialog->formatsList()->findItems(name, Qt::MatchExactly);
-            if (!items.isEmpty()) dialog->formatsList()->setCurrentItem(items.front());
-            dialog->OKButton()->click();
-        });
-        editor->mnuSelectFormat_Click();
-        QApplication::processEvents();
-    };
     for (const unsigned seed : {kSeeds[0], kSeeds[3]}) {
         std::mt19937 random(seed + 3);
         const QByteArray doc = randomDocument(seed, kParagraphs);
@@ -606,8 +595,8 @@ TEST_F(EditorRefreshTest, SelectFormatLeavesWhatAFullRefreshGives) {
             for (const QString& from : names)
                 for (const QString& to : names) {
                     if (from == to) continue;
-                    select(from);
-                    select(to);
+                    selectFormat(from);
+                    selectFormat(to);
                     ASSERT_EQ(oMasterFormats->SelectedFormat(), to);
                     // A change of format renumbers and repaints nothing else.
                     const Shown after = shownNow();
