@@ -11,6 +11,7 @@
 // Run one size at a time for the memory figures (see BM_PeakMemory):
 //   bench_editor_bench --benchmark_filter='PeakMemory/32767'
 //   bench_editor_bench --benchmark_filter='Shaped_PeakMemory/32000'
+#include "EditorBenchSetUp.h"
 #include "ShapedDocument.h"
 #include "app/core/Inclusion.h"
 #include "app/core/KorvelMasterFormats.h"
@@ -96,12 +97,6 @@ QString quarterTop(int n, int quarter) {
     return QStringLiteral("P") + QString::number(quarter * (n / 4) + 1);
 }
 
-int rowOf(const FlexGrid& grid, long number) {
-    for (int r = 0; r < grid.Rows(); ++r)
-        if (grid.RowData(r) == number) return r;
-    return -1;
-}
-
 void selectRow(frmMain* e, int row) {
     e->fgFlexGrid()->setRow(row);
     e->fgFlexGrid()->setCol(2);
@@ -165,7 +160,7 @@ void BM_Shaped_DeleteQuarter(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         frmMain* e = openedShaped(n);
-        selectRow(e, rowOf(*e->fgFlexGrid(), quarterTop(n, 1).mid(1).toLong()));
+        selectRow(e, e->fgFlexGrid()->FindRowData(quarterTop(n, 1).mid(1).toLong()));
         state.ResumeTiming();
         e->DeleteParagraph_Click();
         painted(e);
@@ -387,7 +382,7 @@ void BM_DeleteQuarter(benchmark::State& state) {
         fnLoadXMLDocument(document(n));
         sDocumentFilePath.clear();
         e->LoadMainForm();
-        selectRow(e, rowOf(*e->fgFlexGrid(), quarterTop(n, 1).mid(1).toLong()));
+        selectRow(e, e->fgFlexGrid()->FindRowData(quarterTop(n, 1).mid(1).toLong()));
         state.ResumeTiming();
         e->DeleteParagraph_Click();
     }
@@ -536,17 +531,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    SetAppPath(dir.path());
-    SetMsgBoxResponder([](const MsgBoxCall& call) {
-        return static_cast<int>((call.style & vbYesNo) == vbYesNo ? vbYes : vbOK);
-    });
-    sLocalePath =
-        qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_SOURCE_DIR_BENCH)) +
-        QStringLiteral("/data/Locales/USA");
-    sDefaultFileName = QStringLiteral("untitled.kv3Doc");
-    oMasterFormats = std::make_shared<KorvelMasterFormats>();
-    if (!oMasterFormats->InitializeFormats()) return 1;
-    FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
+    if (!bench::SetUpEditorBench(dir.path(), false)) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

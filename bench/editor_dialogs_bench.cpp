@@ -18,6 +18,7 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
 
+#include "EditorBenchSetUp.h"
 #include "ShapedDocument.h"
 
 #include <QApplication>
@@ -85,7 +86,9 @@ void BM_Wizard_Tick(benchmark::State& state) {
 }
 BENCHMARK(BM_Wizard_Tick)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_Wizard_NextNearEnd(benchmark::State& state) {
+// One step of the Bracket Wizard with the cursor near the end, through the
+// button the engineer presses: the search goes on from the cursor.
+void wizardStepNearEnd(benchmark::State& state, QPushButton* (frmWiz::*button)() const) {
     const int n = static_cast<int>(state.range(0));
     frmMain* e = openedShaped(n);
     frmWiz* guide = bracketWizard(e);
@@ -94,11 +97,15 @@ void BM_Wizard_NextNearEnd(benchmark::State& state) {
         showGroupFrom(guide, n - 60);
         painted(guide);
         state.ResumeTiming();
-        guide->cmdNext()->click();
+        (guide->*button)()->click();
         painted(e);
         painted(guide);
     }
     guide->hide();
+}
+
+void BM_Wizard_NextNearEnd(benchmark::State& state) {
+    wizardStepNearEnd(state, &frmWiz::cmdNext);
 }
 BENCHMARK(BM_Wizard_NextNearEnd)
     ->Arg(5000)
@@ -106,21 +113,8 @@ BENCHMARK(BM_Wizard_NextNearEnd)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// Back with the cursor near the end: the search goes back from the cursor.
 void BM_Wizard_BackNearEnd(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    frmMain* e = openedShaped(n);
-    frmWiz* guide = bracketWizard(e);
-    for (auto _ : state) {
-        state.PauseTiming();
-        showGroupFrom(guide, n - 60);
-        painted(guide);
-        state.ResumeTiming();
-        guide->cmdBack()->click();
-        painted(e);
-        painted(guide);
-    }
-    guide->hide();
+    wizardStepNearEnd(state, &frmWiz::cmdBack);
 }
 BENCHMARK(BM_Wizard_BackNearEnd)
     ->Arg(5000)
@@ -215,18 +209,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    SetAppPath(dir.path());
-    SetMsgBoxResponder([](const MsgBoxCall& call) {
-        return static_cast<int>((call.style & vbYesNo) == vbYesNo ? vbYes : vbOK);
-    });
-    sLocalePath =
-        qEnvironmentVariable("KORVEL_SOURCE_DIR", QStringLiteral(KORVEL_SOURCE_DIR_BENCH)) +
-        QStringLiteral("/data/Locales/USA");
-    sImagesPath = sLocalePath + QStringLiteral("/Images");
-    sDefaultFileName = QStringLiteral("untitled.kv3Doc");
-    oMasterFormats = std::make_shared<KorvelMasterFormats>();
-    if (!oMasterFormats->InitializeFormats()) return 1;
-    FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
+    if (!bench::SetUpEditorBench(dir.path(), true)) return 1;
     FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
     RegisterEditorDialogs();
     benchmark::Initialize(&argc, argv);
