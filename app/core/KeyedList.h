@@ -27,6 +27,11 @@ public:
     long Count() const { return static_cast<long>(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
     bool Exists(const QString& key) const { return find(key) != m_items.end(); }
+    // The item under key; null when the key is not there.
+    const T* Find(const QString& key) const {
+        const auto found = find(key);
+        return found == m_items.end() ? nullptr : &found->second;
+    }
 
     // Error 5 when the key is not there.
     T& Item(const QString& key) { return at(key)->second; }

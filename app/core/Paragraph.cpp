@@ -2,7 +2,10 @@
 
 #include "app/core/ModuleState.h"
 #include "app/core/ParagraphCollection.h"
+#include "platform/common/Digits.h"
 #include "platform/dialogs/MsgBox.h"
+
+#include <libxml/tree.h>
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -250,12 +253,34 @@ void Paragraph::AddChildren(xml::Node& element) {
     }
 }
 
+namespace {
+
+// True when key, a paragraph's ID, is the text of the bytes: IDs are ASCII
+// nearly always, and comparing them so makes no text.
+bool keyIsBytes(const QString& key, const QByteArray& bytes) {
+    if (key.size() != bytes.size()) {
+        for (const char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x80) return key == QString::fromUtf8(bytes);
+        return false;
+    }
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) return key == QString::fromUtf8(bytes);
+        if (key[i].unicode() != c) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool fnModelReadsAsBuilt(const xml::Node& first) {
     auto& paragraphs = colParagraphs();
     try {
         // The build's walk (AddChildren), comparing instead of building: the
         // receivers of the open runs with their levels, and for each receiver
-        // the next of its children the walk must meet.
+        // the next of its children the walk must meet. It runs after every
+        // add and delete over the whole body, so it reads the elements' bytes
+        // where they lie and looks each paragraph up once.
         struct Open {
             const Paragraph* paragraph;
             long level;
@@ -265,15 +290,26 @@ bool fnModelReadsAsBuilt(const xml::Node& first) {
         const auto opened = [](const Paragraph* p, long level) {
             return Open{p, level, p->Children().begin()};
         };
-        const std::shared_ptr<Paragraph> root = paragraphs.Item(kRootID);
-        std::vector<Open> open{opened(root.get(), 0)};
+        const std::shared_ptr<Paragraph>* root = paragraphs.Find(kRootID);
+        if (!root) return true;
+        std::vector<Open> open{opened(root->get(), 0)};
         ValuePool pool;
+        // A Level of plain digits is the number they give, as the build's
+        // reading of it; any other goes the build's own way.
+        const auto levelOf = [&pool](const QByteArray& bytes) {
+            if (const std::optional<long> digits = PlainDigits(bytes, 9)) return *digits;
+            return ValuePool::levelOf(pool.shared(bytes));
+        };
         long built = 0;
         const Paragraph* previous = nullptr;
         long previousLevel = 0;
-        for (xml::Node current = first; !current.isNull(); current = current.nextSibling()) {
-            if (current.nodeType() != xml::NODE_ELEMENT) return true;
-            const long level = ValuePool::levelOf(pool.shared(current.attributeBytes("Level")));
+        for (const _xmlNode* current = first.isNull() ? nullptr : first.raw(); current;
+             current = current->next) {
+            if (current->type != XML_ELEMENT_NODE) return true;
+            // An element without either is one the build stops at with an error.
+            const std::optional<QByteArray> levelBytes = xml::attributeBytesOf(current, "Level");
+            if (!levelBytes) return true;
+            const long level = levelOf(*levelBytes);
             if (previous && level > previousLevel) {
                 open.push_back(opened(previous, previousLevel));
             } else if (previous && level < previousLevel) {
@@ -285,15 +321,16 @@ bool fnModelReadsAsBuilt(const xml::Node& first) {
                     if (!open[i].consumed()) return false;
                 open.resize(at + 1);
             }
-            const QString id = QString::fromUtf8(current.attributeBytes("ID"));
+            const std::optional<QByteArray> id = xml::attributeBytesOf(current, "ID");
+            if (!id) return true;
             Open& receiver = open.back();
-            if (receiver.consumed() || receiver.next->first != id) return false;
+            if (receiver.consumed() || !keyIsBytes(receiver.next->first, *id)) return false;
+            const std::shared_ptr<Paragraph>* p = paragraphs.Find(receiver.next->first);
             ++receiver.next;
-            if (!paragraphs.Exists(id)) return false;
-            const std::shared_ptr<Paragraph> p = paragraphs.Item(id);
-            if (p->parentID() != receiver.paragraph->ID()) return false;
+            if (!p) return false;
+            if ((*p)->parentID() != receiver.paragraph->ID()) return false;
             ++built;
-            previous = p.get();
+            previous = p->get();
             previousLevel = level;
         }
         for (const Open& o : open)

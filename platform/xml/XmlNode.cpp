@@ -37,14 +37,18 @@ QString qualifiedName(xmlNodePtr n) {
 // UTF-8 text; compared byte by byte, as names are looked up many thousand
 // times on long documents.
 bool hasQualifiedName(xmlNodePtr n, std::string_view name) {
-    const std::string_view local(reinterpret_cast<const char*>(n->name));
-    if (n->ns && n->ns->prefix) {
-        const std::string_view prefix(reinterpret_cast<const char*>(n->ns->prefix));
-        return name.size() == prefix.size() + 1 + local.size() &&
-               name.substr(0, prefix.size()) == prefix && name[prefix.size()] == ':' &&
-               name.substr(prefix.size() + 1) == local;
+    const char* localName = reinterpret_cast<const char*>(n->name);
+    if (!n->ns || !n->ns->prefix) {
+        // Walks read an attribute or two of many thousand elements: most
+        // names differ in their first byte, and those are not measured.
+        if (name.empty() || localName[0] != name[0]) return name.empty() && localName[0] == 0;
+        return name == std::string_view(localName);
     }
-    return name == local;
+    const std::string_view local(localName);
+    const std::string_view prefix(reinterpret_cast<const char*>(n->ns->prefix));
+    return name.size() == prefix.size() + 1 + local.size() &&
+           name.substr(0, prefix.size()) == prefix && name[prefix.size()] == ':' &&
+           name.substr(prefix.size() + 1) == local;
 }
 
 xmlAttrPtr findAttribute(xmlNodePtr element, std::string_view name) {
@@ -506,21 +510,22 @@ Node Node::selectSingleNode(const QString& path) const {
             if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, step)) return Node(m_doc, c);
         return {};
     }
-    const QStringList steps = path.split(QLatin1Char('/'));
-    // Depth-first in document order: the first element that matches the whole path.
-    std::vector<std::pair<xmlNodePtr, int>> stack{{m_node, 0}};
-    while (!stack.empty()) {
-        auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (depth == steps.size()) return Node(m_doc, node);
-        if (node->type == XML_ATTRIBUTE_NODE) continue;
-        const std::string step = toXml(steps[depth]);
-        std::vector<xmlNodePtr> matches;
+    std::vector<std::string> steps;
+    for (const QString& step : path.split(QLatin1Char('/')))
+        steps.push_back(toXml(step));
+    // Depth-first in document order: the first element that matches the whole
+    // path. The walk goes down as soon as a step matches, so a path into a
+    // long list of siblings stops at the first that leads on.
+    const auto firstBelow = [&steps](const auto& self, xmlNodePtr node,
+                                     std::size_t depth) -> xmlNodePtr {
+        if (depth == steps.size()) return node;
+        if (node->type == XML_ATTRIBUTE_NODE) return nullptr;
         for (xmlNodePtr c = node->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, step)) matches.push_back(c);
-        for (auto it = matches.rbegin(); it != matches.rend(); ++it)
-            stack.emplace_back(*it, depth + 1);
-    }
+            if (c->type == XML_ELEMENT_NODE && hasQualifiedName(c, steps[depth]))
+                if (const xmlNodePtr found = self(self, c, depth + 1)) return found;
+        return nullptr;
+    };
+    if (const xmlNodePtr found = firstBelow(firstBelow, m_node, 0)) return Node(m_doc, found);
     return {};
 }
 

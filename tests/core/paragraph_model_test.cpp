@@ -8,6 +8,7 @@
 #include "ProgramFolderFixture.h"
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korvel;
@@ -322,6 +323,79 @@ TEST_F(ParagraphModelTest, RemoveTakesTheSubtreeDeepestFirstFromEveryPlace) {
     EXPECT_TRUE(removed.empty());
     EXPECT_EQ(xmlDoc.xml(), before);
     EXPECT_EQ(colParagraphs().Keys(), (std::vector<QString>{"P0", "P6"}));
+}
+
+// After an edit the editor asks whether a reload would read the model it
+// holds; the answer must follow every way the two can part.
+TEST_F(ParagraphModelTest, TheModelReadsAsBuiltUntilDocumentAndModelPart) {
+    const auto element = [](const char* id) { return xmlDoc.nodeFromID(QLatin1String(id)); };
+    const auto body = [] { return test::FirstBodyParagraph().parentNode(); };
+    struct Case {
+        const char* what;
+        std::vector<int> levels;
+        std::function<void(Paragraph&)> change;
+        bool asBuilt;
+    };
+    const std::vector<Case> cases{
+        {"as loaded", {1, 2, 2, 3, 1}, nullptr, true},
+        {"a build that stopped at a level", {1, 3, 2, 1}, nullptr, true},
+        {"an empty body", {}, nullptr, true},
+        {"a level with blanks, read the build's way",
+         {1, 2, 2},
+         [&](Paragraph&) { element("P3").setAttribute(QStringLiteral("Level"), QStringLiteral(" 2 ")); },
+         true},
+        {"a level the build cannot read stops it with an error",
+         {1, 2, 2},
+         [&](Paragraph&) { element("P2").setAttribute(QStringLiteral("Level"), QStringLiteral("x")); },
+         true},
+        {"a level that moves a paragraph under another",
+         {1, 2, 2},
+         [&](Paragraph&) { element("P3").setAttribute(QStringLiteral("Level"), QStringLiteral("3")); },
+         false},
+        {"a level that moves a paragraph up a level",
+         {1, 2, 3, 1},
+         [&](Paragraph&) { element("P4").setAttribute(QStringLiteral("Level"), QStringLiteral("2")); },
+         false},
+        {"an element the model lacks",
+         {1, 2},
+         [&](Paragraph&) { body().appendChild(element("P2").cloneNode(true)); },
+         false},
+        {"an element that went from the document",
+         {1, 2, 2},
+         [&](Paragraph&) { body().removeChild(element("P3")); },
+         false},
+        {"children in another order",
+         {1, 2, 2},
+         [](Paragraph& root) {
+             Paragraph& p1 = *colParagraphs().Item(QStringLiteral("P1"));
+             p1.RemoveChild(QStringLiteral("P2"));
+             p1.AddChild(QStringLiteral("P2"));
+             (void)root;
+         },
+         false},
+        {"a child whose parent says otherwise",
+         {1, 2, 1},
+         [](Paragraph&) { colParagraphs().Item(QStringLiteral("P2"))->setParentID(QStringLiteral("P3")); },
+         false},
+        {"a child key with no paragraph",
+         {1, 2},
+         [](Paragraph&) { colParagraphs().Remove(QStringLiteral("P2")); },
+         false},
+        {"a paragraph the outline does not reach",
+         {1, 2},
+         [](Paragraph&) {
+             auto extra = std::make_shared<Paragraph>();
+             extra->setID(QStringLiteral("P9"));
+             extra->setParentID(QStringLiteral("P0"));
+             colParagraphs().Add(QStringLiteral("P9"), extra);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        build(test::LevelsOnly(c.levels));
+        if (c.change) c.change(*oRootParagraph);
+        EXPECT_EQ(fnModelReadsAsBuilt(test::FirstBodyParagraph()), c.asBuilt) << c.what;
+    }
 }
 
 TEST_F(ParagraphModelTest, ResettingTheModuleStateEmptiesTheMap) {
