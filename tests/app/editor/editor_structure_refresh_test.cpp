@@ -582,8 +582,8 @@ TEST_F(EditorRefreshTest, PicturesAndTheInclusionWalkReadLevelsAsTheyEachDo) {
                   QStringLiteral("P1"))
             << c.level;
         editor->ToggleInclusion(QStringLiteral("P1"));
-        EXPECT_EQ(colParagraphs().Item(QStringLiteral("P2"))->Selected(),
-                  c.walkedUnder ? QStringLiteral("0") : QStringLiteral("1"))
+        EXPECT_EQ(colParagraphs().Item(QStringLiteral("P2"))->Selected().toStdString(),
+                  c.walkedUnder ? "0" : "1")
             << c.level;
         // Excluded with all under it (1), or a mixed state (3).
         EXPECT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P1"))->Image(),
