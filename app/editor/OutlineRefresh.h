@@ -109,7 +109,8 @@ public:
     // trailing blanks, and differ on Levels that load all the same: one with
     // a blank or a sign before its digits is a deeper level here and 0 for
     // the walk. A toggle then leaves such a paragraph out of the subtree it
-    // sets while the picture above it takes it in, and shows a mixed state.
+    // sets while the picture above it takes it in, and can show a mixed
+    // state the toggle did not give.
     // Either reader serving both would change what such a document shows
     // (a picture, or which paragraphs a toggle sets), so each stays; the
     // toggle repaints by scanning wherever they may differ.

@@ -364,6 +364,34 @@ TEST_F(EditorRefreshTest, ADeleteWithinADeleteLeavesWhatAFreshBuildGives) {
     EXPECT_EQ(difference(after, withoutNodeColours(rebuilt(selectedKey()))), "");
 }
 
+// A delete whose removal stops half way (an element the model holds is gone
+// from the document): what was taken away leaves tree and grid, the rest
+// stays, and a later delete takes its own paragraphs away as usual.
+TEST_F(EditorRefreshTest, ADeleteThatStopsHalfWayTakesAwayWhatWasRemoved) {
+    openSettled(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1"><Text>one.a</Text></Paragraph>
+<Paragraph ID="P3" Level="3" Selected="1"><Text>one.a.i</Text></Paragraph>
+<Paragraph ID="P4" Level="1" Selected="1"><Text>two</Text></Paragraph>
+<Paragraph ID="P5" Level="2" Selected="1"><Text>two.a</Text></Paragraph>)");
+    xml::Node p2 = xmlDoc.nodeFromID(QStringLiteral("P2"));
+    p2.parentNode().removeChild(p2);
+    selectRow(1);
+    EXPECT_FALSE(editor->fnDeleteParagraphNode());
+    TreeNodes& nodes = editor->tvTreeView()->Nodes();
+    EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P3")));
+    EXPECT_FALSE(nodes.Exists(QStringLiteral("P3")));
+    EXPECT_EQ(rowOf(3), -1);
+    for (const long n : {1, 2, 4, 5}) {
+        EXPECT_TRUE(nodes.Exists(QStringLiteral("P") + QString::number(n))) << n;
+        EXPECT_GE(rowOf(n), 0) << n;
+    }
+    selectRow(5);
+    EXPECT_TRUE(editor->fnDeleteParagraphNode());
+    EXPECT_FALSE(nodes.Exists(QStringLiteral("P5")));
+    EXPECT_EQ(rowOf(5), -1);
+    EXPECT_EQ(nodes.Count(), grid().Rows());
+}
+
 // Seeded outlines whose hidden paragraphs follow the one deleted, at every
 // depth, with shown paragraphs below them.
 TEST_F(EditorRefreshTest, DeleteBeforeHiddenParagraphsLeavesWhatAFreshBuildGives) {
