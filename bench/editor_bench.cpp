@@ -436,10 +436,12 @@ void BM_TreeClick(benchmark::State& state) {
 BENCHMARK(BM_TreeClick)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A narrower window, then the refit once the widths settle, and the repaint;
-// with a second argument of 1 every row is fitted at once, for comparison.
+// with a second argument of 1 every row's height is read after the refit, so
+// that every row is measured at once, for comparison.
 void BM_RefitAfterResize(benchmark::State& state) {
-    frmMain::SetRowsFittedWhenShown(state.range(1) == 0);
+    const bool everyRow = state.range(1) != 0;
     frmMain* e = opened(static_cast<int>(state.range(0)));
+    FlexGrid& grid = *e->fgFlexGrid();
     e->tmrRowRefit()->setInterval(0);
     int refits = 0;
     const auto counting =
@@ -450,12 +452,14 @@ void BM_RefitAfterResize(benchmark::State& state) {
         do
             QApplication::processEvents();
         while (e->tmrRowRefit()->isActive());
+        if (everyRow)
+            for (int r = 0; r < grid.Rows(); ++r)
+                benchmark::DoNotOptimize(grid.RowHeight(r));
         e->repaint();
     }
     QObject::disconnect(counting);
     state.counters["refits"] = refits;
-    state.counters["rows"] = e->fgFlexGrid()->Rows();
-    frmMain::SetRowsFittedWhenShown(true);
+    state.counters["rows"] = grid.Rows();
 }
 BENCHMARK(BM_RefitAfterResize)
     ->Args({5000, 0})

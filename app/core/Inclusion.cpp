@@ -15,7 +15,11 @@ namespace {
 const QString kSelected = QStringLiteral("Selected");
 
 // The leading decimal digits of a Level, none giving 0, read from the bytes:
-// the walks read it for every element they pass.
+// the walks read it for every element they pass. A Level with a blank or a
+// sign before its digits loads (the model reads the number) and is level 0
+// here: the pictures read it as the model does (OutlineRefresh::PictureLevel),
+// and neither reading can serve the other without changing which paragraphs
+// a toggle sets in such a document, or the pictures it shows.
 long elementLevel(const xml::Node& element) {
     return LeadingDigits(element.attributeBytes("Level"));
 }

@@ -57,6 +57,21 @@ OutlineRefresh::ScanPass::~ScanPass() {
     }
 }
 
+OutlineRefresh::RemovalBatch::RemovalBatch(OutlineRefresh& owner)
+    : m_owner(owner), m_outer(owner.m_removals) {
+    m_owner.m_removals = this;
+}
+
+OutlineRefresh::RemovalBatch::~RemovalBatch() {
+    m_owner.m_removals = m_outer;
+}
+
+bool OutlineRefresh::collectRemoval(const TreeNodePtr& node) {
+    if (!m_removals) return false;
+    m_removals->m_nodes.push_back(node);
+    return true;
+}
+
 const OutlineRefresh::ScanMap* OutlineRefresh::runningScans() const {
     return m_pass ? &m_pass->m_scans : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/controls/TreeNode.h"
 #include "platform/xml/XmlNode.h"
 
 #include <QFont>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct _xmlNode;
@@ -65,6 +67,32 @@ public:
         bool m_interrupted = false;
     };
 
+    // While one lives, the nodes of the paragraphs the model takes away are
+    // collected here rather than taken from tree and grid one by one: a
+    // delete takes the whole lot away at its end, in one pass each. A batch
+    // opened while another runs collects on its own, and the one before
+    // collects again once it ends, also when it ends by an exception.
+    class RemovalBatch {
+    public:
+        explicit RemovalBatch(OutlineRefresh& owner);
+        ~RemovalBatch();
+        RemovalBatch(const RemovalBatch&) = delete;
+        RemovalBatch& operator=(const RemovalBatch&) = delete;
+
+        // The nodes collected so far, in the order they came; the batch
+        // keeps collecting into an empty list.
+        std::vector<TreeNodePtr> take() { return std::exchange(m_nodes, {}); }
+
+    private:
+        friend class OutlineRefresh;
+        OutlineRefresh& m_owner;
+        RemovalBatch* m_outer;
+        std::vector<TreeNodePtr> m_nodes;
+    };
+    // True when a batch runs and has taken the node; false when none runs
+    // and the node is the caller's to take away now.
+    bool collectRemoval(const TreeNodePtr& node);
+
     // The scan of the element's subtree, from the running pass where it has
     // one, else made now (and kept by the running pass).
     SubtreeScan scanOf(const xml::Node& element);
@@ -74,8 +102,18 @@ public:
     static ScanMap scanEverySubtree(const xml::Node& anyElement);
     // The scans of the running pass, or null between passes.
     const ScanMap* runningScans() const;
-    // An element's Level as the pictures read it: its digits, blanks around
-    // them allowed.
+    // An element's Level as the pictures read it: as the model reads it
+    // (its digits, with blanks around them and a sign allowed), 0 where the
+    // model reads no number. The inclusion walk (Inclusion.cpp) reads the
+    // leading digits alone. The two agree on plain digits, leading zeros and
+    // trailing blanks, and differ on Levels that load all the same: one with
+    // a blank or a sign before its digits is a deeper level here and 0 for
+    // the walk. A toggle then leaves such a paragraph out of the subtree it
+    // sets while the picture above it takes it in, and can show a mixed
+    // state the toggle did not give.
+    // Either reader serving both would change what such a document shows
+    // (a picture, or which paragraphs a toggle sets), so each stays; the
+    // toggle repaints by scanning wherever they may differ.
     static long PictureLevel(const QByteArray& bytes);
 
     // The blanks that indent a number label in the grid: count of them,
@@ -111,6 +149,7 @@ private:
     FontWidths& widthsFor(const QFont& font);
 
     ScanPass* m_pass = nullptr;
+    RemovalBatch* m_removals = nullptr;
     QFont m_builtFont;
     int m_builtRoom = -1;
     std::vector<std::unique_ptr<FontWidths>> m_fonts;

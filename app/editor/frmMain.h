@@ -161,11 +161,6 @@ public:
     // the text shortened to 30 characters.
     static QString ShortText(const QString& text);
 
-    // Rows are fitted to their texts when they first come into view; with
-    // false, every row as soon as it is built. The heights are the same
-    // either way, which is what the switch is for.
-    static void SetRowsFittedWhenShown(bool whenShown);
-
     // What the outline's refresh keeps between its passes.
     OutlineRefresh& outlineRefresh() { return *m_refresh; }
 
@@ -285,8 +280,6 @@ private:
     int lTreeNodeIndex = 0;
     int lNextGridRow = 1;
     bool bSplitterMoving = false;
-    // While a delete runs, the nodes of the removed paragraphs, deepest first.
-    std::vector<TreeNodePtr>* m_removedNodes = nullptr;
     // The node fnSelectTreeNode made bold.
     TreeNodePtr m_boldNode;
     // The outline refresh's caches and what of the last build is settled.

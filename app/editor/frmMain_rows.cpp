@@ -5,7 +5,6 @@
 // change width.
 #include "app/editor/frmMain.h"
 
-#include "app/core/ModuleState.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RedrawOff.h"
@@ -19,10 +18,6 @@
 namespace korvel {
 
 namespace {
-
-bool g_fitWhenShown = true;
-[[maybe_unused]] const bool g_fitResetRegistered =
-    (RegisterStateReset([] { g_fitWhenShown = true; }), true);
 
 // How long the columns keep a new width before the rows are fitted again:
 // a resize or a drag sets widths many times a second.
@@ -64,10 +59,6 @@ struct frmMain::RowFitBasis {
                font == grid.font();
     }
 };
-
-void frmMain::SetRowsFittedWhenShown(bool whenShown) {
-    g_fitWhenShown = whenShown;
-}
 
 void frmMain::buildRowFitting() {
     m_tmrRowRefit = new QTimer(this);
@@ -128,11 +119,6 @@ void frmMain::fitNewRow(int row) {
                                                               basis->widthPixels[2]));
             return basis->fitted(height, n);
         });
-    }
-    if (!g_fitWhenShown) {
-        fitRowHeight(row, 1);
-        fitRowHeight(row, 2);
-        return;
     }
     const RowFitBasis& basis = *m_rowFitBasis;
     if (RichTextBox::MaxLines(fgFlexGrid()->TextMatrix(row, 1)) < basis.fewestKeptLines)

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <exception>
 #include <unordered_set>
 
 namespace korvel {
@@ -247,28 +248,7 @@ void frmMain::DeleteParagraph_Click() {
 }
 
 bool frmMain::fnDeleteParagraphNode() {
-    std::vector<TreeNodePtr> removed;
     bool asBuilt = true;
-    // The model removes deepest first; the tree and grid take the whole lot
-    // at the end, also when the removal stopped half way.
-    struct Collect {
-        frmMain& editor;
-        std::vector<TreeNodePtr>& removed;
-        bool& asBuilt;
-        Collect(frmMain& e, std::vector<TreeNodePtr>& r, bool& b)
-            : editor(e), removed(r), asBuilt(b) {
-            editor.m_removedNodes = &removed;
-        }
-        ~Collect() {
-            editor.m_removedNodes = nullptr;
-            std::reverse(removed.begin(), removed.end());
-            try {
-                asBuilt = editor.removeShownNodes(removed, editor.fgFlexGrid()->Row());
-            } catch (const std::exception&) {
-                asBuilt = false;
-            }
-        }
-    };
     // Tree and grid show what a load of the document shows: where taking the
     // nodes away leaves something else, they are built again, keeping the
     // node the removal left selected.
@@ -286,12 +266,28 @@ bool frmMain::fnDeleteParagraphNode() {
         const QString id = QStringLiteral("P") + QString::number(number);
         // The subtrees around its place change with it.
         const QStringList holders = pictureHoldersOfPlace(id);
+        // The model removes deepest first; the tree and grid take the whole
+        // lot at the end, also when the removal stopped half way.
+        std::vector<TreeNodePtr> removed;
+        std::exception_ptr failure;
+        {
+            OutlineRefresh::RemovalBatch batch(*m_refresh);
+            try {
+                oRootParagraph->Remove(id);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            removed = batch.take();
+        }
+        std::reverse(removed.begin(), removed.end());
         try {
-            Collect collect(*this, removed, asBuilt);
-            oRootParagraph->Remove(id);
+            asBuilt = removeShownNodes(removed, fgFlexGrid()->Row());
         } catch (const std::exception&) {
+            asBuilt = false;
+        }
+        if (failure) {
             rebuildUnlessAsBuilt();
-            throw;
+            std::rethrow_exception(failure);
         }
         bSaved = false;
         rebuildUnlessAsBuilt();
@@ -309,10 +305,7 @@ void frmMain::RemoveParagraphFromFlexGridandTreeView(Paragraph& aPar) {
     TreeNodePtr node = nodeOf(aPar);
     aPar.setTvNode({});
     if (!node || node->IsRemoved()) return;
-    if (m_removedNodes)
-        m_removedNodes->push_back(node);
-    else
-        removeShownNodes({node});
+    if (!m_refresh->collectRemoval(node)) removeShownNodes({node});
 }
 
 bool frmMain::removeShownNodes(const std::vector<TreeNodePtr>& nodes, int row) {

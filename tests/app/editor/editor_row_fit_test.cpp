@@ -1,7 +1,8 @@
 // Row heights of the editor's grid: rows measured when they come into view
 // must show, and give everything that scrolls or places by them, the very
 // heights that measuring every row at once gives; and rows are fitted again
-// when the columns change width.
+// when the columns change width. Measuring at once is done here, by the
+// editor's formula, as the heights the rows are compared with.
 #include "EditorFixture.h"
 
 #include "app/core/Paragraph.h"
@@ -10,9 +11,11 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <cmath>
 #include <random>
 
 namespace korvel::test {
@@ -44,9 +47,49 @@ QByteArray wrappingDocument(unsigned seed, int count) {
 
 class EditorRowFitTest : public EditorTest {
 protected:
-    void TearDown() override {
-        frmMain::SetRowsFittedWhenShown(true);
-        EditorTest::TearDown();
+    // The height measuring the row at once gives it: from the grid's default
+    // height, fitted to the line count of its label at the number column's
+    // width, then to that of its text at the text column's. A height of
+    // exactly n lines is kept, any other becomes n + 1 lines with a tenth to
+    // spare. Reads no row's height.
+    int measuredAtOnce(int row) {
+        const FlexGrid& g = grid();
+        const QFont font = g.font();
+        const int fontHeight = QFontMetrics(font).height();
+        const double line = std::round(Twips::FromPixelsY(fontHeight));
+        auto height = static_cast<int>(std::lround(Twips::FromPixelsY(fontHeight + 4)));
+        for (const int col : {1, 2}) {
+            const int width = std::max(1, Twips::ToPixelsX(g.ColWidth(col)) - 5);
+            const int lines =
+                std::max(1, RichTextBox::CountLines(g.TextMatrix(row, col), font, width));
+            if (height != static_cast<int>(lines * line))
+                height = static_cast<int>(std::lround((lines + 1) * line * 1.1));
+        }
+        return height;
+    }
+
+    // Every row's height as measuring each row at once, right after a build
+    // or a refit, gives it; the header row keeps its own.
+    std::vector<int> allMeasuredAtOnce() {
+        std::vector<int> heights{grid().RowHeight(0)};
+        for (int r = 1; r < grid().Rows(); ++r)
+            heights.push_back(measuredAtOnce(r));
+        return heights;
+    }
+
+    // Fits every row still waiting for its fit now, as measuring each row
+    // when it is built would have: each gets the height measuring it at once
+    // gives, while the columns have the widths the rows were built at.
+    void fitWaitingRowsNow(const std::string& step) {
+        const bool widthsAsBuilt = !editor->tmrRowRefit()->isActive();
+        for (int r = 1; r < grid().Rows(); ++r) {
+            if (!grid().RowFitPending(r)) continue;
+            const int measured = measuredAtOnce(r);
+            const int fitted = grid().RowHeight(r);
+            if (widthsAsBuilt) {
+                EXPECT_EQ(fitted, measured) << step << ", row " << r;
+            }
+        }
     }
 
     std::vector<int> allHeights() {
@@ -96,9 +139,10 @@ protected:
 
     // Opens the document and walks through scrolling, selecting, editing,
     // toggling, adding, deleting and resizing, noting what is seen after
-    // each step, and at the end every row's height.
-    std::vector<std::string> walk(const QByteArray& doc, unsigned seed, bool whenShown) {
-        frmMain::SetRowsFittedWhenShown(whenShown);
+    // each step, and at the end every row's height. With atOnce, every row
+    // waiting for its fit is fitted after each step, before anything is
+    // seen.
+    std::vector<std::string> walk(const QByteArray& doc, unsigned seed, bool atOnce) {
         lMaxParagraphNumber = 0;
         // Each walk starts from a shown window of the same size and layout.
         if (!editor) openXml(doc);
@@ -111,8 +155,12 @@ protected:
         FlexGrid& g = grid();
         std::mt19937 random(seed);
         std::vector<std::string> seen;
-        const auto note = [&](const std::string& step) {
-            seen.push_back(step + ": " + view(random));
+        const auto note = [&](const std::string& step, bool letEventsRun = true) {
+            if (atOnce) {
+                if (letEventsRun) QApplication::processEvents();
+                fitWaitingRowsNow(step + " seed " + std::to_string(seed));
+            }
+            seen.push_back(step + ": " + view(random, letEventsRun));
         };
         note("open");
 
@@ -163,7 +211,7 @@ protected:
         x = 3000;
         editor->SizeControls(x);
         g.setTopRow(g.Rows() / 3);
-        seen.push_back("splitter moved: " + view(random, false));
+        note("splitter moved", false);
         // A paragraph added while the refit is due: once it has run, every
         // row has the heights of the new widths.
         g.setRow(rowOf(shownAt(random)));
@@ -184,23 +232,23 @@ protected:
 };
 
 TEST_F(EditorRowFitTest, OpeningMeasuresTheRowsInViewWithTheHeightsOfMeasuringAll) {
-    const QByteArray doc = wrappingDocument(5, 600);
-    frmMain::SetRowsFittedWhenShown(false);
-    openXml(doc);
-    const std::vector<int> eager = allHeights();
-    frmMain::SetRowsFittedWhenShown(true);
-    openXml(doc);
+    openXml(wrappingDocument(5, 600));
+    // Built again once the window has its final widths, which the rows are
+    // measured at.
+    waitForRefit();
+    editor->LoadMainForm();
     const int rows = grid().Rows();
     ASSERT_GT(rows, 400);
     EXPECT_GT(pendingRows(), rows * 9 / 10);
-    EXPECT_EQ(allHeights(), eager);
+    const std::vector<int> measured = allMeasuredAtOnce();
+    EXPECT_EQ(allHeights(), measured);
 }
 
 TEST_F(EditorRowFitTest, EveryActionSeesTheHeightsOfMeasuringEveryRowAtOnce) {
     for (const unsigned seed : {1u, 29u, 404u}) {
         const QByteArray doc = wrappingDocument(seed, 300);
-        const std::vector<std::string> eager = walk(doc, seed, false);
-        const std::vector<std::string> lazy = walk(doc, seed, true);
+        const std::vector<std::string> eager = walk(doc, seed, true);
+        const std::vector<std::string> lazy = walk(doc, seed, false);
         ASSERT_EQ(lazy.size(), eager.size());
         for (size_t i = 0; i < eager.size(); ++i)
             EXPECT_EQ(lazy[i], eager[i]) << "seed " << seed;
@@ -209,35 +257,35 @@ TEST_F(EditorRowFitTest, EveryActionSeesTheHeightsOfMeasuringEveryRowAtOnce) {
 
 TEST_F(EditorRowFitTest, ResizeAndSplitterDragRefitTheRowsAsAFreshBuildDoes) {
     const QByteArray doc = wrappingDocument(8, 200);
-    for (const bool whenShown : {true, false}) {
-        frmMain::SetRowsFittedWhenShown(whenShown);
-        openXml(doc);
-        const std::vector<int> wide = allHeights();
+    openXml(doc);
+    const std::vector<int> wide = allHeights();
 
-        // A drag of the vertical splitter: the grid loses a third of its width.
-        SplitterBar* bar = editor->imgSplitter();
-        const QPoint press(2, 10);
-        const QPointF to(press.x() + Twips::ToPixelsX(grid().Width() / 3), press.y());
-        QTest::mousePress(bar, Qt::LeftButton, {}, press);
-        QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                         {});
-        QApplication::sendEvent(bar, &move);
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, to.toPoint());
-        ASSERT_TRUE(editor->tmrRowRefit()->isActive()) << whenShown;
-        waitForRefit();
-        const std::vector<int> dragged = allHeights();
-        EXPECT_NE(dragged, wide) << whenShown;
-        editor->LoadMainForm();
-        EXPECT_EQ(dragged, allHeights()) << whenShown;
+    // A drag of the vertical splitter: the grid loses a third of its width.
+    SplitterBar* bar = editor->imgSplitter();
+    const QPoint press(2, 10);
+    const QPointF to(press.x() + Twips::ToPixelsX(grid().Width() / 3), press.y());
+    QTest::mousePress(bar, Qt::LeftButton, {}, press);
+    QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to.toPoint());
+    ASSERT_TRUE(editor->tmrRowRefit()->isActive());
+    waitForRefit();
+    const std::vector<int> measured = allMeasuredAtOnce();
+    const std::vector<int> dragged = allHeights();
+    EXPECT_NE(dragged, wide);
+    EXPECT_EQ(dragged, measured);
+    editor->LoadMainForm();
+    EXPECT_EQ(dragged, allHeights());
 
-        // A smaller window.
-        editor->resize(800, 700);
-        waitForRefit();
-        const std::vector<int> narrow = allHeights();
-        EXPECT_NE(narrow, dragged) << whenShown;
-        editor->LoadMainForm();
-        EXPECT_EQ(narrow, allHeights()) << whenShown;
-    }
+    // A smaller window.
+    editor->resize(800, 700);
+    waitForRefit();
+    const std::vector<int> measuredNarrow = allMeasuredAtOnce();
+    const std::vector<int> narrow = allHeights();
+    EXPECT_NE(narrow, dragged);
+    EXPECT_EQ(narrow, measuredNarrow);
+    editor->LoadMainForm();
+    EXPECT_EQ(narrow, allHeights());
 }
 
 TEST_F(EditorRowFitTest, ABurstOfResizesFitsTheRowsOnce) {
@@ -281,23 +329,6 @@ TEST_F(EditorRowFitTest, ARefitKeepsTheOpenEditOverItsRow) {
     EXPECT_EQ(grid().RowHeight(row), editedHeight);
     EXPECT_NEAR(editor->txBox()->Top(), grid().Top() + grid().CellTop(), 15);
     EXPECT_NEAR(editor->txBox()->Width(), grid().CellWidth(), 15);
-}
-
-// A test that switched to measuring every row at once and ended early leaves
-// the next one the usual start: the module reset of every test's set-up
-// switches back to measuring rows when shown.
-class EditorRowFitAfterAnEarlyEndTest : public EditorRowFitTest {
-protected:
-    void SetUp() override {
-        frmMain::SetRowsFittedWhenShown(false);
-        EditorRowFitTest::SetUp();
-    }
-};
-
-TEST_F(EditorRowFitAfterAnEarlyEndTest, RowsAreMeasuredWhenShown) {
-    openXml(wrappingDocument(5, 600));
-    ASSERT_GT(grid().Rows(), 400);
-    EXPECT_GT(pendingRows(), grid().Rows() * 9 / 10);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <random>
@@ -219,6 +220,38 @@ protected:
         return doc;
     }
 
+    // An outline shaped like the panel templates: level-1 parts of a
+    // quarter each, below them levels that go down one step at a time (now
+    // and then two) and up any number; some paragraphs not included ("0"),
+    // some out by the questions ("2"), a third with bracketed choices. With
+    // blanks, an eighth of the Levels have blanks around their digits.
+    static QByteArray shapedDocument(unsigned seed, int count, bool blanks) {
+        std::mt19937 random(seed);
+        const auto roll = [&](int n) {
+            return static_cast<int>(random() % static_cast<unsigned>(n));
+        };
+        QByteArray body;
+        int level = 1;
+        for (int i = 0; i < count; ++i) {
+            if (i % (count / 4) == 0)
+                level = 1;
+            else if (roll(12) == 0)
+                level = std::min(level + 2, 7);
+            else
+                level = 2 + roll(std::min(level + 1, 5) - 1);
+            const int r = roll(100);
+            const char* selected = level == 1 ? "1" : r < 10 ? "0" : r < 16 ? "2" : "1";
+            QByteArray levelText = QByteArray::number(level);
+            if (blanks && i > 0 && roll(8) == 0)
+                levelText = (roll(2) ? " " : "") + levelText + (roll(2) ? " " : "");
+            body += "<Paragraph ID=\"P" + QByteArray::number(i + 1) + "\" Level=\"" + levelText +
+                    "\" Selected=\"" + selected + "\"><Text>Paragraph " +
+                    QByteArray::number(i + 1) + (roll(3) == 0 ? " shall be [one] [two]" : "") +
+                    "</Text></Paragraph>\n";
+        }
+        return body;
+    }
+
     // Opens the document with the first full refresh done, as after any
     // earlier action.
     void openSettled(const QByteArray& body) {
@@ -291,6 +324,72 @@ TEST_F(EditorRefreshTest, DeleteKeepsTheShownParagraphsAHiddenOneHeldUnderIt) {
     EXPECT_EQ(editor->tvTreeView()->Nodes().Count(), grid().Rows());
     const Shown after = shownNow();
     EXPECT_EQ(difference(after, rebuilt(selectedKey())), "");
+}
+
+// A delete that runs while another one takes its paragraphs away (here a
+// handler of the removal deletes too): each takes its own nodes, and the
+// outer one still learns that its node held the nodes of paragraphs that
+// stay, so that a build places them again.
+TEST_F(EditorRefreshTest, ADeleteWithinADeleteLeavesWhatAFreshBuildGives) {
+    openSettled(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="1" Selected="2"><Text>two</Text></Paragraph>
+<Paragraph ID="P3" Level="2" Selected="1"><Text>two.a</Text></Paragraph>
+<Paragraph ID="P4" Level="3" Selected="1"><Text>two.a.i</Text></Paragraph>
+<Paragraph ID="P5" Level="1" Selected="1"><Text>three</Text></Paragraph>
+<Paragraph ID="P6" Level="1" Selected="1"><Text>four</Text></Paragraph>)");
+    ASSERT_GE(rowOf(4), 0);
+    const auto restore = qScopeGuard([] {
+        SetRemoveParagraphCallback([](Paragraph& p) {
+            if (frmMain* e = frmMain::Loaded()) e->RemoveParagraphFromFlexGridandTreeView(p);
+        });
+    });
+    bool nested = false;
+    SetRemoveParagraphCallback([&](Paragraph& p) {
+        if (!nested) {
+            nested = true;
+            selectRow(5);
+            EXPECT_TRUE(editor->fnDeleteParagraphNode());
+        }
+        editor->RemoveParagraphFromFlexGridandTreeView(p);
+    });
+    selectRow(1);
+    EXPECT_TRUE(editor->fnDeleteParagraphNode());
+    ASSERT_TRUE(nested);
+    for (const char* id : {"P1", "P5"})
+        EXPECT_FALSE(colParagraphs().Exists(QString::fromLatin1(id))) << id;
+    for (long n : {4, 6})
+        EXPECT_GE(rowOf(n), 0) << n;
+    EXPECT_EQ(editor->tvTreeView()->Nodes().Count(), grid().Rows());
+    const Shown after = withoutNodeColours(shownNow());
+    EXPECT_EQ(difference(after, withoutNodeColours(rebuilt(selectedKey()))), "");
+}
+
+// A delete whose removal stops half way (an element the model holds is gone
+// from the document): what was taken away leaves tree and grid, the rest
+// stays, and a later delete takes its own paragraphs away as usual.
+TEST_F(EditorRefreshTest, ADeleteThatStopsHalfWayTakesAwayWhatWasRemoved) {
+    openSettled(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1"><Text>one.a</Text></Paragraph>
+<Paragraph ID="P3" Level="3" Selected="1"><Text>one.a.i</Text></Paragraph>
+<Paragraph ID="P4" Level="1" Selected="1"><Text>two</Text></Paragraph>
+<Paragraph ID="P5" Level="2" Selected="1"><Text>two.a</Text></Paragraph>)");
+    xml::Node p2 = xmlDoc.nodeFromID(QStringLiteral("P2"));
+    p2.parentNode().removeChild(p2);
+    selectRow(1);
+    EXPECT_FALSE(editor->fnDeleteParagraphNode());
+    TreeNodes& nodes = editor->tvTreeView()->Nodes();
+    EXPECT_FALSE(colParagraphs().Exists(QStringLiteral("P3")));
+    EXPECT_FALSE(nodes.Exists(QStringLiteral("P3")));
+    EXPECT_EQ(rowOf(3), -1);
+    for (const long n : {1, 2, 4, 5}) {
+        EXPECT_TRUE(nodes.Exists(QStringLiteral("P") + QString::number(n))) << n;
+        EXPECT_GE(rowOf(n), 0) << n;
+    }
+    selectRow(5);
+    EXPECT_TRUE(editor->fnDeleteParagraphNode());
+    EXPECT_FALSE(nodes.Exists(QStringLiteral("P5")));
+    EXPECT_EQ(rowOf(5), -1);
+    EXPECT_EQ(nodes.Count(), grid().Rows());
 }
 
 // Seeded outlines whose hidden paragraphs follow the one deleted, at every
@@ -450,6 +549,75 @@ TEST_F(EditorRefreshTest, NestedTogglesInOddOutlinesLeaveWhatAFullRefreshGives) 
             check(red ? "brackets gone" : "brackets come");
             toggle(n);
         }
+    }
+}
+
+// A toggle whose subtree every reader of levels ends alike paints that
+// subtree from the one state the toggle gave it, without a scan; any other
+// toggle scans each picture it repaints. Scanning every node's picture after
+// the toggle, as a repaint of the paragraphs given does, must change none.
+TEST_F(EditorRefreshTest, ATogglePaintsThePicturesThatScanningEveryNodeGives) {
+    // Without blanks every toggle's subtree is plain; with them some are not.
+    for (const bool blanks : {false, true})
+        for (const unsigned seed : kSeeds) {
+            openSettled(shapedDocument(seed, 160, blanks));
+            std::mt19937 random(seed + 31);
+            TreeNodes& nodes = editor->tvTreeView()->Nodes();
+            const auto toggle = [&](long n) {
+                editor->ToggleInclusion(QStringLiteral("P") + QString::number(n));
+                const Shown painted{{}, shownNow().nodes, {}};
+                // From the last node back, so that each scan finds those of
+                // the nodes under it made.
+                QStringList ids;
+                for (int i = nodes.Count(); i >= 2; --i)
+                    ids << nodes.Item(i)->Key();
+                editor->RefreshTreeNodeCheckBoxes(ids);
+                EXPECT_EQ(difference(painted, {{}, shownNow().nodes, {}}), "")
+                    << "toggle P" << n << " seed " << seed << (blanks ? " with blanks" : "");
+            };
+            // The parts, then paragraphs at random, each toggled and back.
+            std::vector<long> toggled{1, 41, 81};
+            for (int i = 0; i < 8; ++i)
+                toggled.push_back(randomShown(random));
+            for (const long n : toggled) {
+                if (rowOf(n) < 0) continue;
+                toggle(n);
+                toggle(n);
+            }
+        }
+}
+
+// The pictures read a Level as the model does; the inclusion walk reads its
+// leading digits. Levels that load can be read apart: P2's below is a level
+// 2 for the pictures in every case, for the walk only where its digits come
+// first. Excluding P1 then sets P2 where the walk reads it under P1, and the
+// picture of P1 takes P2 in either way.
+TEST_F(EditorRefreshTest, PicturesAndTheInclusionWalkReadLevelsAsTheyEachDo) {
+    struct Case {
+        const char* level;
+        bool walkedUnder;
+    };
+    for (const Case& c :
+         {Case{"2", true}, Case{"02", true}, Case{"0000000002", true}, Case{"2 ", true},
+          Case{"3", true}, Case{" 2", false}, Case{"\t2", false}, Case{"+2", false}}) {
+        openSettled(
+            QByteArray(R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level=")") +
+            c.level + R"(" Selected="1"><Text>under it</Text></Paragraph>
+<Paragraph ID="P3" Level="1" Selected="1"><Text>two</Text></Paragraph>)");
+        ASSERT_GE(rowOf(2), 0) << c.level;
+        ASSERT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P2"))->Parent()->Key(),
+                  QStringLiteral("P1"))
+            << c.level;
+        editor->ToggleInclusion(QStringLiteral("P1"));
+        EXPECT_EQ(colParagraphs().Item(QStringLiteral("P2"))->Selected().toStdString(),
+                  c.walkedUnder ? "0" : "1")
+            << c.level;
+        // Excluded with all under it (1), or a mixed state (3).
+        EXPECT_EQ(editor->tvTreeView()->Nodes().Item(QStringLiteral("P1"))->Image(),
+                  c.walkedUnder ? 1 : 3)
+            << c.level;
+        EXPECT_EQ(differenceFromRefreshAndBuild(selectedKey()), "") << c.level;
     }
 }
 

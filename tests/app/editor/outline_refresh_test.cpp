@@ -3,8 +3,10 @@
 // label widths it keeps for each grid font.
 #include "app/editor/OutlineRefresh.h"
 
+#include "app/core/Paragraph.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/controls/TreeView.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <QApplication>
@@ -71,6 +73,38 @@ TEST(OutlineRefreshTest, ANestedPassGivesTheOuterPassBackWhenItEnds) {
     EXPECT_EQ(refresh.runningScans(), nullptr);
 }
 
+TEST(OutlineRefreshTest, RemovalsGoToTheNewestBatchAndBackToTheOneBeforeWhenItEnds) {
+    TreeView tree;
+    std::vector<TreeNodePtr> n;
+    for (const char* key : {"A", "B", "C", "D", "E"})
+        n.push_back(tree.Nodes().Add(QString::fromLatin1(key), QString::fromLatin1(key), 0));
+    OutlineRefresh refresh;
+    // With no batch running, a removal is the caller's to carry out.
+    EXPECT_FALSE(refresh.collectRemoval(n[0]));
+    {
+        OutlineRefresh::RemovalBatch outer(refresh);
+        EXPECT_TRUE(refresh.collectRemoval(n[0]));
+        // Ended normally, and left by an exception: the outer batch collects
+        // again afterwards, and has none of the inner batches' nodes.
+        {
+            OutlineRefresh::RemovalBatch inner(refresh);
+            EXPECT_TRUE(refresh.collectRemoval(n[1]));
+            EXPECT_EQ(inner.take(), std::vector<TreeNodePtr>{n[1]});
+        }
+        EXPECT_TRUE(refresh.collectRemoval(n[2]));
+        try {
+            OutlineRefresh::RemovalBatch inner(refresh);
+            refresh.collectRemoval(n[3]);
+            throw std::runtime_error("mid-removal");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(refresh.collectRemoval(n[4]));
+        EXPECT_EQ(outer.take(), (std::vector<TreeNodePtr>{n[0], n[2], n[4]}));
+        EXPECT_TRUE(outer.take().empty());
+    }
+    EXPECT_FALSE(refresh.collectRemoval(n[0]));
+}
+
 TEST(OutlineRefreshTest, ScansMadeBeforeAnInterruptionNeverWinOverTheNewerState) {
     xml::Document doc = outline();
     const xml::Node p1 = paragraph(doc, 1);
@@ -90,6 +124,24 @@ TEST(OutlineRefreshTest, ScansMadeBeforeAnInterruptionNeverWinOverTheNewerState)
     EXPECT_EQ(stateOf(refresh.scanOf(p1)), "01");
     EXPECT_EQ(stateOf(refresh.scanOf(paragraph(doc, 2))), "01");
     EXPECT_EQ(stateOf(refresh.scanOf(paragraph(doc, 4))), "1");
+}
+
+// The pictures read a Level as the model reads it wherever the model reads
+// a number, and as 0 where it reads none (a build stops there, and the
+// elements after it are still scanned).
+TEST(OutlineRefreshTest, PicturesReadLevelsAsTheModelDoes) {
+    for (const char* level :
+         {"1", "9", "03", " 3", "3 ", "\t4\n", "+2", "-1", "0", "123456789", "1234567890",
+          "999999999999999999", "99999999999999999999", "2a", "", " ", "1 2", "\xd9\xa3"}) {
+        const QByteArray bytes(level);
+        long model = 0;
+        try {
+            model = fnParagraphLevelValue(QString::fromUtf8(bytes));
+        } catch (const std::exception&) {
+            model = 0;
+        }
+        EXPECT_EQ(OutlineRefresh::PictureLevel(bytes), model) << '"' << level << '"';
+    }
 }
 
 TEST(OutlineRefreshTest, LabelWidthsAreThoseOfTheFontTheyAreShownIn) {
