@@ -109,6 +109,7 @@ public:
 private:
     struct FontWidths;
     FontWidths& widthsFor(const QFont& font);
+    static int advanceIn(FontWidths& widths, const QString& label);
 
     ScanPass* m_pass = nullptr;
     QFont m_builtFont;
