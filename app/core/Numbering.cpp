@@ -159,6 +159,10 @@ const LevelFormat& levelFormat(const QString& format, long level) {
         cache.formats = oMasterFormats;
         cache.formatName = format;
         cache.levels = {};
+        // The labels kept for the levels above each parent's children are
+        // those of the format they were made in.
+        for (auto& parent : cache.parents)
+            parent.second.labels = {};
     }
     LevelLabels& known = cache.levels[static_cast<std::size_t>(level)];
     if (!known.format) known.format = &oMasterFormats->GetLevelFormat(format, level);

@@ -31,7 +31,7 @@ long NumberingLevelValue(const QString& level);
 // of them, so numbering a whole document takes time in proportion to its
 // length, and the selected format's levels and labels are looked up once.
 // Only for stretches in which no paragraph's inclusion, level or
-// children change, nor the selected format.
+// children change; the selected format may change.
 class ParagraphNumberingCache {
 public:
     ParagraphNumberingCache();
