@@ -37,10 +37,40 @@ struct ParentEntry {
     std::size_t lastFound = 0;
     std::array<std::optional<QString>, 10> labels;
 };
-// Labels of one level of the selected format by index, made once each.
+// A number format read as text and placeholders: the text from `from` of
+// length `length`, then the placeholder of level `level` (none when below 0).
+struct PatternPart {
+    qsizetype from = 0;
+    qsizetype length = 0;
+    long level = -1;
+};
+using PatternParts = std::vector<PatternPart>;
+
+// "%" and the digit after it stand for that level's label; a "%" that is not
+// followed by a digit stands for level 0, and takes the character after it.
+PatternParts partsOf(QStringView pattern) {
+    PatternParts parts;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const qsizetype percent = pattern.indexOf(QLatin1Char('%'), i);
+        if (percent < 0) {
+            parts.push_back({i, pattern.size() - i, -1});
+            break;
+        }
+        const QChar digit = percent + 1 < pattern.size() ? pattern.at(percent + 1) : QChar();
+        parts.push_back({i, percent - i, std::max(DigitValue(digit), 0L)});
+        i = percent + 2;
+    }
+    return parts;
+}
+
+// Labels of one level of the selected format by index, made once each, and
+// its number format read once (the text held here, so that it stays).
 struct LevelLabels {
     const LevelFormat* format = nullptr;
     std::vector<std::optional<QString>> byIndex;
+    QString pattern;
+    std::optional<PatternParts> parts;
 };
 // Indexes up to this have their labels kept; longer lists are counted
 // afresh beyond it.
@@ -250,26 +280,33 @@ QString fnGetParagraphNumber(const Paragraph& p) {
     const QString selected = oMasterFormats->SelectedFormat();
     const long level = levelValue(p.Level());
     const LevelFormat& own = levelFormat(selected, level);
-    const QString& format = own.numberFormat();
+    // The format read into parts, once per level while a cache lives.
+    QStringView pattern(own.numberFormat());
+    PatternParts local;
+    const PatternParts* parts = &local;
+    LevelLabels* known =
+        t_cache && level >= 1 && level <= 9 ? &t_cache->levels[static_cast<std::size_t>(level)]
+                                            : nullptr;
+    if (known && known->format == &own) {
+        if (!known->parts) {
+            known->pattern = own.numberFormat();
+            known->parts = partsOf(known->pattern);
+        }
+        pattern = known->pattern;
+        parts = &*known->parts;
+    } else {
+        local = partsOf(pattern);
+    }
 
     QString result;
-    result.reserve(format.size() + 8);
-    const QStringView pattern(format);
-    qsizetype i = 0;
-    while (i < pattern.size()) {
-        const qsizetype percent = pattern.indexOf(QLatin1Char('%'), i);
-        if (percent < 0) {
-            result += pattern.mid(i);
-            break;
-        }
-        result += pattern.mid(i, percent - i);
-        const QChar digit = percent + 1 < pattern.size() ? pattern.at(percent + 1) : QChar();
-        const long n = std::max(DigitValue(digit), 0L);
-        if (n == level)
+    result.reserve(pattern.size() + 8);
+    for (const PatternPart& part : *parts) {
+        result += pattern.mid(part.from, part.length);
+        if (part.level < 0) continue;
+        if (part.level == level)
             appendLabel(result, own, level, fnGetParagraphIndex(p));
         else
-            appendAncestorLabel(result, p, selected, n);
-        i = percent + 2;
+            appendAncestorLabel(result, p, selected, part.level);
     }
     result += QLatin1Char(' ');
     return result;
