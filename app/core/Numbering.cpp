@@ -35,7 +35,8 @@ struct ParentEntry {
     // Where the last child was found: children are mostly asked for in
     // their order, and made in it, so the next one usually lies next.
     std::size_t lastFound = 0;
-    std::array<std::optional<QString>, 10> labels;
+    // By level, for the few levels the children's formats name.
+    std::vector<std::pair<long, QString>> labels;
 };
 // A number format read as text and placeholders: the text from `from` of
 // length `length`, then the placeholder of level `level` (none when below 0).
@@ -192,7 +193,7 @@ const LevelFormat& levelFormat(const QString& format, long level) {
         // The labels kept for the levels above each parent's children are
         // those of the format they were made in.
         for (auto& parent : cache.parents)
-            parent.second.labels = {};
+            parent.second.labels.clear();
     }
     LevelLabels& known = cache.levels[static_cast<std::size_t>(level)];
     if (!known.format) known.format = &oMasterFormats->GetLevelFormat(format, level);
@@ -264,9 +265,14 @@ void appendAncestorLabel(QString& out, const Paragraph& p, const QString& format
         out += ancestorLabel(p, format, n);
         return;
     }
-    std::optional<QString>& known = entry->labels[static_cast<std::size_t>(n)];
-    if (!known) known = ancestorLabel(p, format, n);
-    out += *known;
+    auto& labels = entry->labels;
+    auto known = std::find_if(labels.begin(), labels.end(),
+                              [n](const auto& label) { return label.first == n; });
+    if (known == labels.end()) {
+        QString label = ancestorLabel(p, format, n);
+        known = labels.emplace(labels.end(), n, std::move(label));
+    }
+    out += known->second;
 }
 
 } // namespace
