@@ -40,29 +40,29 @@ struct ParentEntry {
 };
 // A number format read as text and placeholders: the text from `from` of
 // length `length`, then the placeholder of level `level` (none when below 0).
-struct PatternPart {
+struct PatternPiece {
     qsizetype from = 0;
     qsizetype length = 0;
     long level = -1;
 };
-using PatternParts = std::vector<PatternPart>;
+using PatternPieces = std::vector<PatternPiece>;
 
 // "%" and the digit after it stand for that level's label; a "%" that is not
 // followed by a digit stands for level 0, and takes the character after it.
-PatternParts partsOf(QStringView pattern) {
-    PatternParts parts;
+PatternPieces piecesOf(QStringView pattern) {
+    PatternPieces pieces;
     qsizetype i = 0;
     while (i < pattern.size()) {
         const qsizetype percent = pattern.indexOf(QLatin1Char('%'), i);
         if (percent < 0) {
-            parts.push_back({i, pattern.size() - i, -1});
+            pieces.push_back({i, pattern.size() - i, -1});
             break;
         }
         const QChar digit = percent + 1 < pattern.size() ? pattern.at(percent + 1) : QChar();
-        parts.push_back({i, percent - i, std::max(DigitValue(digit), 0L)});
+        pieces.push_back({i, percent - i, std::max(DigitValue(digit), 0L)});
         i = percent + 2;
     }
-    return parts;
+    return pieces;
 }
 
 // Labels of one level of the selected format by index, made once each, and
@@ -71,7 +71,7 @@ struct LevelLabels {
     const LevelFormat* format = nullptr;
     std::vector<std::optional<QString>> byIndex;
     QString pattern;
-    std::optional<PatternParts> parts;
+    std::optional<PatternPieces> pieces;
 };
 // Indexes up to this have their labels kept; longer lists are counted
 // afresh beyond it.
@@ -286,33 +286,33 @@ QString fnGetParagraphNumber(const Paragraph& p) {
     const QString selected = oMasterFormats->SelectedFormat();
     const long level = levelValue(p.Level());
     const LevelFormat& own = levelFormat(selected, level);
-    // The format read into parts, once per level while a cache lives.
+    // The format read into pieces, once per level while a cache lives.
     QStringView pattern(own.numberFormat());
-    PatternParts local;
-    const PatternParts* parts = &local;
+    PatternPieces local;
+    const PatternPieces* pieces = &local;
     LevelLabels* known =
         t_cache && level >= 1 && level <= 9 ? &t_cache->levels[static_cast<std::size_t>(level)]
                                             : nullptr;
     if (known && known->format == &own) {
-        if (!known->parts) {
+        if (!known->pieces) {
             known->pattern = own.numberFormat();
-            known->parts = partsOf(known->pattern);
+            known->pieces = piecesOf(known->pattern);
         }
         pattern = known->pattern;
-        parts = &*known->parts;
+        pieces = &*known->pieces;
     } else {
-        local = partsOf(pattern);
+        local = piecesOf(pattern);
     }
 
     QString result;
     result.reserve(pattern.size() + 8);
-    for (const PatternPart& part : *parts) {
-        result += pattern.mid(part.from, part.length);
-        if (part.level < 0) continue;
-        if (part.level == level)
+    for (const PatternPiece& piece : *pieces) {
+        result += pattern.mid(piece.from, piece.length);
+        if (piece.level < 0) continue;
+        if (piece.level == level)
             appendLabel(result, own, level, fnGetParagraphIndex(p));
         else
-            appendAncestorLabel(result, p, selected, part.level);
+            appendAncestorLabel(result, p, selected, piece.level);
     }
     result += QLatin1Char(' ');
     return result;
