@@ -36,8 +36,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -577,7 +577,10 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
-    // The node texts are drawn together once the pass ends.
+    // The node texts are drawn together once the pass ends. A renumbering
+    // changes texts only: the tree's rows are of one height and keep their
+    // places, so drawing them once at the end shows what drawing each as it
+    // changes shows (and every row's check against a full one is the test's).
     tvTreeView()->BeginAppearanceBatch();
     const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
     for (int r = 0; r < fgFlexGrid()->Rows(); ++r)
