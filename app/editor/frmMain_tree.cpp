@@ -577,13 +577,17 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
-    // The node texts are drawn together once the pass ends. A renumbering
-    // changes texts only: the tree's rows are of one height and keep their
-    // places, so drawing them once at the end shows what drawing each as it
-    // changes shows (and every row's check against a full one is the test's).
+    // The header row stands for the root, the tree's first row, whose text
+    // the tree measures for the height of every row: it is shown at once.
+    int r = 0;
+    if (fgFlexGrid()->Rows() > 0) renumberRow(r++);
+    // The other node texts are drawn together once the pass ends. They are
+    // texts only: the rows keep their places and their one height, so
+    // drawing them once at the end shows what drawing each as it changes
+    // shows.
     tvTreeView()->BeginAppearanceBatch();
     const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
-    for (int r = 0; r < fgFlexGrid()->Rows(); ++r)
+    for (; r < fgFlexGrid()->Rows(); ++r)
         renumberRow(r);
     redrawOff.end();
     m_refresh->numbersSettled = true;
@@ -652,8 +656,6 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     }
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
-    tvTreeView()->BeginAppearanceBatch();
-    const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
     if (!m_refresh->numbersSettled) {
         // The rows that stand for no paragraph (the header) take the root's
         // renumbered text once.
@@ -661,6 +663,10 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
             if (fgFlexGrid()->RowData(r) == 0) renumberRow(r, true);
         m_refresh->numbersSettled = true;
     }
+    // The root's text is shown at once, the others' together at the end, as
+    // in the full renumbering.
+    tvTreeView()->BeginAppearanceBatch();
+    const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
     const auto rowOf = [this](long number) { return fgFlexGrid()->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_refresh->retextedRows);
