@@ -32,15 +32,106 @@ struct Places {
 struct ParentEntry {
     bool placesKnown = false;
     std::vector<std::pair<const Paragraph*, Places>> places;
-    std::array<std::optional<QString>, 10> labels;
+    // Where the last child was found: children are mostly asked for in
+    // their order, and made in it, so the next one usually lies next.
+    std::size_t lastFound = 0;
+    // By level, for the few levels the children's formats name.
+    std::vector<std::pair<long, QString>> labels;
 };
-using Cache = std::unordered_map<const Paragraph*, ParentEntry>;
+// A number format read as text and placeholders: the text from `from` of
+// length `length`, then the placeholder of level `level` (none when below 0).
+struct PatternPiece {
+    qsizetype from = 0;
+    qsizetype length = 0;
+    long level = -1;
+};
+using PatternPieces = std::vector<PatternPiece>;
+
+// "%" and the digit after it stand for that level's label; a "%" that is not
+// followed by a digit stands for level 0, and takes the character after it.
+PatternPieces piecesOf(QStringView pattern) {
+    PatternPieces pieces;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const qsizetype percent = pattern.indexOf(QLatin1Char('%'), i);
+        if (percent < 0) {
+            pieces.push_back({i, pattern.size() - i, -1});
+            break;
+        }
+        const QChar digit = percent + 1 < pattern.size() ? pattern.at(percent + 1) : QChar();
+        pieces.push_back({i, percent - i, std::max(DigitValue(digit), 0L)});
+        i = percent + 2;
+    }
+    return pieces;
+}
+
+// Labels of one level of the selected format by index, made once each, and
+// its number format read once (the text held here, so that it stays).
+struct LevelLabels {
+    const LevelFormat* format = nullptr;
+    std::vector<std::optional<QString>> byIndex;
+    QString pattern;
+    std::optional<PatternPieces> pieces;
+};
+// Indexes up to this have their labels kept; longer lists are counted
+// afresh beyond it.
+constexpr long kLabelsKept = 4096;
+// Distinct level texts are few (the model shares them): each is read once.
+constexpr std::size_t kLevelTextsKept = 16;
+
+struct Cache {
+    std::unordered_map<const Paragraph*, ParentEntry> parents;
+    // The parents last looked up by ID, the newest first. Rows come in
+    // outline order, so the next paragraph's parent is mostly one of the
+    // few above it; the lookup by ID they save gives the same paragraph
+    // while the cache's stretch lasts.
+    struct RecentParent {
+        QString id;
+        std::shared_ptr<Paragraph> paragraph;
+        ParentEntry* entry = nullptr;
+    };
+    std::array<RecentParent, 8> recentParents;
+    // The levels of the format last asked for, of the master formats held
+    // here (so that their address is not taken by another while it lives).
+    std::shared_ptr<KorvelMasterFormats> formats;
+    QString formatName;
+    std::array<LevelLabels, 10> levels;
+    std::vector<std::pair<QString, long>> levelTexts;
+};
 thread_local Cache* t_cache = nullptr;
+
+// The paragraph stored under p's parent ID with the cache's entry for it;
+// a null parent where the map holds none (the caller takes the long way,
+// which reports it).
+std::pair<const Paragraph*, ParentEntry*> parentEntryOf(const Paragraph& p) {
+    auto& recent = t_cache->recentParents;
+    const QString& id = p.parentID();
+    // Siblings share their parent ID's storage, which is how they are found
+    // here; an ID held in a copy of its own is looked up afresh.
+    std::size_t at = 0;
+    while (at < recent.size() && recent[at].entry && !recent[at].id.isSharedWith(id))
+        ++at;
+    if (at < recent.size() && !recent[at].entry) at = recent.size();
+    if (at == recent.size()) {
+        auto& paragraphs = colParagraphs();
+        if (!paragraphs.Exists(id)) return {nullptr, nullptr};
+        std::shared_ptr<Paragraph> parent = paragraphs.Item(id);
+        ParentEntry* entry = &t_cache->parents[parent.get()];
+        at = recent.size() - 1;
+        recent[at] = {id, std::move(parent), entry};
+    }
+    // The one found moves to the front.
+    std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(at),
+                recent.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    return {recent.front().paragraph.get(), recent.front().entry};
+}
 
 const Places* cachedPlaces(const Paragraph& p) {
     if (!t_cache) return nullptr;
-    const auto parent = p.Parent();
-    ParentEntry& entry = (*t_cache)[parent.get()];
+    const auto [parent, found] = parentEntryOf(p);
+    // No parent: the long way raises what Parent() raises.
+    if (!parent) return nullptr;
+    ParentEntry& entry = *found;
     if (!entry.placesKnown) {
         auto& places = entry.places;
         places.reserve(static_cast<std::size_t>(parent->Children().Count()));
@@ -61,10 +152,69 @@ const Places* cachedPlaces(const Paragraph& p) {
     // A paragraph that is not the one its parent's child list names (a
     // copy under the same ID) is counted the long way, which reads the list
     // by ID.
-    const auto found =
-        std::lower_bound(entry.places.begin(), entry.places.end(), &p,
+    auto& places = entry.places;
+    for (const std::size_t at : {entry.lastFound, entry.lastFound + 1})
+        if (at < places.size() && places[at].first == &p) {
+            entry.lastFound = at;
+            return &places[at].second;
+        }
+    const auto it =
+        std::lower_bound(places.begin(), places.end(), &p,
                          [](const auto& item, const Paragraph* key) { return item.first < key; });
-    return found == entry.places.end() || found->first != &p ? nullptr : &found->second;
+    if (it == places.end() || it->first != &p) return nullptr;
+    entry.lastFound = static_cast<std::size_t>(it - places.begin());
+    return &it->second;
+}
+
+// fnParagraphLevelValue, each distinct text read once while a cache lives.
+long levelValue(const QString& level) {
+    if (!t_cache) return fnParagraphLevelValue(level);
+    auto& known = t_cache->levelTexts;
+    // The model shares its level texts: most are found by their storage.
+    for (const auto& [text, value] : known)
+        if (text.isSharedWith(level)) return value;
+    for (const auto& [text, value] : known)
+        if (text == level) return value;
+    const long value = fnParagraphLevelValue(level);
+    if (known.size() < kLevelTextsKept) known.emplace_back(level, value);
+    return value;
+}
+
+// The master format's level; while a cache lives, the selected format's
+// levels are looked up once. Failures are those of GetLevelFormat.
+const LevelFormat& levelFormat(const QString& format, long level) {
+    if (!t_cache || level < 1 || level > 9) return oMasterFormats->GetLevelFormat(format, level);
+    Cache& cache = *t_cache;
+    if (cache.formats != oMasterFormats ||
+        !(cache.formatName.isSharedWith(format) || cache.formatName == format)) {
+        cache.formats = oMasterFormats;
+        cache.formatName = format;
+        cache.levels = {};
+        // The labels kept for the levels above each parent's children are
+        // those of the format they were made in.
+        for (auto& parent : cache.parents)
+            parent.second.labels.clear();
+    }
+    LevelLabels& known = cache.levels[static_cast<std::size_t>(level)];
+    if (!known.format) known.format = &oMasterFormats->GetLevelFormat(format, level);
+    return *known.format;
+}
+
+// Appends the label for index n of the format's level; while a cache lives,
+// the labels of the selected format's levels are made once for each index.
+void appendLabel(QString& out, const LevelFormat& format, long level, long n) {
+    if (t_cache && level >= 1 && level <= 9 && n >= 1 && n <= kLabelsKept) {
+        LevelLabels& known = t_cache->levels[static_cast<std::size_t>(level)];
+        if (known.format == &format) {
+            auto& labels = known.byIndex;
+            const auto at = static_cast<std::size_t>(n - 1);
+            if (labels.size() <= at) labels.resize(at + 1);
+            if (!labels[at]) labels[at] = format.GetFormattedString(n);
+            out += *labels[at];
+            return;
+        }
+    }
+    out += format.GetFormattedString(n);
 }
 
 // The place p would have among its parent's shown children if it were shown.
@@ -101,19 +251,28 @@ QString ancestorLabel(const Paragraph& p, const QString& format, long n) {
     return levelFormat.GetFormattedString(1);
 }
 
-// ancestorLabel, kept for all the children of p's parent while a cache lives.
-QString ancestorLabelOf(const Paragraph& p, const QString& format, long n) {
-    auto& paragraphs = colParagraphs();
+// Appends ancestorLabel, kept for all the children of p's parent while a
+// cache lives.
+void appendAncestorLabel(QString& out, const Paragraph& p, const QString& format, long n) {
     // Only where the label depends on the parent alone: a missing parent
     // or one that is p itself takes the walk that reports or stops it.
-    if (!t_cache || n < 0 || n > 9 || p.ID() == QLatin1String("P0") ||
-        !paragraphs.Exists(p.parentID()))
-        return ancestorLabel(p, format, n);
-    const Paragraph* parent = paragraphs.Item(p.parentID()).get();
-    if (parent == &p) return ancestorLabel(p, format, n);
-    std::optional<QString>& known = (*t_cache)[parent].labels[static_cast<std::size_t>(n)];
-    if (!known) known = ancestorLabel(p, format, n);
-    return *known;
+    if (!t_cache || n < 0 || n > 9 || p.ID() == QLatin1String("P0")) {
+        out += ancestorLabel(p, format, n);
+        return;
+    }
+    const auto [parent, entry] = parentEntryOf(p);
+    if (!parent || parent == &p) {
+        out += ancestorLabel(p, format, n);
+        return;
+    }
+    auto& labels = entry->labels;
+    auto known = std::find_if(labels.begin(), labels.end(),
+                              [n](const auto& label) { return label.first == n; });
+    if (known == labels.end()) {
+        QString label = ancestorLabel(p, format, n);
+        known = labels.emplace(labels.end(), n, std::move(label));
+    }
+    out += known->second;
 }
 
 } // namespace
@@ -125,28 +284,35 @@ QString fnGetParagraphNumber(const Paragraph& p) {
                     QStringLiteral("Object variable or With block variable not set"),
                     QStringLiteral("fnGetParagraphNumber"));
     const QString selected = oMasterFormats->SelectedFormat();
-    const long level = fnParagraphLevelValue(p.Level());
-    const LevelFormat& own = oMasterFormats->GetLevelFormat(selected, level);
-    const QString& format = own.numberFormat();
+    const long level = levelValue(p.Level());
+    const LevelFormat& own = levelFormat(selected, level);
+    // The format read into pieces, once per level while a cache lives.
+    QStringView pattern(own.numberFormat());
+    PatternPieces local;
+    const PatternPieces* pieces = &local;
+    LevelLabels* known =
+        t_cache && level >= 1 && level <= 9 ? &t_cache->levels[static_cast<std::size_t>(level)]
+                                            : nullptr;
+    if (known && known->format == &own) {
+        if (!known->pieces) {
+            known->pattern = own.numberFormat();
+            known->pieces = piecesOf(known->pattern);
+        }
+        pattern = known->pattern;
+        pieces = &*known->pieces;
+    } else {
+        local = piecesOf(pattern);
+    }
 
     QString result;
-    result.reserve(format.size() + 8);
-    const QStringView pattern(format);
-    qsizetype i = 0;
-    while (i < pattern.size()) {
-        const qsizetype percent = pattern.indexOf(QLatin1Char('%'), i);
-        if (percent < 0) {
-            result += pattern.mid(i);
-            break;
-        }
-        result += pattern.mid(i, percent - i);
-        const QChar digit = percent + 1 < pattern.size() ? pattern.at(percent + 1) : QChar();
-        const long n = std::max(DigitValue(digit), 0L);
-        if (n == level)
-            result += own.GetFormattedString(fnGetParagraphIndex(p));
+    result.reserve(pattern.size() + 8);
+    for (const PatternPiece& piece : *pieces) {
+        result += pattern.mid(piece.from, piece.length);
+        if (piece.level < 0) continue;
+        if (piece.level == level)
+            appendLabel(result, own, level, fnGetParagraphIndex(p));
         else
-            result += ancestorLabelOf(p, selected, n);
-        i = percent + 2;
+            appendAncestorLabel(result, p, selected, piece.level);
     }
     result += QLatin1Char(' ');
     return result;
@@ -159,6 +325,10 @@ ParagraphNumberingCache::ParagraphNumberingCache() : m_previous(t_cache) {
 ParagraphNumberingCache::~ParagraphNumberingCache() {
     delete t_cache;
     t_cache = static_cast<Cache*>(m_previous);
+}
+
+long NumberingLevelValue(const QString& level) {
+    return levelValue(level);
 }
 
 long fnGetParagraphIndex(const Paragraph& p) {

@@ -23,10 +23,15 @@ QString fnGetParagraphNumber(const Paragraph& p);
 // failure.
 long fnGetParagraphIndex(const Paragraph& p);
 
+// fnParagraphLevelValue of a level text; while a ParagraphNumberingCache
+// lives, each distinct text is read once.
+long NumberingLevelValue(const QString& level);
+
 // While one lives, the places of a parent's children are counted once for all
 // of them, so numbering a whole document takes time in proportion to its
-// length. Only for stretches in which no paragraph's inclusion, level or
-// children change, nor the selected format.
+// length, and the selected format's levels and labels are looked up once.
+// Only for stretches in which no paragraph's inclusion, level or
+// children change; the selected format may change.
 class ParagraphNumberingCache {
 public:
     ParagraphNumberingCache();

@@ -162,22 +162,24 @@ OutlineRefresh::FontWidths& OutlineRefresh::widthsFor(const QFont& font) {
 }
 
 int OutlineRefresh::labelAdvance(const QFont& font, const QString& label) {
-    FontWidths& f = widthsFor(font);
+    return advanceIn(widthsFor(font), label);
+}
+
+int OutlineRefresh::advanceIn(FontWidths& f, const QString& label) {
     if (const auto it = f.widths.constFind(label); it != f.widths.constEnd()) return *it;
     if (f.widths.size() >= kLabelsKept) f.widths.clear();
-    return *f.widths.insert(label, QFontMetrics(font).horizontalAdvance(label));
+    return *f.widths.insert(label, QFontMetrics(f.font).horizontalAdvance(label));
 }
 
 long OutlineRefresh::labelIndent(const FlexGrid& grid, long count, const QString& label) {
     if (count <= 0) return 0;
-    const QFont font = grid.font();
-    const FontWidths& f = widthsFor(font);
+    FontWidths& f = widthsFor(grid.font());
     // The text's room in a cell, as the grid draws and the rows are fitted.
     const int room = Twips::ToPixelsX(grid.ColWidth(1)) - 5;
     // Most labels are far narrower than the column: measured only when they
     // may not be.
     if ((count + label.size()) * f.maxWidth <= room) return count;
-    const long fits = (room - labelAdvance(font, label)) / f.blank;
+    const long fits = (room - advanceIn(f, label)) / f.blank;
     return std::clamp<long>(fits, 0, count);
 }
 

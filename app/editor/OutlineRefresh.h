@@ -147,6 +147,7 @@ public:
 private:
     struct FontWidths;
     FontWidths& widthsFor(const QFont& font);
+    static int advanceIn(FontWidths& widths, const QString& label);
 
     ScanPass* m_pass = nullptr;
     RemovalBatch* m_removals = nullptr;

@@ -37,6 +37,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,6 +65,31 @@ QString behindBlanks(long count, const QString& label) {
     QString out(static_cast<qsizetype>(count) + label.size(), QLatin1Char(' '));
     std::copy(label.begin(), label.end(), out.begin() + count);
     return out;
+}
+
+// "P" and the number: the ID a grid row's RowData names, made at its exact size.
+QString paragraphIdOf(long number) {
+    char16_t digits[24];
+    char16_t* end = digits + std::size(digits);
+    char16_t* at = end;
+    // Written from the last digit; a negative number keeps its sign.
+    unsigned long rest = number < 0 ? 0UL - static_cast<unsigned long>(number)
+                                    : static_cast<unsigned long>(number);
+    do {
+        *--at = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (number < 0) *--at = u'-';
+    *--at = u'P';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
+}
+
+// A node's text: its label, two blanks and the start of the paragraph's text
+// (ShortText), in one piece.
+QString nodeText(const QString& label, const QString& text) {
+    if (text.isEmpty()) return label % QLatin1String("   ");
+    if (text.size() <= 30) return label % QLatin1String("  ") % text;
+    return label % QLatin1String("  ") % QStringView(text).left(30) % QLatin1String("...");
 }
 
 // A number label in the grid stands this many blanks further in for each
@@ -531,12 +557,11 @@ void frmMain::UpdateAllFGRowColors() {
 }
 
 void frmMain::renumberRow(int r, bool labelUnchanged) {
-    const QString id = QStringLiteral("P") + QString::number(fgFlexGrid()->RowData(r));
-    std::shared_ptr<Paragraph> p = colParagraphs().Item(id);
+    std::shared_ptr<Paragraph> p = colParagraphs().Item(paragraphIdOf(fgFlexGrid()->RowData(r)));
     TreeNodePtr node = nodeOf(*p);
     if (!node || node->IsRemoved()) return;
     const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);
-    const long level = fnParagraphLevelValue(p->Level());
+    const long level = NumberingLevelValue(p->Level());
     const QString indented = behindBlanks(
         m_refresh->labelIndent(*fgFlexGrid(), kBlanksPerLevel * (level - 1), label), label);
     if (fgFlexGrid()->TextMatrix(r, 1) != indented) {
@@ -544,7 +569,7 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
         fgFlexGrid()->setCol(1);
         fgFlexGrid()->setText(indented);
     }
-    const QString text = label % QLatin1String("  ") % ShortText(p->Text());
+    const QString text = nodeText(label, p->Text());
     if (node->Text() != text) node->setText(text);
     if (node->Tag() != label) node->setTag(label);
 }
@@ -552,7 +577,17 @@ void frmMain::renumberRow(int r, bool labelUnchanged) {
 void frmMain::RefreshParagraphNumbers() {
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
-    for (int r = 0; r < fgFlexGrid()->Rows(); ++r)
+    // The header row stands for the root, the tree's first row, whose text
+    // the tree measures for the height of every row: it is shown at once.
+    int r = 0;
+    if (fgFlexGrid()->Rows() > 0) renumberRow(r++);
+    // The other node texts are drawn together once the pass ends. They are
+    // texts only: the rows keep their places and their one height, so
+    // drawing them once at the end shows what drawing each as it changes
+    // shows.
+    tvTreeView()->BeginAppearanceBatch();
+    const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
+    for (; r < fgFlexGrid()->Rows(); ++r)
         renumberRow(r);
     redrawOff.end();
     m_refresh->numbersSettled = true;
@@ -596,6 +631,8 @@ void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
     if (!any) return;
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
+    tvTreeView()->BeginAppearanceBatch();
+    const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
     for (int r = 0; r < fgFlexGrid()->Rows(); ++r) {
         const long number = fgFlexGrid()->RowData(r);
         if (number == 0) continue;
@@ -626,6 +663,10 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
             if (fgFlexGrid()->RowData(r) == 0) renumberRow(r, true);
         m_refresh->numbersSettled = true;
     }
+    // The root's text is shown at once, the others' together at the end, as
+    // in the full renumbering.
+    tvTreeView()->BeginAppearanceBatch();
+    const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
     const auto rowOf = [this](long number) { return fgFlexGrid()->FindRowData(number); };
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_refresh->retextedRows);

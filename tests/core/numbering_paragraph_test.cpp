@@ -1,6 +1,7 @@
 #include "app/core/KorvelMasterFormats.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Numbering.h"
+#include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "platform/common/Error.h"
 
@@ -9,6 +10,7 @@
 #include "WordPackageBuilder.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 
 using namespace korvel;
@@ -23,6 +25,35 @@ std::vector<TestLevel> levels(std::vector<TestLevel> first) {
     for (int i = static_cast<int>(first.size()) + 1; i <= 9; ++i)
         first.push_back({QStringLiteral("%%1.").arg(i), QStringLiteral("decimal")});
     return first;
+}
+
+// A random outline of 150 paragraphs in every state, with skipped levels.
+std::vector<TestParagraph> randomOutline(unsigned seed) {
+    std::mt19937 random(seed);
+    auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<TestParagraph> paragraphs;
+    // The levels from the top down to the last paragraph. Going up lands
+    // one below an ancestor of the paragraph's parent, as the model's
+    // build requires.
+    std::vector<int> chain{0};
+    for (int i = 0; i < 150; ++i) {
+        const int r = roll(10);
+        const int last = chain.back();
+        int level = last + 1;
+        if (r == 4 && last <= 7)
+            level = last + 2;
+        else if (r >= 5 || last == 9)
+            level = chain.size() < 3 || r == 5 ? last
+                                               : chain[static_cast<std::size_t>(roll(
+                                                     static_cast<int>(chain.size()) - 2))] +
+                                                     1;
+        while (chain.back() >= level)
+            chain.pop_back();
+        chain.push_back(level);
+        const int s = roll(10);
+        paragraphs.push_back({level, s < 2 ? "2" : (s < 4 ? "0" : "1")});
+    }
+    return paragraphs;
 }
 
 class NumberingTest : public test::ProgramFolderTest {
@@ -141,31 +172,7 @@ TEST_F(NumberingTest, NumbersWithACacheAreThoseWithout) {
     const QStringList formats{"Korvel Example", "Korvel Dotted", "Korvel Letters", "Korvel Section",
                               "Korvel Plain"};
     for (const unsigned seed : {5u, 11u, 404u}) {
-        std::mt19937 random(seed);
-        auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        std::vector<TestParagraph> paragraphs;
-        // The levels from the top down to the last paragraph. Going up lands
-        // one below an ancestor of the paragraph's parent, as the model's
-        // build requires.
-        std::vector<int> chain{0};
-        for (int i = 0; i < 150; ++i) {
-            const int r = roll(10);
-            const int last = chain.back();
-            int level = last + 1;
-            if (r == 4 && last <= 7)
-                level = last + 2;
-            else if (r >= 5 || last == 9)
-                level = chain.size() < 3 || r == 5 ? last
-                                                   : chain[static_cast<std::size_t>(roll(
-                                                         static_cast<int>(chain.size()) - 2))] +
-                                                         1;
-            while (chain.back() >= level)
-                chain.pop_back();
-            chain.push_back(level);
-            const int s = roll(10);
-            paragraphs.push_back({level, s < 2 ? "2" : (s < 4 ? "0" : "1")});
-        }
-        load(paragraphs);
+        load(randomOutline(seed));
         QStringList built;
         for (int i = 1; i <= 150; ++i)
             built << QStringLiteral("P%1").arg(i);
@@ -182,5 +189,39 @@ TEST_F(NumberingTest, NumbersWithACacheAreThoseWithout) {
                         << format.toStdString() << " " << built[i].toStdString() << " seed "
                         << seed;
         }
+    }
+}
+
+// One cache over numbers of several formats asked for in turn, and over
+// paragraphs whose parent ID is held in storage of its own (as a paragraph
+// the editor adds holds it), gives the numbers counted without a cache.
+TEST_F(NumberingTest, ACacheFollowsTheSelectedFormatAndParentIDsOfTheirOwn) {
+    const QStringList formats{"Korvel Example", "Korvel Dotted", "Korvel Letters", "Korvel Paren"};
+    for (const unsigned seed : {11u, 404u}) {
+        load(randomOutline(seed));
+        QStringList ids;
+        for (int i = 1; i <= 150; ++i)
+            ids << QStringLiteral("P%1").arg(i);
+        ASSERT_TRUE(colParagraphs().Exists(ids.last())) << "seed " << seed;
+        for (qsizetype i = 0; i < ids.size(); i += 3) {
+            Paragraph& p = *colParagraphs().Item(ids[i]);
+            const QString parent = p.parentID();
+            p.setParentID(QString(parent.constData(), parent.size()));
+        }
+        std::map<QString, QStringList> without;
+        for (const QString& format : formats)
+            for (const QString& id : ids)
+                without[format] << number(format, id);
+        const ParagraphNumberingCache cache;
+        // Every paragraph in each format in turn, then each format through
+        // every paragraph.
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            for (const QString& format : formats)
+                EXPECT_EQ(number(format, ids[i]), without[format][i])
+                    << format.toStdString() << " " << ids[i].toStdString() << " seed " << seed;
+        for (const QString& format : formats)
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                EXPECT_EQ(number(format, ids[i]), without[format][i])
+                    << format.toStdString() << " " << ids[i].toStdString() << " seed " << seed;
     }
 }

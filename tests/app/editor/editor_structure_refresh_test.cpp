@@ -6,6 +6,7 @@
 #include "DrawnTree.h"
 
 #include "app/core/Inclusion.h"
+#include "app/core/Numbering.h"
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/FormatsDialog.h"
@@ -13,10 +14,12 @@
 #include "platform/controls/TreeView.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <random>
 
@@ -261,6 +264,25 @@ protected:
         editor->LoadMainForm();
         fullRefresh();
     }
+
+    // A paragraph with a grid row, picked by the seed.
+    long randomShownNumber(unsigned seed) {
+        std::mt19937 random(seed);
+        return randomShown(random);
+    }
+
+    // Counts the paint events of the widget it watches.
+    class PaintCounter : public QObject {
+    public:
+        explicit PaintCounter(int& count) : m_count(count) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++m_count;
+            return false;
+        }
+
+    private:
+        int& m_count;
+    };
 
     // A random paragraph with a grid row.
     long randomShown(std::mt19937& random) {
@@ -774,6 +796,87 @@ TEST_F(EditorRefreshTest, SelectFormatLeavesWhatAFullRefreshGives) {
                         << (settled ? "" : " first after the open");
                 }
         }
+    }
+}
+
+// Select Format, measured against what it stands for rather than against
+// the full renumbering it may take: every row shows the label its paragraph
+// counts with nothing remembered; the current cell walks through the rows
+// whose label moved, in order, raising LeaveCell at every move as writing
+// them one by one does; and the tree is drawn again.
+TEST_F(EditorRefreshTest, SelectFormatShowsEachLabelAsCountedAloneAndWalksTheRowsItRewrites) {
+    FormRegistry::Register(QStringLiteral("FormatsDialog"), [] { return new FormatsDialog(); });
+    QStringList names;
+    oMasterFormats->GetStyleFormatListByName(names);
+    ASSERT_GE(names.size(), 2);
+    // Every change of format once, and back to the first.
+    QStringList order;
+    for (const QString& from : names)
+        for (const QString& to : names)
+            if (from != to) order << from << to;
+
+    struct Move {
+        int row;
+        int col;
+        bool operator==(const Move&) const = default;
+    };
+    std::vector<Move> moves;
+    int treePaints = 0;
+    PaintCounter counter(treePaints);
+
+    for (const unsigned seed : {kSeeds[1], kSeeds[4]}) {
+        openSettled(randomDocument(seed, kParagraphs));
+        const QMetaObject::Connection watch =
+            QObject::connect(&grid(), &FlexGrid::LeaveCell, editor,
+                             [this, &moves] { moves.push_back({grid().Row(), grid().Col()}); });
+        QWidget* treeViewport = editor->tvTreeView()->Widget()->viewport();
+        treeViewport->installEventFilter(&counter);
+        // The current cell starts on a text, as after a click.
+        selectRow(randomShownNumber(seed));
+        QApplication::processEvents();
+        for (const QString& format : order) {
+            QStringList before;
+            for (int r = 0; r < grid().Rows(); ++r)
+                before << grid().TextMatrix(r, 1);
+            Move at{grid().Row(), grid().Col()};
+            moves.clear();
+            treePaints = 0;
+            selectFormat(format);
+            ASSERT_EQ(oMasterFormats->SelectedFormat(), format);
+            const std::string where = format.toStdString() + " seed " + std::to_string(seed);
+
+            std::vector<Move> walked;
+            bool rewrote = false;
+            for (int r = 0; r < grid().Rows(); ++r) {
+                const long number = grid().RowData(r);
+                const auto p = colParagraphs().Item(QStringLiteral("P") + QString::number(number));
+                const QString label = fnGetParagraphNumber(*p);
+                const TreeNodePtr node = p->tvNode();
+                ASSERT_TRUE(node) << "P" << number;
+                EXPECT_EQ(node->Tag(), label) << "P" << number << " " << where;
+                EXPECT_EQ(node->Text(), label + QStringLiteral("  ") + frmMain::ShortText(p->Text()))
+                    << "P" << number << " " << where;
+                // The label stands behind blanks only, at most five a level.
+                const QString cell = grid().TextMatrix(r, 1);
+                const qsizetype blanks = cell.size() - label.size();
+                EXPECT_TRUE(cell.endsWith(label) && blanks >= 0 &&
+                            cell.left(blanks).count(QLatin1Char(' ')) == blanks &&
+                            blanks <= std::max(0L, 5 * (fnParagraphLevelValue(p->Level()) - 1)))
+                    << "row " << r << " '" << cell.toStdString() << "' " << where;
+                if (cell == before[r]) continue;
+                rewrote = true;
+                if (at.row != r) walked.push_back(at);
+                at.row = r;
+                if (at.col != 1) walked.push_back(at);
+                at.col = 1;
+            }
+            EXPECT_EQ(moves, walked) << where;
+            EXPECT_EQ(grid().Row(), at.row) << where;
+            EXPECT_EQ(grid().Col(), at.col) << where;
+            if (rewrote) EXPECT_GT(treePaints, 0) << where;
+        }
+        QObject::disconnect(watch);
+        treeViewport->removeEventFilter(&counter);
     }
 }
 
