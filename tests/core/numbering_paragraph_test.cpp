@@ -9,6 +9,7 @@
 #include "ProgramFolderFixture.h"
 #include "WordPackageBuilder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -47,6 +48,8 @@ std::vector<TestParagraph> randomOutline(unsigned seed) {
                                                : chain[static_cast<std::size_t>(roll(
                                                      static_cast<int>(chain.size()) - 2))] +
                                                      1;
+        // Staying beside the top's sentinel means the first level.
+        level = std::max(level, 1);
         while (chain.back() >= level)
             chain.pop_back();
         chain.push_back(level);
@@ -171,7 +174,7 @@ TEST_F(NumberingTest, FailuresPassToTheCaller) {
 TEST_F(NumberingTest, NumbersWithACacheAreThoseWithout) {
     const QStringList formats{"Korvel Example", "Korvel Dotted", "Korvel Letters", "Korvel Section",
                               "Korvel Plain"};
-    for (const unsigned seed : {5u, 11u, 404u}) {
+    for (const unsigned seed : {5u, 7u, 11u, 404u}) {
         load(randomOutline(seed));
         QStringList built;
         for (int i = 1; i <= 150; ++i)
@@ -197,7 +200,7 @@ TEST_F(NumberingTest, NumbersWithACacheAreThoseWithout) {
 // the editor adds holds it), gives the numbers counted without a cache.
 TEST_F(NumberingTest, ACacheFollowsTheSelectedFormatAndParentIDsOfTheirOwn) {
     const QStringList formats{"Korvel Example", "Korvel Dotted", "Korvel Letters", "Korvel Paren"};
-    for (const unsigned seed : {11u, 404u}) {
+    for (const unsigned seed : {7u, 11u, 404u}) {
         load(randomOutline(seed));
         QStringList ids;
         for (int i = 1; i <= 150; ++i)
