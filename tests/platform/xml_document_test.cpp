@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -816,6 +817,67 @@ TEST_F(IdIndexTest, ByteWritesGiveWhatTextWritesGive) {
         };
         const QString byText = write(false);
         EXPECT_EQ(write(true), byText);
+    }
+}
+
+// The parser keeps a text of fewer than 16 bytes inside its node: such texts
+// read, change, copy, save and go as any other.
+TEST_F(XmlTest, TextsKeptInsideTheirNodesBehaveAsAnyOther) {
+    const QByteArray source = "<!DOCTYPE r [<!ELEMENT r (p)><!ELEMENT p (t)><!ELEMENT t (#PCDATA)>"
+                              "<!ATTLIST p ID ID #REQUIRED Edited CDATA #IMPLIED "
+                              "Note CDATA #IMPLIED Long CDATA #IMPLIED>]>"
+                              "<r><p ID=\"P1\" Edited=\"False\" Note=\"fifteen bytes!!\" "
+                              "Long=\"sixteen bytes!!!\"><t>short text</t></p></r>";
+    const QString attributes =
+        QStringLiteral(R"(ID="P1" Edited="False" Note="fifteen bytes!!" Long="sixteen bytes!!!")");
+    const QString untouched =
+        QStringLiteral("<p ") + attributes + QStringLiteral("><t>short text</t></p>");
+    const QString longer = QStringLiteral("a value of more than sixteen bytes");
+    const struct {
+        const char* what;
+        std::function<void(Node& p)> write;
+        QString expected;
+    } cases[] = {
+        {"nothing written", [](Node&) {}, untouched},
+        {"a short value as bytes", [](Node& p) { p.setAttributeBytes("Edited", "True"); },
+         QString(untouched).replace(QStringLiteral("\"False\""), QStringLiteral("\"True\""))},
+        {"a long value as bytes",
+         [&](Node& p) { p.setAttributeBytes("Note", longer.toStdString()); },
+         QString(untouched).replace(QStringLiteral("fifteen bytes!!"), longer)},
+        {"a short value as text",
+         [](Node& p) { p.setAttribute(QStringLiteral("Note"), QStringLiteral("x")); },
+         QString(untouched).replace(QStringLiteral("fifteen bytes!!"), QStringLiteral("x"))},
+        {"the attribute node's text",
+         [&](Node& p) { p.getAttributeNode(QStringLiteral("Edited")).setText(longer); },
+         QString(untouched).replace(QStringLiteral("False"), longer)},
+        {"the ID", [](Node& p) { p.setAttribute(QStringLiteral("ID"), QStringLiteral("P22")); },
+         QString(untouched).replace(QStringLiteral("\"P1\""), QStringLiteral("\"P22\""))},
+        {"the element's text", [](Node& p) { p.firstChild().setText(QStringLiteral("other")); },
+         QString(untouched).replace(QStringLiteral("short text"), QStringLiteral("other"))},
+        {"the text node's text", [&](Node& p) { p.firstChild().firstChild().setText(longer); },
+         QString(untouched).replace(QStringLiteral("short text"), longer)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc = loaded(source);
+        Node p = doc.nodeFromID(QStringLiteral("P1"));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p.attributeBytes("Note"), "fifteen bytes!!");
+        EXPECT_EQ(p.attributeText(QStringLiteral("ID")), "P1");
+        EXPECT_TRUE(p.textContains('x'));
+        // A copy takes the texts as they are; the original keeps its own.
+        Node copy = p.cloneNode(true);
+        c.write(copy);
+        EXPECT_EQ(copy.xml(), c.expected);
+        EXPECT_EQ(p.xml(), untouched);
+        c.write(p);
+        EXPECT_EQ(p.xml(), c.expected);
+        doc.save(dir.filePath(QStringLiteral("saved.xml")));
+        Document again = Document::New();
+        ASSERT_TRUE(again.load(dir.filePath(QStringLiteral("saved.xml"))));
+        EXPECT_EQ(again.documentElement().firstChild().xml(), c.expected);
+        // Removed, the element and its copy go with the document.
+        doc.documentElement().removeChild(p);
     }
 }
 
