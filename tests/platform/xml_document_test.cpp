@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -722,6 +724,32 @@ TEST_F(IdIndexTest, ADuplicateIdFindsTheFirstHolderInDocumentOrder) {
         body.removeChild(original);
         EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), twin);
     }
+}
+
+// Three holders of one ID, removed in every order: the lookup names the first
+// one left in document order, and nothing once all have gone.
+TEST_F(IdIndexTest, EveryHolderOfAnIdIsKeptUntilItGoes) {
+    std::array<int, 3> order{0, 1, 2};
+    do {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        doc = loaded(kSpec);
+        body = doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+        std::vector<Node> holders{doc.nodeFromID(QStringLiteral("P2"))};
+        for (int i = 0; i < 2; ++i) {
+            holders.push_back(holders.front().cloneNode(true));
+            body.appendChild(holders.back());
+        }
+        std::vector<bool> gone(3, false);
+        for (int at : order) {
+            body.removeChild(holders[static_cast<std::size_t>(at)]);
+            gone[static_cast<std::size_t>(at)] = true;
+            const auto left = std::find(gone.begin(), gone.end(), false);
+            const Node expected = left == gone.end()
+                                      ? Node()
+                                      : holders[static_cast<std::size_t>(left - gone.begin())];
+            EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), expected) << "after removing " << at;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(IdIndexTest, AttributeNodesCreatedAndAttached) {
