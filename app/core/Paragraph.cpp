@@ -160,7 +160,7 @@ std::shared_ptr<Paragraph> Paragraph::Parent() const {
 }
 
 void Paragraph::AddChild(const QString& childID) {
-    m_children.Add(childID, childID);
+    m_children.Add(childID, {});
 }
 
 void Paragraph::AddAfter(const QString& newID, const QString& existingID) {
@@ -168,7 +168,7 @@ void Paragraph::AddAfter(const QString& newID, const QString& existingID) {
         MsgBox(QStringLiteral("Unable to add new paragraph"), vbOKOnly);
         return;
     }
-    m_children.AddAfter(newID, newID, existingID);
+    m_children.AddAfter(newID, {}, existingID);
 }
 
 void Paragraph::InsertSibling(const QString& newID) {
@@ -176,7 +176,7 @@ void Paragraph::InsertSibling(const QString& newID) {
 }
 
 void Paragraph::InsertChild(const QString& newID) {
-    m_children.AddFirst(newID, newID);
+    m_children.AddFirst(newID, {});
 }
 
 void Paragraph::RemoveChild(const QString& childID) {

@@ -11,8 +11,10 @@ namespace korvel {
 
 class TreeNode;
 
-// The IDs of a paragraph's children in outline order, each its own key.
-using ParagraphChildren = KeyedList<QString>;
+// The IDs of a paragraph's children in outline order. A child is known by
+// its key alone: the list holds nothing beside it.
+struct ParagraphChild {};
+using ParagraphChildren = KeyedList<ParagraphChild>;
 
 // One paragraph of the open specification. The map colParagraphs owns every
 // paragraph; Children and parentID hold IDs only, so every parent and child

@@ -118,30 +118,32 @@ bool DocumentData::isInTree(xmlNodePtr node) const {
 
 void DocumentData::addID(const std::string& id, xmlNodePtr element) {
     Holders& holders = m_ids[id];
-    if (holders.first == element ||
-        std::find(holders.more.begin(), holders.more.end(), element) != holders.more.end())
-        return;
-    if (!holders.first)
+    if (holders.first == element) return;
+    if (!holders.first) {
         holders.first = element;
-    else
-        holders.more.push_back(element);
+        return;
+    }
+    if (!holders.more) holders.more = std::make_unique<std::vector<xmlNodePtr>>();
+    std::vector<xmlNodePtr>& more = *holders.more;
+    if (std::find(more.begin(), more.end(), element) == more.end()) more.push_back(element);
 }
 
 void DocumentData::removeID(const std::string& id, xmlNodePtr element) {
     auto it = m_ids.find(id);
     if (it == m_ids.end()) return;
     Holders& holders = it->second;
+    std::vector<xmlNodePtr>* more = holders.more.get();
     if (holders.first == element) {
-        if (holders.more.empty()) {
+        if (!more || more->empty()) {
             m_ids.erase(it);
             return;
         }
-        holders.first = holders.more.front();
-        holders.more.erase(holders.more.begin());
-    } else {
-        holders.more.erase(std::remove(holders.more.begin(), holders.more.end(), element),
-                           holders.more.end());
+        holders.first = more->front();
+        more->erase(more->begin());
+    } else if (more) {
+        more->erase(std::remove(more->begin(), more->end(), element), more->end());
     }
+    if (more && more->empty()) holders.more.reset();
 }
 
 void DocumentData::indexElement(xmlNodePtr element) {
@@ -227,8 +229,9 @@ xmlNodePtr DocumentData::lookupID(const std::string& id) const {
     auto it = m_ids.find(id);
     if (it == m_ids.end()) return nullptr;
     xmlNodePtr first = it->second.first;
-    for (xmlNodePtr other : it->second.more)
-        if (xmlXPathCmpNodes(other, first) == 1) first = other;
+    if (it->second.more)
+        for (xmlNodePtr other : *it->second.more)
+            if (xmlXPathCmpNodes(other, first) == 1) first = other;
     return first;
 }
 

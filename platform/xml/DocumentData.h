@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <unordered_map>
@@ -61,16 +62,20 @@ private:
     };
 
     // The elements in the tree that hold one ID value: nearly always a single
-    // one, which is kept without an allocation of its own.
+    // one, which is kept without an allocation of its own; the others, held
+    // for a while only, in a list of their own.
     struct Holders {
         xmlNodePtr first = nullptr;
-        std::vector<xmlNodePtr> more;
+        std::unique_ptr<std::vector<xmlNodePtr>> more;
     };
     // Every element in the tree under each ID value: a copy may carry its
     // original's ID for a while, and either may be removed first. Its entries
     // come from blocks of their own: one per element would be as many small
-    // allocations as the document has elements, each to free again.
-    std::pmr::unsynchronized_pool_resource m_idMemory;
+    // allocations as the document has elements, each to free again. A block
+    // holds at most kIdsPerBlock entries, so that the last one taken stands
+    // empty by no more than that.
+    static constexpr std::size_t kIdsPerBlock = 2048;
+    std::pmr::unsynchronized_pool_resource m_idMemory{std::pmr::pool_options{kIdsPerBlock, 0}};
     std::pmr::unordered_map<std::string, Holders> m_ids{&m_idMemory};
     std::vector<xmlNodePtr> m_detached;
     std::vector<Retired> m_retired;

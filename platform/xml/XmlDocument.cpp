@@ -38,8 +38,12 @@ namespace {
 // without limit whenever text is read. External ones stay refused by the
 // entity loader.
 // Attribute values that the DTD supplies (defaults, #FIXED) are filled in.
+// A text of fewer than 16 bytes (an ID, a short name) is kept inside its own
+// node rather than in an allocation of its own (COMPACT): the node's text is
+// the same to every reader; the layer's writes replace such a text without
+// freeing it, as libxml2's own content setters do.
 constexpr int kParseOptions =
-    XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOENT | XML_PARSE_DTDATTR;
+    XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_COMPACT;
 
 // How the DTD declares an element's content: element content (whitespace
 // between the children is markup, not text), or anything else.

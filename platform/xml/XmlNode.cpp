@@ -91,8 +91,11 @@ void shareValue(xmlAttrPtr attr) {
         return;
     const xmlChar* shared = xmlDictLookup(text->doc->dict, text->content, -1);
     if (!shared) return;
-    xmlFree(text->content);
+    // A text the parser keeps inside the node itself has no copy to free.
+    if (text->content != reinterpret_cast<xmlChar*>(&text->properties)) xmlFree(text->content);
     text->content = const_cast<xmlChar*>(shared);
+    text->properties = nullptr;
+    text->nsDef = nullptr;
 }
 
 // Replaces an attribute's value with plain text (no entity references are read
@@ -381,6 +384,7 @@ void Node::setAttributeBytes(std::string_view name, std::string_view value) {
         xmlFree(text->content);
     text->content = const_cast<xmlChar*>(shared);
     text->properties = nullptr;
+    text->nsDef = nullptr;
 }
 
 void Node::setAttribute(const QString& name, long long value) {

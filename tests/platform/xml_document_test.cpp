@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -723,6 +726,32 @@ TEST_F(IdIndexTest, ADuplicateIdFindsTheFirstHolderInDocumentOrder) {
     }
 }
 
+// Three holders of one ID, removed in every order: the lookup names the first
+// one left in document order, and nothing once all have gone.
+TEST_F(IdIndexTest, EveryHolderOfAnIdIsKeptUntilItGoes) {
+    std::array<int, 3> order{0, 1, 2};
+    do {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        doc = loaded(kSpec);
+        body = doc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+        std::vector<Node> holders{doc.nodeFromID(QStringLiteral("P2"))};
+        for (int i = 0; i < 2; ++i) {
+            holders.push_back(holders.front().cloneNode(true));
+            body.appendChild(holders.back());
+        }
+        std::vector<bool> gone(3, false);
+        for (int at : order) {
+            body.removeChild(holders[static_cast<std::size_t>(at)]);
+            gone[static_cast<std::size_t>(at)] = true;
+            const auto left = std::find(gone.begin(), gone.end(), false);
+            const Node expected = left == gone.end()
+                                      ? Node()
+                                      : holders[static_cast<std::size_t>(left - gone.begin())];
+            EXPECT_EQ(doc.nodeFromID(QStringLiteral("P2")), expected) << "after removing " << at;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
 TEST_F(IdIndexTest, AttributeNodesCreatedAndAttached) {
     Node p = doc.createElement(QStringLiteral("Paragraph"));
     Node id = doc.createAttribute(QStringLiteral("ID"));
@@ -816,6 +845,67 @@ TEST_F(IdIndexTest, ByteWritesGiveWhatTextWritesGive) {
         };
         const QString byText = write(false);
         EXPECT_EQ(write(true), byText);
+    }
+}
+
+// The parser keeps a text of fewer than 16 bytes inside its node: such texts
+// read, change, copy, save and go as any other.
+TEST_F(XmlTest, TextsKeptInsideTheirNodesBehaveAsAnyOther) {
+    const QByteArray source = "<!DOCTYPE r [<!ELEMENT r (p)><!ELEMENT p (t)><!ELEMENT t (#PCDATA)>"
+                              "<!ATTLIST p ID ID #REQUIRED Edited CDATA #IMPLIED "
+                              "Note CDATA #IMPLIED Long CDATA #IMPLIED>]>"
+                              "<r><p ID=\"P1\" Edited=\"False\" Note=\"fifteen bytes!!\" "
+                              "Long=\"sixteen bytes!!!\"><t>short text</t></p></r>";
+    const QString attributes =
+        QStringLiteral(R"(ID="P1" Edited="False" Note="fifteen bytes!!" Long="sixteen bytes!!!")");
+    const QString untouched =
+        QStringLiteral("<p ") + attributes + QStringLiteral("><t>short text</t></p>");
+    const QString longer = QStringLiteral("a value of more than sixteen bytes");
+    const struct {
+        const char* what;
+        std::function<void(Node& p)> write;
+        QString expected;
+    } cases[] = {
+        {"nothing written", [](Node&) {}, untouched},
+        {"a short value as bytes", [](Node& p) { p.setAttributeBytes("Edited", "True"); },
+         QString(untouched).replace(QStringLiteral("\"False\""), QStringLiteral("\"True\""))},
+        {"a long value as bytes",
+         [&](Node& p) { p.setAttributeBytes("Note", longer.toStdString()); },
+         QString(untouched).replace(QStringLiteral("fifteen bytes!!"), longer)},
+        {"a short value as text",
+         [](Node& p) { p.setAttribute(QStringLiteral("Note"), QStringLiteral("x")); },
+         QString(untouched).replace(QStringLiteral("fifteen bytes!!"), QStringLiteral("x"))},
+        {"the attribute node's text",
+         [&](Node& p) { p.getAttributeNode(QStringLiteral("Edited")).setText(longer); },
+         QString(untouched).replace(QStringLiteral("False"), longer)},
+        {"the ID", [](Node& p) { p.setAttribute(QStringLiteral("ID"), QStringLiteral("P22")); },
+         QString(untouched).replace(QStringLiteral("\"P1\""), QStringLiteral("\"P22\""))},
+        {"the element's text", [](Node& p) { p.firstChild().setText(QStringLiteral("other")); },
+         QString(untouched).replace(QStringLiteral("short text"), QStringLiteral("other"))},
+        {"the text node's text", [&](Node& p) { p.firstChild().firstChild().setText(longer); },
+         QString(untouched).replace(QStringLiteral("short text"), longer)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc = loaded(source);
+        Node p = doc.nodeFromID(QStringLiteral("P1"));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p.attributeBytes("Note"), "fifteen bytes!!");
+        EXPECT_EQ(p.attributeText(QStringLiteral("ID")), "P1");
+        EXPECT_TRUE(p.textContains('x'));
+        // A copy takes the texts as they are; the original keeps its own.
+        Node copy = p.cloneNode(true);
+        c.write(copy);
+        EXPECT_EQ(copy.xml(), c.expected);
+        EXPECT_EQ(p.xml(), untouched);
+        c.write(p);
+        EXPECT_EQ(p.xml(), c.expected);
+        doc.save(dir.filePath(QStringLiteral("saved.xml")));
+        Document again = Document::New();
+        ASSERT_TRUE(again.load(dir.filePath(QStringLiteral("saved.xml"))));
+        EXPECT_EQ(again.documentElement().firstChild().xml(), c.expected);
+        // Removed, the element and its copy go with the document.
+        doc.documentElement().removeChild(p);
     }
 }
 
