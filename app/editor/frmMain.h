@@ -274,6 +274,11 @@ private:
     // toggled node, as building again does, with the numbers of the rows
     // added; false where only a build gives what a build shows.
     bool showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added);
+    // From the grid row first on, moves each node to where a build puts it
+    // after the node of the row before, until nothing later can have moved;
+    // built holds the nodes just made for rows first to lastBuilt. False
+    // where a row has no node.
+    bool placeNodesAsBuilt(int first, int lastBuilt, const std::vector<TreeNodePtr>& built);
     // rebuildShownParagraphs, then pictures and (once settled) row colours
     // refreshed in full.
     void rebuildShownAndSettle(const QString& select);
