@@ -91,8 +91,9 @@ public:
     void RefreshParagraphNumbers();
     // The same labels after the children of parentID changed from
     // fromChildID on (the child added, or the one after the child removed;
-    // empty when none follows).
-    void RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
+    // empty when none follows). Gives the row after the last one it
+    // renumbered, or -1 where it renumbered every row.
+    int RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
     // The same labels after the selected master format changed from before.
     void RefreshParagraphNumbersForFormat(const QString& before);
     void AutoSizeFlexGridRow(int row, int col);

@@ -606,7 +606,7 @@ void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
     redrawOff.end();
 }
 
-void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
+int frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
     // Only the rows that can differ are rewritten. A build's labels are
     // those a renumbering gives while the grid keeps the font and number
     // column it was built with; after a change of either, the first
@@ -615,7 +615,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     if (!paragraphs.Exists(parentID) ||
         (!m_refresh->numbersSettled && !m_refresh->labelsAsBuilt(*fgFlexGrid()))) {
         RefreshParagraphNumbers();
-        return;
+        return -1;
     }
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
@@ -665,6 +665,7 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     for (int r = first; r >= 0 && r < end; ++r)
         renumberRow(r);
     redrawOff.end();
+    return end;
 }
 
 void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
@@ -927,6 +928,7 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         int firstBuilt = -1;
         int lastBuilt = -1;
         std::vector<TreeNodePtr> built;
+        std::vector<int> topRows;
         for (Paragraph* top : tops) {
             std::optional<Region> region = regionOf(*top);
             if (!region) return false;
@@ -963,13 +965,24 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                 added.push_back(grid.RowData(r));
                 built.push_back(paragraphOfNumber(grid.RowData(r))->tvNode());
             }
+            topRows.push_back(anchorRow + 1);
             if (firstBuilt < 0) firstBuilt = anchorRow + 1;
             lastBuilt = lNextGridRow - 1;
         }
         if (firstBuilt >= 0 && !placeNodesAsBuilt(firstBuilt, lastBuilt, built)) return false;
-        // The places of the later siblings of each moved with it.
-        for (Paragraph* top : tops)
-            RefreshParagraphNumbers(top->parentID(), top->ID());
+        // The places of the later siblings of each moved with it. The rows
+        // renumbered for one are every row under its parent from it on; a
+        // later one whose row lies among them has its parent under that
+        // parent too, and every row it would renumber is among them.
+        int renumberedFrom = 0;
+        int renumberedTo = 0;
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            const int row = topRows[i];
+            if (row >= renumberedFrom && row < renumberedTo) continue;
+            renumberedFrom = row;
+            renumberedTo = RefreshParagraphNumbers(tops[i]->parentID(), tops[i]->ID());
+            if (renumberedTo < 0) break;
+        }
     } catch (const std::exception&) {
         return false;
     }
