@@ -94,6 +94,8 @@ public:
     // empty when none follows). Gives the row after the last one it
     // renumbered, or -1 where it renumbered every row.
     int RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
+    // The same for each parent and child in document order, in one pass.
+    int RefreshParagraphNumbers(const std::vector<std::pair<QString, QString>>& places);
     // The same labels after the selected master format changed from before.
     void RefreshParagraphNumbersForFormat(const QString& before);
     void AutoSizeFlexGridRow(int row, int col);

@@ -607,13 +607,19 @@ void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
 }
 
 int frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
+    return RefreshParagraphNumbers(std::vector<std::pair<QString, QString>>{{parentID, fromChildID}});
+}
+
+int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QString>>& places) {
     // Only the rows that can differ are rewritten. A build's labels are
     // those a renumbering gives while the grid keeps the font and number
     // column it was built with; after a change of either, the first
     // renumbering rewrites every row.
     auto& paragraphs = colParagraphs();
-    if (!paragraphs.Exists(parentID) ||
-        (!m_refresh->numbersSettled && !m_refresh->labelsAsBuilt(*fgFlexGrid()))) {
+    const bool known = std::all_of(places.begin(), places.end(), [&paragraphs](const auto& place) {
+        return paragraphs.Exists(place.first);
+    });
+    if (!known || (!m_refresh->numbersSettled && !m_refresh->labelsAsBuilt(*fgFlexGrid()))) {
         RefreshParagraphNumbers();
         return -1;
     }
@@ -633,37 +639,54 @@ int frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fro
     for (const long number : retexted)
         if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
-    // The labels that move are those of the parent's children from the
-    // changed place on, with everything under them: their rows follow each
-    // other, from the first of them that has a row.
-    const std::shared_ptr<Paragraph> parent = paragraphs.Item(parentID);
-    const std::vector<QString> children = parent->Children().Keys();
-    auto from = std::find(children.begin(), children.end(), fromChildID);
-    int first = -1;
-    std::vector<QString> pending(std::make_reverse_iterator(children.end()),
-                                 std::make_reverse_iterator(from));
-    while (!pending.empty() && first < 0) {
-        const std::shared_ptr<Paragraph> p = paragraphs.Item(pending.back());
-        pending.pop_back();
-        if (p->tvNode() && !p->tvNode()->IsRemoved()) first = rowOf(p->Number());
-        const std::vector<QString> keys = p->Children().Keys();
-        pending.insert(pending.end(), keys.rbegin(), keys.rend());
-    }
-    const auto isUnderParent = [&](long number) {
-        const QString id = QStringLiteral("P") + QString::number(number);
-        if (!paragraphs.Exists(id)) return false;
-        const Paragraph* p = paragraphs.Item(id).get();
-        for (int steps = 0; steps < 64 && p->ID() != kRootID; ++steps) {
-            if (p->parentID() == parentID) return true;
-            p = paragraphs.Item(p->parentID()).get();
+    // The rows renumbered last, and the parent they were renumbered for.
+    int done = -1;
+    int end = -1;
+    QString doneFor;
+    for (const auto& [parentID, fromChildID] : places) {
+        // The labels that move are those of the parent's children from the
+        // changed place on, with everything under them: their rows follow
+        // each other, from the first of them that has a row.
+        const std::shared_ptr<Paragraph> parent = paragraphs.Item(parentID);
+        const std::vector<QString> children = parent->Children().Keys();
+        auto from = std::find(children.begin(), children.end(), fromChildID);
+        int first = -1;
+        std::vector<QString> pending(std::make_reverse_iterator(children.end()),
+                                     std::make_reverse_iterator(from));
+        while (!pending.empty() && first < 0) {
+            const std::shared_ptr<Paragraph> p = paragraphs.Item(pending.back());
+            pending.pop_back();
+            if (p->tvNode() && !p->tvNode()->IsRemoved()) first = rowOf(p->Number());
+            const std::vector<QString> keys = p->Children().Keys();
+            pending.insert(pending.end(), keys.rbegin(), keys.rend());
         }
-        return false;
-    };
-    int end = first;
-    while (end >= 0 && end < fgFlexGrid()->Rows() && isUnderParent(fgFlexGrid()->RowData(end)))
-        ++end;
-    for (int r = first; r >= 0 && r < end; ++r)
-        renumberRow(r);
+        const auto isUnder = [&](const Paragraph* p, const QString& ancestorID) {
+            for (int steps = 0; steps < 64 && p->ID() != kRootID; ++steps) {
+                if (p->parentID() == ancestorID) return true;
+                p = paragraphs.Item(p->parentID()).get();
+            }
+            return false;
+        };
+        // A place whose first row lies among the rows just renumbered, under
+        // the parent they were renumbered for or one below it, has all its
+        // rows among them: the rows under a paragraph follow each other.
+        if (first >= done && first < end &&
+            (parentID == doneFor || isUnder(parent.get(), doneFor)))
+            continue;
+        const auto isUnderParent = [&](long number) {
+            const QString id = QStringLiteral("P") + QString::number(number);
+            return paragraphs.Exists(id) && isUnder(paragraphs.Item(id).get(), parentID);
+        };
+        int last = first;
+        while (last >= 0 && last < fgFlexGrid()->Rows() &&
+               isUnderParent(fgFlexGrid()->RowData(last)))
+            ++last;
+        for (int r = first; r >= 0 && r < last; ++r)
+            renumberRow(r);
+        done = first;
+        end = last;
+        doneFor = parentID;
+    }
     redrawOff.end();
     return end;
 }
@@ -928,7 +951,9 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         int firstBuilt = -1;
         int lastBuilt = -1;
         std::vector<TreeNodePtr> built;
-        std::vector<int> topRows;
+        // The model stays as the toggle left it while the subtrees are built.
+        std::optional<ParagraphNumberingCache> numbering;
+        numbering.emplace();
         for (Paragraph* top : tops) {
             std::optional<Region> region = regionOf(*top);
             if (!region) return false;
@@ -950,7 +975,6 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             lNextGridRow = anchorRow + 1;
             const int count = nodes.Count();
             {
-                ParagraphNumberingCache numbering;
                 const OutlineRefresh::ScanPass scans(*m_refresh);
                 RedrawOff redrawOff(grid);
                 fnGetParagraphNodeDetails(*top);
@@ -965,24 +989,16 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                 added.push_back(grid.RowData(r));
                 built.push_back(paragraphOfNumber(grid.RowData(r))->tvNode());
             }
-            topRows.push_back(anchorRow + 1);
             if (firstBuilt < 0) firstBuilt = anchorRow + 1;
             lastBuilt = lNextGridRow - 1;
         }
+        numbering.reset();
         if (firstBuilt >= 0 && !placeNodesAsBuilt(firstBuilt, lastBuilt, built)) return false;
-        // The places of the later siblings of each moved with it. The rows
-        // renumbered for one are every row under its parent from it on; a
-        // later one whose row lies among them has its parent under that
-        // parent too, and every row it would renumber is among them.
-        int renumberedFrom = 0;
-        int renumberedTo = 0;
-        for (std::size_t i = 0; i < tops.size(); ++i) {
-            const int row = topRows[i];
-            if (row >= renumberedFrom && row < renumberedTo) continue;
-            renumberedFrom = row;
-            renumberedTo = RefreshParagraphNumbers(tops[i]->parentID(), tops[i]->ID());
-            if (renumberedTo < 0) break;
-        }
+        // The places of the later siblings of each moved with it.
+        std::vector<std::pair<QString, QString>> places;
+        for (Paragraph* top : tops)
+            places.emplace_back(top->parentID(), top->ID());
+        RefreshParagraphNumbers(places);
     } catch (const std::exception&) {
         return false;
     }
