@@ -856,10 +856,10 @@ QByteArray outlineOf(const char* shape) {
     int i = 0;
     for (const QByteArray& item : QByteArray(shape).split(' ')) {
         if (item.isEmpty()) continue;
-        const QList<QByteArray> parts = item.split(':');
+        const QList<QByteArray> fields = item.split(':');
         ++i;
-        body += "<Paragraph ID=\"P" + QByteArray::number(i) + "\" Level=\"" + parts[0] +
-                "\" Selected=\"" + parts[1] + "\"><Text>Paragraph " + QByteArray::number(i) +
+        body += "<Paragraph ID=\"P" + QByteArray::number(i) + "\" Level=\"" + fields[0] +
+                "\" Selected=\"" + fields[1] + "\"><Text>Paragraph " + QByteArray::number(i) +
                 (i % 3 == 0 ? " with [one] or [two]" : "") + "</Text></Paragraph>\n";
     }
     return body;
@@ -929,7 +929,7 @@ TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNo
         long toggled;
     };
     const Case cases[] = {
-        {"hidden at level 3, later parts after it",
+        {"hidden at level 3, later sections after it",
          "1:1 2:1 3:1 3:2 4:1 5:1 5:0 3:1 4:1 2:1 3:0 1:1 2:1 3:1 1:1 2:1", 1},
         {"hidden at level 2", "1:1 2:1 2:2 3:1 4:1 4:1 2:1 3:1 1:1 2:1", 1},
         {"hidden at level 4, included by the toggle",
@@ -940,8 +940,9 @@ TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNo
          "1:1 2:2 3:1 4:1 2:1 3:2 4:2 5:1 4:1 2:1 1:1 2:1", 1},
         {"at the end of the document", "1:1 2:1 3:2 4:1 5:1", 1},
         {"levels that skip below the hidden one", "1:1 2:1 3:2 5:1 6:1 3:1 1:1 2:1", 1},
-        {"after a part whose hidden paragraph stays",
+        {"after a section whose hidden paragraph stays",
          "1:1 2:2 3:1 4:1 2:1 1:1 2:1 3:2 4:1 5:1 3:1 2:1 1:1 2:1", 6},
+        {"two brought back under parents apart", "1:1 2:1 3:2 4:1 2:1 3:1 3:2 3:1 4:1 1:1", 1},
         {"a hidden paragraph right after the toggled one's children",
          "1:1 2:1 3:1 2:2 3:1 4:1 4:0 1:1 2:2 3:1 4:1 1:1", 1},
     };
