@@ -91,8 +91,11 @@ public:
     void RefreshParagraphNumbers();
     // The same labels after the children of parentID changed from
     // fromChildID on (the child added, or the one after the child removed;
-    // empty when none follows).
-    void RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
+    // empty when none follows). Gives the row after the last one it
+    // renumbered, or -1 where it renumbered every row.
+    int RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID);
+    // The same for each parent and child in document order, in one pass.
+    int RefreshParagraphNumbers(const std::vector<std::pair<QString, QString>>& places);
     // The same labels after the selected master format changed from before.
     void RefreshParagraphNumbersForFormat(const QString& before);
     void AutoSizeFlexGridRow(int row, int col);
@@ -269,6 +272,11 @@ private:
     // toggled node, as building again does, with the numbers of the rows
     // added; false where only a build gives what a build shows.
     bool showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added);
+    // From the grid row first on, moves each node to where a build puts it
+    // after the node of the row before, until nothing later can have moved;
+    // built holds the nodes just made for rows first to lastBuilt. False
+    // where a row has no node.
+    bool placeNodesAsBuilt(int first, int lastBuilt, const std::vector<TreeNodePtr>& built);
     // rebuildShownParagraphs, then pictures and (once settled) row colours
     // refreshed in full.
     void rebuildShownAndSettle(const QString& select);

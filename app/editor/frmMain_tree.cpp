@@ -643,16 +643,22 @@ void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
     redrawOff.end();
 }
 
-void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
+int frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
+    return RefreshParagraphNumbers(std::vector<std::pair<QString, QString>>{{parentID, fromChildID}});
+}
+
+int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QString>>& places) {
     // Only the rows that can differ are rewritten. A build's labels are
     // those a renumbering gives while the grid keeps the font and number
     // column it was built with; after a change of either, the first
     // renumbering rewrites every row.
     auto& paragraphs = colParagraphs();
-    if (!paragraphs.Exists(parentID) ||
-        (!m_refresh->numbersSettled && !m_refresh->labelsAsBuilt(*fgFlexGrid()))) {
+    const bool known = std::all_of(places.begin(), places.end(), [&paragraphs](const auto& place) {
+        return paragraphs.Exists(place.first);
+    });
+    if (!known || (!m_refresh->numbersSettled && !m_refresh->labelsAsBuilt(*fgFlexGrid()))) {
         RefreshParagraphNumbers();
-        return;
+        return -1;
     }
     ParagraphNumberingCache numbering;
     RedrawOff redrawOff(*fgFlexGrid());
@@ -674,38 +680,56 @@ void frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fr
     for (const long number : retexted)
         if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
-    // The labels that move are those of the parent's children from the
-    // changed place on, with everything under them: their rows follow each
-    // other, from the first of them that has a row.
-    const std::shared_ptr<Paragraph> parent = paragraphs.Item(parentID);
-    const std::vector<QString> children = parent->Children().Keys();
-    auto from = std::find(children.begin(), children.end(), fromChildID);
-    int first = -1;
-    std::vector<QString> pending(std::make_reverse_iterator(children.end()),
-                                 std::make_reverse_iterator(from));
-    while (!pending.empty() && first < 0) {
-        const std::shared_ptr<Paragraph> p = paragraphs.Item(pending.back());
-        pending.pop_back();
-        if (p->tvNode() && !p->tvNode()->IsRemoved()) first = rowOf(p->Number());
-        const std::vector<QString> keys = p->Children().Keys();
-        pending.insert(pending.end(), keys.rbegin(), keys.rend());
-    }
-    const auto isUnderParent = [&](long number) {
-        const QString id = QStringLiteral("P") + QString::number(number);
-        if (!paragraphs.Exists(id)) return false;
-        const Paragraph* p = paragraphs.Item(id).get();
-        for (int steps = 0; steps < 64 && p->ID() != kRootID; ++steps) {
-            if (p->parentID() == parentID) return true;
-            p = paragraphs.Item(p->parentID()).get();
+    // The rows renumbered last, and the parent they were renumbered for.
+    int done = -1;
+    int end = -1;
+    QString doneFor;
+    for (const auto& [parentID, fromChildID] : places) {
+        // The labels that move are those of the parent's children from the
+        // changed place on, with everything under them: their rows follow
+        // each other, from the first of them that has a row.
+        const std::shared_ptr<Paragraph> parent = paragraphs.Item(parentID);
+        const std::vector<QString> children = parent->Children().Keys();
+        auto from = std::find(children.begin(), children.end(), fromChildID);
+        int first = -1;
+        std::vector<QString> pending(std::make_reverse_iterator(children.end()),
+                                     std::make_reverse_iterator(from));
+        while (!pending.empty() && first < 0) {
+            const std::shared_ptr<Paragraph> p = paragraphs.Item(pending.back());
+            pending.pop_back();
+            if (p->tvNode() && !p->tvNode()->IsRemoved()) first = rowOf(p->Number());
+            const std::vector<QString> keys = p->Children().Keys();
+            pending.insert(pending.end(), keys.rbegin(), keys.rend());
         }
-        return false;
-    };
-    int end = first;
-    while (end >= 0 && end < fgFlexGrid()->Rows() && isUnderParent(fgFlexGrid()->RowData(end)))
-        ++end;
-    for (int r = first; r >= 0 && r < end; ++r)
-        renumberRow(r);
+        const auto isUnder = [&](const Paragraph* p, const QString& ancestorID) {
+            for (int steps = 0; steps < 64 && p->ID() != kRootID; ++steps) {
+                if (p->parentID() == ancestorID) return true;
+                p = paragraphs.Item(p->parentID()).get();
+            }
+            return false;
+        };
+        // A place whose first row lies among the rows just renumbered, under
+        // the parent they were renumbered for or one below it, has all its
+        // rows among them: the rows under a paragraph follow each other.
+        if (first >= done && first < end &&
+            (parentID == doneFor || isUnder(parent.get(), doneFor)))
+            continue;
+        const auto isUnderParent = [&](long number) {
+            const QString id = QStringLiteral("P") + QString::number(number);
+            return paragraphs.Exists(id) && isUnder(paragraphs.Item(id).get(), parentID);
+        };
+        int last = first;
+        while (last >= 0 && last < fgFlexGrid()->Rows() &&
+               isUnderParent(fgFlexGrid()->RowData(last)))
+            ++last;
+        for (int r = first; r >= 0 && r < last; ++r)
+            renumberRow(r);
+        done = first;
+        end = last;
+        doneFor = parentID;
+    }
     redrawOff.end();
+    return end;
 }
 
 void frmMain::tvTreeView_MouseUp(int, int, double x, double y) {
@@ -806,66 +830,79 @@ bool hasLiveNode(const Paragraph& p) {
 
 } // namespace
 
-namespace {
-
-// Where the build's rule puts the node of the paragraph after the given
-// shown ones, placed after the node of anchor: whether that is where its
-// node stands now. The nodes the walk would add are stood in for by their
-// places among each other.
-bool staysPlaced(const Paragraph& anchor, const std::vector<Paragraph*>& walked,
-                 const Paragraph& after) {
-    struct Placed {
-        int parent;       // index into placed, or -1 for a node of the tree
-        TreeNodePtr node; // the tree's node, where parent is -1
+bool frmMain::placeNodesAsBuilt(int first, int lastBuilt, const std::vector<TreeNodePtr>& built) {
+    // A build places each node after the node of the row before it: as
+    // deep again beside it, deeper as its first child, higher beside its
+    // ancestor as many steps up as the levels differ. Walked from the first
+    // row that changed, each node that stands elsewhere goes there with its
+    // later siblings, which most often go the same way; each is placed again
+    // when the walk reaches it.
+    //
+    // The walk ends where nothing after it can have moved: past the last
+    // node built, with no node moved along with another and not yet reached,
+    // and with every node above the last one placed (itself included) under
+    // the parent it had before the walk. Every later node was placed by a
+    // build after the same nodes with the same levels, and still stands
+    // where that left it.
+    FlexGrid& grid = *fgFlexGrid();
+    TreeNodes& nodes = tvTreeView()->Nodes();
+    if (first < 1 || first > grid.Rows()) return false;
+    const auto slot = [](const TreeNodePtr& node) {
+        return static_cast<std::size_t>(node->Index());
     };
-    std::vector<Placed> placed;
-    // A position: a new node (index) or a node of the tree.
-    struct At {
-        int index = -1;
-        TreeNodePtr node;
+    // By node index: built or moved here (changed); neither it nor a node
+    // above it changed (clean); moved along with an earlier node and not
+    // reached yet (ahead).
+    std::vector<char> changed(static_cast<std::size_t>(nodes.Count()) + 1, 0);
+    std::vector<char> clean(changed.size(), 1);
+    std::vector<char> ahead(changed.size(), 0);
+    int pending = 0;
+    for (const TreeNodePtr& node : built)
+        changed[slot(node)] = 1;
+    const auto nodeOfRow = [&grid](int row) -> std::pair<TreeNodePtr, long> {
+        const Paragraph* p = paragraphOfNumber(grid.RowData(row));
+        if (!p || !hasLiveNode(*p)) return {};
+        return {p->tvNode(), fnParagraphLevelValue(p->Level())};
     };
-    const auto parentOf = [&placed](const At& at) {
-        if (at.index >= 0) {
-            const Placed& p = placed[static_cast<std::size_t>(at.index)];
-            return p.parent >= 0 ? At{p.parent, {}} : At{-1, p.node};
+    auto [before, beforeLevel] = nodeOfRow(first - 1);
+    if (!before) return false;
+    for (int r = first; r < grid.Rows(); ++r) {
+        if (r > lastBuilt && pending == 0 && clean[slot(before)]) break;
+        auto [node, level] = nodeOfRow(r);
+        if (!node) return false;
+        TreeNodePtr after;
+        if (level == beforeLevel)
+            after = before;
+        else if (level < beforeLevel)
+            after = fnGetAncestorNodeIndex(before, beforeLevel - level);
+        const TreeNodePtr firstChild = after ? TreeNodePtr() : before->Child();
+        if (after ? after->Next() != node : firstChild != node) {
+            const TreeNodePtr last = node->LastSibling();
+            for (TreeNodePtr n = node; n != last;) {
+                n = n->Next();
+                if (!ahead[slot(n)]) ++pending;
+                ahead[slot(n)] = 1;
+            }
+            if (after)
+                nodes.Move(node, last, after, TreeNodes::Next);
+            else if (firstChild)
+                nodes.Move(node, last, firstChild, TreeNodes::Previous);
+            else
+                nodes.Move(node, last, before, TreeNodes::Child);
+            changed[slot(node)] = 1;
         }
-        return At{-1, at.node ? at.node->Parent() : TreeNodePtr()};
-    };
-    const auto isTop = [&](const At& at) {
-        const At up = parentOf(at);
-        return up.index < 0 && !up.node;
-    };
-    At cursor{-1, anchor.tvNode()};
-    long cursorLevel = fnParagraphLevelValue(anchor.Level());
-    const auto place = [&](long level) {
-        At parent;
-        if (level == cursorLevel) {
-            parent = parentOf(cursor);
-        } else if (level > cursorLevel) {
-            parent = cursor;
-        } else {
-            At reached = cursor;
-            for (long i = 0; i < cursorLevel - level && !isTop(reached); ++i)
-                reached = parentOf(reached);
-            parent = parentOf(reached);
+        if (ahead[slot(node)]) {
+            ahead[slot(node)] = 0;
+            --pending;
+            changed[slot(node)] = 1;
         }
-        return parent;
-    };
-    for (const Paragraph* p : walked) {
-        if (!(p->Selected() < QLatin1String("2") && p->Parent()->Selected() < QLatin1String("2")))
-            continue;
-        const long level = fnParagraphLevelValue(p->Level());
-        const At parent = place(level);
-        placed.push_back({parent.index, parent.index >= 0 ? TreeNodePtr() : parent.node});
-        cursor = At{static_cast<int>(placed.size()) - 1, {}};
-        cursorLevel = level;
+        const TreeNodePtr parent = node->Parent();
+        clean[slot(node)] = !changed[slot(node)] && (!parent || clean[slot(parent)]);
+        before = std::move(node);
+        beforeLevel = level;
     }
-    const At parent = place(fnParagraphLevelValue(after.Level()));
-    const TreeNodePtr& node = after.tvNode();
-    return parent.index < 0 && node && !node->IsRemoved() && node->Parent() == parent.node;
+    return true;
 }
-
-} // namespace
 
 bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<long>& added) {
     // Where the toggle's outline is plain and the model reads the document
@@ -945,19 +982,19 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                 if (r >= grid.Rows() || region.numbers.count(grid.RowData(r)) == 0)
                     return std::nullopt;
             }
-            // Where the node after the subtree would move (a paragraph out by
-            // the questions had put it elsewhere), only a build places it:
-            // told from the levels before anything changes.
-            const int afterRow = region.anchorRow + 1 + static_cast<int>(region.old.size());
-            if (afterRow < grid.Rows() && !staysPlaced(*region.anchor, region.subtree,
-                                                       *paragraphOfNumber(grid.RowData(afterRow))))
-                return std::nullopt;
             return region;
         };
         // Told for all of them before any changes; each is told again once
         // those before it are in place.
         for (Paragraph* top : tops)
             if (!regionOf(*top)) return false;
+        // The rows from the first built on to the last; the nodes built.
+        int firstBuilt = -1;
+        int lastBuilt = -1;
+        std::vector<TreeNodePtr> built;
+        // The model stays as the toggle left it while the subtrees are built.
+        std::optional<ParagraphNumberingCache> numbering;
+        numbering.emplace();
         for (Paragraph* top : tops) {
             std::optional<Region> region = regionOf(*top);
             if (!region) return false;
@@ -977,22 +1014,32 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             lTreeNodeIndex = anchor->tvNode()->Index();
             lTreeLevel = static_cast<int>(fnParagraphLevelValue(anchor->Level()));
             lNextGridRow = anchorRow + 1;
+            const int count = nodes.Count();
             {
-                ParagraphNumberingCache numbering;
                 const OutlineRefresh::ScanPass scans(*m_refresh);
                 RedrawOff redrawOff(grid);
                 fnGetParagraphNodeDetails(*top);
                 redrawOff.end();
             }
-            // Each new node, and the first after them, where a build puts it.
-            for (int r = anchorRow + 1; r <= lNextGridRow && r < grid.Rows(); ++r)
-                if (!placedAsBuilt(r)) return false;
-            for (int r = anchorRow + 1; r < lNextGridRow; ++r)
+            // One node and one row for each paragraph shown; the nodes come
+            // in the collection where a build adds them, after the anchor's.
+            const int made = nodes.Count() - count;
+            if (made != lNextGridRow - (anchorRow + 1)) return false;
+            nodes.MoveIndexes(count + 1, made, anchor->tvNode()->Index() + 1);
+            for (int r = anchorRow + 1; r < lNextGridRow; ++r) {
                 added.push_back(grid.RowData(r));
+                built.push_back(paragraphOfNumber(grid.RowData(r))->tvNode());
+            }
+            if (firstBuilt < 0) firstBuilt = anchorRow + 1;
+            lastBuilt = lNextGridRow - 1;
         }
+        numbering.reset();
+        if (firstBuilt >= 0 && !placeNodesAsBuilt(firstBuilt, lastBuilt, built)) return false;
         // The places of the later siblings of each moved with it.
+        std::vector<std::pair<QString, QString>> places;
         for (Paragraph* top : tops)
-            RefreshParagraphNumbers(top->parentID(), top->ID());
+            places.emplace_back(top->parentID(), top->ID());
+        RefreshParagraphNumbers(places);
     } catch (const std::exception&) {
         return false;
     }

@@ -15,5 +15,6 @@ constexpr long KeyNotUnique = 35602;
 constexpr long InvalidRelationship = 35603;
 constexpr long NodeRemoved = 35605;
 constexpr long NoImageList = 35613;
+constexpr long WouldIntroduceCycle = 35614;
 
 } // namespace korvel::controlerrors

@@ -177,6 +177,25 @@ int TreeNode::Children() const {
     return static_cast<int>(m_children.size());
 }
 
+TreeNodePtr TreeNode::Next() const {
+    CheckAlive();
+    const std::vector<TreeNode*>& siblings = m_parent->m_children;
+    const auto row = static_cast<std::size_t>(Row()) + 1;
+    return row < siblings.size() ? siblings[row]->shared_from_this() : nullptr;
+}
+
+TreeNodePtr TreeNode::Previous() const {
+    CheckAlive();
+    const int row = Row();
+    return row > 0 ? m_parent->m_children[static_cast<std::size_t>(row) - 1]->shared_from_this()
+                   : nullptr;
+}
+
+TreeNodePtr TreeNode::LastSibling() const {
+    CheckAlive();
+    return m_parent->m_children.back()->shared_from_this();
+}
+
 int TreeNode::Index() const {
     CheckAlive();
     return m_index;

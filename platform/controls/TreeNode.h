@@ -45,6 +45,11 @@ public:
     // The first child node, or none.
     TreeNodePtr Child() const;
     int Children() const;
+    // The sibling after or before it, or none; the last of its siblings
+    // (itself when it is the last).
+    TreeNodePtr Next() const;
+    TreeNodePtr Previous() const;
+    TreeNodePtr LastSibling() const;
     // Position in the tree's Nodes collection, from 1.
     int Index() const;
     TreeView* Tree() const { return m_tree; }

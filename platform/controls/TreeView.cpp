@@ -40,9 +40,11 @@ public:
     explicit Model(TreeView& owner) : QAbstractItemModel(&owner), m_owner(owner) {}
 
     using QAbstractItemModel::beginInsertRows;
+    using QAbstractItemModel::beginMoveRows;
     using QAbstractItemModel::beginRemoveRows;
     using QAbstractItemModel::beginResetModel;
     using QAbstractItemModel::endInsertRows;
+    using QAbstractItemModel::endMoveRows;
     using QAbstractItemModel::endRemoveRows;
     using QAbstractItemModel::endResetModel;
 
@@ -301,6 +303,17 @@ QStringList TreeNodes::Remove(const std::vector<TreeNodePtr>& nodes) {
 void TreeNodes::Clear() {
     m_tree.ClearNodes();
 }
+void TreeNodes::Move(const TreeNodePtr& first, const TreeNodePtr& last, const TreeNodePtr& relative,
+                     int relationship) {
+    for (const TreeNodePtr& node : {first, last, relative})
+        if (node && !node->IsRemoved() && node->Tree() != &m_tree)
+            throw TreeError(controlerrors::ElementNotFound,
+                            QStringLiteral("The node is not a node of this tree"));
+    m_tree.MoveRun(first, last, relative, relationship);
+}
+void TreeNodes::MoveIndexes(int first, int count, int to) {
+    m_tree.MoveIndexes(first, count, to);
+}
 int TreeNodes::Count() const {
     return static_cast<int>(m_tree.m_list.size());
 }
@@ -438,15 +451,18 @@ void TreeView::CurrentLeaving(TreeNode* going) {
         under = up == going;
     if (!under) return;
     // A node below the one that goes is no longer current; the one that
-    // goes hands over to the row above it, else to the row below, else to none.
+    // goes hands over to the row after it, else to the row before, else to
+    // its parent, else (a top-level node) to none.
     m_currentBeforeBuild = nullptr;
     if (current != going) return;
     const std::vector<TreeNode*>& siblings = going->m_parent->m_children;
     const auto row = static_cast<std::size_t>(going->Row());
-    if (row > 0)
-        m_currentBeforeBuild = siblings[row - 1];
-    else if (row + 1 < siblings.size())
+    if (row + 1 < siblings.size())
         m_currentBeforeBuild = siblings[row + 1];
+    else if (row > 0)
+        m_currentBeforeBuild = siblings[row - 1];
+    else if (going->m_parent != m_root.get())
+        m_currentBeforeBuild = going->m_parent;
 }
 
 TreeNodePtr TreeView::NodeOf(const QModelIndex& index) const {
@@ -617,7 +633,8 @@ void TreeView::RemoveRuns(const std::vector<TreeNode*>& tops) {
     // per unfolded node with children): the nodes that stand next to each
     // other under one parent go in one removal rather than one by one. Taken
     // one by one from the first, the current node of such a run moves on to
-    // the row before the run, else after it, as it does when the run goes at once.
+    // the row after the run, else before it, else to the parent, as it does
+    // when the run goes at once.
     struct Place {
         TreeNode* parent;
         int row;
@@ -646,6 +663,102 @@ void TreeView::RemoveRuns(const std::vector<TreeNode*>& tops) {
         m_model->endRemoveRows();
         end = first;
     }
+}
+
+void TreeView::MoveRun(const TreeNodePtr& first, const TreeNodePtr& last,
+                       const TreeNodePtr& relative, int relationship) {
+    if (!first || !last)
+        throw TreeError(controlerrors::ElementNotFound, QStringLiteral("No node to move"));
+    first->CheckAlive();
+    last->CheckAlive();
+    if (relative) relative->CheckAlive();
+    if (relationship < TreeNodes::Last || relationship > TreeNodes::Child)
+        throw TreeError(controlerrors::InvalidRelationship,
+                        QStringLiteral("Invalid relationship: %1").arg(relationship));
+    TreeNode* const from = first->m_parent;
+    const int firstRow = first->Row();
+    const int lastRow = last->Row();
+    if (last->m_parent != from || lastRow < firstRow)
+        throw TreeError(controlerrors::ElementNotFound,
+                        QStringLiteral("The last node to move is no later sibling of the first"));
+    const int count = lastRow - firstRow + 1;
+
+    TreeNode* const anchor = relative.get();
+    TreeNode* to = anchor ? anchor->m_parent : m_root.get();
+    // The place among the new siblings as they stand before the move.
+    std::size_t position = to->m_children.size();
+    if (anchor) {
+        switch (relationship) {
+        case TreeNodes::Next:
+            position = static_cast<std::size_t>(anchor->Row()) + 1;
+            break;
+        case TreeNodes::Previous:
+            position = static_cast<std::size_t>(anchor->Row());
+            break;
+        case TreeNodes::Child:
+            to = anchor;
+            position = to->m_children.size();
+            break;
+        default:
+            break;
+        }
+    }
+    // A node cannot go under itself, nor beside itself.
+    const auto moved = [&](const TreeNode* node) {
+        return node->m_parent == from && node->Row() >= firstRow && node->Row() <= lastRow;
+    };
+    for (const TreeNode* up = anchor; up && up != m_root.get(); up = up->m_parent)
+        if (moved(up))
+            throw TreeError(controlerrors::WouldIntroduceCycle,
+                            QStringLiteral("The node cannot be moved under or beside itself"));
+    const int destination = static_cast<int>(position);
+    // Where they stand already.
+    if (to == from && destination >= firstRow && destination <= lastRow + 1) return;
+
+    HoldForBuild();
+    const bool told = !m_held;
+    if (told) m_model->beginMoveRows(IndexOf(from), firstRow, lastRow, IndexOf(to), destination);
+    std::vector<TreeNode*>& leaving = from->m_children;
+    const auto begin = leaving.begin() + firstRow;
+    std::vector<TreeNode*> run(begin, begin + count);
+    leaving.erase(begin, begin + count);
+    from->m_rowsKnown = std::min(from->m_rowsKnown, firstRow);
+    int at = destination;
+    if (to == from && at > lastRow) at -= count;
+    std::vector<TreeNode*>& arriving = to->m_children;
+    const bool appended = at == static_cast<int>(arriving.size());
+    arriving.insert(arriving.begin() + at, run.begin(), run.end());
+    // Each moved node's row is counted anew: the one it had was among its
+    // old siblings.
+    for (int i = 0; i < count; ++i) {
+        run[static_cast<std::size_t>(i)]->m_parent = to;
+        run[static_cast<std::size_t>(i)]->m_row = at + i;
+    }
+    if (appended && to->m_rowsKnown == at)
+        to->m_rowsKnown = at + count;
+    else
+        to->m_rowsKnown = std::min(to->m_rowsKnown, at);
+    if (told) {
+        m_model->endMoveRows();
+        if (to != m_root.get() && arriving.size() == run.size()) ShowKeptExpansion(*to);
+    }
+}
+
+void TreeView::MoveIndexes(int first, int count, int to) {
+    const int size = static_cast<int>(m_list.size());
+    if (count < 0 || first < 1 || to < 1 || first + count - 1 > size || to + count - 1 > size)
+        throw TreeError(controlerrors::IndexOutOfBounds,
+                        QStringLiteral("Index out of bounds: nodes %1 to %2 of %3")
+                            .arg(std::min(first, to))
+                            .arg(std::max(first, to) + count - 1)
+                            .arg(size));
+    if (count == 0 || first == to) return;
+    const auto at = [this](int index) { return m_list.begin() + (index - 1); };
+    if (to < first)
+        std::rotate(at(to), at(first), at(first + count));
+    else
+        std::rotate(at(first), at(first + count), at(to + count));
+    Renumber(static_cast<std::size_t>(std::min(first, to) - 1));
 }
 
 void TreeView::ClearNodes() {

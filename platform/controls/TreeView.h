@@ -48,6 +48,21 @@ public:
     QStringList Remove(const std::vector<TreeNodePtr>& nodes);
     void Clear();
 
+    // Moves the run of neighbouring siblings from first to last (last is
+    // first or one of its later siblings), each with everything under it, to
+    // stand where Add would put a new node relative to relative (none: after
+    // the last top-level node), in their order. Keys, indexes, texts,
+    // pictures, colours, expanded states and the current node stay. Error
+    // 35601 for a last that is no later sibling of first, 35603 for another
+    // relationship, 35614 where relative is one of the moved nodes or lies
+    // under one.
+    void Move(const TreeNodePtr& first, const TreeNodePtr& last, const TreeNodePtr& relative,
+              int relationship);
+    // The count nodes from index first on take the indexes from to on, in
+    // their order, and the nodes between close up; the tree and what it
+    // draws stay as they are. Error 35600 for a range outside 1..Count().
+    void MoveIndexes(int first, int count, int to);
+
     int Count() const;
     // Error 35600 for an index outside 1..Count(), 35601 for an unknown key.
     TreeNodePtr Item(int index) const;
@@ -142,6 +157,9 @@ private:
     void RemoveNode(const TreeNodePtr& node);
     QStringList RemoveNodes(const std::vector<TreeNodePtr>& nodes);
     void RemoveRuns(const std::vector<TreeNode*>& tops);
+    void MoveRun(const TreeNodePtr& first, const TreeNodePtr& last, const TreeNodePtr& relative,
+                 int relationship);
+    void MoveIndexes(int first, int count, int to);
     void ClearNodes();
     void CheckImage(int index) const;
     // Every node showing a picture or colour shares one icon or brush: a

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <tuple>
 
 using korvel::TreeNodePtr;
 using korvel::TreeNodes;
@@ -425,7 +426,7 @@ std::string FirstDifference(const QStringList& got, const QStringList& want) {
 }
 
 // One random step on a tree: mostly adding a node somewhere, sometimes
-// folding, unfolding, recolouring or removing one. Every step depends only on
+// folding, unfolding, recolouring, moving or removing one. Every step depends only on
 // the random numbers and the tree's contents, so two trees given the same
 // seed take the same steps.
 void RandomStep(TreeView& tree, std::mt19937& random, int& made) {
@@ -436,8 +437,19 @@ void RandomStep(TreeView& tree, std::mt19937& random, int& made) {
         return;
     }
     const TreeNodePtr some = nodes.Item(1 + roll(nodes.Count()));
-    const int what = roll(21);
-    if (what == 20) {
+    const int what = roll(23);
+    if (what >= 21) {
+        // A run from the node to a later sibling, to a random place; one
+        // that would go under itself is refused alike in either tree.
+        TreeNodePtr last = some;
+        for (int steps = roll(3); steps > 0 && last->Next(); --steps)
+            last = last->Next();
+        const TreeNodePtr relative = roll(5) == 0 ? nullptr : nodes.Item(1 + roll(nodes.Count()));
+        try {
+            nodes.Move(some, last, relative, 1 + roll(4));
+        } catch (const korvel::Error&) {
+        }
+    } else if (what == 20) {
         // A new last top-level node.
         ++made;
         nodes.Add("K" + QString::number(made), "top " + QString::number(made), roll(3));
@@ -818,4 +830,298 @@ TEST(ControlsTreeView, AClickSurvivesABuildInItsMouseUpButNotTheNodeGoing) {
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, onText);
     EXPECT_EQ(clicked, QStringList{"P1"});
     EXPECT_TRUE(child->IsRemoved());
+}
+
+namespace {
+
+// The rows the drawing widget lays out (every ancestor unfolded), each with
+// its depth and, for a node with child nodes, + when unfolded and - when
+// folded; ! marks a row laid out at another height than its place in that
+// order gives, which a widget that missed a change of the rows draws.
+QStringList LaidOut(const TreeView& tree) {
+    QStringList lines;
+    const QTreeView* view = tree.Widget();
+    std::vector<int> foldedBelow;
+    int place = 0;
+    int firstTop = 0;
+    for (const korvel::testing::DrawnRow& row : DrawnRows(tree)) {
+        while (!foldedBelow.empty() && foldedBelow.back() >= row.depth)
+            foldedBelow.pop_back();
+        if (!foldedBelow.empty()) continue;
+        const QRect rect = view->visualRect(row.index);
+        if (place == 0) firstTop = rect.top();
+        const bool misplaced = rect.top() != firstTop + place * rect.height();
+        lines << QString(row.depth, '.') + row.text +
+                     (!row.hasChildren ? ""
+                      : row.expanded   ? "+"
+                                       : "-") +
+                     (misplaced ? "!" : "");
+        ++place;
+        if (row.hasChildren && !row.expanded) foldedBelow.push_back(row.depth);
+    }
+    return lines;
+}
+
+// The nodes whose parent, neighbours, first child or count of child nodes
+// differ from the rows the drawing widget's model gives around their row.
+QStringList NeighboursUnlikeRows(const TreeView& tree) {
+    QStringList unlike;
+    const QAbstractItemModel* model = tree.Widget()->model();
+    const auto nodeAt = [&](int row, const QModelIndex& parent) {
+        return row >= 0 && row < model->rowCount(parent) ? tree.NodeOf(model->index(row, 0, parent))
+                                                         : nullptr;
+    };
+    for (const korvel::testing::DrawnRow& row : DrawnRows(tree)) {
+        const TreeNodePtr& n = row.node;
+        const QModelIndex up = model->parent(row.index);
+        const int r = row.index.row();
+        const bool agrees = n->Parent() == tree.NodeOf(up) && n->Next() == nodeAt(r + 1, up) &&
+                            n->Previous() == nodeAt(r - 1, up) &&
+                            n->LastSibling() == nodeAt(model->rowCount(up) - 1, up) &&
+                            n->Child() == nodeAt(0, row.index) &&
+                            n->Children() == model->rowCount(row.index);
+        if (!agrees) unlike << n->Key();
+    }
+    return unlike;
+}
+
+// P0 with the children A, B, C, D; A holds A1 and A2, C holds C1 (folded),
+// D holds nothing; T1 and T2 are top-level nodes after P0.
+void MoveFixture(TreeView& tree) {
+    auto& nodes = tree.Nodes();
+    auto root = nodes.Add("P0", "p0");
+    for (const char* key : {"A", "B", "C", "D"})
+        nodes.Add(root, TreeNodes::Child, key, QString(key).toLower())->setExpanded(true);
+    nodes.Add("A", TreeNodes::Child, "A1", "a1")->setExpanded(true);
+    nodes.Add("A", TreeNodes::Child, "A2", "a2");
+    nodes.Add("A1", TreeNodes::Child, "A11", "a11");
+    nodes.Add("C", TreeNodes::Child, "C1", "c1");
+    nodes.Item("C")->setExpanded(false);
+    nodes.Add("T1", "t1")->setExpanded(true);
+    nodes.Add("T1", TreeNodes::Child, "T11", "t11");
+    nodes.Add("T2", "t2");
+    root->setExpanded(true);
+}
+
+} // namespace
+
+// A run of siblings moves with everything under it to where Add would put a
+// new node; each node keeps its key, index and expanded state, an emptied
+// parent draws no box, a parent given its first child nodes shows the state
+// kept for it, and the current node stays current. The widget lays the rows
+// out where they now stand, and the model checker sees every move.
+TEST(ControlsTreeView, MovingARunOfSiblingsKeepsEachNodeAndLaysTheRowsOutAgain) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* last;
+        const char* relative; // none: after the last top-level node
+        int relationship;
+        QStringList laidOut;
+    };
+    const Case cases[] = {
+        {"a run under the last child of an earlier sibling",
+         "B",
+         "C",
+         "A",
+         TreeNodes::Child,
+         {"p0+", ".a+", "..a1+", "...a11", "..a2", "..b", "..c-", ".d", "t1+", ".t11", "t2"}},
+        {"a run into a leaf kept unfolded",
+         "A1",
+         "A2",
+         "D",
+         TreeNodes::Child,
+         {"p0+", ".a", ".b", ".c-", ".d+", "..a1+", "...a11", "..a2", "t1+", ".t11", "t2"}},
+        {"top-level nodes into the first place under a node",
+         "T1",
+         "T2",
+         "B",
+         TreeNodes::Previous,
+         {"p0+", ".a+", "..a1+", "...a11", "..a2", ".t1+", "..t11", ".t2", ".b", ".c-", ".d"}},
+        {"children to the top level",
+         "C",
+         "D",
+         nullptr,
+         TreeNodes::Last,
+         {"p0+", ".a+", "..a1+", "...a11", "..a2", ".b", "t1+", ".t11", "t2", "c-", "d"}},
+        {"siblings to a later place among themselves",
+         "A",
+         "B",
+         "C",
+         TreeNodes::Next,
+         {"p0+", ".c-", ".a+", "..a1+", "...a11", "..a2", ".b", ".d", "t1+", ".t11", "t2"}},
+        {"siblings to an earlier place among themselves",
+         "C",
+         "D",
+         "A",
+         TreeNodes::Previous,
+         {"p0+", ".c-", ".d", ".a+", "..a1+", "...a11", "..a2", ".b", "t1+", ".t11", "t2"}},
+        {"a node beside its own parent",
+         "A11",
+         "A11",
+         "A1",
+         TreeNodes::Next,
+         {"p0+", ".a+", "..a1", "..a11", "..a2", ".b", ".c-", ".d", "t1+", ".t11", "t2"}},
+        {"a run under a folded node",
+         "A",
+         "B",
+         "C1",
+         TreeNodes::Last,
+         {"p0+", ".c-", ".d", "t1+", ".t11", "t2"}},
+        {"a run where it stands already",
+         "B",
+         "C",
+         "A",
+         TreeNodes::Next,
+         {"p0+", ".a+", "..a1+", "...a11", "..a2", ".b", ".c-", ".d", "t1+", ".t11", "t2"}},
+    };
+    for (const Case& c : cases) {
+        auto tree = MakeTree();
+        MoveFixture(*tree);
+        ModelChecked checked(*tree);
+        auto& nodes = tree->Nodes();
+        tree->setSelectedItem(nodes.Item("A11"));
+        QStringList keys;
+        for (int i = 1; i <= nodes.Count(); ++i)
+            keys << nodes.Item(i)->Key();
+        QStringList told;
+        QObject::connect(tree.get(), &TreeView::Expand,
+                         [&](const TreeNodePtr& n) { told << "expand " + n->Key(); });
+        QObject::connect(tree.get(), &TreeView::Collapse,
+                         [&](const TreeNodePtr& n) { told << "collapse " + n->Key(); });
+        const TreeNodePtr first = nodes.Item(c.first);
+        nodes.Move(first, nodes.Item(c.last), c.relative ? nodes.Item(c.relative) : nullptr,
+                   c.relationship);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LaidOut(*tree), c.laidOut) << c.name;
+        QStringList keysAfter;
+        for (int i = 1; i <= nodes.Count(); ++i)
+            keysAfter << nodes.Item(i)->Key();
+        EXPECT_EQ(keysAfter, keys) << c.name;
+        EXPECT_EQ(nodes.Item(c.first), first) << c.name;
+        EXPECT_EQ(tree->SelectedItem(), nodes.Item("A11")) << c.name;
+        EXPECT_EQ(told, QStringList()) << c.name;
+        EXPECT_EQ(RowsWithLostChildren(*tree), QStringList()) << c.name;
+        EXPECT_EQ(NeighboursUnlikeRows(*tree), QStringList()) << c.name;
+        EXPECT_EQ(ModelChecked::Failures(), QStringList()) << c.name;
+    }
+}
+
+// A move that cannot be made raises its error and changes nothing.
+TEST(ControlsTreeView, AMoveUnderOrBesideItselfOrOfNoRunIsRefused) {
+    auto tree = MakeTree();
+    MoveFixture(*tree);
+    auto& nodes = tree->Nodes();
+    const QStringList before = LaidOut(*tree);
+    struct Case {
+        const char* first;
+        const char* last;
+        const char* relative;
+        int relationship;
+        long error;
+    };
+    const Case cases[] = {
+        {"A", "B", "A11", TreeNodes::Child, errs::WouldIntroduceCycle},
+        {"A", "A", "A1", TreeNodes::Next, errs::WouldIntroduceCycle},
+        {"A", "C", "B", TreeNodes::Previous, errs::WouldIntroduceCycle},
+        {"A", "C", "C", TreeNodes::Child, errs::WouldIntroduceCycle},
+        {"C", "A", "T1", TreeNodes::Child, errs::ElementNotFound},
+        {"A", "T1", "D", TreeNodes::Child, errs::ElementNotFound},
+        {"A", "B", "D", 9, errs::InvalidRelationship},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorNumberOf([&] {
+                      nodes.Move(nodes.Item(c.first), nodes.Item(c.last), nodes.Item(c.relative),
+                                 c.relationship);
+                  }),
+                  c.error)
+            << c.first << ".." << c.last << " to " << c.relative;
+    auto gone = nodes.Item("T2");
+    nodes.Remove("T2");
+    EXPECT_EQ(ErrorNumberOf([&] { nodes.Move(gone, gone, nodes.Item("D"), TreeNodes::Child); }),
+              errs::NodeRemoved);
+    auto other = MakeTree();
+    auto stranger = other->Nodes().Add("X", "x");
+    EXPECT_EQ(ErrorNumberOf([&] { nodes.Move(stranger, stranger, nullptr, TreeNodes::Last); }),
+              errs::ElementNotFound);
+    EXPECT_EQ(LaidOut(*tree), before.mid(0, before.size() - 1));
+}
+
+// The collection's order moves apart from the tree: the nodes taken keep
+// their order, those between close up, and every index reads its place.
+TEST(ControlsTreeView, IndexesMoveAsOneRunAndCloseUpBehind) {
+    struct Case {
+        int first;
+        int count;
+        int to;
+        QString order;
+    };
+    const Case cases[] = {
+        {5, 2, 2, "P0 D A1 A B C A2 A11 C1 T1 T11 T2"},
+        {2, 3, 8, "P0 D A1 A2 A11 C1 T1 A B C T11 T2"},
+        {12, 1, 1, "T2 P0 A B C D A1 A2 A11 C1 T1 T11"},
+        {3, 0, 9, "P0 A B C D A1 A2 A11 C1 T1 T11 T2"},
+        {4, 4, 4, "P0 A B C D A1 A2 A11 C1 T1 T11 T2"},
+    };
+    for (const Case& c : cases) {
+        auto tree = MakeTree();
+        MoveFixture(*tree);
+        auto& nodes = tree->Nodes();
+        const QStringList drawn = LaidOut(*tree);
+        nodes.MoveIndexes(c.first, c.count, c.to);
+        QStringList order;
+        for (int i = 1; i <= nodes.Count(); ++i) {
+            order << nodes.Item(i)->Key();
+            EXPECT_EQ(nodes.Item(i)->Index(), i);
+        }
+        EXPECT_EQ(order.join(' '), c.order) << c.first << " " << c.count << " " << c.to;
+        EXPECT_EQ(LaidOut(*tree), drawn);
+    }
+    auto tree = MakeTree();
+    MoveFixture(*tree);
+    for (const auto& [first, count, to] :
+         {std::tuple{0, 1, 2}, std::tuple{12, 2, 1}, std::tuple{1, 2, 12}, std::tuple{1, -1, 1}})
+        EXPECT_EQ(ErrorNumberOf([&] { tree->Nodes().MoveIndexes(first, count, to); }),
+                  errs::IndexOutOfBounds)
+            << first << " " << count << " " << to;
+}
+// The current node that goes in a build hands over as it does when the
+// drawing widget sees it go: to the row after it, else the row before, else
+// its parent, else to none.
+TEST(ControlsTreeView, ACurrentNodeRemovedInABuildHandsOverAsOutsideOne) {
+    struct Case {
+        QStringList children;
+        QString current;
+        QStringList remove;
+    };
+    const Case cases[] = {
+        {{"A", "B", "C"}, "B", {"B"}},           {{"A", "B", "C"}, "C", {"C"}},
+        {{"A", "B", "C"}, "A", {"A"}},           {{"A"}, "A", {"A"}},
+        {{"A", "B", "C", "D"}, "B", {"B", "C"}}, {{"A", "B", "C"}, "B", {"B", "C"}},
+        {{"A", "B"}, "A", {"A", "B"}},           {{"A", "B", "C"}, "B1", {"B"}},
+    };
+    for (const Case& c : cases) {
+        QString current[2];
+        for (const bool built : {false, true}) {
+            auto tree = MakeTree();
+            auto& nodes = tree->Nodes();
+            auto root = nodes.Add("R", "r");
+            for (const QString& key : c.children)
+                nodes.Add(root, TreeNodes::Child, key, key)->setExpanded(true);
+            if (nodes.Exists("B")) nodes.Add("B", TreeNodes::Child, "B1", "b1");
+            root->setExpanded(true);
+            tree->setSelectedItem(nodes.Item(c.current));
+            if (built) tree->BeginBuild();
+            std::vector<TreeNodePtr> list;
+            for (const QString& key : c.remove)
+                list.push_back(nodes.Item(key));
+            nodes.Remove(list);
+            if (built) tree->EndBuild();
+            const TreeNodePtr selected = tree->SelectedItem();
+            current[built] = selected ? selected->Key() : QStringLiteral("none");
+        }
+        EXPECT_EQ(current[1], current[0])
+            << c.children.join("").toStdString() << ", current " << c.current.toStdString() << ", "
+            << c.remove.join("").toStdString() << " removed";
+    }
 }

@@ -10,10 +10,12 @@
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
 #include "app/editor/FormatsDialog.h"
+#include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 #include "platform/forms/FormRegistry.h"
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <memory>
 #include <random>
 
 namespace korvel::test {
@@ -1109,6 +1112,185 @@ TEST_F(EditorRefreshTest, ABuildShowsWhatAddingEachNodeShows) {
         EXPECT_EQ(drawnTree(*editor->tvTreeView()), drawn) << "seed " << seed;
         EXPECT_FALSE(drawn.isEmpty());
     }
+}
+
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// Paragraphs P1, P2, ... of the levels and states given as "level:state",
+// every third with bracketed choices.
+QByteArray outlineOf(const char* shape) {
+    QByteArray body;
+    int i = 0;
+    for (const QByteArray& item : QByteArray(shape).split(' ')) {
+        if (item.isEmpty()) continue;
+        const QList<QByteArray> fields = item.split(':');
+        ++i;
+        body += "<Paragraph ID=\"P" + QByteArray::number(i) + "\" Level=\"" + fields[0] +
+                "\" Selected=\"" + fields[1] + "\"><Text>Paragraph " + QByteArray::number(i) +
+                (i % 3 == 0 ? " with [one] or [two]" : "") + "</Text></Paragraph>\n";
+    }
+    return body;
+}
+
+// What a full build also gives but the comparison of shown states leaves
+// out: the collection's order, the drawn tree with depths and unfolded
+// nodes, the current cell and the selected node. As there, the text colours
+// and the root's back colour are left out.
+QStringList builtOrder(frmMain& editor) {
+    QStringList lines;
+    TreeNodes& nodes = editor.tvTreeView()->Nodes();
+    for (int i = 1; i <= nodes.Count(); ++i)
+        lines << QString::number(i) + " " + nodes.Item(i)->Key();
+    for (const korvel::testing::DrawnRow& row : korvel::testing::DrawnRows(*editor.tvTreeView()))
+        lines << QStringList{QString(row.depth, QLatin1Char('.')) + row.text,
+                             row.icon.isNull() ? QStringLiteral("-") : QStringLiteral("icon"),
+                             row.node->Key() == QLatin1String("P0") ? QString() : row.back.name(),
+                             !row.hasChildren ? QString()
+                             : row.expanded   ? QStringLiteral("unfolded")
+                                              : QStringLiteral("folded")}
+                     .join(QLatin1Char('|'));
+    FlexGrid& g = *editor.fgFlexGrid();
+    lines << QStringLiteral("cell %1,%2").arg(g.Row()).arg(g.Col());
+    const TreeNodePtr selected = editor.tvTreeView()->SelectedItem();
+    lines << QStringLiteral("selected ") + (selected ? selected->Key() : QStringLiteral("none"));
+    return lines;
+}
+
+// The model checker's warnings while it watches the tree's rows.
+class TreeModelChecked {
+public:
+    explicit TreeModelChecked(TreeView& tree)
+        : m_tester(tree.Widget()->model(),
+                   QAbstractItemModelTester::FailureReportingMode::Warning) {
+        s_failures.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (type == QtWarningMsg && context.category &&
+                    QByteArray(context.category) == "qt.modeltest")
+                    s_failures << message;
+            });
+    }
+    ~TreeModelChecked() { qInstallMessageHandler(m_previous); }
+    TreeModelChecked(const TreeModelChecked&) = delete;
+    TreeModelChecked& operator=(const TreeModelChecked&) = delete;
+    static QStringList failures() { return s_failures; }
+
+private:
+    QAbstractItemModelTester m_tester;
+    QtMessageHandler m_previous = nullptr;
+    static inline QStringList s_failures;
+};
+
+} // namespace
+
+// A paragraph out by the questions with shown grandchildren puts them under
+// the node before it, and every node after them one level higher, up to the
+// end of the document. A toggle that brings it back builds its nodes in
+// place and moves the later nodes back where a build puts them: tree, grid,
+// numbers, pictures, colours, the collection's order, the current cell and
+// the events are those of a full build, and the nodes that stay are kept.
+TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNodesAsABuild) {
+    struct Case {
+        const char* name;
+        const char* shape;
+        long toggled;
+    };
+    const Case cases[] = {
+        {"hidden at level 3, later sections after it",
+         "1:1 2:1 3:1 3:2 4:1 5:1 5:0 3:1 4:1 2:1 3:0 1:1 2:1 3:1 1:1 2:1", 1},
+        {"hidden at level 2", "1:1 2:1 2:2 3:1 4:1 4:1 2:1 3:1 1:1 2:1", 1},
+        {"hidden at level 4, included by the toggle",
+         "1:0 2:1 3:1 4:1 4:2 5:1 6:1 4:1 3:1 2:1 1:1 2:1", 1},
+        {"a level 2 toggled, an excluded and a hidden one after it",
+         "1:1 2:1 3:2 4:1 5:1 3:0 2:1 3:2 4:1 5:1 3:1 1:1 2:1", 2},
+        {"two brought back, one hidden inside another",
+         "1:1 2:2 3:1 4:1 2:1 3:2 4:2 5:1 4:1 2:1 1:1 2:1", 1},
+        {"at the end of the document", "1:1 2:1 3:2 4:1 5:1", 1},
+        {"levels that skip below the hidden one", "1:1 2:1 3:2 5:1 6:1 3:1 1:1 2:1", 1},
+        {"after a section whose hidden paragraph stays",
+         "1:1 2:2 3:1 4:1 2:1 1:1 2:1 3:2 4:1 5:1 3:1 2:1 1:1 2:1", 6},
+        {"two brought back under parents apart", "1:1 2:1 3:2 4:1 2:1 3:1 3:2 3:1 4:1 1:1", 1},
+        {"a hidden paragraph right after the toggled one's children",
+         "1:1 2:1 3:1 2:2 3:1 4:1 4:0 1:1 2:2 3:1 4:1 1:1", 1},
+    };
+    for (const bool first : {true, false})
+        for (const Case& c : cases) {
+            const QByteArray doc = outlineOf(c.shape);
+            if (first) {
+                openXml(doc);
+                editor->LoadMainForm();
+            } else {
+                openSettled(doc);
+            }
+            const std::string where = std::string(c.name) + (first ? ", first after the open" : "");
+            const QString id = QStringLiteral("P") + QString::number(c.toggled);
+            // The nodes of the paragraphs not under one brought back.
+            const auto broughtBack = [&id](const QString& key) {
+                bool hiddenAbove = false;
+                for (auto p = colParagraphs().Item(key); p->ID() != QLatin1String("P0");
+                     p = p->Parent()) {
+                    if (p->ID() == id) return hiddenAbove;
+                    hiddenAbove = hiddenAbove || p->Selected() == QLatin1String("2");
+                }
+                return false;
+            };
+            std::vector<std::pair<QString, std::weak_ptr<TreeNode>>> kept;
+            TreeNodes& nodes = editor->tvTreeView()->Nodes();
+            for (int i = 1; i <= nodes.Count(); ++i)
+                if (!broughtBack(nodes.Item(i)->Key()))
+                    kept.emplace_back(nodes.Item(i)->Key(), nodes.Item(i));
+            QStringList events;
+            const auto record = [&events](const char* what) {
+                return [&events, what](const TreeNodePtr& n) {
+                    events << QString::fromLatin1(what) + n->Key();
+                };
+            };
+            const auto listen = [&] {
+                TreeView* tree = editor->tvTreeView();
+                return std::vector<QMetaObject::Connection>{
+                    QObject::connect(tree, &TreeView::Expand, record("expand ")),
+                    QObject::connect(tree, &TreeView::Collapse, record("collapse ")),
+                    QObject::connect(&grid(), &FlexGrid::Scroll, [&events] { events << "scroll"; }),
+                };
+            };
+            std::vector<QMetaObject::Connection> listening = listen();
+            {
+                TreeModelChecked checked(*editor->tvTreeView());
+                editor->ToggleInclusion(id);
+                EXPECT_EQ(TreeModelChecked::failures(), QStringList()) << where;
+            }
+            QApplication::processEvents();
+            for (const auto& connection : listening)
+                QObject::disconnect(connection);
+            const QStringList toggledEvents = events;
+            for (const auto& [key, node] : kept) {
+                EXPECT_TRUE(nodes.Exists(key) && nodes.Item(key) == node.lock())
+                    << key.toStdString() << ", " << where;
+            }
+            const QStringList inPlace = builtOrder(*editor);
+            EXPECT_EQ(differenceFromRefreshAndBuild(id), "") << where;
+
+            // The same toggle, then tree and grid built afresh.
+            if (first) {
+                openXml(doc);
+                editor->LoadMainForm();
+            } else {
+                openSettled(doc);
+            }
+            events.clear();
+            listening = listen();
+            ToggleParagraphSelection(id);
+            rebuilt(id);
+            for (const auto& connection : listening)
+                QObject::disconnect(connection);
+            EXPECT_EQ(toggledEvents.join(QLatin1Char(',')).toStdString(),
+                      events.join(QLatin1Char(',')).toStdString())
+                << where;
+            EXPECT_EQ(difference({{}, inPlace, {}}, {{}, builtOrder(*editor), {}}), "") << where;
+        }
 }
 
 } // namespace korvel::test
