@@ -214,7 +214,7 @@ private:
         }
     };
     // Rows on a few screens: a tree scrolled back and forth finds its rows again.
-    static constexpr int kKept = 400;
+    static constexpr int kKept = 256;
 
     static void Bare(QStyleOptionViewItem& opt) {
         opt.text.clear();
@@ -289,6 +289,9 @@ private:
                                   ? QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode,
                                                                       area.width())
                                   : opt.text;
+        // Kept shaped after the layout: a layout otherwise lets its glyphs go
+        // and shapes the text again when drawn.
+        shaped.layout.setCacheEnabled(true);
         shaped.layout.setText(shown);
         shaped.layout.setFont(opt.font);
         shaped.layout.setTextOption(textOption);
