@@ -191,8 +191,9 @@ private:
                               key.font.bold(), key.font.pointSizeF());
         }
     };
-    // The cells of a few screens.
-    QCache<Key, Laid> m_laid{512};
+    // The cells of about two screens: a grid scrolled back and forth finds
+    // its cells again, and the layouts kept stay a small part of a document.
+    QCache<Key, Laid> m_laid{256};
 };
 
 FlexGrid::FlexGrid(QWidget* parent) : QAbstractScrollArea(parent), m_texts(std::make_unique<TextLayouts>()) {
