@@ -74,9 +74,10 @@ Qt::Alignment QtAlignment(int alignment, const QString& text) {
 // are placed as a block by the vertical alignment and each line by the
 // horizontal alignment of its advance; where the block does not lie inside
 // the rectangle it is clipped to it. That holds for a text that runs from
-// left to right, without text decorations, justification or length variants; any other text is
-// drawn by the painter, as is a text the first time it is drawn, so that a
-// kept layout is always drawn beside one drawn by the painter.
+// left to right, without text decorations, justification or length
+// variants; any other text is drawn by the painter, as is a text the first
+// time it is drawn: a text drawn once costs what it did, and the layout
+// drawn from the second time on always follows one drawn by the painter.
 class FlexGrid::TextLayouts {
 public:
     void Draw(QPainter& painter, const QRect& rect, int flags, const QString& text) {
@@ -90,14 +91,15 @@ public:
             return;
         }
         Key key{text, font, rect.size(), flags, painter.device()->logicalDpiY(), direction};
-        if (const Laid* laid = m_laid.object(key)) {
+        if (Laid* laid = m_laid.object(key)) {
+            if (!laid->laidOut) laid->Lay(font, QRectF(rect), flags, text, direction);
             laid->Draw(painter, QRectF(rect), flags);
             return;
         }
+        // Seen for the first time: noted, and laid out to keep when it is
+        // drawn again.
         painter.drawText(rect, flags, text);
-        auto* laid = new Laid;
-        laid->Lay(font, QRectF(rect), flags, text, direction);
-        m_laid.insert(key, laid);
+        m_laid.insert(key, new Laid);
     }
 
     void Forget() { m_laid.clear(); }
@@ -107,6 +109,7 @@ private:
         QTextLayout layout;
         qreal width = 0;
         qreal height = 0;
+        bool laidOut = false;
 
         void Lay(const QFont& font, const QRectF& r, int flags, const QString& text,
                  Qt::LayoutDirection direction) {
@@ -143,6 +146,7 @@ private:
                 if (height >= r.height()) break;
             }
             layout.endLayout();
+            laidOut = true;
         }
 
         void Draw(QPainter& painter, const QRectF& r, int flags) const {
