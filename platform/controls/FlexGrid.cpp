@@ -5,6 +5,7 @@
 #include "platform/controls/KeyCodes.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -59,7 +61,146 @@ Qt::Alignment QtAlignment(int alignment, const QString& text) {
 
 } // namespace
 
-FlexGrid::FlexGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+
+// A cell's text as the painter draws it in a rectangle with alignment and
+// wrapping flags, kept laid out (shaped) so that drawing it again does not
+// lay it out again.
+//
+// The painter draws such a text so: a carriage return, a tab, and in one
+// line a line feed read as a space, another line feed breaks the line; the
+// text is laid out in lines of the rectangle's width (of no limit in one
+// line), each line at the next whole pixel below the line above it plus the
+// font's leading, until the lines reach the rectangle's height; the lines
+// are placed as a block by the vertical alignment and each line by the
+// horizontal alignment of its advance; where the block does not lie inside
+// the rectangle it is clipped to it. That holds for a text that runs from
+// left to right, without text decorations, justification or length
+// variants; any other text is drawn by the painter, as is a text the first
+// time it is drawn: a text drawn once costs what it did, and the layout
+// drawn from the second time on always follows one drawn by the painter.
+class FlexGrid::TextLayouts {
+public:
+    void Draw(QPainter& painter, const QRect& rect, int flags, const QString& text) {
+        const QFont& font = painter.font();
+        const Qt::LayoutDirection direction = painter.layoutDirection();
+        const bool leftToRight = direction == Qt::LeftToRight ||
+                                 (direction == Qt::LayoutDirectionAuto && !text.isRightToLeft());
+        if (font.underline() || font.overline() || font.strikeOut() || !leftToRight ||
+            (flags & Qt::AlignJustify) || text.contains(QChar(0x9c))) {
+            painter.drawText(rect, flags, text);
+            return;
+        }
+        Key key{text, font, rect.size(), flags, painter.device()->logicalDpiY(), direction};
+        if (Laid* laid = m_laid.object(key)) {
+            if (!laid->laidOut) laid->Lay(font, QRectF(rect), flags, text, direction);
+            laid->Draw(painter, QRectF(rect), flags);
+            return;
+        }
+        // Seen for the first time: noted, and laid out to keep when it is
+        // drawn again.
+        painter.drawText(rect, flags, text);
+        m_laid.insert(key, new Laid);
+    }
+
+    void Forget() { m_laid.clear(); }
+
+private:
+    struct Laid {
+        QTextLayout layout;
+        qreal width = 0;
+        qreal height = 0;
+        bool laidOut = false;
+
+        void Lay(const QFont& font, const QRectF& r, int flags, const QString& text,
+                 Qt::LayoutDirection direction) {
+            const bool wrap = flags & Qt::TextWordWrap;
+            const bool oneLine = flags & Qt::TextSingleLine;
+            QString shown = text;
+            for (QChar& c : shown) {
+                if (c == u'\r' || c == u'\t' || (oneLine && c == u'\n'))
+                    c = u' ';
+                else if (c == u'\n')
+                    c = QChar::LineSeparator;
+            }
+            QTextOption option;
+            option.setTextDirection(direction);
+            option.setAlignment(Qt::AlignLeft);
+            layout.setCacheEnabled(true);
+            layout.setText(shown);
+            layout.setFont(font);
+            layout.setTextOption(option);
+            const qreal lineWidth = wrap ? qMax<qreal>(0, r.width()) : 0x01000000;
+            const qreal leading = QFontMetricsF(font).leading();
+            height = -leading;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid();
+                 line = layout.createLine()) {
+                line.setLineWidth(lineWidth);
+                height += leading;
+                height = std::ceil(height);
+                line.setPosition(QPointF(0., height));
+                // The line's own height, not rounded up to whole pixels.
+                height += line.ascent() + line.descent() +
+                          (line.leadingIncluded() ? qMax<qreal>(0, line.leading()) : 0);
+                width = qMax(width, line.naturalTextWidth());
+                if (height >= r.height()) break;
+            }
+            layout.endLayout();
+            laidOut = true;
+        }
+
+        void Draw(QPainter& painter, const QRectF& r, int flags) const {
+            qreal yoff = 0;
+            qreal xoff = 0;
+            if (flags & Qt::AlignBottom)
+                yoff = r.height() - height;
+            else if (flags & Qt::AlignVCenter)
+                yoff = (r.height() - height) / 2;
+            if (flags & Qt::AlignRight)
+                xoff = r.width() - width;
+            else if (flags & Qt::AlignHCenter)
+                xoff = (r.width() - width) / 2;
+            const QRectF bounds(r.x() + xoff, r.y() + yoff, width, height);
+            const bool clip = !r.contains(bounds);
+            if (clip) {
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
+            }
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                const qreal advance = line.horizontalAdvance();
+                xoff = 0;
+                if (flags & Qt::AlignRight)
+                    xoff = r.width() - advance;
+                else if (flags & Qt::AlignHCenter)
+                    xoff = (r.width() - advance) / 2;
+                line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+            }
+            if (clip) painter.restore();
+        }
+    };
+    struct Key {
+        QString text;
+        QFont font;
+        QSize size;
+        int flags = 0;
+        int dpi = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const Key& other) const {
+            return text == other.text && size == other.size && flags == other.flags &&
+                   dpi == other.dpi && direction == other.direction && font == other.font;
+        }
+        friend size_t qHash(const Key& key, size_t seed = 0) {
+            return qHashMulti(seed, key.text, key.size.width(), key.size.height(), key.flags,
+                              key.font.bold(), key.font.pointSizeF());
+        }
+    };
+    // The cells of about two screens: a grid scrolled back and forth finds
+    // its cells again, and the layouts kept stay a small part of a document.
+    QCache<Key, Laid> m_laid{256};
+};
+
+FlexGrid::FlexGrid(QWidget* parent) : QAbstractScrollArea(parent), m_texts(std::make_unique<TextLayouts>()) {
     m_rows.resize(2);
     m_cols.resize(2);
     for (auto& row : m_rows)
@@ -859,7 +1000,10 @@ void FlexGrid::resizeEvent(QResizeEvent* event) {
 
 void FlexGrid::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) ShapeChanged();
+    if (event->type() == QEvent::FontChange) {
+        m_texts->Forget();
+        ShapeChanged();
+    }
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* event) {
@@ -982,8 +1126,9 @@ void FlexGrid::PaintRange(QPainter& painter, int row, int firstCol, int lastCol,
             (format && format->alignment >= 0) ? format->alignment : m_cols[firstCol].alignment;
         int flags = QtAlignment(alignment, cell.text);
         flags |= m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-        painter.drawText(inner.adjusted(kTextMarginX, kTextMarginY, -kTextMarginX, -kTextMarginY),
-                         flags, cell.text);
+        m_texts->Draw(painter,
+                      inner.adjusted(kTextMarginX, kTextMarginY, -kTextMarginX, -kTextMarginY),
+                      flags, cell.text);
     }
 
     // Grid lines on the right and bottom edges of the cell.

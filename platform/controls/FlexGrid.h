@@ -281,6 +281,8 @@ private:
 
     void PaintRow(QPainter& painter, int row, int y, int height);
     void PaintRange(QPainter& painter, int row, int firstCol, int lastCol, const QRect& rect);
+    // The cell texts drawn lately, kept laid out.
+    class TextLayouts;
     void TrackMouse(const QPoint& viewportPos);
     double TwipsX(const QPoint& viewportPos) const;
     double TwipsY(const QPoint& viewportPos) const;
@@ -311,6 +313,7 @@ private:
     OleColor m_foreColorFixed = Colors::ButtonText;
     OleColor m_backColorBkg = Colors::ApplicationWorkspace;
     OleColor m_gridColor = 0x00C0C0C0;
+    std::unique_ptr<TextLayouts> m_texts;
 };
 
 } // namespace korvel

@@ -6,11 +6,16 @@
 #include "platform/controls/KeyCodes.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QCache>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -124,6 +129,184 @@ private:
     TreeView& m_owner;
 };
 
+
+namespace {
+
+// Draws each row as the style's item delegate does, with one difference: the
+// text of the rows drawn lately is kept laid out (shaped) rather than laid out
+// again, twice, on every paint, which on a tree of short rows is most of a
+// paint.
+//
+// The style draws a row in this order: background and selection, picture,
+// text, focus frame. Where the frame is not drawn, the row is the style's
+// drawing of the same row without its text, with the text drawn over it as
+// the style draws a text of one line: shortened with an ellipsis where it is
+// wider than the text area (the area less the focus frame's margin each
+// side), laid out in a line of the area's width, drawn from the area's left
+// at the top of its height aligned in the area, in the text colour of the
+// row's state, clipped to the row. That holds only where taking the text away
+// moves nothing: a miss asks the style for the picture's and the text's
+// places with and without the text and keeps the row on the style's own
+// drawing where they differ. The style's own drawing also takes the row with
+// the focus frame (drawn over the text), a text of more than one line or with
+// variants, and a style sheet's style, which may draw the text its own way.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const Shaped* shaped = FastShape(opt, style);
+        if (!shaped) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+        QStyleOptionViewItem bare = opt;
+        Bare(bare);
+        style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+        painter->save();
+        const QRegion clip =
+            painter->hasClipping() ? (painter->clipRegion() & opt.rect) : QRegion(opt.rect);
+        painter->setClipRegion(clip);
+        QPalette::ColorGroup group =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(opt.palette.color(
+            group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        shaped->layout.draw(painter, opt.rect.topLeft() + shaped->offset);
+        painter->restore();
+    }
+
+    // The style or the fonts changed: every row is laid out again.
+    void Forget() { m_shaped.clear(); }
+
+private:
+    // A row's text laid out as the style lays it out, and where it is drawn
+    // from the row's top left; no layout where the style's drawing is used.
+    struct Shaped {
+        QTextLayout layout;
+        QPointF offset;
+        bool fast = false;
+    };
+    // Everything the places of a row's picture and text depend on.
+    struct Key {
+        QString text;
+        QFont font;
+        QSize size;
+        QSize decorationSize;
+        int features = 0;
+        int state = 0;
+        int alignments = 0;
+        int positions = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const Key& other) const {
+            return text == other.text && size == other.size &&
+                   decorationSize == other.decorationSize && features == other.features &&
+                   state == other.state && alignments == other.alignments &&
+                   positions == other.positions && style == other.style && font == other.font;
+        }
+        friend size_t qHash(const Key& key, size_t seed = 0) {
+            return qHashMulti(seed, key.text, key.size.width(), key.size.height(), key.features,
+                              key.state, key.font.bold(), key.font.pointSizeF());
+        }
+    };
+    // Rows on a few screens: a tree scrolled back and forth finds its rows again.
+    static constexpr int kKept = 256;
+
+    static void Bare(QStyleOptionViewItem& opt) {
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    }
+
+    const Shaped* FastShape(const QStyleOptionViewItem& opt, const QStyle* style) const {
+        if (opt.text.isEmpty() || !(opt.features & QStyleOptionViewItem::HasDisplay) ||
+            (opt.features & (QStyleOptionViewItem::WrapText |
+                             QStyleOptionViewItem::HasCheckIndicator)) ||
+            (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
+            style->inherits("QStyleSheetStyle"))
+            return nullptr;
+        Key key{opt.text,
+                opt.font,
+                opt.rect.size(),
+                opt.decorationSize,
+                static_cast<int>(opt.features),
+                static_cast<int>(opt.state),
+                static_cast<int>(opt.displayAlignment) << 16 | static_cast<int>(opt.decorationAlignment),
+                static_cast<int>(opt.decorationPosition) << 8 | static_cast<int>(opt.direction) << 4 |
+                    static_cast<int>(opt.textElideMode) << 1 | (opt.showDecorationSelected ? 1 : 0),
+                style};
+        if (const Shaped* kept = m_shaped.object(key)) return kept->fast ? kept : nullptr;
+        auto* shaped = new Shaped;
+        Lay(opt, style, *shaped);
+        const bool fast = shaped->fast;
+        m_shaped.insert(key, shaped);
+        return fast ? m_shaped.object(key) : nullptr;
+    }
+
+    // Lays the text out in lines of the width, one below the other.
+    static void LayLines(QTextLayout& layout, int width) {
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+
+    static void Lay(const QStyleOptionViewItem& opt, const QStyle* style, Shaped& shaped) {
+        const QWidget* widget = opt.widget;
+        QStyleOptionViewItem bare = opt;
+        Bare(bare);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        if (text != style->subElementRect(QStyle::SE_ItemViewItemText, &bare, widget) ||
+            style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget) !=
+                style->subElementRect(QStyle::SE_ItemViewItemDecoration, &bare, widget))
+            return;
+        // A text of variants to choose from by width is shortened otherwise.
+        if (opt.text.contains(QChar(0x9c))) return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = text.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        // The whole text in one line, placed in the height of the area as
+        // aligned, and shortened where it is wider than the area.
+        QTextLayout whole(opt.text, opt.font);
+        whole.setTextOption(textOption);
+        LayLines(whole, area.width());
+        if (whole.lineCount() != 1) return;
+        const QTextLine line = whole.lineAt(0);
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                 whole.boundingRect().size().toSize(), area);
+        if (line.height() + placed.top() <= area.top()) return;
+        const QString shown = line.naturalTextWidth() > area.width()
+                                  ? QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode,
+                                                                      area.width())
+                                  : opt.text;
+        // Kept shaped after the layout: a layout otherwise lets its glyphs go
+        // and shapes the text again when drawn.
+        shaped.layout.setCacheEnabled(true);
+        shaped.layout.setText(shown);
+        shaped.layout.setFont(opt.font);
+        shaped.layout.setTextOption(textOption);
+        LayLines(shaped.layout, area.width());
+        shaped.offset = QPointF(area.x(), placed.top()) - QPointF(opt.rect.topLeft());
+        shaped.fast = true;
+    }
+
+    mutable QCache<Key, Shaped> m_shaped{kKept};
+};
+
+} // namespace
+
 // The drawing widget: it draws the dotted tree lines with plus and minus boxes
 // and turns its input into the tree's events.
 class TreeView::DrawingWidget : public QTreeView {
@@ -134,6 +317,7 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setAutoExpandDelay(-1);
+        setItemDelegate(&m_rows);
     }
 
     QRect HitRect(const QModelIndex& index) const {
@@ -261,8 +445,15 @@ protected:
         emit m_owner.GotFocus();
     }
 
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            m_rows.Forget();
+        QTreeView::changeEvent(event);
+    }
+
 private:
     TreeView& m_owner;
+    RowDelegate m_rows;
     std::weak_ptr<TreeNode> m_pressed;
     bool m_pressedOnItem = false;
 };
