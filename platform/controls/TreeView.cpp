@@ -666,6 +666,20 @@ QModelIndex TreeView::IndexOf(const TreeNode* node) const {
     return m_model->IndexOf(*node);
 }
 
+std::pair<TreeNode*, std::size_t> TreeView::PlaceFor(TreeNode* anchor, int relationship) const {
+    if (!anchor) return {m_root.get(), m_root->m_children.size()};
+    switch (relationship) {
+    case TreeNodes::Next:
+        return {anchor->m_parent, static_cast<std::size_t>(anchor->Row()) + 1};
+    case TreeNodes::Previous:
+        return {anchor->m_parent, static_cast<std::size_t>(anchor->Row())};
+    case TreeNodes::Child:
+        return {anchor, anchor->m_children.size()};
+    default:
+        return {anchor->m_parent, anchor->m_parent->m_children.size()};
+    }
+}
+
 TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, const QString& key,
                              const QString& text, int image) {
     if (relative) relative->CheckAlive();
@@ -678,24 +692,7 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
     CheckImage(image);
 
     TreeNode* const anchor = relative.get();
-    TreeNode* parent = anchor ? anchor->m_parent : m_root.get();
-    std::size_t position = parent->m_children.size();
-    if (anchor) {
-        switch (relationship) {
-        case TreeNodes::Next:
-            position = static_cast<std::size_t>(anchor->Row()) + 1;
-            break;
-        case TreeNodes::Previous:
-            position = static_cast<std::size_t>(anchor->Row());
-            break;
-        case TreeNodes::Child:
-            parent = anchor;
-            position = parent->m_children.size();
-            break;
-        default:
-            break;
-        }
-    }
+    auto [parent, position] = PlaceFor(anchor, relationship);
 
     // The node and its handle's count in one allocation.
     struct Made : TreeNode {};
@@ -875,25 +872,8 @@ void TreeView::MoveRun(const TreeNodePtr& first, const TreeNodePtr& last,
     const int count = lastRow - firstRow + 1;
 
     TreeNode* const anchor = relative.get();
-    TreeNode* to = anchor ? anchor->m_parent : m_root.get();
     // The place among the new siblings as they stand before the move.
-    std::size_t position = to->m_children.size();
-    if (anchor) {
-        switch (relationship) {
-        case TreeNodes::Next:
-            position = static_cast<std::size_t>(anchor->Row()) + 1;
-            break;
-        case TreeNodes::Previous:
-            position = static_cast<std::size_t>(anchor->Row());
-            break;
-        case TreeNodes::Child:
-            to = anchor;
-            position = to->m_children.size();
-            break;
-        default:
-            break;
-        }
-    }
+    auto [to, position] = PlaceFor(anchor, relationship);
     // A node cannot go under itself, nor beside itself.
     const auto moved = [&](const TreeNode* node) {
         return node->m_parent == from && node->Row() >= firstRow && node->Row() <= lastRow;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QTreeView;
@@ -152,6 +153,10 @@ private:
     class Model;
 
     QModelIndex IndexOf(const TreeNode* node) const;
+    // Where a node placed relative to anchor (none: at the end of the top
+    // level) goes: its parent, and its position among the parent's children
+    // as they stand now.
+    std::pair<TreeNode*, std::size_t> PlaceFor(TreeNode* anchor, int relationship) const;
     TreeNodePtr Insert(const TreeNodePtr& relative, int relationship, const QString& key,
                        const QString& text, int image);
     void RemoveNode(const TreeNodePtr& node);

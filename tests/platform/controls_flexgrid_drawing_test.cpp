@@ -1,5 +1,7 @@
 #include "platform/controls/FlexGrid.h"
 
+#include "PixelsAround.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,21 +28,10 @@ const char* const kTexts[] = {
 };
 
 QImage Rendered(QWidget& viewport, qreal ratio) {
-    QImage image(viewport.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    viewport.render(&image);
-    return image;
+    return korvel::testing::RenderedAt(viewport, ratio);
 }
 
-int DifferentPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height();
-    int different = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++different;
-    return different;
-}
+using korvel::testing::DifferentPixels;
 
 // The grid keeps the laid-out text of the cells it drew; a cell drawn again
 // from what was kept looks exactly as the painter drew it the first time,

@@ -2,6 +2,8 @@
 #include "platform/controls/ImageList.h"
 #include "platform/controls/TreeView.h"
 
+#include "PixelsAround.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -81,21 +83,10 @@ struct Outline {
 
 // The tree's rows as drawn at the device pixel ratio.
 QImage Rendered(QTreeView& view, qreal ratio) {
-    QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    view.render(&image);
-    return image;
+    return korvel::testing::RenderedAt(view, ratio);
 }
 
-int DifferentPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height();
-    int different = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++different;
-    return different;
-}
+using korvel::testing::DifferentPixels;
 
 // The tree keeps the laid-out text of the rows it drew; its rows must look
 // exactly as the style's own item drawing draws them, the first time a row

@@ -1,5 +1,6 @@
 #include "ControlsTestSupport.h"
 #include "DrawnTree.h"
+#include "ModelChecked.h"
 #include "platform/common/Picture.h"
 #include "platform/common/Twips.h"
 #include "platform/controls/ControlErrors.h"
@@ -612,30 +613,7 @@ TEST(ControlsTreeView, RemovingSiblingsTogetherLeavesWhatRemovingThemOneByOneLea
 
 namespace {
 
-// The warnings the model checker gives while it watches a tree's rows.
-class ModelChecked {
-public:
-    explicit ModelChecked(TreeView& tree)
-        : m_tester(tree.Widget()->model(),
-                   QAbstractItemModelTester::FailureReportingMode::Warning) {
-        s_failures.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                if (type == QtWarningMsg && context.category &&
-                    QByteArray(context.category) == "qt.modeltest")
-                    s_failures << message;
-            });
-    }
-    ~ModelChecked() { qInstallMessageHandler(m_previous); }
-    ModelChecked(const ModelChecked&) = delete;
-    ModelChecked& operator=(const ModelChecked&) = delete;
-    static QStringList Failures() { return s_failures; }
-
-private:
-    QAbstractItemModelTester m_tester;
-    QtMessageHandler m_previous = nullptr;
-    static inline QStringList s_failures;
-};
+using korvel::testing::ModelChecked;
 
 // A root with the children C1..Cn, each with one grandchild G1..Gn.
 TreeNodePtr RootWithChildren(TreeView& tree, int children) {

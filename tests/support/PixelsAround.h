@@ -6,6 +6,26 @@
 
 namespace korvel::testing {
 
+// A widget rendered at a device pixel ratio over magenta, so that anything
+// it leaves undrawn shows.
+inline QImage RenderedAt(QWidget& widget, qreal ratio) {
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// The pixels that differ between two images; every pixel when their sizes do.
+inline int DifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++different;
+    return different;
+}
+
 // How a control looks around itself in its parent: the parent's pixels over
 // the control and a band of `band` pixels around it.
 inline QImage GrabAround(const QWidget& control, int band = 3) {

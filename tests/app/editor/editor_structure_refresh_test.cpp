@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 
 #include "DrawnTree.h"
+#include "ModelChecked.h"
 
 #include "app/core/Inclusion.h"
 #include "app/core/Numbering.h"
@@ -876,7 +877,9 @@ TEST_F(EditorRefreshTest, SelectFormatShowsEachLabelAsCountedAloneAndWalksTheRow
             EXPECT_EQ(moves, walked) << where;
             EXPECT_EQ(grid().Row(), at.row) << where;
             EXPECT_EQ(grid().Col(), at.col) << where;
-            if (rewrote) EXPECT_GT(treePaints, 0) << where;
+            if (rewrote) {
+                EXPECT_GT(treePaints, 0) << where;
+            }
         }
         QObject::disconnect(watch);
         treeViewport->removeEventFilter(&counter);
@@ -1159,30 +1162,7 @@ QStringList builtOrder(frmMain& editor) {
     return lines;
 }
 
-// The model checker's warnings while it watches the tree's rows.
-class TreeModelChecked {
-public:
-    explicit TreeModelChecked(TreeView& tree)
-        : m_tester(tree.Widget()->model(),
-                   QAbstractItemModelTester::FailureReportingMode::Warning) {
-        s_failures.clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                if (type == QtWarningMsg && context.category &&
-                    QByteArray(context.category) == "qt.modeltest")
-                    s_failures << message;
-            });
-    }
-    ~TreeModelChecked() { qInstallMessageHandler(m_previous); }
-    TreeModelChecked(const TreeModelChecked&) = delete;
-    TreeModelChecked& operator=(const TreeModelChecked&) = delete;
-    static QStringList failures() { return s_failures; }
-
-private:
-    QAbstractItemModelTester m_tester;
-    QtMessageHandler m_previous = nullptr;
-    static inline QStringList s_failures;
-};
+using korvel::testing::ModelChecked;
 
 } // namespace
 
@@ -1258,9 +1238,9 @@ TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNo
             };
             std::vector<QMetaObject::Connection> listening = listen();
             {
-                TreeModelChecked checked(*editor->tvTreeView());
+                ModelChecked checked(*editor->tvTreeView());
                 editor->ToggleInclusion(id);
-                EXPECT_EQ(TreeModelChecked::failures(), QStringList()) << where;
+                EXPECT_EQ(ModelChecked::Failures(), QStringList()) << where;
             }
             QApplication::processEvents();
             for (const auto& connection : listening)
