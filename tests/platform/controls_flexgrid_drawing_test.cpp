@@ -27,11 +27,8 @@ const char* const kTexts[] = {
     "[addressable] [conventional]",
 };
 
-QImage Rendered(QWidget& viewport, qreal ratio) {
-    return korvel::testing::RenderedAt(viewport, ratio);
-}
-
 using korvel::testing::DifferentPixels;
+using korvel::testing::RenderedAt;
 
 // The grid keeps the laid-out text of the cells it drew; a cell drawn again
 // from what was kept looks exactly as the painter drew it the first time,
@@ -83,16 +80,16 @@ TEST(ControlsFlexGridDrawing, KeptCellTextsLookAsThePainterDrewThemPixelForPixel
         grid.resize(2200, 760);
         grid.show();
         QWidget& viewport = *grid.viewport();
-        const QImage drawn = Rendered(viewport, c.ratio);
-        const QImage again = Rendered(viewport, c.ratio);
+        const QImage drawn = RenderedAt(viewport, c.ratio);
+        const QImage again = RenderedAt(viewport, c.ratio);
         EXPECT_EQ(DifferentPixels(again, drawn), 0);
         // Scrolled on and back: the cells come back from what was kept.
         grid.setTopRow(4);
-        const QImage scrolled = Rendered(viewport, c.ratio);
+        const QImage scrolled = RenderedAt(viewport, c.ratio);
         grid.setTopRow(1);
-        EXPECT_EQ(DifferentPixels(Rendered(viewport, c.ratio), drawn), 0);
+        EXPECT_EQ(DifferentPixels(RenderedAt(viewport, c.ratio), drawn), 0);
         grid.setTopRow(4);
-        EXPECT_EQ(DifferentPixels(Rendered(viewport, c.ratio), scrolled), 0);
+        EXPECT_EQ(DifferentPixels(RenderedAt(viewport, c.ratio), scrolled), 0);
     }
 }
 

@@ -81,12 +81,8 @@ struct Outline {
     }
 };
 
-// The tree's rows as drawn at the device pixel ratio.
-QImage Rendered(QTreeView& view, qreal ratio) {
-    return korvel::testing::RenderedAt(view, ratio);
-}
-
 using korvel::testing::DifferentPixels;
+using korvel::testing::RenderedAt;
 
 // The tree keeps the laid-out text of the rows it drew; its rows must look
 // exactly as the style's own item drawing draws them, the first time a row
@@ -114,11 +110,11 @@ TEST(ControlsTreeViewDrawing, RowsLookAsTheStyleDrawsThemPixelForPixel) {
             ASSERT_TRUE(view.hasFocus());
         }
         QAbstractItemDelegate* own = view.itemDelegate();
-        const QImage first = Rendered(view, c.ratio);
-        const QImage again = Rendered(view, c.ratio);
+        const QImage first = RenderedAt(view, c.ratio);
+        const QImage again = RenderedAt(view, c.ratio);
         QStyledItemDelegate styles;
         view.setItemDelegate(&styles);
-        const QImage expected = Rendered(view, c.ratio);
+        const QImage expected = RenderedAt(view, c.ratio);
         view.setItemDelegate(own);
         EXPECT_EQ(DifferentPixels(first, expected), 0);
         EXPECT_EQ(DifferentPixels(again, expected), 0);
@@ -131,9 +127,9 @@ TEST(ControlsTreeViewDrawing, RowsLookAsTheStyleDrawsThemPixelForPixel) {
         outline.tree->setSelectedItem(outline.tree->Nodes().Item("LONG"));
         outline.folded->setExpanded(true);
         QApplication::processEvents();
-        const QImage moved = Rendered(view, c.ratio);
+        const QImage moved = RenderedAt(view, c.ratio);
         view.setItemDelegate(&styles);
-        const QImage movedExpected = Rendered(view, c.ratio);
+        const QImage movedExpected = RenderedAt(view, c.ratio);
         view.setItemDelegate(own);
         EXPECT_EQ(DifferentPixels(moved, movedExpected), 0);
     }
