@@ -290,9 +290,9 @@ QString fnGetParagraphNumber(const Paragraph& p) {
     QStringView pattern(own.numberFormat());
     PatternPieces local;
     const PatternPieces* pieces = &local;
-    LevelLabels* known =
-        t_cache && level >= 1 && level <= 9 ? &t_cache->levels[static_cast<std::size_t>(level)]
-                                            : nullptr;
+    LevelLabels* known = t_cache && level >= 1 && level <= 9
+                             ? &t_cache->levels[static_cast<std::size_t>(level)]
+                             : nullptr;
     if (known && known->format == &own) {
         if (!known->pieces) {
             known->pattern = own.numberFormat();

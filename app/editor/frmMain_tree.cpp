@@ -73,8 +73,8 @@ QString paragraphIdOf(long number) {
     char16_t* end = digits + std::size(digits);
     char16_t* at = end;
     // Written from the last digit; a negative number keeps its sign.
-    unsigned long rest = number < 0 ? 0UL - static_cast<unsigned long>(number)
-                                    : static_cast<unsigned long>(number);
+    unsigned long rest =
+        number < 0 ? 0UL - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
     do {
         *--at = static_cast<char16_t>(u'0' + rest % 10);
         rest /= 10;
@@ -644,7 +644,8 @@ void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
 }
 
 int frmMain::RefreshParagraphNumbers(const QString& parentID, const QString& fromChildID) {
-    return RefreshParagraphNumbers(std::vector<std::pair<QString, QString>>{{parentID, fromChildID}});
+    return RefreshParagraphNumbers(
+        std::vector<std::pair<QString, QString>>{{parentID, fromChildID}});
 }
 
 int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QString>>& places) {
@@ -711,8 +712,7 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
         // A place whose first row lies among the rows just renumbered, under
         // the parent they were renumbered for or one below it, has all its
         // rows among them: the rows under a paragraph follow each other.
-        if (first >= done && first < end &&
-            (parentID == doneFor || isUnder(parent.get(), doneFor)))
+        if (first >= done && first < end && (parentID == doneFor || isUnder(parent.get(), doneFor)))
             continue;
         const auto isUnderParent = [&](long number) {
             const QString id = QStringLiteral("P") + QString::number(number);

@@ -61,7 +61,6 @@ Qt::Alignment QtAlignment(int alignment, const QString& text) {
 
 } // namespace
 
-
 // A cell's text as the painter draws it in a rectangle with alignment and
 // wrapping flags, kept laid out (shaped) so that drawing it again does not
 // lay it out again.
@@ -133,8 +132,7 @@ private:
             const qreal leading = QFontMetricsF(font).leading();
             height = -leading;
             layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid();
-                 line = layout.createLine()) {
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(lineWidth);
                 height += leading;
                 height = std::ceil(height);
@@ -200,7 +198,8 @@ private:
     QCache<Key, Laid> m_laid{256};
 };
 
-FlexGrid::FlexGrid(QWidget* parent) : QAbstractScrollArea(parent), m_texts(std::make_unique<TextLayouts>()) {
+FlexGrid::FlexGrid(QWidget* parent)
+    : QAbstractScrollArea(parent), m_texts(std::make_unique<TextLayouts>()) {
     m_rows.resize(2);
     m_cols.resize(2);
     for (auto& row : m_rows)

@@ -129,7 +129,6 @@ private:
     TreeView& m_owner;
 };
 
-
 namespace {
 
 // Draws each row as the style's item delegate does, with one difference: the
@@ -176,8 +175,9 @@ public:
             opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
             group = QPalette::Inactive;
-        painter->setPen(opt.palette.color(
-            group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected
+                                                     ? QPalette::HighlightedText
+                                                     : QPalette::Text));
         shaped->layout.draw(painter, opt.rect.topLeft() + shaped->offset);
         painter->restore();
     }
@@ -225,8 +225,8 @@ private:
 
     const Shaped* FastShape(const QStyleOptionViewItem& opt, const QStyle* style) const {
         if (opt.text.isEmpty() || !(opt.features & QStyleOptionViewItem::HasDisplay) ||
-            (opt.features & (QStyleOptionViewItem::WrapText |
-                             QStyleOptionViewItem::HasCheckIndicator)) ||
+            (opt.features &
+             (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator)) ||
             (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
             style->inherits("QStyleSheetStyle"))
             return nullptr;
@@ -236,8 +236,10 @@ private:
                 opt.decorationSize,
                 static_cast<int>(opt.features),
                 static_cast<int>(opt.state),
-                static_cast<int>(opt.displayAlignment) << 16 | static_cast<int>(opt.decorationAlignment),
-                static_cast<int>(opt.decorationPosition) << 8 | static_cast<int>(opt.direction) << 4 |
+                static_cast<int>(opt.displayAlignment) << 16 |
+                    static_cast<int>(opt.decorationAlignment),
+                static_cast<int>(opt.decorationPosition) << 8 |
+                    static_cast<int>(opt.direction) << 4 |
                     static_cast<int>(opt.textElideMode) << 1 | (opt.showDecorationSelected ? 1 : 0),
                 style};
         if (const Shaped* kept = m_shaped.object(key)) return kept->fast ? kept : nullptr;
@@ -287,10 +289,10 @@ private:
         const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                                  whole.boundingRect().size().toSize(), area);
         if (line.height() + placed.top() <= area.top()) return;
-        const QString shown = line.naturalTextWidth() > area.width()
-                                  ? QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode,
-                                                                      area.width())
-                                  : opt.text;
+        const QString shown =
+            line.naturalTextWidth() > area.width()
+                ? QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, area.width())
+                : opt.text;
         // Kept shaped after the layout: a layout otherwise lets its glyphs go
         // and shapes the text again when drawn.
         shaped.layout.setCacheEnabled(true);

@@ -44,10 +44,10 @@ std::vector<TestParagraph> randomOutline(unsigned seed) {
         if (r == 4 && last <= 7)
             level = last + 2;
         else if (r >= 5 || last == 9)
-            level = chain.size() < 3 || r == 5 ? last
-                                               : chain[static_cast<std::size_t>(roll(
-                                                     static_cast<int>(chain.size()) - 2))] +
-                                                     1;
+            level =
+                chain.size() < 3 || r == 5
+                    ? last
+                    : chain[static_cast<std::size_t>(roll(static_cast<int>(chain.size()) - 2))] + 1;
         // Staying beside the top's sentinel means the first level.
         level = std::max(level, 1);
         while (chain.back() >= level)

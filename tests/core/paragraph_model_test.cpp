@@ -342,19 +342,27 @@ TEST_F(ParagraphModelTest, TheModelReadsAsBuiltUntilDocumentAndModelPart) {
         {"an empty body", {}, nullptr, true},
         {"a level with blanks, read the build's way",
          {1, 2, 2},
-         [&](Paragraph&) { element("P3").setAttribute(QStringLiteral("Level"), QStringLiteral(" 2 ")); },
+         [&](Paragraph&) {
+             element("P3").setAttribute(QStringLiteral("Level"), QStringLiteral(" 2 "));
+         },
          true},
         {"a level the build cannot read stops it with an error",
          {1, 2, 2},
-         [&](Paragraph&) { element("P2").setAttribute(QStringLiteral("Level"), QStringLiteral("x")); },
+         [&](Paragraph&) {
+             element("P2").setAttribute(QStringLiteral("Level"), QStringLiteral("x"));
+         },
          true},
         {"a level that moves a paragraph under another",
          {1, 2, 2},
-         [&](Paragraph&) { element("P3").setAttribute(QStringLiteral("Level"), QStringLiteral("3")); },
+         [&](Paragraph&) {
+             element("P3").setAttribute(QStringLiteral("Level"), QStringLiteral("3"));
+         },
          false},
         {"a level that moves a paragraph up a level",
          {1, 2, 3, 1},
-         [&](Paragraph&) { element("P4").setAttribute(QStringLiteral("Level"), QStringLiteral("2")); },
+         [&](Paragraph&) {
+             element("P4").setAttribute(QStringLiteral("Level"), QStringLiteral("2"));
+         },
          false},
         {"an element the model lacks",
          {1, 2},
@@ -375,7 +383,9 @@ TEST_F(ParagraphModelTest, TheModelReadsAsBuiltUntilDocumentAndModelPart) {
          false},
         {"a child whose parent says otherwise",
          {1, 2, 1},
-         [](Paragraph&) { colParagraphs().Item(QStringLiteral("P2"))->setParentID(QStringLiteral("P3")); },
+         [](Paragraph&) {
+             colParagraphs().Item(QStringLiteral("P2"))->setParentID(QStringLiteral("P3"));
+         },
          false},
         {"a child key with no paragraph",
          {1, 2},

@@ -54,10 +54,10 @@ struct Outline {
         TreeNodePtr parent = root;
         for (int i = 1; i <= 24; ++i) {
             const int level = i % 5;
-            TreeNodePtr node =
-                nodes.Add(level == 0 ? root : parent, TreeNodes::Child, QStringLiteral("P%1").arg(i),
-                          QStringLiteral("1.%1.%2  Paragraph %1 shall be installed").arg(i).arg(level),
-                          i % 7 == 3 ? 0 : 2 + i % 2);
+            TreeNodePtr node = nodes.Add(
+                level == 0 ? root : parent, TreeNodes::Child, QStringLiteral("P%1").arg(i),
+                QStringLiteral("1.%1.%2  Paragraph %1 shall be installed").arg(i).arg(level),
+                i % 7 == 3 ? 0 : 2 + i % 2);
             if (i % 4 == 1) node->setForeColor(0x0000FF);
             if (i % 6 == 2) node->setForeColor(0x808080);
             if (i % 9 == 4) node->setBold(true);
@@ -95,9 +95,12 @@ TEST(ControlsTreeViewDrawing, RowsLookAsTheStyleDrawsThemPixelForPixel) {
         qreal ratio;
     };
     const Case cases[] = {
-        {"wide", 420, false, 1},        {"wide focused", 420, true, 1},
-        {"narrow, cut off", 180, false, 1}, {"narrow focused", 180, true, 1},
-        {"wide at 2x", 420, false, 2},  {"narrow focused at 2x", 180, true, 2},
+        {"wide", 420, false, 1},
+        {"wide focused", 420, true, 1},
+        {"narrow, cut off", 180, false, 1},
+        {"narrow focused", 180, true, 1},
+        {"wide at 2x", 420, false, 2},
+        {"narrow focused at 2x", 180, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

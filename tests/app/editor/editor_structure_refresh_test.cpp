@@ -831,8 +831,9 @@ TEST_F(EditorRefreshTest, SelectFormatShowsEachLabelAsCountedAloneAndWalksTheRow
     for (const unsigned seed : {kSeeds[1], kSeeds[4]}) {
         openSettled(randomDocument(seed, kParagraphs));
         const QMetaObject::Connection watch =
-            QObject::connect(&grid(), &FlexGrid::LeaveCell, editor,
-                             [this, &moves] { moves.push_back({grid().Row(), grid().Col()}); });
+            QObject::connect(&grid(), &FlexGrid::LeaveCell, editor, [this, &moves] {
+                moves.push_back({grid().Row(), grid().Col()});
+            });
         QWidget* treeViewport = editor->tvTreeView()->Widget()->viewport();
         treeViewport->installEventFilter(&counter);
         // The current cell starts on a text, as after a click.
@@ -858,7 +859,8 @@ TEST_F(EditorRefreshTest, SelectFormatShowsEachLabelAsCountedAloneAndWalksTheRow
                 const TreeNodePtr node = p->tvNode();
                 ASSERT_TRUE(node) << "P" << number;
                 EXPECT_EQ(node->Tag(), label) << "P" << number << " " << where;
-                EXPECT_EQ(node->Text(), label + QStringLiteral("  ") + frmMain::ShortText(p->Text()))
+                EXPECT_EQ(node->Text(),
+                          label + QStringLiteral("  ") + frmMain::ShortText(p->Text()))
                     << "P" << number << " " << where;
                 // The label stands behind blanks only, at most five a level.
                 const QString cell = grid().TextMatrix(r, 1);
