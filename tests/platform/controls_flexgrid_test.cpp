@@ -368,6 +368,13 @@ TEST(ControlsFlexGrid, RedrawOffHoldsBackRepaintsUntilOn) {
     EXPECT_GT(grid->verticalScrollBar()->maximum(), 150);
 }
 
+// The colour at a point given in the widget's own pixels, on a grab taken
+// at any device pixel ratio.
+QColor ColorAt(const QImage& image, int x, int y) {
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(qRound(x * ratio), qRound(y * ratio));
+}
+
 TEST(ControlsFlexGrid, MergedRowShowsEqualNeighboursAsOneCell) {
     auto grid = MakeGrid(3, 4);
     grid->setGridColor(0x000000);
@@ -391,13 +398,13 @@ TEST(ControlsFlexGrid, MergedRowShowsEqualNeighboursAsOneCell) {
     const int plainY = CellCentre(*grid, 2, 0).y();
     // In the merged row the band is drawn with the first cell's colour across
     // the merged columns, without grid lines between them.
-    EXPECT_EQ(image.pixelColor(lineX, mergedY), QColor(0, 255, 0));
-    EXPECT_EQ(image.pixelColor(lineX + 1 + Twips::ToPixelsX(1000) / 2, mergedY), QColor(0, 255, 0));
+    EXPECT_EQ(ColorAt(image, lineX, mergedY), QColor(0, 255, 0));
+    EXPECT_EQ(ColorAt(image, lineX + 1 + Twips::ToPixelsX(1000) / 2, mergedY), QColor(0, 255, 0));
     // The band ends where the texts differ.
-    EXPECT_EQ(image.pixelColor(3 * Twips::ToPixelsX(1000) - 1, mergedY), QColor(0, 0, 0));
+    EXPECT_EQ(ColorAt(image, 3 * Twips::ToPixelsX(1000) - 1, mergedY), QColor(0, 0, 0));
     // The same texts in a row without MergeRow stay separate cells.
-    EXPECT_EQ(image.pixelColor(lineX, plainY), QColor(0, 0, 0));
-    EXPECT_NE(image.pixelColor(lineX + 1 + Twips::ToPixelsX(1000) / 2, plainY), QColor(0, 255, 0));
+    EXPECT_EQ(ColorAt(image, lineX, plainY), QColor(0, 0, 0));
+    EXPECT_NE(ColorAt(image, lineX + 1 + Twips::ToPixelsX(1000) / 2, plainY), QColor(0, 255, 0));
 }
 
 TEST(ControlsFlexGrid, ShapeChangesKeepTheCurrentCellValid) {
@@ -433,10 +440,10 @@ TEST(ControlsFlexGrid, PicturesAndTextsSitWhereTheirAlignmentSays) {
     grid->setCol(1);
     const QImage image = grid->viewport()->grab().toImage();
     // Row 1 starts at y = 20; its cell is 99 pixels wide inside the grid lines.
-    EXPECT_EQ(image.pixelColor(49, 21), QColor(Qt::red));
-    EXPECT_NE(image.pixelColor(5, 21), QColor(Qt::red));
-    EXPECT_EQ(image.pixelColor(2, 10), QColor(Qt::blue));
-    EXPECT_NE(image.pixelColor(50, 10), QColor(Qt::blue));
+    EXPECT_EQ(ColorAt(image, 49, 21), QColor(Qt::red));
+    EXPECT_NE(ColorAt(image, 5, 21), QColor(Qt::red));
+    EXPECT_EQ(ColorAt(image, 2, 10), QColor(Qt::blue));
+    EXPECT_NE(ColorAt(image, 50, 10), QColor(Qt::blue));
 }
 
 TEST(ControlsFlexGrid, KeyboardMovesTheCurrentCellIntoView) {
