@@ -559,6 +559,17 @@ bool streamingWouldLoad(DocumentData& d, const QByteArray& bytes, const QString&
         // A parse that stopped early leaves elements open to the validator.
         while (ctxt->vctxt.vstateNr > 0)
             xmlValidatePopElement(&ctxt->vctxt, parsed, nullptr, nullptr);
+        // It may also leave elements built inside a light one hanging from
+        // that one's shell, outside the document: they go with the shell.
+        for (const std::unique_ptr<LightElement>& slot : state.storage) {
+            if (!slot || !slot->node.children) continue;
+            xmlNodePtr built = slot->node.children;
+            slot->node.children = nullptr;
+            slot->node.last = nullptr;
+            for (xmlNodePtr n = built; n; n = n->next)
+                n->parent = nullptr;
+            xmlFreeNodeList(built);
+        }
         // The validator's stack is its user's to free, as the text reader does.
         xmlFree(ctxt->vctxt.vstateTab);
         ctxt->vctxt.vstateTab = nullptr;

@@ -364,6 +364,10 @@ TEST_F(XmlTest, TheCheckOfSavedBytesRefusesWhatTheLoadRefuses) {
          true},
         {"good, no type", "<Doc><Para><Text/></Para></Doc>", true},
         {"unclosed element", doc(external, "<Para ID=\"X\" Level=\"1\"><Text>open</Para>"), false},
+        // Built inside a light one (a namespace is never light), then cut off.
+        {"a namespaced element left open in text",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><Text>ab<B xmlns:k=\"urn:k\">cd</Text></Para>"),
+         false},
         {"ends early", doc(external, "").left(5000), false},
         {"undeclared element", doc(external, "<Para ID=\"X\" Level=\"1\"><Bad/></Para>"), false},
         {"children in the wrong order",
