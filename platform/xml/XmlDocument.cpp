@@ -422,6 +422,16 @@ void streamStartElement(void* ctx, const xmlChar* localname, const xmlChar* pref
                         int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     StreamState& state = streamState(ctxt);
+    // An element the type declaration does not declare (an attribute list
+    // alone declares none): the load's own parse gives the verdict and its
+    // words.
+    const auto declaredIn = [&](xmlDtdPtr dtd) {
+        const xmlElementPtr e = dtd ? xmlGetDtdQElementDesc(dtd, localname, prefix) : nullptr;
+        return e && e->etype != XML_ELEMENT_TYPE_UNDEFINED;
+    };
+    if (streamValidates(ctxt) && !declaredIn(ctxt->myDoc->intSubset) &&
+        !declaredIn(ctxt->myDoc->extSubset))
+        state.needsTree = true;
     if (startLightElement(ctxt, state, localname, prefix, nbNamespaces,
                           attributeCount(ctxt, nbAttributes, nbDefaulted), attributes))
         return;
