@@ -19,6 +19,9 @@ namespace {
 
 const QString kRootID = QStringLiteral("P0");
 
+// Defined with the check that the model reads as built.
+void setKnownAsBuilt(const _xmlNode* first, const _xmlNode* stop);
+
 RemoveParagraphCallback& removeCallback() {
     static RemoveParagraphCallback callback;
     return callback;
@@ -160,10 +163,12 @@ std::shared_ptr<Paragraph> Paragraph::Parent() const {
 }
 
 void Paragraph::AddChild(const QString& childID) {
+    fnForgetModelAsBuilt();
     m_children.Add(childID, {});
 }
 
 void Paragraph::AddAfter(const QString& newID, const QString& existingID) {
+    fnForgetModelAsBuilt();
     if (!m_children.Exists(existingID) || m_children.Exists(newID)) {
         MsgBox(QStringLiteral("Unable to add new paragraph"), vbOKOnly);
         return;
@@ -172,20 +177,45 @@ void Paragraph::AddAfter(const QString& newID, const QString& existingID) {
 }
 
 void Paragraph::InsertSibling(const QString& newID) {
+    fnForgetModelAsBuilt();
     Parent()->AddAfter(newID, m_id);
 }
 
 void Paragraph::InsertChild(const QString& newID) {
+    fnForgetModelAsBuilt();
     m_children.AddFirst(newID, {});
 }
 
 void Paragraph::RemoveChild(const QString& childID) {
+    fnForgetModelAsBuilt();
     m_children.Remove(childID);
 }
 
 void Paragraph::AddChildren(xml::Node& element) {
-    if (element.isNull()) return;
+    fnForgetModelAsBuilt();
     auto& paragraphs = colParagraphs();
+    // A build from the root into an empty model that completes reads as
+    // built: it placed every element up to where it stopped, each under the
+    // receiver the walk finds, in the walk's order (the walk reads the levels
+    // and IDs the build read, and the build fails on every element the walk
+    // calls unreadable).
+    const std::shared_ptr<Paragraph>* mapped = paragraphs.Find(kRootID);
+    bool fromEmpty = m_id == kRootID && mapped && mapped->get() == this &&
+                     paragraphs.Count() == 1 && m_children.isEmpty();
+    try {
+        // The walk takes the root's level as 0.
+        fromEmpty = fromEmpty && fnParagraphLevelValue(m_level) == 0;
+    } catch (const Error&) {
+        fromEmpty = false;
+    }
+    const _xmlNode* start = element.isNull() ? nullptr : element.raw();
+    const auto completed = [&](const _xmlNode* stop) {
+        if (fromEmpty) setKnownAsBuilt(start, stop);
+    };
+    if (element.isNull()) {
+        completed(nullptr);
+        return;
+    }
 
     // The open ancestors, from the root down to the paragraph that receives the
     // current run: the build walks the flat list once and climbs this list, so
@@ -231,7 +261,10 @@ void Paragraph::AddChildren(xml::Node& element) {
         receiver->AddChild(p->ID());
 
         current = current.nextSibling();
-        if (current.isNull()) return;
+        if (current.isNull()) {
+            completed(nullptr);
+            return;
+        }
         if (current.nodeType() != xml::NODE_ELEMENT)
             raiseTypeMismatch(QStringLiteral("AddChildren"));
         const long nextLevel = ValuePool::levelOf(pool.shared(current.attributeBytes("Level")));
@@ -246,7 +279,10 @@ void Paragraph::AddChildren(xml::Node& element) {
             std::size_t at = open.size() >= 2 ? open.size() - 2 : 0;
             while (levelAt(at) != nextLevel - 1 && !isRoot(open[at]) && at > 0)
                 --at;
-            if (levelAt(at) != nextLevel - 1) return;
+            if (levelAt(at) != nextLevel - 1) {
+                completed(current.raw());
+                return;
+            }
             open.resize(at + 1);
             openLevels.resize(at + 1);
         }
@@ -271,77 +307,432 @@ bool keyIsBytes(const QString& key, const QByteArray& bytes) {
     return true;
 }
 
+using ChildAt = decltype(std::declval<const ParagraphChildren&>().begin());
+
+// The build's walk (AddChildren), comparing instead of building, one element
+// at a time: the receivers of the open runs with their levels, and for each
+// receiver the next of its children the walk must meet; the paragraph placed
+// last with its level; how many were placed. It reads the elements' bytes
+// where they lie and looks each paragraph up once.
+class AsBuiltWalk {
+public:
+    struct Open {
+        const Paragraph* paragraph;
+        long level;
+        ChildAt next;
+        bool consumed() const { return next == paragraph->Children().end(); }
+    };
+    enum class Step {
+        Placed,     // the element is the paragraph the model has there
+        Parts,      // model and body part here
+        Stops,      // the build stops before this element
+        Unreadable, // the build fails here with an error
+    };
+
+    explicit AsBuiltWalk(ParagraphCollection& paragraphs) : m_paragraphs(paragraphs) {}
+
+    void openRoot(const Paragraph* root) { open.push_back({root, 0, root->Children().begin()}); }
+
+    // A Level of plain digits is the number they give, as the build's
+    // reading of it; any other goes the build's own way. One that is no
+    // number raises the build's error.
+    long levelOf(const QByteArray& bytes) {
+        if (const std::optional<long> digits = PlainDigits(bytes, 9)) return *digits;
+        return ValuePool::levelOf(m_pool.shared(bytes));
+    }
+
+    // Exceptions pass to the caller: the build fails on the same element.
+    Step step(const _xmlNode* current) {
+        if (current->type != XML_ELEMENT_NODE) return Step::Unreadable;
+        // An element without either is one the build stops at with an error.
+        const std::optional<QByteArray> levelBytes = xml::attributeBytesOf(current, "Level");
+        if (!levelBytes) return Step::Unreadable;
+        const long level = levelOf(*levelBytes);
+        if (previous && level > previousLevel) {
+            open.push_back({previous, previousLevel, previous->Children().begin()});
+        } else if (previous && level < previousLevel) {
+            std::size_t at = open.size() >= 2 ? open.size() - 2 : 0;
+            while (open[at].level != level - 1 && at > 0)
+                --at;
+            if (open[at].level != level - 1) return Step::Stops;
+            for (std::size_t i = at + 1; i < open.size(); ++i)
+                if (!open[i].consumed()) return Step::Parts;
+            open.resize(at + 1);
+        }
+        const std::optional<QByteArray> id = xml::attributeBytesOf(current, "ID");
+        if (!id) return Step::Unreadable;
+        Open& receiver = open.back();
+        if (receiver.consumed() || !keyIsBytes(receiver.next->first, *id)) return Step::Parts;
+        const std::shared_ptr<Paragraph>* p = m_paragraphs.Find(receiver.next->first);
+        ++receiver.next;
+        if (!p) return Step::Parts;
+        if ((*p)->parentID() != receiver.paragraph->ID()) return Step::Parts;
+        ++built;
+        previous = p->get();
+        previousLevel = level;
+        return Step::Placed;
+    }
+
+    bool allConsumed() const {
+        return std::all_of(open.begin(), open.end(), [](const Open& o) { return o.consumed(); });
+    }
+
+    std::vector<Open> open;
+    const Paragraph* previous = nullptr;
+    long previousLevel = 0;
+    long built = 0;
+
+private:
+    ParagraphCollection& m_paragraphs;
+    ValuePool m_pool;
+};
+
+// What is known between edits: that the full walk over the run from first
+// gave yes by reaching the end of the body, or the element stop the build
+// stops at, with every receiver consumed and every paragraph placed; for the
+// document doc and the model of root with count paragraphs.
+struct KnownAsBuilt {
+    bool known = false;
+    const void* doc = nullptr;
+    const Paragraph* root = nullptr;
+    long count = 0;
+    const _xmlNode* first = nullptr;
+    const _xmlNode* stop = nullptr;
+};
+
+KnownAsBuilt& knownAsBuilt() {
+    static KnownAsBuilt known;
+    return known;
+}
+
+// The add or delete noted last, while nothing else changed the model since.
+struct PendingEdit {
+    enum class Kind { None, Removed, Added } kind = Kind::None;
+    ModelEditNote note;
+    const _xmlNode* added = nullptr;
+    QString addedID;
+};
+
+PendingEdit& pendingEdit() {
+    static PendingEdit edit;
+    return edit;
+}
+
+const void* currentDoc() {
+    if (xmlDoc.isNull()) return nullptr;
+    const xml::Node root = xmlDoc.documentElement();
+    return root.isNull() ? nullptr : root.raw()->doc;
+}
+
+const Paragraph* mapRoot() {
+    const std::shared_ptr<Paragraph>* root = colParagraphs().Find(kRootID);
+    return root ? root->get() : nullptr;
+}
+
+void setKnownAsBuilt(const _xmlNode* first, const _xmlNode* stop) {
+    const void* doc = currentDoc();
+    const Paragraph* root = mapRoot();
+    if (!doc || !root || (first && first->doc != doc)) {
+        knownAsBuilt() = {};
+        return;
+    }
+    knownAsBuilt() = {true, doc, root, colParagraphs().Count(), first, stop};
+}
+
+// The known state when it still is that of this document and model.
+const KnownAsBuilt* knownNow() {
+    const KnownAsBuilt& known = knownAsBuilt();
+    if (!known.known || known.doc != currentDoc() || known.root != mapRoot() ||
+        known.count != colParagraphs().Count())
+        return nullptr;
+    return &known;
+}
+
+const _xmlNode* elementOfID(const QString& id) {
+    return xmlDoc.nodeFromID(id).raw();
+}
+
+bool isParagraphElement(const _xmlNode* node) {
+    return node && node->type == XML_ELEMENT_NODE &&
+           xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>("Paragraph"));
+}
+
+// The paragraph the last walk placed at element, a Paragraph element of the
+// body, or null. The ID index gives the first element in document order
+// with an ID. The walk placed each model paragraph once, at an element with
+// its ID, and every element from first up to where it ended: so an element
+// placed there is the first with its ID from first on, and the elements
+// before first are no Paragraph elements. A Paragraph element that is the
+// first with the ID of a model paragraph is therefore the one the walk
+// placed it at.
+const Paragraph* placedAt(const _xmlNode* element) {
+    if (!isParagraphElement(element)) return nullptr;
+    const std::optional<QByteArray> id = xml::attributeBytesOf(element, "ID");
+    if (!id) return nullptr;
+    const QString key = QString::fromUtf8(*id);
+    const std::shared_ptr<Paragraph>* p = colParagraphs().Find(key);
+    if (!p || elementOfID(key) != element) return nullptr;
+    return p->get();
+}
+
+// The walk's state right after it placed paragraph at element, as the model
+// gives it: the receivers are its ancestors from the root down, each with the
+// level of its own element and, as next, the child after the one on the way
+// down; the paragraph itself is the one placed last. False when the model
+// does not give it.
+bool resumeAfter(AsBuiltWalk& walk, const Paragraph* root, const Paragraph* placed,
+                 const _xmlNode* element) {
+    auto& paragraphs = colParagraphs();
+    std::vector<const Paragraph*> chain{placed};
+    while (chain.back() != root) {
+        if (static_cast<long>(chain.size()) > paragraphs.Count()) return false;
+        const std::shared_ptr<Paragraph>* parent = paragraphs.Find(chain.back()->parentID());
+        if (!parent) return false;
+        chain.push_back(parent->get());
+    }
+    if (chain.size() < 2) return false;
+    for (std::size_t i = chain.size() - 1; i >= 1; --i) {
+        const Paragraph* receiver = chain[i];
+        long level = 0;
+        if (receiver != root) {
+            const _xmlNode* own = elementOfID(receiver->ID());
+            if (!isParagraphElement(own)) return false;
+            const std::optional<QByteArray> bytes = xml::attributeBytesOf(own, "Level");
+            if (!bytes) return false;
+            level = walk.levelOf(*bytes);
+        }
+        const ChildAt at = receiver->Children().position(chain[i - 1]->ID());
+        if (at == receiver->Children().end()) return false;
+        walk.open.push_back({receiver, level, std::next(at)});
+    }
+    const std::optional<QByteArray> bytes = xml::attributeBytesOf(element, "Level");
+    if (!bytes) return false;
+    walk.previous = placed;
+    walk.previousLevel = walk.levelOf(*bytes);
+    walk.built = 0;
+    return true;
+}
+
+// The full walk's answer after one add or delete, read around the changed
+// place; none when the walk's state there cannot be read from the model.
+//
+// The full walk is a function of the body's elements and the model, and its
+// state after it placed an element is fixed by the paragraph it placed (see
+// resumeAfter): each receiver is the parent of the one above it, and its
+// next child is the one after that, since a receiver takes no child while
+// another stands above it. Before the change the walk gave yes, ending at the
+// element stop (or the end), with every element before it placed.
+//
+// A delete takes the subtree of one paragraph D from the model and, as the
+// walk placed it, the run of its elements from the body. Every element before
+// the run is placed as before: no receiver met there held D (it is met after),
+// and no receiver that closed there held it. So the walk after the element
+// before the run is in the state the model gives there, and goes on from the
+// element after the run.
+//
+// An add puts one new paragraph N, with no children, into the children of Q
+// and its element X into the body. The elements before X are placed as before
+// when N stands after what the walk took of Q's children by then: when Q is
+// the paragraph placed right before X, or an ancestor of it with N right
+// after the child on the way down. Otherwise the full walk decides.
+//
+// From there the walk runs as the full one would. As soon as it places an
+// element E after the change that the walk before the change placed too, its
+// state is the one the model gives at E, and so is the old walk's: the same
+// ancestors, levels and paragraph; the ancestors' children after the way down
+// are the same, since D or N came before it; Q, when not an ancestor of E, is
+// closed in both. From E on both read the same elements and children, so the
+// new walk ends as the old one did: yes, with the count changed by as many
+// paragraphs as elements. When the walk ends first (the end of the body, or
+// an element it stops at), each element it read was placed: every paragraph
+// is placed exactly when it ends where the old walk ended.
+//
+// What is known is set by a full walk that said yes, by a build from the
+// root into an empty model that completed, and by this check when it says
+// yes. It is lost by every change of the model's children or parents (the
+// Paragraph calls that make them forget it: AddChild, AddAfter, InsertChild,
+// InsertSibling, RemoveChild, Remove, AddChildren, setParentID), by the
+// editor's new root (newRootParagraph), and it holds only for the document,
+// root paragraph and paragraph count it was taken with, which a replaced
+// document (xmlDoc assigned on open, reload, restore), an emptied map or a
+// paragraph put into or taken from the map alone changes. The body's
+// Paragraph elements and their Level and ID attributes are written only by
+// the editor's add (fnAddaNewParagraphNode) and Paragraph::Remove, which note
+// their change, and by the loads that build a new model.
+std::optional<bool> readsAsBuiltAround(const PendingEdit& edit, const xml::Node& firstNode) {
+    using Step = AsBuiltWalk::Step;
+    const ModelEditNote& note = edit.note;
+    auto& paragraphs = colParagraphs();
+    const Paragraph* root = mapRoot();
+    if (!note.known || !root || root != note.root || currentDoc() != note.doc) return {};
+    const _xmlNode* first = firstNode.isNull() ? nullptr : firstNode.raw();
+
+    bool atStart = false;
+    const _xmlNode* before = nullptr;
+    const _xmlNode* resume = nullptr;
+    const _xmlNode* added = nullptr;
+    if (edit.kind == PendingEdit::Kind::Removed) {
+        if (paragraphs.Count() != note.count - note.removed) return {};
+        atStart = note.atStart;
+        before = note.before;
+        resume = note.after;
+        if (first != (atStart ? note.after : note.first)) return {};
+        if (!atStart && before->next != note.after) return {};
+    } else {
+        if (paragraphs.Count() != note.count + 1 || !edit.added) return {};
+        added = edit.added;
+        atStart = added->next == note.first;
+        before = added->prev;
+        resume = added;
+        if (first != (atStart ? added : note.first)) return {};
+    }
+
+    AsBuiltWalk walk(paragraphs);
+    try {
+        if (atStart) {
+            walk.openRoot(root);
+        } else {
+            const Paragraph* placed = placedAt(before);
+            if (!placed || placed == root || !resumeAfter(walk, root, placed, before)) return {};
+            if (edit.kind == PendingEdit::Kind::Added) {
+                const std::shared_ptr<Paragraph>* newP = paragraphs.Find(edit.addedID);
+                if (!newP) return {};
+                const QString& parentID = (*newP)->parentID();
+                if (parentID != placed->ID()) {
+                    const auto receiver =
+                        std::find_if(walk.open.begin(), walk.open.end(), [&](const auto& o) {
+                            return o.paragraph->ID() == parentID;
+                        });
+                    if (receiver == walk.open.end() || receiver->consumed() ||
+                        receiver->next->first != edit.addedID)
+                        return {};
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+
+    const _xmlNode* current = resume;
+    try {
+        for (; current; current = current->next) {
+            const Step step = walk.step(current);
+            if (step == Step::Parts) return false;
+            if (step == Step::Unreadable) return true;
+            if (step == Step::Stops) break;
+            if (current != added && elementOfID(walk.previous->ID()) == current) {
+                setKnownAsBuilt(first, note.stop);
+                return true;
+            }
+        }
+    } catch (const std::exception&) {
+        return true;
+    }
+    const bool asBuilt = walk.allConsumed() && current == note.stop;
+    if (asBuilt) setKnownAsBuilt(first, current);
+    return asBuilt;
+}
+
 } // namespace
 
+void fnForgetModelAsBuilt() {
+    knownAsBuilt().known = false;
+    pendingEdit().kind = PendingEdit::Kind::None;
+}
+
 bool fnModelReadsAsBuilt(const xml::Node& first) {
+    using Step = AsBuiltWalk::Step;
     auto& paragraphs = colParagraphs();
+    knownAsBuilt().known = false;
     try {
-        // The build's walk (AddChildren), comparing instead of building: the
-        // receivers of the open runs with their levels, and for each receiver
-        // the next of its children the walk must meet. It runs after every
-        // add and delete over the whole body, so it reads the elements' bytes
-        // where they lie and looks each paragraph up once.
-        struct Open {
-            const Paragraph* paragraph;
-            long level;
-            decltype(std::declval<const ParagraphChildren&>().begin()) next;
-            bool consumed() const { return next == paragraph->Children().end(); }
-        };
-        const auto opened = [](const Paragraph* p, long level) {
-            return Open{p, level, p->Children().begin()};
-        };
-        const std::shared_ptr<Paragraph>* root = paragraphs.Find(kRootID);
+        const Paragraph* root = mapRoot();
         if (!root) return true;
-        std::vector<Open> open{opened(root->get(), 0)};
-        ValuePool pool;
-        // A Level of plain digits is the number they give, as the build's
-        // reading of it; any other goes the build's own way.
-        const auto levelOf = [&pool](const QByteArray& bytes) {
-            if (const std::optional<long> digits = PlainDigits(bytes, 9)) return *digits;
-            return ValuePool::levelOf(pool.shared(bytes));
-        };
-        long built = 0;
-        const Paragraph* previous = nullptr;
-        long previousLevel = 0;
-        for (const _xmlNode* current = first.isNull() ? nullptr : first.raw(); current;
-             current = current->next) {
-            if (current->type != XML_ELEMENT_NODE) return true;
-            // An element without either is one the build stops at with an error.
-            const std::optional<QByteArray> levelBytes = xml::attributeBytesOf(current, "Level");
-            if (!levelBytes) return true;
-            const long level = levelOf(*levelBytes);
-            if (previous && level > previousLevel) {
-                open.push_back(opened(previous, previousLevel));
-            } else if (previous && level < previousLevel) {
-                std::size_t at = open.size() >= 2 ? open.size() - 2 : 0;
-                while (open[at].level != level - 1 && at > 0)
-                    --at;
-                if (open[at].level != level - 1) break;
-                for (std::size_t i = at + 1; i < open.size(); ++i)
-                    if (!open[i].consumed()) return false;
-                open.resize(at + 1);
-            }
-            const std::optional<QByteArray> id = xml::attributeBytesOf(current, "ID");
-            if (!id) return true;
-            Open& receiver = open.back();
-            if (receiver.consumed() || !keyIsBytes(receiver.next->first, *id)) return false;
-            const std::shared_ptr<Paragraph>* p = paragraphs.Find(receiver.next->first);
-            ++receiver.next;
-            if (!p) return false;
-            if ((*p)->parentID() != receiver.paragraph->ID()) return false;
-            ++built;
-            previous = p->get();
-            previousLevel = level;
+        AsBuiltWalk walk(paragraphs);
+        walk.openRoot(root);
+        const _xmlNode* current = first.isNull() ? nullptr : first.raw();
+        for (; current; current = current->next) {
+            const Step step = walk.step(current);
+            if (step == Step::Parts) return false;
+            if (step == Step::Unreadable) return true;
+            if (step == Step::Stops) break;
         }
-        for (const Open& o : open)
-            if (!o.consumed()) return false;
-        return built == paragraphs.Count() - 1;
+        const bool asBuilt = walk.allConsumed() && walk.built == paragraphs.Count() - 1;
+        if (asBuilt) setKnownAsBuilt(first.isNull() ? nullptr : first.raw(), current);
+        return asBuilt;
     } catch (const std::exception&) {
         return true;
     }
 }
 
+ModelEditNote fnNoteBeforeAdding() {
+    ModelEditNote note;
+    if (const KnownAsBuilt* known = knownNow())
+        note = {true, known->doc, known->root, known->count, known->first, known->stop};
+    return note;
+}
+
+ModelEditNote fnNoteBeforeRemoving(const QString& id) {
+    ModelEditNote note = fnNoteBeforeAdding();
+    if (!note.known) return note;
+    note.known = false;
+    auto& paragraphs = colParagraphs();
+    const std::shared_ptr<Paragraph>* target = paragraphs.Find(id);
+    const _xmlNode* element = elementOfID(id);
+    if (id == kRootID || !target || !isParagraphElement(element)) return note;
+    // The subtree in outline order and the run of elements from the
+    // paragraph's own: Remove takes each paragraph's element by its ID, so
+    // the run is what goes when each is that one.
+    const _xmlNode* at = element;
+    long count = 0;
+    std::vector<std::pair<const Paragraph*, ChildAt>> pending;
+    const auto visit = [&](const Paragraph* p) {
+        if (!at || elementOfID(p->ID()) != at) return false;
+        ++count;
+        at = at->next;
+        pending.emplace_back(p, p->Children().begin());
+        return true;
+    };
+    if (!visit(target->get())) return note;
+    while (!pending.empty()) {
+        auto& [p, next] = pending.back();
+        if (next == p->Children().end()) {
+            pending.pop_back();
+            continue;
+        }
+        const std::shared_ptr<Paragraph>* child = paragraphs.Find(next->first);
+        ++next;
+        if (!child || !visit(child->get())) return note;
+    }
+    note.atStart = element == note.first;
+    note.before = note.atStart ? nullptr : element->prev;
+    if (!note.atStart && !note.before) return note;
+    note.after = at;
+    note.removed = count;
+    note.known = true;
+    return note;
+}
+
+void fnNoteRemoved(const ModelEditNote& note) {
+    pendingEdit() = {};
+    if (note.known) pendingEdit() = {PendingEdit::Kind::Removed, note, nullptr, {}};
+}
+
+void fnNoteAdded(const ModelEditNote& note, const xml::Node& element, const QString& newID) {
+    pendingEdit() = {};
+    if (note.known && !element.isNull())
+        pendingEdit() = {PendingEdit::Kind::Added, note, element.raw(), newID};
+}
+
+bool fnModelReadsAsBuiltAfterEdit(const xml::Node& first) {
+    const PendingEdit edit = std::exchange(pendingEdit(), PendingEdit{});
+    knownAsBuilt().known = false;
+    if (edit.kind != PendingEdit::Kind::None)
+        if (const std::optional<bool> answer = readsAsBuiltAround(edit, first)) return *answer;
+    return fnModelReadsAsBuilt(first);
+}
+
 bool Paragraph::Remove(const QString& id) {
+    fnForgetModelAsBuilt();
     if (id == kRootID) return true;
     auto& paragraphs = colParagraphs();
 

@@ -11,6 +11,10 @@ namespace korvel {
 
 class TreeNode;
 
+// Forgets that the model was known to read as a reload of the document would
+// build it; every change of the model's children or parents calls it.
+void fnForgetModelAsBuilt();
+
 // The IDs of a paragraph's children in outline order. A child is known by
 // its key alone: the list holds nothing beside it.
 struct ParagraphChild {};
@@ -50,7 +54,10 @@ public:
     void setID(const QString& id);
     const QString& ID() const { return m_id; }
 
-    void setParentID(const QString& parentID) { m_parentID = parentID; }
+    void setParentID(const QString& parentID) {
+        fnForgetModelAsBuilt();
+        m_parentID = parentID;
+    }
     const QString& parentID() const { return m_parentID; }
 
     // The paragraph stored in colParagraphs under parentID; the root gives
@@ -117,6 +124,40 @@ const char* fnEditedToBytes(bool edited);
 // its model again when this gives false. A run the build would fail on gives
 // true: a build would change nothing for the better.
 bool fnModelReadsAsBuilt(const xml::Node& first);
+
+// What an add or a delete knows of the model just before it changes it:
+// whether the model then read as built, and where in the body the change
+// goes. Taken right before the change and handed back right after it, so that
+// fnModelReadsAsBuiltAfterEdit needs to read only the changed place.
+struct ModelEditNote {
+    bool known = false;
+    const void* doc = nullptr;
+    const Paragraph* root = nullptr;
+    long count = 0;
+    const _xmlNode* first = nullptr;
+    const _xmlNode* stop = nullptr;
+    // A removal: the element before the removed run (none when the run
+    // started the walk) and the element right after it.
+    bool atStart = false;
+    const _xmlNode* before = nullptr;
+    const _xmlNode* after = nullptr;
+    long removed = 0;
+};
+// Before removing the paragraph id with its subtree.
+ModelEditNote fnNoteBeforeRemoving(const QString& id);
+// Before adding one paragraph.
+ModelEditNote fnNoteBeforeAdding();
+// After the removal the note was taken for completed.
+void fnNoteRemoved(const ModelEditNote& note);
+// After the add the note was taken for completed: element is the new
+// paragraph's element, in the body, and newID its paragraph.
+void fnNoteAdded(const ModelEditNote& note, const xml::Node& element, const QString& newID);
+
+// fnModelReadsAsBuilt's answer for the run that starts at first, right after
+// the add or delete last noted; it reads the body and model only around the
+// changed place when the model read as built before the change, and walks
+// the whole run otherwise.
+bool fnModelReadsAsBuiltAfterEdit(const xml::Node& first);
 
 // A level or other whole number as the paragraph model reads it; anything but
 // a decimal whole number raises an Error.

@@ -126,6 +126,8 @@ std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& Insert
     // Once the last number is used, nothing is made and the engineer is told why.
     if (lMaxParagraphNumber >= kLastParagraphNumber)
         throw Error(errors::Overflow, kNoNumbersLeft, QStringLiteral("frmMain"));
+    // Whether the model read as built before, for the check after the add.
+    const ModelEditNote note = fnNoteBeforeAdding();
     std::shared_ptr<Paragraph> ref = colParagraphs().Item(parentPID);
     const QString after = InsertAfterID.startsWith(QLatin1Char('P'))
                               ? InsertAfterID
@@ -200,6 +202,7 @@ std::shared_ptr<Paragraph> frmMain::fnAddaNewParagraphNode(const QString& Insert
             next = next.nextSibling();
         body.insertBefore(element, next);
     }
+    fnNoteAdded(note, element, id);
     ++lMaxParagraphNumber;
     fnInserNewNodetoTreeView(*ref, *p, how);
     return p;
@@ -272,8 +275,10 @@ bool frmMain::fnDeleteParagraphNode() {
         std::exception_ptr failure;
         {
             OutlineRefresh::RemovalBatch batch(*m_refresh);
+            // Whether the model read as built before, for the check after.
+            const ModelEditNote note = fnNoteBeforeRemoving(id);
             try {
-                oRootParagraph->Remove(id);
+                if (oRootParagraph->Remove(id)) fnNoteRemoved(note);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -378,6 +383,7 @@ bool frmMain::placedAsBuilt(int row) {
 }
 
 void frmMain::newRootParagraph() {
+    fnForgetModelAsBuilt();
     ClearParagraphCollection();
     auto root = std::make_shared<Paragraph>();
     root->setID(kRootID);
@@ -391,7 +397,7 @@ void frmMain::newRootParagraph() {
 bool frmMain::rereadUnlessAsBuilt(const QString& select) {
     const xml::Node first =
         xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody/Paragraph"));
-    if (fnModelReadsAsBuilt(first)) return false;
+    if (fnModelReadsAsBuiltAfterEdit(first)) return false;
     // Edited lives in the model until a save writes it to the elements.
     QHash<QString, bool> edited;
     for (const auto& [id, p] : colParagraphs())
