@@ -723,12 +723,37 @@ void fnNoteAdded(const ModelEditNote& note, const xml::Node& element, const QStr
         pendingEdit() = {PendingEdit::Kind::Added, note, element.raw(), newID};
 }
 
+namespace {
+std::function<void(const ModelAsBuiltAudit&)>& auditCallback() {
+    static std::function<void(const ModelAsBuiltAudit&)> audit;
+    return audit;
+}
+
+bool sameKnown(const KnownAsBuilt& a, const KnownAsBuilt& b) {
+    if (!a.known || !b.known) return a.known == b.known;
+    return a.doc == b.doc && a.root == b.root && a.count == b.count && a.first == b.first &&
+           a.stop == b.stop;
+}
+} // namespace
+
+void SetModelAsBuiltAudit(std::function<void(const ModelAsBuiltAudit&)> audit) {
+    auditCallback() = std::move(audit);
+}
+
 bool fnModelReadsAsBuiltAfterEdit(const xml::Node& first) {
     const PendingEdit edit = std::exchange(pendingEdit(), PendingEdit{});
     knownAsBuilt().known = false;
-    if (edit.kind != PendingEdit::Kind::None)
-        if (const std::optional<bool> answer = readsAsBuiltAround(edit, first)) return *answer;
-    return fnModelReadsAsBuilt(first);
+    std::optional<bool> around;
+    if (edit.kind != PendingEdit::Kind::None) around = readsAsBuiltAround(edit, first);
+    const bool answer = around ? *around : fnModelReadsAsBuilt(first);
+    if (auditCallback()) {
+        const KnownAsBuilt known = knownAsBuilt();
+        const bool whole = fnModelReadsAsBuilt(first);
+        const bool same = sameKnown(known, knownAsBuilt());
+        knownAsBuilt() = known;
+        auditCallback()({answer, around.has_value(), whole, same});
+    }
+    return answer;
 }
 
 bool Paragraph::Remove(const QString& id) {

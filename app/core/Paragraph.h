@@ -158,6 +158,17 @@ void fnNoteAdded(const ModelEditNote& note, const xml::Node& element, const QStr
 // changed place when the model read as built before the change, and walks
 // the whole run otherwise.
 bool fnModelReadsAsBuiltAfterEdit(const xml::Node& first);
+// Called, when set, by every fnModelReadsAsBuiltAfterEdit with its answer,
+// whether that was read around the change, the whole walk's answer for the
+// same body and model, and whether both leave the same known for the next
+// edit. What is known stays as the check left it.
+struct ModelAsBuiltAudit {
+    bool answer;
+    bool aroundChange;
+    bool whole;
+    bool sameKnown;
+};
+void SetModelAsBuiltAudit(std::function<void(const ModelAsBuiltAudit&)> audit);
 
 // A level or other whole number as the paragraph model reads it; anything but
 // a decimal whole number raises an Error.

@@ -408,6 +408,196 @@ TEST_F(ParagraphModelTest, TheModelReadsAsBuiltUntilDocumentAndModelPart) {
     }
 }
 
+// The editor's delete and its two adds, at the model's level, noted for the
+// check after them as the editor notes them.
+void removeNoted(const QString& id) {
+    const ModelEditNote note = fnNoteBeforeRemoving(id);
+    if (oRootParagraph->Remove(id)) fnNoteRemoved(note);
+}
+
+void addNoted(const QString& refID, bool below) {
+    const ModelEditNote note = fnNoteBeforeAdding();
+    static int added = 100;
+    const QString id = QStringLiteral("P%1").arg(++added);
+    const std::shared_ptr<Paragraph> ref = colParagraphs().Item(refID);
+    const xml::Node first = test::FirstBodyParagraph();
+    xml::Node body = xmlDoc.documentElement().selectSingleNode(QStringLiteral("DocumentBody"));
+    const long refLevel = refID == QLatin1String("P0") ? 0 : fnParagraphLevelValue(ref->Level());
+    const QString level = QString::number(below ? std::min<long>(refLevel + 1, 9) : refLevel);
+    xml::Node element = xmlDoc.createElement(QStringLiteral("Paragraph"));
+    element.setAttribute(QStringLiteral("ID"), id);
+    element.setAttribute(QStringLiteral("Level"), level);
+    element.setAttribute(QStringLiteral("Selected"), QStringLiteral("1"));
+    element.appendChild(xmlDoc.createElement(QStringLiteral("Text")));
+    auto p = std::make_shared<Paragraph>();
+    p->setID(id);
+    p->setLevel(level);
+    if (below) {
+        p->setParentID(refID);
+        ref->InsertChild(id);
+    } else {
+        p->setParentID(ref->parentID());
+        ref->InsertSibling(id);
+    }
+    colParagraphs().Add(id, p);
+    if (refID == QLatin1String("P0")) {
+        body.insertBefore(element, first);
+    } else if (below) {
+        body.insertBefore(element, xmlDoc.nodeFromID(refID).nextSibling());
+    } else {
+        xml::Node next = xmlDoc.nodeFromID(refID).nextSibling();
+        while (!next.isNull() &&
+               fnParagraphLevelValue(next.attributeText(QStringLiteral("Level"))) > refLevel)
+            next = next.nextSibling();
+        body.insertBefore(element, next);
+    }
+    fnNoteAdded(note, element, id);
+}
+
+// Right after an add or a delete the check reads only around the change
+// where the model read as built before; its answer is the whole walk's at
+// every end of the run: the element the build stops at, the end of the body,
+// the first paragraph, an element the build fails on.
+TEST_F(ParagraphModelTest, TheCheckAfterAnEditAnswersAsTheWholeWalk) {
+    enum Edit { Delete, AddBelow, AddAfter };
+    struct Case {
+        const char* what;
+        QString body;
+        Edit edit;
+        const char* id;
+        bool asBuilt;
+        bool around; // read around the change, not by the whole walk
+    };
+    const auto levels = [](const std::vector<int>& l) {
+        return test::SpecDocumentText(test::LevelsOnly(l));
+    };
+    // Paragraph elements written out, for what the builder does not make.
+    const auto raw = [](const std::vector<std::pair<const char*, const char*>>& paragraphs) {
+        QString body;
+        int n = 0;
+        for (const auto& [level, text] : paragraphs) {
+            body += QStringLiteral("<Paragraph ID=\"P%1\" Level=\"%2\" Selected=\"1\">")
+                        .arg(++n)
+                        .arg(QLatin1String(level));
+            if (text) body += QStringLiteral("<Text>%1</Text>").arg(QLatin1String(text));
+            body += QStringLiteral("</Paragraph>\n");
+        }
+        return test::SpecDocumentText({}, body);
+    };
+    const std::vector<Case> cases{
+        {"a leaf in a plain outline", levels({1, 2, 2, 1}), Delete, "P3", true, true},
+        {"a subtree in a plain outline", levels({1, 2, 3, 2, 1}), Delete, "P2", true, true},
+        {"the first paragraph", levels({1, 2, 1}), Delete, "P1", true, true},
+        {"the last paragraph: the walk ends at the end", levels({1, 2, 2}), Delete, "P3", true,
+         true},
+        {"the only paragraph", levels({1}), Delete, "P1", true, true},
+        {"a delete that lets the build place the element it stopped at", levels({1, 3, 2}),
+         Delete, "P2", false, true},
+        {"a delete before the element the build stops at", levels({1, 2, 1, 3, 2}), Delete, "P2",
+         true, true},
+        {"a delete right before the element the build stops at", levels({1, 2, 1, 3, 2}),
+         Delete, "P4", false, true},
+        {"a delete that moves the next paragraph up", levels({1, 3, 2, 2}), Delete, "P2", false,
+         true},
+        {"a delete that lets the build place the element it stopped at, below another",
+         levels({1, 2, 4, 3, 2}), Delete, "P2", false, true},
+        {"a sub-paragraph in a plain outline", levels({1, 2, 1}), AddBelow, "P1", true, true},
+        {"a sub-paragraph of the last paragraph", levels({1, 2}), AddBelow, "P2", true, true},
+        {"a sub-paragraph that takes the deeper one after it", levels({1, 3}), AddBelow, "P1",
+         false, true},
+        {"a paragraph after a subtree", levels({1, 2, 2, 1}), AddAfter, "P1", true, true},
+        {"a paragraph after the last one", levels({1, 2}), AddAfter, "P1", true, true},
+        {"a first paragraph of the root", levels({1, 2}), AddBelow, "P0", true, true},
+        {"a first paragraph of the root that takes the deeper ones after it", levels({2, 2}),
+         AddBelow, "P0", false, true},
+        {"a first paragraph of an empty body", levels({}), AddBelow, "P0", true, true},
+        {"a paragraph placed after the element the build stops at", levels({1, 3, 2}), AddAfter,
+         "P1", false, false},
+        {"a level with blanks and a leading zero", raw({{"1", "a"}, {" 2 ", "b"}, {"02", "c"}}),
+         Delete, "P2", true, true},
+        {"a level the build cannot read after the change",
+         raw({{"1", "a"}, {"2", "b"}, {"x", "c"}}), Delete, "P2", true, false},
+        {"an element without text the build fails on after the change",
+         raw({{"1", "a"}, {"2", "b"}, {"1", "c"}, {"1", nullptr}}), Delete, "P2", false, false},
+    };
+    std::vector<ModelAsBuiltAudit> audits;
+    SetModelAsBuiltAudit([&](const ModelAsBuiltAudit& a) { audits.push_back(a); });
+    for (const Case& c : cases) {
+        ASSERT_TRUE(test::LoadSpecDocument(c.body)) << c.what;
+        xml::Node run = test::FirstBodyParagraph();
+        try {
+            oRootParagraph->AddChildren(run);
+        } catch (const std::exception&) {
+            // What was built stays, as after a load that stopped.
+        }
+        audits.clear();
+        if (c.edit == Delete)
+            removeNoted(QLatin1String(c.id));
+        else
+            addNoted(QLatin1String(c.id), c.edit == AddBelow);
+        fnModelReadsAsBuiltAfterEdit(test::FirstBodyParagraph());
+        ASSERT_EQ(audits.size(), 1u) << c.what;
+        const ModelAsBuiltAudit& a = audits.front();
+        EXPECT_EQ(a.whole, c.asBuilt) << c.what;
+        EXPECT_EQ(a.answer, a.whole) << c.what;
+        EXPECT_TRUE(a.sameKnown) << c.what;
+        EXPECT_EQ(a.aroundChange, c.around) << c.what;
+    }
+    SetModelAsBuiltAudit(nullptr);
+}
+
+// What is known holds from one edit to the next only while nothing else
+// changed the model: a second edit after a change of the children, or after a
+// build that stopped with an error, is checked by the whole walk.
+TEST_F(ParagraphModelTest, WhatIsKnownGoesWithAnyOtherChange) {
+    std::vector<ModelAsBuiltAudit> audits;
+    SetModelAsBuiltAudit([&](const ModelAsBuiltAudit& a) { audits.push_back(a); });
+    build(test::LevelsOnly({1, 2, 2, 1, 2}));
+    removeNoted(QStringLiteral("P2"));
+    fnModelReadsAsBuiltAfterEdit(test::FirstBodyParagraph());
+    removeNoted(QStringLiteral("P5"));
+    fnModelReadsAsBuiltAfterEdit(test::FirstBodyParagraph());
+    ASSERT_EQ(audits.size(), 2u);
+    EXPECT_TRUE(audits[0].aroundChange && audits[0].answer);
+    EXPECT_TRUE(audits[1].aroundChange && audits[1].answer) << "one yes carries to the next edit";
+
+    // The children reordered between two edits: the next check walks the whole.
+    Paragraph& p1 = p(QStringLiteral("P1"));
+    p1.RemoveChild(QStringLiteral("P3"));
+    p1.AddChild(QStringLiteral("P3"));
+    audits.clear();
+    addNoted(QStringLiteral("P4"), false);
+    fnModelReadsAsBuiltAfterEdit(test::FirstBodyParagraph());
+    ASSERT_EQ(audits.size(), 1u);
+    EXPECT_FALSE(audits[0].aroundChange);
+
+    // A build that fails on an element leaves nothing known: the model it
+    // leaves does not read as built, however far from that element the edit.
+    const QString stopped = test::SpecDocumentText(
+        test::LevelsOnly({1, 2, 2, 1}),
+        QStringLiteral("<Paragraph ID=\"P9\" Level=\"1\" Selected=\"1\"></Paragraph>"));
+    ASSERT_TRUE(test::LoadSpecDocument(stopped));
+    xml::Node run = test::FirstBodyParagraph();
+    EXPECT_ANY_THROW(oRootParagraph->AddChildren(run));
+    audits.clear();
+    removeNoted(QStringLiteral("P2"));
+    fnModelReadsAsBuiltAfterEdit(test::FirstBodyParagraph());
+    ASSERT_EQ(audits.size(), 1u);
+    EXPECT_FALSE(audits[0].aroundChange);
+    EXPECT_FALSE(audits[0].answer);
+    EXPECT_EQ(audits[0].answer, audits[0].whole);
+
+    // An edit that was not noted is never read around.
+    build(test::LevelsOnly({1, 2, 2}));
+    ASSERT_TRUE(fnModelReadsAsBuilt(test::FirstBodyParagraph()));
+    oRootParagraph->Remove(QStringLiteral("P3"));
+    audits.clear();
+    fnModelReadsAsBuiltAfterEdit(test::FirstBodyParagraph());
+    ASSERT_EQ(audits.size(), 1u);
+    EXPECT_FALSE(audits[0].aroundChange);
+    SetModelAsBuiltAudit(nullptr);
+}
+
 TEST_F(ParagraphModelTest, ResettingTheModuleStateEmptiesTheMap) {
     build(test::LevelsOnly({1, 2}));
     ASSERT_EQ(colParagraphs().Count(), 3);
