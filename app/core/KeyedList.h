@@ -76,9 +76,7 @@ public:
 
     // Where the item under key stands, for walking on from it; end() when the
     // key is not there.
-    auto position(const QString& key) const {
-        return typename Items::const_iterator(find(key));
-    }
+    auto position(const QString& key) const { return typename Items::const_iterator(find(key)); }
 
     auto begin() { return m_items.begin(); }
     auto end() { return m_items.end(); }

@@ -324,7 +324,7 @@ public:
     };
     enum class Step {
         Placed,     // the element is the paragraph the model has there
-        Parts,      // model and body part here
+        Differs,    // model and body differ here
         Stops,      // the build stops before this element
         Unreadable, // the build fails here with an error
     };
@@ -356,17 +356,17 @@ public:
                 --at;
             if (open[at].level != level - 1) return Step::Stops;
             for (std::size_t i = at + 1; i < open.size(); ++i)
-                if (!open[i].consumed()) return Step::Parts;
+                if (!open[i].consumed()) return Step::Differs;
             open.resize(at + 1);
         }
         const std::optional<QByteArray> id = xml::attributeBytesOf(current, "ID");
         if (!id) return Step::Unreadable;
         Open& receiver = open.back();
-        if (receiver.consumed() || !keyIsBytes(receiver.next->first, *id)) return Step::Parts;
+        if (receiver.consumed() || !keyIsBytes(receiver.next->first, *id)) return Step::Differs;
         const std::shared_ptr<Paragraph>* p = m_paragraphs.Find(receiver.next->first);
         ++receiver.next;
-        if (!p) return Step::Parts;
-        if ((*p)->parentID() != receiver.paragraph->ID()) return Step::Parts;
+        if (!p) return Step::Differs;
+        if ((*p)->parentID() != receiver.paragraph->ID()) return Step::Differs;
         ++built;
         previous = p->get();
         previousLevel = level;
@@ -536,17 +536,24 @@ bool resumeAfter(AsBuiltWalk& walk, const Paragraph* root, const Paragraph* plac
 // the paragraph placed right before X, or an ancestor of it with N right
 // after the child on the way down. Otherwise the full walk decides.
 //
-// From there the walk runs as the full one would. As soon as it places an
-// element E after the change that the walk before the change placed too, its
-// state is the one the model gives at E, and so is the old walk's: the same
-// ancestors, levels and paragraph; the ancestors' children after the way down
-// are the same, since D or N came before it; Q, when not an ancestor of E, is
-// closed in both. From E on both read the same elements and children, so the
-// new walk ends as the old one did: yes, with the count changed by as many
-// paragraphs as elements. When the walk ends first (the end of the body, or
-// an element it stops at), each element it read was placed: every paragraph
-// is placed exactly when it ends where the old walk ended.
+// From there the walk runs as the full one would, meeting each element in
+// the full walk's state: an element it cannot read, or a level that raises,
+// gives yes as there, a difference no. As soon as it places an element E
+// after the change that the walk before the change placed too (the ID index
+// tells, see placedAt), its state is the one the model gives at E, and so is
+// the old walk's: the same ancestors, levels and paragraph; the ancestors'
+// children after the way down are the same, since D or N came before E; Q,
+// when not an ancestor of E, is closed in both. From E on both read the same
+// elements and children, so the new walk ends as the old one did: yes, the
+// count changed by as many paragraphs as elements. When the walk ends before
+// that (at the end of the body, or at an element it stops at), it placed
+// every element it read, as the old walk did up to its end: so it placed as
+// many paragraphs as the model holds exactly when it ends at the element the
+// old walk ended at (both at the end of the body, or the same stop).
 //
+// The notes check what this rests on, reading no more than the change: that
+// Remove takes exactly the run (each paragraph's element by the ID index is
+// the next of the run), the first element of the run, and the count.
 // What is known is set by a full walk that said yes, by a build from the
 // root into an empty model that completed, and by this check when it says
 // yes. It is lost by every change of the model's children or parents (the
@@ -600,9 +607,8 @@ std::optional<bool> readsAsBuiltAround(const PendingEdit& edit, const xml::Node&
                 const QString& parentID = (*newP)->parentID();
                 if (parentID != placed->ID()) {
                     const auto receiver =
-                        std::find_if(walk.open.begin(), walk.open.end(), [&](const auto& o) {
-                            return o.paragraph->ID() == parentID;
-                        });
+                        std::find_if(walk.open.begin(), walk.open.end(),
+                                     [&](const auto& o) { return o.paragraph->ID() == parentID; });
                     if (receiver == walk.open.end() || receiver->consumed() ||
                         receiver->next->first != edit.addedID)
                         return {};
@@ -617,7 +623,7 @@ std::optional<bool> readsAsBuiltAround(const PendingEdit& edit, const xml::Node&
     try {
         for (; current; current = current->next) {
             const Step step = walk.step(current);
-            if (step == Step::Parts) return false;
+            if (step == Step::Differs) return false;
             if (step == Step::Unreadable) return true;
             if (step == Step::Stops) break;
             if (current != added && elementOfID(walk.previous->ID()) == current) {
@@ -652,7 +658,7 @@ bool fnModelReadsAsBuilt(const xml::Node& first) {
         const _xmlNode* current = first.isNull() ? nullptr : first.raw();
         for (; current; current = current->next) {
             const Step step = walk.step(current);
-            if (step == Step::Parts) return false;
+            if (step == Step::Differs) return false;
             if (step == Step::Unreadable) return true;
             if (step == Step::Stops) break;
         }

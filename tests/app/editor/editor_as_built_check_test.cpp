@@ -32,10 +32,17 @@ QByteArray randomBody(Random& random, int count) {
     for (int i = 1; i <= count; ++i) {
         QString text = QString::number(level);
         switch (pick(random, 12)) {
-        case 0: text = QStringLiteral(" %1 ").arg(level); break;
-        case 1: text = QStringLiteral("0%1").arg(level); break;
-        case 2: text = QStringLiteral("+%1").arg(level); break;
-        default: break;
+        case 0:
+            text = QStringLiteral(" %1 ").arg(level);
+            break;
+        case 1:
+            text = QStringLiteral("0%1").arg(level);
+            break;
+        case 2:
+            text = QStringLiteral("+%1").arg(level);
+            break;
+        default:
+            break;
         }
         if (chance(random, 2)) text = chance(random, 50) ? QString() : QStringLiteral("x");
         const int mark = pick(random, 10);
@@ -47,10 +54,17 @@ QByteArray randomBody(Random& random, int count) {
                     .toUtf8();
         switch (pick(random, 6)) {
         case 0:
-        case 1: level = std::min(level + 1, 9); break;
-        case 2: level = std::min(level + 2 + pick(random, 2), 9); break;
-        case 3: level = 1 + pick(random, level); break;
-        default: break;
+        case 1:
+            level = std::min(level + 1, 9);
+            break;
+        case 2:
+            level = std::min(level + 2 + pick(random, 2), 9);
+            break;
+        case 3:
+            level = 1 + pick(random, level);
+            break;
+        default:
+            break;
         }
     }
     return body;
@@ -115,11 +129,11 @@ TEST_F(EditorAsBuiltCheckTest, EveryAddAndDeleteIsCheckedAsTheWholeWalkChecks) {
                 trail << QStringLiteral("raised %1").arg(QString::fromUtf8(e.what()));
             }
             for (const ModelAsBuiltAudit& a : audits) {
-                const std::string where = QStringLiteral("seed %1: %2")
-                                              .arg(seed)
-                                              .arg(trail.mid(std::max(0, int(trail.size()) - 6))
-                                                       .join(u" / "))
-                                              .toStdString();
+                const std::string where =
+                    QStringLiteral("seed %1: %2")
+                        .arg(seed)
+                        .arg(trail.mid(std::max(0, int(trail.size()) - 6)).join(u" / "))
+                        .toStdString();
                 ASSERT_EQ(a.answer, a.whole) << where;
                 ASSERT_TRUE(a.sameKnown) << where;
                 around += a.aroundChange;
