@@ -173,8 +173,14 @@ protected:
         oMasterFormats->GetStyleFormatListByName(formats);
         SetFileDialogResponder(
             [this](const FileDialogCall&) -> std::optional<QString> { return savedFile; });
+        // Every check after an add or a delete answers as the whole walk,
+        // whatever the steps between did to what it knew.
+        SetModelAsBuiltAudit([this](const ModelAsBuiltAudit& a) {
+            if (a.answer != a.whole || !a.sameKnown) ++checksApart;
+        });
     }
     void TearDown() override {
+        SetModelAsBuiltAudit(nullptr);
         ClearFileDialogResponder();
         EditorTest::TearDown();
     }
@@ -451,12 +457,16 @@ protected:
                        << trail.join(u" / ").toStdString();
             }
             const QString recent = trail.mid(std::max(0, int(trail.size()) - 8)).join(u" / ");
+            ASSERT_EQ(checksApart, 0) << "the check after the edit answered otherwise than the "
+                                         "whole walk, step "
+                                      << i << ": " << recent.toStdString();
             ASSERT_NO_FATAL_FAILURE(check(recent)) << "step " << i;
         }
     }
 
     QStringList formats;
     QString savedFile;
+    int checksApart = 0;
 };
 
 // A few thousand steps in all; KORVEL_SOAK_SEEDS (a comma-separated list)
