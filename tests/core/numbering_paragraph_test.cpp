@@ -243,12 +243,12 @@ TEST_F(NumberingTest, ParagraphsFoundByNumberAreThoseUnderTheirID) {
         return p.get();
     };
     // Odd keys beside the plain ones, each with a paragraph of its own.
-    for (const char* key : {"P010", "P0151", "P+20", "P 30", "P40x", "P-7", "p50", "P9999999",
-                            "P12345678901", "P00"})
+    for (const char* key :
+         {"P010", "P0151", "P+20", "P 30", "P40x", "P-7", "p50", "P9999999", "P12345678901", "P00"})
         add(QString::fromLatin1(key));
     const Paragraph* far = add(QStringLiteral("P5000000"));
-    const std::vector<long> numbers{0,  1,   10,  20,      30,      40,      50,     151,
-                                    -7, 149, 150, 151,     404,     9999999, -1,     5000000,
+    const std::vector<long> numbers{0,  1,   10,  20,      30,      40,       50,        151,
+                                    -7, 149, 150, 151,     404,     9999999,  -1,        5000000,
                                     2,  3,   100, 4999999, 5000001, 1L << 22, 1234567890};
     const auto expected = [&paragraphs](long number) -> const Paragraph* {
         const auto* found = paragraphs.Find(QStringLiteral("P") + QString::number(number));

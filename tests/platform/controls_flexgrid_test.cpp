@@ -683,8 +683,8 @@ int DifferentOutside(const FlexGrid& grid, const QImage& before, const QImage& a
     for (int y = 0; y < viewport.height(); ++y)
         for (int x = 0; x < viewport.width(); ++x) {
             if (region.contains(QPoint(x, y))) continue;
-            const QPoint at = QPoint(qRound((viewport.x() + x) * ratio),
-                                     qRound((viewport.y() + y) * ratio));
+            const QPoint at =
+                QPoint(qRound((viewport.x() + x) * ratio), qRound((viewport.y() + y) * ratio));
             if (before.pixel(at) != after.pixel(at)) ++different;
         }
     return different;
