@@ -7,6 +7,7 @@
 #include "platform/common/Digits.h"
 #include "platform/common/Error.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -81,16 +82,32 @@ constexpr std::size_t kLevelTextsKept = 16;
 
 struct Cache {
     std::unordered_map<const Paragraph*, ParentEntry> parents;
-    // The parents last looked up by ID, the newest first. Rows come in
-    // outline order, so the next paragraph's parent is mostly one of the
-    // few above it; the lookup by ID they save gives the same paragraph
-    // while the cache's stretch lasts.
+    // The paragraphs of colParagraphs by the number of their key, for every
+    // key that is "P" and a number without sign or leading zero: such an ID
+    // finds here what the collection holds under it, as the collection
+    // stays as it is while the cache lives. Made once the lookups by ID
+    // reach an eighth of the collection's length, so that a stretch that
+    // numbers a few rows does not pay for the whole table.
+    bool byNumberMade = false;
+    std::size_t lookups = 0;
+    std::vector<const std::shared_ptr<Paragraph>*> byNumber;
+    // The parents last looked up by ID. Rows come in outline order, so the
+    // next paragraph's parent is mostly one of the few above it; the lookup
+    // by ID they save gives the same paragraph while the cache's stretch
+    // lasts.
     struct RecentParent {
         QString id;
         std::shared_ptr<Paragraph> paragraph;
         ParentEntry* entry = nullptr;
     };
     std::array<RecentParent, 8> recentParents;
+    // Where the next parent looked up by ID is kept, taking the place of the
+    // one kept longest.
+    std::size_t nextRecent = 0;
+    // The paragraph last asked for and what was found for it: its number
+    // asks for its index and for the labels above it in turn.
+    const Paragraph* lastAsked = nullptr;
+    std::pair<const Paragraph*, ParentEntry*> lastFound{nullptr, nullptr};
     // The levels of the format last asked for, of the master formats held
     // here (so that their address is not taken by another while it lives).
     std::shared_ptr<KorvelMasterFormats> formats;
@@ -100,30 +117,83 @@ struct Cache {
 };
 thread_local Cache* t_cache = nullptr;
 
+// The number an ID written as "P" and digits stands for, without sign or
+// leading zero (as paragraphIdOf writes it); -1 for any other ID.
+long canonicalNumber(QStringView id) {
+    const qsizetype n = id.size();
+    if (n < 2 || n > 10 || id.at(0) != QLatin1Char('P')) return -1;
+    if (id.at(1) == QLatin1Char('0') && n > 2) return -1;
+    long number = 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t c = id.at(i).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// Keys of numbers up to this are kept in the cache's table by number.
+constexpr long kNumbersKept = 1L << 22;
+
+void makeByNumber(Cache& cache) {
+    cache.byNumberMade = true;
+    auto& table = cache.byNumber;
+    for (const auto& item : colParagraphs()) {
+        const long number = canonicalNumber(item.first);
+        if (number < 0 || number >= kNumbersKept) continue;
+        const auto at = static_cast<std::size_t>(number);
+        if (at >= table.size()) table.resize(std::max(at + 1, 2 * table.size()), nullptr);
+        table[at] = &item.second;
+    }
+}
+
+// What colParagraphs holds under the ID of the number (number >= 0, written
+// without leading zero), or null where it holds none; id is that ID, or
+// null to have it written here where it is needed.
+const std::shared_ptr<Paragraph>* paragraphOfNumber(long number, const QString* id) {
+    Cache* cache = t_cache;
+    if (cache && number < kNumbersKept) {
+        if (!cache->byNumberMade && ++cache->lookups * 8 > std::size_t(colParagraphs().Count()))
+            makeByNumber(*cache);
+        if (cache->byNumberMade) {
+            const auto at = static_cast<std::size_t>(number);
+            return at < cache->byNumber.size() ? cache->byNumber[at] : nullptr;
+        }
+    }
+    if (id) return colParagraphs().Find(*id);
+    return colParagraphs().Find(QLatin1Char('P') + QString::number(number));
+}
+
+// What colParagraphs holds under id, or null where it holds none.
+const std::shared_ptr<Paragraph>* paragraphByID(const QString& id) {
+    const long number = t_cache ? canonicalNumber(id) : -1;
+    return number >= 0 ? paragraphOfNumber(number, &id) : colParagraphs().Find(id);
+}
+
 // The paragraph stored under p's parent ID with the cache's entry for it;
 // a null parent where the map holds none (the caller takes the long way,
 // which reports it).
 std::pair<const Paragraph*, ParentEntry*> parentEntryOf(const Paragraph& p) {
-    auto& recent = t_cache->recentParents;
+    Cache& cache = *t_cache;
+    if (cache.lastAsked == &p) return cache.lastFound;
+    auto& recent = cache.recentParents;
     const QString& id = p.parentID();
     // Siblings share their parent ID's storage, which is how they are found
     // here; an ID held in a copy of its own is looked up afresh.
     std::size_t at = 0;
-    while (at < recent.size() && recent[at].entry && !recent[at].id.isSharedWith(id))
+    while (at < recent.size() && !(recent[at].entry && recent[at].id.isSharedWith(id)))
         ++at;
-    if (at < recent.size() && !recent[at].entry) at = recent.size();
     if (at == recent.size()) {
-        auto& paragraphs = colParagraphs();
-        if (!paragraphs.Exists(id)) return {nullptr, nullptr};
-        std::shared_ptr<Paragraph> parent = paragraphs.Item(id);
-        ParentEntry* entry = &t_cache->parents[parent.get()];
-        at = recent.size() - 1;
-        recent[at] = {id, std::move(parent), entry};
+        const std::shared_ptr<Paragraph>* parent = paragraphByID(id);
+        if (!parent) return {nullptr, nullptr};
+        ParentEntry* entry = &cache.parents[parent->get()];
+        at = cache.nextRecent;
+        cache.nextRecent = (cache.nextRecent + 1) % recent.size();
+        recent[at] = {id, *parent, entry};
     }
-    // The one found moves to the front.
-    std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(at),
-                recent.begin() + static_cast<std::ptrdiff_t>(at) + 1);
-    return {recent.front().paragraph.get(), recent.front().entry};
+    cache.lastAsked = &p;
+    cache.lastFound = {recent[at].paragraph.get(), recent[at].entry};
+    return cache.lastFound;
 }
 
 const Places* cachedPlaces(const Paragraph& p) {
@@ -137,7 +207,9 @@ const Places* cachedPlaces(const Paragraph& p) {
         places.reserve(static_cast<std::size_t>(parent->Children().Count()));
         long count = 0;
         for (const auto& child : parent->Children()) {
-            const Paragraph* c = colParagraphs().Item(child.first).get();
+            const std::shared_ptr<Paragraph>* held = paragraphByID(child.first);
+            // A child the collection does not hold fails as the long way fails.
+            const Paragraph* c = held ? held->get() : colParagraphs().Item(child.first).get();
             const bool shown = c->Selected() != kExcluded;
             Places at;
             at.place = count + 1;
@@ -200,9 +272,9 @@ const LevelFormat& levelFormat(const QString& format, long level) {
     return *known.format;
 }
 
-// Appends the label for index n of the format's level; while a cache lives,
-// the labels of the selected format's levels are made once for each index.
-void appendLabel(QString& out, const LevelFormat& format, long level, long n) {
+// The label for index n of the format's level; while a cache lives, the
+// labels of the selected format's levels are made once for each index.
+QString levelLabel(const LevelFormat& format, long level, long n) {
     if (t_cache && level >= 1 && level <= 9 && n >= 1 && n <= kLabelsKept) {
         LevelLabels& known = t_cache->levels[static_cast<std::size_t>(level)];
         if (known.format == &format) {
@@ -210,11 +282,10 @@ void appendLabel(QString& out, const LevelFormat& format, long level, long n) {
             const auto at = static_cast<std::size_t>(n - 1);
             if (labels.size() <= at) labels.resize(at + 1);
             if (!labels[at]) labels[at] = format.GetFormattedString(n);
-            out += *labels[at];
-            return;
+            return *labels[at];
         }
     }
-    out += format.GetFormattedString(n);
+    return format.GetFormattedString(n);
 }
 
 // The place p would have among its parent's shown children if it were shown.
@@ -251,20 +322,15 @@ QString ancestorLabel(const Paragraph& p, const QString& format, long n) {
     return levelFormat.GetFormattedString(1);
 }
 
-// Appends ancestorLabel, kept for all the children of p's parent while a
-// cache lives.
-void appendAncestorLabel(QString& out, const Paragraph& p, const QString& format, long n) {
+// ancestorLabel, kept for all the children of p's parent while a cache
+// lives.
+QString cachedAncestorLabel(const Paragraph& p, const QString& format, long n) {
     // Only where the label depends on the parent alone: a missing parent
     // or one that is p itself takes the walk that reports or stops it.
-    if (!t_cache || n < 0 || n > 9 || p.ID() == QLatin1String("P0")) {
-        out += ancestorLabel(p, format, n);
-        return;
-    }
+    if (!t_cache || n < 0 || n > 9 || p.ID() == QLatin1String("P0"))
+        return ancestorLabel(p, format, n);
     const auto [parent, entry] = parentEntryOf(p);
-    if (!parent || parent == &p) {
-        out += ancestorLabel(p, format, n);
-        return;
-    }
+    if (!parent || parent == &p) return ancestorLabel(p, format, n);
     auto& labels = entry->labels;
     auto known = std::find_if(labels.begin(), labels.end(),
                               [n](const auto& label) { return label.first == n; });
@@ -272,7 +338,7 @@ void appendAncestorLabel(QString& out, const Paragraph& p, const QString& format
         QString label = ancestorLabel(p, format, n);
         known = labels.emplace(labels.end(), n, std::move(label));
     }
-    out += known->second;
+    return known->second;
 }
 
 } // namespace
@@ -304,17 +370,27 @@ QString fnGetParagraphNumber(const Paragraph& p) {
         local = piecesOf(pattern);
     }
 
-    QString result;
-    result.reserve(pattern.size() + 8);
+    // The labels in the pieces' order, then the pieces' texts and labels
+    // and the blank written into one text of their joint length.
+    QVarLengthArray<QString, 10> labels;
+    qsizetype length = 1;
     for (const PatternPiece& piece : *pieces) {
-        result += pattern.mid(piece.from, piece.length);
+        length += piece.length;
         if (piece.level < 0) continue;
-        if (piece.level == level)
-            appendLabel(result, own, level, fnGetParagraphIndex(p));
-        else
-            appendAncestorLabel(result, p, selected, piece.level);
+        labels.push_back(piece.level == level ? levelLabel(own, level, fnGetParagraphIndex(p))
+                                              : cachedAncestorLabel(p, selected, piece.level));
+        length += labels.back().size();
     }
-    result += QLatin1Char(' ');
+    QString result(length, Qt::Uninitialized);
+    QChar* out = result.data();
+    const QString* label = labels.cbegin();
+    for (const PatternPiece& piece : *pieces) {
+        out = std::copy_n(pattern.data() + piece.from, piece.length, out);
+        if (piece.level < 0) continue;
+        out = std::copy_n(label->constData(), label->size(), out);
+        ++label;
+    }
+    *out = QLatin1Char(' ');
     return result;
 }
 
@@ -329,6 +405,13 @@ ParagraphNumberingCache::~ParagraphNumberingCache() {
 
 long NumberingLevelValue(const QString& level) {
     return levelValue(level);
+}
+
+std::shared_ptr<Paragraph> FindNumberedParagraph(long number) {
+    const std::shared_ptr<Paragraph>* found =
+        number >= 0 ? paragraphOfNumber(number, nullptr)
+                    : colParagraphs().Find(QLatin1Char('P') + QString::number(number));
+    return found ? *found : nullptr;
 }
 
 long fnGetParagraphIndex(const Paragraph& p) {

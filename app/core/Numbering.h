@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace korvel {
 
@@ -26,6 +27,11 @@ long fnGetParagraphIndex(const Paragraph& p);
 // fnParagraphLevelValue of a level text; while a ParagraphNumberingCache
 // lives, each distinct text is read once.
 long NumberingLevelValue(const QString& level);
+
+// What colParagraphs holds under "P" and the number, or null where it holds
+// nothing there; while a ParagraphNumberingCache lives, a stretch that looks
+// up many paragraphs finds them in a table made once.
+std::shared_ptr<Paragraph> FindNumberedParagraph(long number);
 
 // While one lives, the places of a parent's children are counted once for all
 // of them, so numbering a whole document takes time in proportion to its

@@ -557,7 +557,10 @@ void frmMain::UpdateAllFGRowColors() {
 }
 
 void frmMain::renumberRow(int r, bool labelUnchanged) {
-    std::shared_ptr<Paragraph> p = colParagraphs().Item(paragraphIdOf(fgFlexGrid()->RowData(r)));
+    const long number = fgFlexGrid()->RowData(r);
+    std::shared_ptr<Paragraph> p = FindNumberedParagraph(number);
+    // A row of no paragraph fails as the lookup by its ID fails.
+    if (!p) p = colParagraphs().Item(paragraphIdOf(number));
     TreeNodePtr node = nodeOf(*p);
     if (!node || node->IsRemoved()) return;
     const QString label = labelUnchanged ? node->Tag() : fnGetParagraphNumber(*p);

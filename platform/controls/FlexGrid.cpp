@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -364,7 +365,9 @@ void FlexGrid::SetCurrentCell(int row, int col) {
     // The handler may have changed the grid's shape.
     m_row = std::clamp(row, 0, std::max(0, Rows() - 1));
     m_col = std::clamp(col, 0, std::max(0, Cols() - 1));
-    ContentChanged();
+    // With redraw off, the places the current cell takes in between are
+    // never drawn: redraw on draws where it was and where it ends.
+    if (m_redraw) viewport()->update();
 }
 
 void FlexGrid::setRow(int row) {
@@ -385,7 +388,7 @@ void FlexGrid::setText(const QString& text) {
     CheckCurrent();
     if (m_col == m_fitCol) FitIfPending(m_row);
     m_rows[m_row].cells[m_col].text = text;
-    ContentChanged();
+    CellTextChanged(m_row, m_col);
 }
 
 void FlexGrid::DropTextStart(int count) {
@@ -394,7 +397,7 @@ void FlexGrid::DropTextStart(int count) {
     if (m_col == m_fitCol) FitIfPending(m_row);
     // Taken off the front, a text that is not shared keeps its storage.
     m_rows[m_row].cells[m_col].text.remove(0, count);
-    ContentChanged();
+    CellTextChanged(m_row, m_col);
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const {
@@ -408,7 +411,7 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     CheckCol(col);
     if (col == m_fitCol) FitIfPending(row);
     m_rows[row].cells[col].text = text;
-    ContentChanged();
+    CellTextChanged(row, col);
 }
 
 long FlexGrid::RowData(int row) const {
@@ -484,7 +487,9 @@ void FlexGrid::FitIfPending(int row) const {
     rec.fitPending = false;
     const int current = rec.height < 0 ? DefaultRowHeightTwips() : rec.height;
     const int fitted = m_rowFit(row, current);
-    if (fitted != current) rec.height = fitted < 0 ? -1 : fitted;
+    if (fitted == current) return;
+    rec.height = fitted < 0 ? -1 : fitted;
+    if (!m_redraw) m_offChanges.all = true;
 }
 
 int FlexGrid::ColAlignment(int col) const {
@@ -546,7 +551,18 @@ void FlexGrid::setRedraw(bool on) {
     m_redraw = on;
     if (on) {
         UpdateScrollBars();
-        viewport()->update();
+        // Scrolled meanwhile, everything moved.
+        if (m_offChanges.all || m_offChanges.topRow != m_topRow ||
+            m_offChanges.leftOffset != m_leftOffset)
+            viewport()->update();
+        else
+            viewport()->update(RedrawOffRegion());
+    } else {
+        m_offChanges = {};
+        m_offChanges.markedRow = m_row;
+        m_offChanges.markedCol = m_col;
+        m_offChanges.topRow = m_topRow;
+        m_offChanges.leftOffset = m_leftOffset;
     }
 }
 
@@ -949,13 +965,75 @@ void FlexGrid::ShowCell(int row, int col) {
 // ---- repaint bookkeeping ------------------------------------------------------
 
 void FlexGrid::ShapeChanged() {
-    if (!m_redraw) return;
+    if (!m_redraw) {
+        m_offChanges.all = true;
+        return;
+    }
     UpdateScrollBars();
     viewport()->update();
 }
 
 void FlexGrid::ContentChanged() {
-    if (m_redraw) viewport()->update();
+    if (m_redraw)
+        viewport()->update();
+    else
+        m_offChanges.all = true;
+}
+
+void FlexGrid::CellTextChanged(int row, int col) {
+    if (m_redraw) {
+        viewport()->update();
+        return;
+    }
+    // Merged cells take their neighbours' texts into account.
+    RedrawOffChanges& changes = m_offChanges;
+    if (m_mergeCells != 0) changes.all = true;
+    if (changes.all) return;
+    if (changes.firstRow < 0) {
+        changes.firstRow = changes.lastRow = row;
+        changes.firstCol = changes.lastCol = col;
+        return;
+    }
+    changes.firstRow = std::min(changes.firstRow, row);
+    changes.lastRow = std::max(changes.lastRow, row);
+    changes.firstCol = std::min(changes.firstCol, col);
+    changes.lastCol = std::max(changes.lastCol, col);
+}
+
+QRegion FlexGrid::RedrawOffRegion() const {
+    // A cell draws inside its own rectangle only, so the rows shown, as
+    // paintEvent lays them out, give the rectangles to draw again.
+    const RedrawOffChanges& changes = m_offChanges;
+    const QRect area = viewport()->rect();
+    QRegion region;
+    const auto cells = [this](int firstCol, int lastCol, int y, int h) {
+        const int x = ColX(firstCol);
+        return QRect(x, y, ColX(lastCol) + ColPixels(lastCol) - x, h);
+    };
+    const auto row = [&](int r, int y, int h) {
+        if (h <= 0) return;
+        if (r >= changes.firstRow && r <= changes.lastRow)
+            region += cells(changes.firstCol, changes.lastCol, y, h);
+        if (r == changes.markedRow && changes.markedCol < Cols())
+            region += cells(changes.markedCol, changes.markedCol, y, h);
+        if (r == m_row && m_col < Cols()) region += cells(m_col, m_col, y, h);
+    };
+    // A row shown whose height is still to be fitted may move the rows
+    // below it: everything is drawn again.
+    int y = 0;
+    for (int r = 0; r < m_fixedRows && r < Rows() && y < area.height(); ++r) {
+        if (m_rows[r].fitPending) return QRegion(area);
+        const int h = RowPixels(r);
+        row(r, y, h);
+        y += h;
+    }
+    for (int r = m_topRow; r < Rows() && y < area.height(); ++r) {
+        if (m_rows[r].fitPending) return QRegion(area);
+        const int h = RowPixels(r);
+        row(r, y, h);
+        y += h;
+    }
+    return region & area;
 }
 
 void FlexGrid::UpdateScrollBars() {
@@ -1033,7 +1111,12 @@ bool FlexGrid::CurrentCellMarked() const {
 
 // ---- painting -------------------------------------------------------------
 
-void FlexGrid::paintEvent(QPaintEvent*) {
+void FlexGrid::paintEvent(QPaintEvent* event) {
+    // Cells outside the part to draw are left out: what they would draw
+    // there is clipped away.
+    const QRegion& toDraw = event->region();
+    m_toDraw = &toDraw;
+    const auto drawn = qScopeGuard([this] { m_toDraw = nullptr; });
     QPainter painter(viewport());
     const QRect area = viewport()->rect();
     painter.fillRect(area, Colors::ToQColor(m_backColorBkg, palette()));
@@ -1074,7 +1157,8 @@ void FlexGrid::PaintRow(QPainter& painter, int row, int y, int height) {
             int width = 0;
             for (int k = c; k < end; ++k)
                 width += ColPixels(k);
-            if (width > 0 && x < viewport()->width() && x + width > 0)
+            if (width > 0 && x < viewport()->width() && x + width > 0 &&
+                (!m_toDraw || m_toDraw->intersects(QRect(x, y, width, height))))
                 PaintRange(painter, row, c, end - 1, QRect(x, y, width, height));
             x += width;
             c = end;

@@ -4,6 +4,7 @@
 #include "platform/common/Picture.h"
 
 #include <QAbstractScrollArea>
+#include <QRegion>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -276,6 +277,10 @@ private:
     // The current, top and fixed rows kept inside the rows a removal left.
     void ClampAfterRemoval();
     void ContentChanged();
+    // The text of one cell changed; with redraw off, noted for the cell alone.
+    void CellTextChanged(int row, int col);
+    // The viewport's part that shows what changed while redraw was off.
+    QRegion RedrawOffRegion() const;
     void UpdateScrollBars();
     void SyncFromScrollBars();
 
@@ -304,6 +309,25 @@ private:
     // The focus went to a popup (a context menu) and has not come back.
     bool m_focusInPopup = false;
     bool m_redraw = true;
+    // What changed while redraw was off, when that is only cell texts and
+    // the current cell: the rows and columns of the cells whose text
+    // changed, and where the current cell and the scrolled place were when
+    // redraw went off. Redraw on then draws those cells and the current
+    // cell's old and new places again; any other change draws the grid.
+    struct RedrawOffChanges {
+        bool all = false;
+        int firstRow = -1;
+        int lastRow = -1;
+        int firstCol = -1;
+        int lastCol = -1;
+        int markedRow = 0;
+        int markedCol = 0;
+        int topRow = 0;
+        int leftOffset = 0;
+    };
+    mutable RedrawOffChanges m_offChanges;
+    // The part of the viewport the paint under way draws.
+    const QRegion* m_toDraw = nullptr;
     bool m_syncing = false;
     int m_fitCol = -1;
     std::function<int(int row, int heightTwips)> m_rowFit;

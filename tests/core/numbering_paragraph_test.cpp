@@ -228,3 +228,43 @@ TEST_F(NumberingTest, ACacheFollowsTheSelectedFormatAndParentIDsOfTheirOwn) {
                     << format.toStdString() << " " << ids[i].toStdString() << " seed " << seed;
     }
 }
+
+// The paragraph of a row's number is the one the collection holds under "P"
+// and the number, with or without a cache, before and after the cache has
+// looked up enough paragraphs to keep them all by number; keys written
+// otherwise (leading zeros, signs, blanks, letters after the digits, numbers
+// beyond any table) never stand in for another number's paragraph.
+TEST_F(NumberingTest, ParagraphsFoundByNumberAreThoseUnderTheirID) {
+    load(randomOutline(5u));
+    auto& paragraphs = colParagraphs();
+    const auto add = [&paragraphs](const QString& key) {
+        auto p = std::make_shared<Paragraph>();
+        paragraphs.Add(key, p);
+        return p.get();
+    };
+    // Odd keys beside the plain ones, each with a paragraph of its own.
+    for (const char* key :
+         {"P010", "P0151", "P+20", "P 30", "P40x", "P-7", "p50", "P9999999", "P12345678901", "P00"})
+        add(QString::fromLatin1(key));
+    const Paragraph* far = add(QStringLiteral("P5000000"));
+    const std::vector<long> numbers{0,  1,   10,  20,      30,      40,       50,        151,
+                                    -7, 149, 150, 151,     404,     9999999,  -1,        5000000,
+                                    2,  3,   100, 4999999, 5000001, 1L << 22, 1234567890};
+    const auto expected = [&paragraphs](long number) -> const Paragraph* {
+        const auto* found = paragraphs.Find(QStringLiteral("P") + QString::number(number));
+        return found ? found->get() : nullptr;
+    };
+    for (const long number : numbers)
+        EXPECT_EQ(FindNumberedParagraph(number).get(), expected(number)) << "no cache, " << number;
+    EXPECT_EQ(FindNumberedParagraph(5000000).get(), far);
+    const ParagraphNumberingCache cache;
+    // The first lookups go to the collection; once many are asked for, the
+    // rest come from the table.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const long number : numbers)
+            EXPECT_EQ(FindNumberedParagraph(number).get(), expected(number))
+                << "pass " << pass << ", " << number;
+        for (long number = 1; number <= 150; ++number)
+            ASSERT_EQ(FindNumberedParagraph(number).get(), expected(number)) << number;
+    }
+}

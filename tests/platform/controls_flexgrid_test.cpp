@@ -660,3 +660,175 @@ TEST(ControlsFlexGrid, ColouringAColumnByRowDataIsColouringEachCellThatDiffers) 
     EXPECT_EQ(ErrorNumberOf([&] { grid->setColBackColorsByData(0, 7, 0x01000000, other); }),
               ErrorNumberOf([&] { grid->setCellBackColorAt(0, 0, 0x01000000); }));
 }
+
+namespace {
+
+// The region of every paint event a widget gets while it watches.
+class PaintRegions : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+
+// The points of the viewport, in its own pixels, where two grabs of the
+// grid differ and that lie outside region.
+int DifferentOutside(const FlexGrid& grid, const QImage& before, const QImage& after,
+                     const QRegion& region) {
+    const QRect viewport = grid.viewport()->geometry();
+    const qreal ratio = after.devicePixelRatio();
+    int different = 0;
+    for (int y = 0; y < viewport.height(); ++y)
+        for (int x = 0; x < viewport.width(); ++x) {
+            if (region.contains(QPoint(x, y))) continue;
+            const QPoint at =
+                QPoint(qRound((viewport.x() + x) * ratio), qRound((viewport.y() + y) * ratio));
+            if (before.pixel(at) != after.pixel(at)) ++different;
+        }
+    return different;
+}
+
+} // namespace
+
+// Switched back on after a block of changes, the grid draws again every
+// cell those changes show differently: the texts set, the current cell's old
+// and new place (marked while the grid has the focus), and after any other
+// change (colours, heights, merging, scrolling, a fit still to come)
+// everything. What it leaves undrawn looks as a full drawing shows it.
+TEST(ControlsFlexGrid, RedrawOnDrawsAgainAllThatTheChangesWhileOffShowDifferently) {
+    struct Case {
+        const char* name;
+        std::function<void(FlexGrid&)> change;
+        // Whether the cells of the texts set are all that must be drawn.
+        bool textsOnly;
+        // Done before the first drawing.
+        std::function<void(FlexGrid&)> before = [](FlexGrid&) {};
+    };
+    const auto numbers = [](FlexGrid& grid) {
+        for (int r = 0; r < grid.Rows(); ++r) {
+            grid.setRow(r);
+            grid.setCol(1);
+            grid.setText(QStringLiteral("  %1.%2").arg(r).arg(r % 3));
+        }
+    };
+    const Case cases[] = {
+        {"a column's texts, the current cell walking through it", numbers, true},
+        {"texts in a fixed row and out of sight",
+         [](FlexGrid& grid) {
+             grid.setTextMatrix(0, 2, QStringLiteral("head"));
+             grid.setTextMatrix(grid.Rows() - 1, 0, QStringLiteral("far below"));
+             grid.setTextMatrix(3, 0, QStringLiteral("x"));
+         },
+         true},
+        {"the current cell moved alone",
+         [](FlexGrid& grid) {
+             grid.setRow(6);
+             grid.setCol(0);
+         },
+         true},
+        {"a text taken off at its start",
+         [](FlexGrid& grid) {
+             grid.setRow(4);
+             grid.setCol(2);
+             grid.DropTextStart(2);
+         },
+         true},
+        {"texts and a colour",
+         [numbers](FlexGrid& grid) {
+             numbers(grid);
+             grid.setCellForeColorAt(7, 2, 0x0000FF);
+         },
+         false},
+        {"texts and a row height",
+         [numbers](FlexGrid& grid) {
+             numbers(grid);
+             grid.setRowHeight(2, 700);
+         },
+         false},
+        {"texts and a scroll",
+         [numbers](FlexGrid& grid) {
+             numbers(grid);
+             grid.setTopRow(4);
+         },
+         false},
+        {"a text that merges with its neighbour",
+         [](FlexGrid& grid) { grid.setTextMatrix(5, 1, grid.TextMatrix(5, 0)); }, false,
+         [](FlexGrid& grid) {
+             grid.setMergeCells(1);
+             for (int r = 0; r < grid.Rows(); ++r)
+                 grid.setMergeRow(r, true);
+         }},
+        {"a text in a row whose height is still to be fitted",
+         [](FlexGrid& grid) {
+             grid.setTextMatrix(3, 1, QStringLiteral("taller"));
+             grid.setRowFitPending(5);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto grid = MakeGrid(30, 3, 1);
+        grid->setGridColor(0x000000);
+        grid->setRowFit(1, [](int, int height) { return height + 150; });
+        for (int r = 0; r < grid->Rows(); ++r)
+            for (int col = 0; col < grid->Cols(); ++col)
+                grid->setTextMatrix(r, col, QStringLiteral("r%1c%2").arg(r).arg(col));
+        c.before(*grid);
+        grid->activateWindow();
+        grid->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+        ASSERT_TRUE(grid->hasFocus()) << "the current cell is marked";
+        grid->setRow(2);
+        grid->setCol(2);
+        QCoreApplication::processEvents();
+        const QImage before = grid->grab().toImage();
+        const QPoint markedBefore = CellCentre(*grid, 2, 2);
+
+        PaintRegions painted;
+        grid->viewport()->installEventFilter(&painted);
+        {
+            const RedrawOff off(*grid);
+            c.change(*grid);
+        }
+        QCoreApplication::processEvents();
+        grid->viewport()->removeEventFilter(&painted);
+        const QImage after = grid->grab().toImage();
+
+        EXPECT_FALSE(painted.region.isEmpty());
+        EXPECT_EQ(DifferentOutside(*grid, before, after, painted.region), 0);
+        // Inside the part drawn, a drawing of that part alone shows what a
+        // drawing of the whole viewport shows.
+        const auto drawn = [&grid](const QRegion& region) {
+            const qreal ratio = grid->devicePixelRatioF();
+            QImage image(grid->viewport()->size() * ratio, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            // The region's corner goes to the offset given.
+            grid->viewport()->render(&image, region.boundingRect().topLeft(), region);
+            return image;
+        };
+        const QImage part = drawn(painted.region);
+        const QImage full = drawn(QRegion(grid->viewport()->rect()));
+        int differentInside = 0;
+        for (const QRect& rect : painted.region)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QPoint at(qRound(x * part.devicePixelRatio()),
+                                    qRound(y * part.devicePixelRatio()));
+                    if (part.valid(at) && part.pixel(at) != full.pixel(at)) ++differentInside;
+                }
+        EXPECT_EQ(differentInside, 0);
+        const QRegion whole(grid->viewport()->rect());
+        if (c.textsOnly) {
+            EXPECT_NE(painted.region, whole) << "the texts' cells alone are drawn";
+            // The style may draw the mark only after keys moved the focus:
+            // its places are drawn again all the same.
+            EXPECT_TRUE(painted.region.contains(markedBefore));
+            const QPoint marked = CellCentre(*grid, grid->Row(), grid->Col());
+            if (whole.contains(marked)) EXPECT_TRUE(painted.region.contains(marked));
+        } else
+            EXPECT_EQ(painted.region, whole);
+    }
+}
