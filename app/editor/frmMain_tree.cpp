@@ -995,6 +995,13 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         // The model stays as the toggle left it while the subtrees are built.
         std::optional<ParagraphNumberingCache> numbering;
         numbering.emplace();
+        // The nodes taken away, built and moved reach the drawing widget in
+        // one piece at the end: told one by one, each walks every unfolded
+        // node the widget keeps. The tree shows what telling each shows,
+        // the current node goes where the widget moves it, and the widget
+        // stays scrolled where it was.
+        tvTreeView()->BeginBuild();
+        const auto handedOver = qScopeGuard([this] { tvTreeView()->EndBuild(); });
         for (Paragraph* top : tops) {
             std::optional<Region> region = regionOf(*top);
             if (!region) return false;

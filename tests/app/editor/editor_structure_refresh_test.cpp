@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
@@ -1273,6 +1274,53 @@ TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNo
                 << where;
             EXPECT_EQ(difference({{}, inPlace, {}}, {{}, builtOrder(*editor), {}}), "") << where;
         }
+}
+
+} // namespace korvel::test
+
+namespace korvel::test {
+
+// Brought back in place, the paragraphs under the toggled one come in below
+// it: the tree stays scrolled as it was, the toggled node where the engineer
+// clicked it, also where the tree was scrolled away from its top.
+TEST_F(EditorRefreshTest, LiftingInPlaceKeepsTheTreeScrolledWhereItWas) {
+    QByteArray shape = "1:1";
+    for (int i = 0; i < 40; ++i)
+        shape += " 2:1";
+    // P42, toggled, with a hidden child whose children are shown.
+    shape += " 2:1 3:2 4:1 4:1 3:1";
+    for (int i = 0; i < 40; ++i)
+        shape += " 2:1";
+    for (const bool first : {true, false}) {
+        if (first) {
+            openXml(outlineOf(shape.constData()));
+            editor->LoadMainForm();
+        } else {
+            openSettled(outlineOf(shape.constData()));
+        }
+        QApplication::processEvents();
+        QTreeView& view = *editor->tvTreeView()->Widget();
+        const TreeNodePtr toggled = editor->tvTreeView()->Nodes().Item(QStringLiteral("P42"));
+        // P0, then P1 with P2 to P41 before the toggled one.
+        const auto rowOfToggled = [&] {
+            const QAbstractItemModel& model = *view.model();
+            return model.index(40, 0, model.index(0, 0, model.index(0, 0, {})));
+        };
+        const QModelIndex at = rowOfToggled();
+        ASSERT_EQ(editor->tvTreeView()->NodeOf(at), toggled);
+        view.scrollTo(at, QAbstractItemView::PositionAtCenter);
+        QApplication::processEvents();
+        const int value = view.verticalScrollBar()->value();
+        const int y = view.visualRect(at).y();
+        ASSERT_GT(value, 0);
+        editor->ToggleInclusion(QStringLiteral("P42"));
+        QApplication::processEvents();
+        ASSERT_TRUE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P43")));
+        const QModelIndex now = rowOfToggled();
+        EXPECT_EQ(editor->tvTreeView()->NodeOf(now), toggled);
+        EXPECT_EQ(view.verticalScrollBar()->value(), value) << (first ? "first after the open" : "");
+        EXPECT_EQ(view.visualRect(now).y(), y) << (first ? "first after the open" : "");
+    }
 }
 
 } // namespace korvel::test
