@@ -347,8 +347,64 @@ QString elementID(const xml::Node& element) {
 }
 
 const Paragraph* paragraphOfNumber(long number) {
-    return colParagraphs().Item(QStringLiteral("P") + QString::number(number)).get();
+    return colParagraphs().Item(paragraphIdOf(number)).get();
 }
+
+// The paragraphs by the numbers of their IDs, for a pass that looks up the
+// paragraph of many rows while the collection stays as it is: one walk over
+// the collection in place of a lookup by text for each row. The table holds
+// the paragraphs whose ID is "P" and a number as paragraphIdOf writes it
+// (no sign, no leading zero), which is the ID a lookup of that number
+// finds; any other number is looked up by its ID, as before. The table is
+// made at the first lookup; a paragraph added after that is looked up by
+// its ID, and none may be taken away while the table is in use.
+class ParagraphsByNumber {
+public:
+    // As paragraphOfNumber: Error 5 for a number no paragraph has.
+    const Paragraph* item(long number) const {
+        if (const Paragraph* p = held(number)) return p;
+        return paragraphOfNumber(number);
+    }
+    // None for a number no paragraph has.
+    const Paragraph* find(long number) const {
+        if (const Paragraph* p = held(number)) return p;
+        const std::shared_ptr<Paragraph>* found = colParagraphs().Find(paragraphIdOf(number));
+        return found ? found->get() : nullptr;
+    }
+
+private:
+    // Numbers up to this many digits go in the table.
+    static constexpr int kDigits = 6;
+    static long numberOf(const QString& key) {
+        const qsizetype digits = key.size() - 1;
+        if (digits < 1 || digits > kDigits || key.front() != QLatin1Char('P')) return -1;
+        if (digits > 1 && key.at(1) == QLatin1Char('0')) return -1;
+        long number = 0;
+        for (qsizetype i = 1; i <= digits; ++i) {
+            const char16_t c = key.at(i).unicode();
+            if (c < u'0' || c > u'9') return -1;
+            number = number * 10 + (c - u'0');
+        }
+        return number;
+    }
+    const Paragraph* held(long number) const {
+        if (!m_made) {
+            m_made = true;
+            for (const auto& [key, p] : colParagraphs()) {
+                const long n = numberOf(key);
+                if (n < 0) continue;
+                const auto at = static_cast<std::size_t>(n);
+                if (at >= m_table.size()) m_table.resize(at + 1, nullptr);
+                m_table[at] = p.get();
+            }
+        }
+        return number >= 0 && static_cast<std::size_t>(number) < m_table.size()
+                   ? m_table[static_cast<std::size_t>(number)]
+                   : nullptr;
+    }
+    mutable std::vector<const Paragraph*> m_table;
+    mutable bool m_made = false;
+};
 } // namespace
 
 bool frmMain::fnHasBrackets(const QString& id) {
@@ -552,7 +608,8 @@ void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
 }
 
 void frmMain::UpdateAllFGRowColors() {
-    recolourRows(paragraphOfNumber);
+    const ParagraphsByNumber paragraphs;
+    recolourRows([&paragraphs](long number) { return paragraphs.item(number); });
     m_refresh->coloursSettled = true;
 }
 
@@ -674,7 +731,39 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
     // in the full renumbering.
     tvTreeView()->BeginAppearanceBatch();
     const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
-    const auto rowOf = [this](long number) { return fgFlexGrid()->FindRowData(number); };
+    // The grid's rows and the paragraphs stay as they are while the labels
+    // are rewritten: the first row of each number is found in one walk over
+    // the rows, and each paragraph in one over the collection. Rewriting a
+    // label moves the current cell, which commits an open edit (taking a
+    // row away, or adding a paragraph): with the edit box shown each is
+    // looked up where it stands.
+    const bool tables = !txBox()->isVisible();
+    const FlexGrid& grid = *fgFlexGrid();
+    // Numbers from 0 to the highest of them up to kTabled are found in the
+    // table; others are looked for row by row, as before.
+    constexpr long kTabled = 1L << 20;
+    std::vector<int> firstRows;
+    bool tabled = false;
+    const auto rowOf = [&grid, &firstRows, &tabled, tables](long number) {
+        if (!tables) return grid.FindRowData(number);
+        if (!tabled) {
+            tabled = true;
+            long highest = -1;
+            for (int r = 0; r < grid.Rows(); ++r)
+                if (const long held = grid.RowData(r); held <= kTabled)
+                    highest = std::max(highest, held);
+            firstRows.assign(static_cast<std::size_t>(highest + 1), -1);
+            for (int r = grid.Rows(); r-- > 0;) {
+                const long held = grid.RowData(r);
+                if (held >= 0 && held <= highest) firstRows[static_cast<std::size_t>(held)] = r;
+            }
+        }
+        if (number < 0 || number > kTabled) return grid.FindRowData(number);
+        return number < static_cast<long>(firstRows.size())
+                   ? firstRows[static_cast<std::size_t>(number)]
+                   : -1;
+    };
+    const ParagraphsByNumber byNumber;
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_refresh->retextedRows);
     m_refresh->retextedRows.clear();
@@ -715,7 +804,11 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
         if (first >= done && first < end && (parentID == doneFor || isUnder(parent.get(), doneFor)))
             continue;
         const auto isUnderParent = [&](long number) {
-            const QString id = QStringLiteral("P") + QString::number(number);
+            if (tables) {
+                const Paragraph* p = byNumber.find(number);
+                return p && isUnder(p, parentID);
+            }
+            const QString id = paragraphIdOf(number);
             return paragraphs.Exists(id) && isUnder(paragraphs.Item(id).get(), parentID);
         };
         int last = first;
@@ -859,8 +952,9 @@ bool frmMain::placeNodesAsBuilt(int first, int lastBuilt, const std::vector<Tree
     int pending = 0;
     for (const TreeNodePtr& node : built)
         changed[slot(node)] = 1;
-    const auto nodeOfRow = [&grid](int row) -> std::pair<TreeNodePtr, long> {
-        const Paragraph* p = paragraphOfNumber(grid.RowData(row));
+    const ParagraphsByNumber paragraphs;
+    const auto nodeOfRow = [&grid, &paragraphs](int row) -> std::pair<TreeNodePtr, long> {
+        const Paragraph* p = paragraphs.item(grid.RowData(row));
         if (!p || !hasLiveNode(*p)) return {};
         return {p->tvNode(), fnParagraphLevelValue(p->Level())};
     };
