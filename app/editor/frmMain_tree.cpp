@@ -405,6 +405,39 @@ private:
     mutable std::vector<const Paragraph*> m_table;
     mutable bool m_made = false;
 };
+
+// The first row of the grid whose RowData is a number, as FindRowData finds
+// it, for a pass that looks up many numbers while the rows stay as they are:
+// the rows are walked once, at the first lookup. Numbers from 0 up to the
+// highest of them (up to kTabled) are found in the table; others are looked
+// for row by row.
+class FirstRows {
+public:
+    explicit FirstRows(const FlexGrid& grid) : m_grid(grid) {}
+    int of(long number) const {
+        if (number < 0 || number > kTabled) return m_grid.FindRowData(number);
+        if (!m_made) {
+            m_made = true;
+            long highest = -1;
+            for (int r = 0; r < m_grid.Rows(); ++r)
+                if (const long held = m_grid.RowData(r); held <= kTabled)
+                    highest = std::max(highest, held);
+            m_rows.assign(static_cast<std::size_t>(highest + 1), -1);
+            for (int r = m_grid.Rows(); r-- > 0;) {
+                const long held = m_grid.RowData(r);
+                if (held >= 0 && held <= highest) m_rows[static_cast<std::size_t>(held)] = r;
+            }
+        }
+        return number < static_cast<long>(m_rows.size()) ? m_rows[static_cast<std::size_t>(number)]
+                                                         : -1;
+    }
+
+private:
+    static constexpr long kTabled = 1L << 20;
+    const FlexGrid& m_grid;
+    mutable std::vector<int> m_rows;
+    mutable bool m_made = false;
+};
 } // namespace
 
 bool frmMain::fnHasBrackets(const QString& id) {
@@ -739,29 +772,9 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
     // looked up where it stands.
     const bool tables = !txBox()->isVisible();
     const FlexGrid& grid = *fgFlexGrid();
-    // Numbers from 0 to the highest of them up to kTabled are found in the
-    // table; others are looked for row by row, as before.
-    constexpr long kTabled = 1L << 20;
-    std::vector<int> firstRows;
-    bool tabled = false;
-    const auto rowOf = [&grid, &firstRows, &tabled, tables](long number) {
-        if (!tables) return grid.FindRowData(number);
-        if (!tabled) {
-            tabled = true;
-            long highest = -1;
-            for (int r = 0; r < grid.Rows(); ++r)
-                if (const long held = grid.RowData(r); held <= kTabled)
-                    highest = std::max(highest, held);
-            firstRows.assign(static_cast<std::size_t>(highest + 1), -1);
-            for (int r = grid.Rows(); r-- > 0;) {
-                const long held = grid.RowData(r);
-                if (held >= 0 && held <= highest) firstRows[static_cast<std::size_t>(held)] = r;
-            }
-        }
-        if (number < 0 || number > kTabled) return grid.FindRowData(number);
-        return number < static_cast<long>(firstRows.size())
-                   ? firstRows[static_cast<std::size_t>(number)]
-                   : -1;
+    const FirstRows firstRows(grid);
+    const auto rowOf = [&grid, &firstRows, tables](long number) {
+        return tables ? firstRows.of(number) : grid.FindRowData(number);
     };
     const ParagraphsByNumber byNumber;
     // Rows whose tree text a commit wrote in its own form.
@@ -1051,7 +1064,11 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             const Paragraph* anchor = nullptr;
             int anchorRow = -1;
         };
-        const auto regionOf = [&](Paragraph& top) -> std::optional<Region> {
+        // Told before any changes, the rows of the anchors are found in one
+        // walk over the rows.
+        const FirstRows rowsBefore(grid);
+        const auto regionOf = [&](Paragraph& top,
+                                  const FirstRows* rows = nullptr) -> std::optional<Region> {
             Region region;
             region.subtree = modelSubtree(top);
             for (Paragraph* p : region.subtree) {
@@ -1067,7 +1084,8 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                     region.anchor = paragraphs.Item(id).get();
             }
             if (!region.anchor) return std::nullopt;
-            region.anchorRow = grid.FindRowData(region.anchor->Number());
+            region.anchorRow = rows ? rows->of(region.anchor->Number())
+                                    : grid.FindRowData(region.anchor->Number());
             if (region.anchorRow < 0) return std::nullopt;
             // The old nodes of the subtree hold nothing else, and their rows
             // follow the anchor's.
@@ -1081,7 +1099,7 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         // Told for all of them before any changes; each is told again once
         // those before it are in place.
         for (Paragraph* top : tops)
-            if (!regionOf(*top)) return false;
+            if (!regionOf(*top, &rowsBefore)) return false;
         // The rows from the first built on to the last; the nodes built.
         int firstBuilt = -1;
         int lastBuilt = -1;
