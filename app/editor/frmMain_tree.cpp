@@ -297,7 +297,10 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         const int row = lNextGridRow;
         // The cells take the texts themselves rather than pieces of one joined
         // line, so the text cell shares the model's copy of the paragraph text.
-        fgFlexGrid()->AddItem(QString(), row);
+        if (m_refresh->rowsReady > 0)
+            --m_refresh->rowsReady;
+        else
+            fgFlexGrid()->AddItem(QString(), row);
         fgFlexGrid()->setTextMatrix(row, 1, indented);
         fgFlexGrid()->setTextMatrix(row, 2, p.Text());
         fgFlexGrid()->setRowData(row, p.Number());
@@ -1137,7 +1140,22 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             {
                 const OutlineRefresh::ScanPass scans(*m_refresh);
                 RedrawOff redrawOff(grid);
+                // The rows of the paragraphs that will be shown go in at once;
+                // a paragraph whose placement fails leaves its row over, and
+                // those left over go once the subtree is placed. An empty row
+                // there differs from none only to what reads the grid while
+                // it is placed: the grid itself (each row placed reads only
+                // its own) and what the moves of its current cell commit,
+                // which is nothing while no edit box is shown.
+                const auto ready = qScopeGuard([this] { m_refresh->rowsReady = 0; });
+                if (!txBox()->isVisible()) {
+                    m_refresh->rowsReady = static_cast<int>(std::count_if(
+                        subtree.begin(), subtree.end(),
+                        [this](const Paragraph* p) { return fnIsParagraphShown(*p); }));
+                    grid.InsertItems(lNextGridRow, m_refresh->rowsReady);
+                }
                 fnGetParagraphNodeDetails(*top);
+                if (m_refresh->rowsReady > 0) grid.RemoveItems(lNextGridRow, m_refresh->rowsReady);
                 redrawOff.end();
             }
             // One node and one row for each paragraph shown; the nodes come
