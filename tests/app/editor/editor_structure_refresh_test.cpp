@@ -1324,3 +1324,52 @@ TEST_F(EditorRefreshTest, LiftingInPlaceKeepsTheTreeScrolledWhereItWas) {
 }
 
 } // namespace korvel::test
+
+namespace korvel::test {
+
+// The node current before the toggle may be one of those the lift takes
+// away and builds again, or one of the later nodes it moves: the tree then
+// draws what its nodes hold, and shows what a build shows with the toggled
+// node current.
+TEST_F(EditorRefreshTest, LiftingWhileANodeItTakesAwayIsCurrentEndsOnTheToggledNode) {
+    struct Case {
+        const char* name;
+        const char* shape;
+        long toggled;
+        long current;
+    };
+    const Case cases[] = {
+        {"a shown grandchild of the hidden one", "1:1 2:1 3:2 4:1 5:1 5:1 2:1 1:1 2:1", 2, 5},
+        {"the last node under the hidden one", "1:1 2:1 3:2 4:1 5:1 5:1 2:1 1:1 2:1", 2, 6},
+        {"a node after the subtree, moved", "1:1 2:1 3:1 3:2 4:1 5:1 3:1 4:1 2:1 3:0 1:1 2:1", 1,
+         8},
+        {"two brought back, inside the first",
+         "1:1 2:2 3:1 4:1 2:1 3:2 4:2 5:1 4:1 2:1 1:1 2:1", 1, 4},
+    };
+    for (const Case& c : cases) {
+        openSettled(outlineOf(c.shape));
+        const QString id = QStringLiteral("P") + QString::number(c.toggled);
+        const QString current = QStringLiteral("P") + QString::number(c.current);
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
+        ASSERT_TRUE(nodes.Exists(current)) << c.name;
+        editor->tvTreeView()->setSelectedItem(nodes.Item(current));
+        editor->tvTreeView_NodeClick(nodes.Item(current));
+        QApplication::processEvents();
+        {
+            ModelChecked checked(*editor->tvTreeView());
+            editor->ToggleInclusion(id);
+            EXPECT_EQ(ModelChecked::Failures(), QStringList()) << c.name;
+        }
+        QApplication::processEvents();
+        const TreeNodePtr selected = editor->tvTreeView()->SelectedItem();
+        ASSERT_TRUE(selected) << c.name;
+        EXPECT_EQ(selected->Key(), id) << c.name;
+        EXPECT_EQ(editor->tvTreeView()->NodeOf(editor->tvTreeView()->Widget()->currentIndex()),
+                  selected)
+            << c.name;
+        EXPECT_EQ(rowsUnlikeTheirNodes(*editor->tvTreeView()), QStringList()) << c.name;
+        EXPECT_EQ(differenceFromRefreshAndBuild(id), "") << c.name;
+    }
+}
+
+} // namespace korvel::test
