@@ -1107,6 +1107,15 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         int firstBuilt = -1;
         int lastBuilt = -1;
         std::vector<TreeNodePtr> built;
+        // The nodes of each subtree built, in the collection where a build
+        // adds them: after the node of the anchor. They stay at the end of
+        // the collection until every subtree is built, then all take their
+        // places at once.
+        struct Block {
+            const TreeNode* anchor = nullptr;
+            std::vector<TreeNodePtr> nodes;
+        };
+        std::vector<Block> blocks;
         // The model stays as the toggle left it while the subtrees are built.
         std::optional<ParagraphNumberingCache> numbering;
         numbering.emplace();
@@ -1162,7 +1171,10 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             // in the collection where a build adds them, after the anchor's.
             const int made = nodes.Count() - count;
             if (made != lNextGridRow - (anchorRow + 1)) return false;
-            nodes.MoveIndexes(count + 1, made, anchor->tvNode()->Index() + 1);
+            Block& block = blocks.emplace_back();
+            block.anchor = anchor->tvNode().get();
+            for (int i = count + 1; i <= count + made; ++i)
+                block.nodes.push_back(nodes.Item(i));
             for (int r = anchorRow + 1; r < lNextGridRow; ++r) {
                 added.push_back(grid.RowData(r));
                 built.push_back(paragraphOfNumber(grid.RowData(r))->tvNode());
@@ -1171,6 +1183,36 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             lastBuilt = lNextGridRow - 1;
         }
         numbering.reset();
+        if (!blocks.empty()) {
+            // Placed one after another, each block goes right after its
+            // anchor, before the blocks placed there earlier; an anchor can
+            // be a node of an earlier block, and none is taken away after
+            // its block is built (it comes before the subtrees built later).
+            std::unordered_map<const TreeNode*, std::vector<std::size_t>> byAnchor;
+            std::unordered_set<const TreeNode*> inBlocks;
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                byAnchor[blocks[b].anchor].push_back(b);
+                for (const TreeNodePtr& node : blocks[b].nodes)
+                    inBlocks.insert(node.get());
+            }
+            // Walked with a stack of what comes next, the next on top.
+            std::vector<TreeNodePtr> pending;
+            for (int i = nodes.Count(); i >= 1; --i)
+                if (TreeNodePtr node = nodes.Item(i); !inBlocks.count(node.get()))
+                    pending.push_back(std::move(node));
+            std::vector<TreeNodePtr> order;
+            order.reserve(static_cast<std::size_t>(nodes.Count()));
+            while (!pending.empty()) {
+                TreeNodePtr node = std::move(pending.back());
+                pending.pop_back();
+                const auto placed = byAnchor.find(node.get());
+                order.push_back(std::move(node));
+                if (placed == byAnchor.end()) continue;
+                for (const std::size_t b : placed->second)
+                    pending.insert(pending.end(), blocks[b].nodes.rbegin(), blocks[b].nodes.rend());
+            }
+            nodes.Reorder(order);
+        }
         if (firstBuilt >= 0 && !placeNodesAsBuilt(firstBuilt, lastBuilt, built)) return false;
         // The places of the later siblings of each moved with it.
         std::vector<std::pair<QString, QString>> places;

@@ -1198,6 +1198,12 @@ TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNo
         {"two brought back under parents apart", "1:1 2:1 3:2 4:1 2:1 3:1 3:2 3:1 4:1 1:1", 1},
         {"a hidden paragraph right after the toggled one's children",
          "1:1 2:1 3:1 2:2 3:1 4:1 4:0 1:1 2:2 3:1 4:1 1:1", 1},
+        {"two brought back side by side, the second after the first's nodes",
+         "1:1 2:2 3:1 4:1 2:2 3:1 4:1 2:1 1:1", 1},
+        {"brought back as the first child, right after the toggled one",
+         "1:1 2:2 3:1 4:1 2:1 2:1 1:1 2:1", 1},
+        {"three side by side, the last children of their parent",
+         "1:1 2:1 2:2 3:1 2:2 3:1 4:1 5:1 2:2 3:1 4:1 1:1 2:1", 1},
     };
     for (const bool first : {true, false})
         for (const Case& c : cases) {
