@@ -376,8 +376,9 @@ public:
     }
 
 private:
-    // Numbers up to this many digits go in the table.
-    static constexpr int kDigits = 6;
+    // Numbers up to this many digits go in the table (paragraph numbers
+    // stay below 32768), so that it stays small whatever the IDs.
+    static constexpr int kDigits = 5;
     static long numberOf(const QString& key) {
         const qsizetype digits = key.size() - 1;
         if (digits < 1 || digits > kDigits || key.front() != QLatin1Char('P')) return -1;
@@ -436,7 +437,9 @@ public:
     }
 
 private:
-    static constexpr long kTabled = 1L << 20;
+    // Above any paragraph number (they stay below 32768), so that the
+    // table stays small whatever the rows hold.
+    static constexpr long kTabled = 99999;
     const FlexGrid& m_grid;
     mutable std::vector<int> m_rows;
     mutable bool m_made = false;
