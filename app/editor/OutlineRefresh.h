@@ -133,6 +133,9 @@ public:
     bool coloursSettled = false;
     // Nodes are being placed inside a built tree rather than after its end.
     bool placingMidTree = false;
+    // Empty grid rows inserted ahead at the row the next paragraph placed
+    // takes: each placed takes the first of them rather than inserting one.
+    int rowsReady = 0;
     // Paragraph numbers of rows whose tree text a commit wrote since the
     // last renumbering.
     std::vector<long> retextedRows;

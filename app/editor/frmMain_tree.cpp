@@ -297,7 +297,10 @@ void frmMain::AddParagraphToFlexGrid(Paragraph& p, const QString& label) {
         const int row = lNextGridRow;
         // The cells take the texts themselves rather than pieces of one joined
         // line, so the text cell shares the model's copy of the paragraph text.
-        fgFlexGrid()->AddItem(QString(), row);
+        if (m_refresh->rowsReady > 0)
+            --m_refresh->rowsReady;
+        else
+            fgFlexGrid()->AddItem(QString(), row);
         fgFlexGrid()->setTextMatrix(row, 1, indented);
         fgFlexGrid()->setTextMatrix(row, 2, p.Text());
         fgFlexGrid()->setRowData(row, p.Number());
@@ -347,8 +350,100 @@ QString elementID(const xml::Node& element) {
 }
 
 const Paragraph* paragraphOfNumber(long number) {
-    return colParagraphs().Item(QStringLiteral("P") + QString::number(number)).get();
+    return colParagraphs().Item(paragraphIdOf(number)).get();
 }
+
+// The paragraphs by the numbers of their IDs, for a pass that looks up the
+// paragraph of many rows while the collection stays as it is: one walk over
+// the collection in place of a lookup by text for each row. The table holds
+// the paragraphs whose ID is "P" and a number as paragraphIdOf writes it
+// (no sign, no leading zero), which is the ID a lookup of that number
+// finds; any other number is looked up by its ID, as before. The table is
+// made at the first lookup; a paragraph added after that is looked up by
+// its ID, and none may be taken away while the table is in use.
+class ParagraphsByNumber {
+public:
+    // As paragraphOfNumber: Error 5 for a number no paragraph has.
+    const Paragraph* item(long number) const {
+        if (const Paragraph* p = held(number)) return p;
+        return paragraphOfNumber(number);
+    }
+    // None for a number no paragraph has.
+    const Paragraph* find(long number) const {
+        if (const Paragraph* p = held(number)) return p;
+        const std::shared_ptr<Paragraph>* found = colParagraphs().Find(paragraphIdOf(number));
+        return found ? found->get() : nullptr;
+    }
+
+private:
+    // Numbers up to this many digits go in the table (paragraph numbers
+    // stay below 32768), so that it stays small whatever the IDs.
+    static constexpr int kDigits = 5;
+    static long numberOf(const QString& key) {
+        const qsizetype digits = key.size() - 1;
+        if (digits < 1 || digits > kDigits || key.front() != QLatin1Char('P')) return -1;
+        if (digits > 1 && key.at(1) == QLatin1Char('0')) return -1;
+        long number = 0;
+        for (qsizetype i = 1; i <= digits; ++i) {
+            const char16_t c = key.at(i).unicode();
+            if (c < u'0' || c > u'9') return -1;
+            number = number * 10 + (c - u'0');
+        }
+        return number;
+    }
+    const Paragraph* held(long number) const {
+        if (!m_made) {
+            m_made = true;
+            for (const auto& [key, p] : colParagraphs()) {
+                const long n = numberOf(key);
+                if (n < 0) continue;
+                const auto at = static_cast<std::size_t>(n);
+                if (at >= m_table.size()) m_table.resize(at + 1, nullptr);
+                m_table[at] = p.get();
+            }
+        }
+        return number >= 0 && static_cast<std::size_t>(number) < m_table.size()
+                   ? m_table[static_cast<std::size_t>(number)]
+                   : nullptr;
+    }
+    mutable std::vector<const Paragraph*> m_table;
+    mutable bool m_made = false;
+};
+
+// The first row of the grid whose RowData is a number, as FindRowData finds
+// it, for a pass that looks up many numbers while the rows stay as they are:
+// the rows are walked once, at the first lookup. Numbers from 0 up to the
+// highest of them (up to kTabled) are found in the table; others are looked
+// for row by row.
+class FirstRows {
+public:
+    explicit FirstRows(const FlexGrid& grid) : m_grid(grid) {}
+    int of(long number) const {
+        if (number < 0 || number > kTabled) return m_grid.FindRowData(number);
+        if (!m_made) {
+            m_made = true;
+            long highest = -1;
+            for (int r = 0; r < m_grid.Rows(); ++r)
+                if (const long held = m_grid.RowData(r); held <= kTabled)
+                    highest = std::max(highest, held);
+            m_rows.assign(static_cast<std::size_t>(highest + 1), -1);
+            for (int r = m_grid.Rows(); r-- > 0;) {
+                const long held = m_grid.RowData(r);
+                if (held >= 0 && held <= highest) m_rows[static_cast<std::size_t>(held)] = r;
+            }
+        }
+        return number < static_cast<long>(m_rows.size()) ? m_rows[static_cast<std::size_t>(number)]
+                                                         : -1;
+    }
+
+private:
+    // Above any paragraph number (they stay below 32768), so that the
+    // table stays small whatever the rows hold.
+    static constexpr long kTabled = 99999;
+    const FlexGrid& m_grid;
+    mutable std::vector<int> m_rows;
+    mutable bool m_made = false;
+};
 } // namespace
 
 bool frmMain::fnHasBrackets(const QString& id) {
@@ -552,7 +647,8 @@ void frmMain::recolourRows(const std::function<const Paragraph*(long)>& pick) {
 }
 
 void frmMain::UpdateAllFGRowColors() {
-    recolourRows(paragraphOfNumber);
+    const ParagraphsByNumber paragraphs;
+    recolourRows([&paragraphs](long number) { return paragraphs.item(number); });
     m_refresh->coloursSettled = true;
 }
 
@@ -677,7 +773,19 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
     // in the full renumbering.
     tvTreeView()->BeginAppearanceBatch();
     const auto drawn = qScopeGuard([this] { tvTreeView()->EndAppearanceBatch(); });
-    const auto rowOf = [this](long number) { return fgFlexGrid()->FindRowData(number); };
+    // The grid's rows and the paragraphs stay as they are while the labels
+    // are rewritten: the first row of each number is found in one walk over
+    // the rows, and each paragraph in one over the collection. Rewriting a
+    // label moves the current cell, which commits an open edit (taking a
+    // row away, or adding a paragraph): with the edit box shown each is
+    // looked up where it stands.
+    const bool tables = !txBox()->isVisible();
+    const FlexGrid& grid = *fgFlexGrid();
+    const FirstRows firstRows(grid);
+    const auto rowOf = [&grid, &firstRows, tables](long number) {
+        return tables ? firstRows.of(number) : grid.FindRowData(number);
+    };
+    const ParagraphsByNumber byNumber;
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_refresh->retextedRows);
     m_refresh->retextedRows.clear();
@@ -718,7 +826,11 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
         if (first >= done && first < end && (parentID == doneFor || isUnder(parent.get(), doneFor)))
             continue;
         const auto isUnderParent = [&](long number) {
-            const QString id = QStringLiteral("P") + QString::number(number);
+            if (tables) {
+                const Paragraph* p = byNumber.find(number);
+                return p && isUnder(p, parentID);
+            }
+            const QString id = paragraphIdOf(number);
             return paragraphs.Exists(id) && isUnder(paragraphs.Item(id).get(), parentID);
         };
         int last = first;
@@ -862,8 +974,9 @@ bool frmMain::placeNodesAsBuilt(int first, int lastBuilt, const std::vector<Tree
     int pending = 0;
     for (const TreeNodePtr& node : built)
         changed[slot(node)] = 1;
-    const auto nodeOfRow = [&grid](int row) -> std::pair<TreeNodePtr, long> {
-        const Paragraph* p = paragraphOfNumber(grid.RowData(row));
+    const ParagraphsByNumber paragraphs;
+    const auto nodeOfRow = [&grid, &paragraphs](int row) -> std::pair<TreeNodePtr, long> {
+        const Paragraph* p = paragraphs.item(grid.RowData(row));
         if (!p || !hasLiveNode(*p)) return {};
         return {p->tvNode(), fnParagraphLevelValue(p->Level())};
     };
@@ -960,7 +1073,11 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             const Paragraph* anchor = nullptr;
             int anchorRow = -1;
         };
-        const auto regionOf = [&](Paragraph& top) -> std::optional<Region> {
+        // Told before any changes, the rows of the anchors are found in one
+        // walk over the rows.
+        const FirstRows rowsBefore(grid);
+        const auto regionOf = [&](Paragraph& top,
+                                  const FirstRows* rows = nullptr) -> std::optional<Region> {
             Region region;
             region.subtree = modelSubtree(top);
             for (Paragraph* p : region.subtree) {
@@ -976,7 +1093,8 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                     region.anchor = paragraphs.Item(id).get();
             }
             if (!region.anchor) return std::nullopt;
-            region.anchorRow = grid.FindRowData(region.anchor->Number());
+            region.anchorRow = rows ? rows->of(region.anchor->Number())
+                                    : grid.FindRowData(region.anchor->Number());
             if (region.anchorRow < 0) return std::nullopt;
             // The old nodes of the subtree hold nothing else, and their rows
             // follow the anchor's.
@@ -990,14 +1108,30 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         // Told for all of them before any changes; each is told again once
         // those before it are in place.
         for (Paragraph* top : tops)
-            if (!regionOf(*top)) return false;
+            if (!regionOf(*top, &rowsBefore)) return false;
         // The rows from the first built on to the last; the nodes built.
         int firstBuilt = -1;
         int lastBuilt = -1;
         std::vector<TreeNodePtr> built;
+        // The nodes of each subtree built, in the collection where a build
+        // adds them: after the node of the anchor. They stay at the end of
+        // the collection until every subtree is built, then all take their
+        // places at once.
+        struct Block {
+            const TreeNode* anchor = nullptr;
+            std::vector<TreeNodePtr> nodes;
+        };
+        std::vector<Block> blocks;
         // The model stays as the toggle left it while the subtrees are built.
         std::optional<ParagraphNumberingCache> numbering;
         numbering.emplace();
+        // The nodes taken away, built and moved reach the drawing widget in
+        // one piece at the end: told one by one, each walks every unfolded
+        // node the widget keeps. The tree shows what telling each shows,
+        // the current node goes where the widget moves it, and the widget
+        // stays scrolled where it was.
+        tvTreeView()->BeginBuild();
+        const auto handedOver = qScopeGuard([this] { tvTreeView()->EndBuild(); });
         for (Paragraph* top : tops) {
             std::optional<Region> region = regionOf(*top);
             if (!region) return false;
@@ -1021,14 +1155,32 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             {
                 const OutlineRefresh::ScanPass scans(*m_refresh);
                 RedrawOff redrawOff(grid);
+                // The rows of the paragraphs that will be shown go in at once;
+                // a paragraph whose placement fails leaves its row over, and
+                // those left over go once the subtree is placed. An empty row
+                // there differs from none only to what reads the grid while
+                // it is placed: the grid itself (each row placed reads only
+                // its own) and what the moves of its current cell commit,
+                // which is nothing while no edit box is shown.
+                const auto ready = qScopeGuard([this] { m_refresh->rowsReady = 0; });
+                if (!txBox()->isVisible()) {
+                    m_refresh->rowsReady = static_cast<int>(std::count_if(
+                        subtree.begin(), subtree.end(),
+                        [this](const Paragraph* p) { return fnIsParagraphShown(*p); }));
+                    grid.InsertItems(lNextGridRow, m_refresh->rowsReady);
+                }
                 fnGetParagraphNodeDetails(*top);
+                if (m_refresh->rowsReady > 0) grid.RemoveItems(lNextGridRow, m_refresh->rowsReady);
                 redrawOff.end();
             }
             // One node and one row for each paragraph shown; the nodes come
             // in the collection where a build adds them, after the anchor's.
             const int made = nodes.Count() - count;
             if (made != lNextGridRow - (anchorRow + 1)) return false;
-            nodes.MoveIndexes(count + 1, made, anchor->tvNode()->Index() + 1);
+            Block& block = blocks.emplace_back();
+            block.anchor = anchor->tvNode().get();
+            for (int i = count + 1; i <= count + made; ++i)
+                block.nodes.push_back(nodes.Item(i));
             for (int r = anchorRow + 1; r < lNextGridRow; ++r) {
                 added.push_back(grid.RowData(r));
                 built.push_back(paragraphOfNumber(grid.RowData(r))->tvNode());
@@ -1037,6 +1189,36 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             lastBuilt = lNextGridRow - 1;
         }
         numbering.reset();
+        if (!blocks.empty()) {
+            // Placed one after another, each block goes right after its
+            // anchor, before the blocks placed there earlier; an anchor can
+            // be a node of an earlier block, and none is taken away after
+            // its block is built (it comes before the subtrees built later).
+            std::unordered_map<const TreeNode*, std::vector<std::size_t>> byAnchor;
+            std::unordered_set<const TreeNode*> inBlocks;
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                byAnchor[blocks[b].anchor].push_back(b);
+                for (const TreeNodePtr& node : blocks[b].nodes)
+                    inBlocks.insert(node.get());
+            }
+            // Walked with a stack of what comes next, the next on top.
+            std::vector<TreeNodePtr> pending;
+            for (int i = nodes.Count(); i >= 1; --i)
+                if (TreeNodePtr node = nodes.Item(i); !inBlocks.count(node.get()))
+                    pending.push_back(std::move(node));
+            std::vector<TreeNodePtr> order;
+            order.reserve(static_cast<std::size_t>(nodes.Count()));
+            while (!pending.empty()) {
+                TreeNodePtr node = std::move(pending.back());
+                pending.pop_back();
+                const auto placed = byAnchor.find(node.get());
+                order.push_back(std::move(node));
+                if (placed == byAnchor.end()) continue;
+                for (const std::size_t b : placed->second)
+                    pending.insert(pending.end(), blocks[b].nodes.rbegin(), blocks[b].nodes.rend());
+            }
+            nodes.Reorder(order);
+        }
         if (firstBuilt >= 0 && !placeNodesAsBuilt(firstBuilt, lastBuilt, built)) return false;
         // The places of the later siblings of each moved with it.
         std::vector<std::pair<QString, QString>> places;

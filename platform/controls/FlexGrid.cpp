@@ -312,6 +312,23 @@ void FlexGrid::AddItem(const QString& item, int index) {
     ShapeChanged();
 }
 
+void FlexGrid::InsertItems(int index, int count) {
+    if (count <= 0) return;
+    // Shown as it goes, each row is one step; an index past the end is
+    // refused by the first.
+    if (m_redraw || index < 0 || index > Rows()) {
+        for (int i = 0; i < count; ++i)
+            AddItem(QString(), index);
+        return;
+    }
+    std::vector<RowRec> added(static_cast<std::size_t>(count));
+    for (RowRec& row : added)
+        row.cells.resize(m_cols.size());
+    m_rows.insert(m_rows.begin() + index, std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
+    ShapeChanged();
+}
+
 void FlexGrid::ClampAfterRemoval() {
     m_fixedRows = std::min(m_fixedRows, Rows());
     m_row = std::clamp(m_row, 0, std::max(0, Rows() - 1));

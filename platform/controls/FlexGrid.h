@@ -72,6 +72,10 @@ public:
     // Inserts a row whose cells take the tab-separated texts from column 0
     // on, at index (0 to Rows()) or at the end; the rows after it move down.
     void AddItem(const QString& item, int index = -1);
+    // Inserts count empty rows at index (0 to Rows()), as count
+    // AddItem(QString(), index) would, raising what they raise; with Redraw
+    // off the rows after them move once rather than once for each.
+    void InsertItems(int index, int count);
     void RemoveItem(int index);
     // Removes, in one pass, every row for which pick(row) is true; the current
     // and top rows end as after removing them one by one.

@@ -507,6 +507,9 @@ void TreeNodes::Move(const TreeNodePtr& first, const TreeNodePtr& last, const Tr
 void TreeNodes::MoveIndexes(int first, int count, int to) {
     m_tree.MoveIndexes(first, count, to);
 }
+void TreeNodes::Reorder(const std::vector<TreeNodePtr>& order) {
+    m_tree.Reorder(order);
+}
 int TreeNodes::Count() const {
     return static_cast<int>(m_tree.m_list.size());
 }
@@ -932,6 +935,24 @@ void TreeView::MoveIndexes(int first, int count, int to) {
     else
         std::rotate(at(first), at(first + count), at(to + count));
     Renumber(static_cast<std::size_t>(std::min(first, to) - 1));
+}
+
+void TreeView::Reorder(const std::vector<TreeNodePtr>& order) {
+    // Each node of the tree once: as many as the tree has, each of this
+    // tree, none twice.
+    std::vector<char> seen(m_list.size(), 0);
+    bool whole = order.size() == m_list.size();
+    for (std::size_t i = 0; whole && i < order.size(); ++i) {
+        const TreeNode* node = order[i].get();
+        whole = node && node->m_tree == this && !seen[static_cast<std::size_t>(node->m_index - 1)];
+        if (whole) seen[static_cast<std::size_t>(node->m_index - 1)] = 1;
+    }
+    if (!whole)
+        throw TreeError(controlerrors::IndexOutOfBounds,
+                        QStringLiteral("The order does not hold each of the %1 nodes once")
+                            .arg(m_list.size()));
+    m_list = order;
+    Renumber();
 }
 
 void TreeView::ClearNodes() {

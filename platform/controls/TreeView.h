@@ -63,6 +63,10 @@ public:
     // their order, and the nodes between close up; the tree and what it
     // draws stay as they are. Error 35600 for a range outside 1..Count().
     void MoveIndexes(int first, int count, int to);
+    // The nodes take the indexes 1 to Count() in the order given; the tree
+    // and what it draws stay as they are. Error 35600 for a list that does
+    // not hold every node of the tree exactly once, which changes nothing.
+    void Reorder(const std::vector<TreeNodePtr>& order);
 
     int Count() const;
     // Error 35600 for an index outside 1..Count(), 35601 for an unknown key.
@@ -165,6 +169,7 @@ private:
     void MoveRun(const TreeNodePtr& first, const TreeNodePtr& last, const TreeNodePtr& relative,
                  int relationship);
     void MoveIndexes(int first, int count, int to);
+    void Reorder(const std::vector<TreeNodePtr>& order);
     void ClearNodes();
     void CheckImage(int index) const;
     // Every node showing a picture or colour shares one icon or brush: a

@@ -159,6 +159,71 @@ TEST(ControlsFlexGrid, ARunOfRowsGoesAsOneByOneRemovalsWouldTakeIt) {
     EXPECT_EQ(grid->Rows(), 5);
 }
 
+// Inserted at once, empty rows leave the grid, its current and top rows and
+// the neighbouring rows (data, texts, heights, colours) as inserting them
+// one by one does, and raise the same events, with Redraw on and off.
+TEST(ControlsFlexGrid, ARunOfEmptyRowsGoesInAsOneByOneInsertionsWouldPutIt) {
+    struct Case {
+        const char* what;
+        int index, count, current, top;
+        bool redraw;
+    };
+    const std::vector<Case> cases{
+        {"in the middle, the current row after it", 10, 5, 30, 20, false},
+        {"before the first scrollable row", 1, 3, 2, 1, false},
+        {"after the last row", 40, 4, 39, 30, false},
+        {"one row, the current row on the place", 20, 1, 20, 10, false},
+        {"shown as it goes", 10, 5, 30, 35, true},
+        {"shown as it goes, at the end", 40, 2, 39, 39, true},
+    };
+    const auto state = [](FlexGrid& g) {
+        QStringList s{QString::number(g.Rows()), QString::number(g.Row()),
+                      QString::number(g.Col()), QString::number(g.TopRow())};
+        for (int r = 0; r < g.Rows(); ++r)
+            s << QString::number(g.RowData(r)) + g.TextMatrix(r, 0) + g.TextMatrix(r, 1) + "/" +
+                     QString::number(g.RowHeight(r)) + "/" +
+                     QString::number(g.CellForeColorAt(r, 1));
+        return s.join(QLatin1Char(' '));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = MakeGrid(40, 2, 1);
+        auto oneByOne = MakeGrid(40, 2, 1);
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (FlexGrid* g : {run.get(), oneByOne.get()}) {
+            g->resize(300, 200);
+            for (int r = 0; r < g->Rows(); ++r) {
+                g->setRowData(r, 100 + r);
+                g->setTextMatrix(r, 1, QString("text %1").arg(r));
+                if (r % 3 == 0) g->setCellForeColorAt(r, 1, 0x808080);
+                if (r % 4 == 0) g->setRowHeight(r, 600);
+            }
+            g->setRow(c.current);
+            g->setTopRow(c.top);
+            g->setRedraw(c.redraw);
+            spies.push_back(std::make_unique<QSignalSpy>(g, &FlexGrid::Scroll));
+            spies.push_back(std::make_unique<QSignalSpy>(g, &FlexGrid::LeaveCell));
+        }
+        run->InsertItems(c.index, c.count);
+        for (int i = 0; i < c.count; ++i)
+            oneByOne->AddItem(QString(), c.index);
+        EXPECT_EQ(state(*run), state(*oneByOne));
+        EXPECT_EQ(spies[0]->count(), spies[2]->count());
+        EXPECT_EQ(spies[1]->count(), spies[3]->count());
+        run->setRedraw(true);
+        oneByOne->setRedraw(true);
+        EXPECT_EQ(state(*run), state(*oneByOne));
+        EXPECT_EQ(spies[0]->count(), spies[2]->count());
+    }
+
+    // A place past the last row is refused, and nothing goes in.
+    auto grid = MakeGrid(5, 2, 1);
+    grid->setRedraw(false);
+    EXPECT_EQ(ErrorNumberOf([&] { grid->InsertItems(6, 2); }),
+              korvel::controlerrors::InvalidRowValue);
+    EXPECT_EQ(grid->Rows(), 5);
+}
+
 TEST(ControlsFlexGrid, ClearEmptiesTextsAndPicturesButKeepsRows) {
     auto grid = MakeGrid(3, 2);
     grid->setTextMatrix(1, 1, "text");

@@ -1063,6 +1063,68 @@ TEST(ControlsTreeView, IndexesMoveAsOneRunAndCloseUpBehind) {
                   errs::IndexOutOfBounds)
             << first << " " << count << " " << to;
 }
+// The collection takes a whole new order at once: every index reads its
+// place, keys find the same nodes, and the drawn tree and its model stay.
+// An order that does not hold every node of the tree exactly once is refused
+// and changes nothing.
+TEST(ControlsTreeView, ReorderGivesTheCollectionAWholeNewOrder) {
+    auto tree = MakeTree();
+    MoveFixture(*tree);
+    auto& nodes = tree->Nodes();
+    const auto keys = [&nodes] {
+        QStringList order;
+        for (int i = 1; i <= nodes.Count(); ++i) {
+            order << nodes.Item(i)->Key();
+            EXPECT_EQ(nodes.Item(i)->Index(), i);
+            EXPECT_EQ(nodes.Item(nodes.Item(i)->Key()), nodes.Item(i));
+        }
+        return order.join(' ');
+    };
+    const auto listOf = [&nodes](const char* order) {
+        std::vector<TreeNodePtr> list;
+        for (const QString& key : QString(order).split(' '))
+            list.push_back(nodes.Item(key));
+        return list;
+    };
+    const QStringList drawn = LaidOut(*tree);
+    {
+        ModelChecked checked(*tree);
+        for (const char* order : {"T2 T11 T1 C1 A11 A2 A1 D C B A P0",
+                                  "P0 A A1 A11 A2 B C C1 D T1 T11 T2"}) {
+            nodes.Reorder(listOf(order));
+            EXPECT_EQ(keys(), order);
+            EXPECT_EQ(LaidOut(*tree), drawn);
+        }
+        EXPECT_EQ(ModelChecked::Failures(), QStringList());
+    }
+
+    const QString before = keys();
+    auto other = MakeTree();
+    const TreeNodePtr stranger = other->Nodes().Add("X", "x");
+    std::vector<TreeNodePtr> gone = listOf(before.toLatin1().constData());
+    const TreeNodePtr removed = nodes.Add(nodes.Item("D"), TreeNodes::Child, "G", "g");
+    nodes.Remove("G");
+    struct Refused {
+        const char* what;
+        std::function<void(std::vector<TreeNodePtr>&)> change;
+    };
+    const Refused refused[] = {
+        {"a node left out", [](auto& list) { list.pop_back(); }},
+        {"a node twice", [](auto& list) { list.back() = list.front(); }},
+        {"a node more", [&](auto& list) { list.push_back(stranger); }},
+        {"a node of another tree", [&](auto& list) { list.back() = stranger; }},
+        {"a removed node", [&](auto& list) { list.back() = removed; }},
+        {"no node", [](auto& list) { list.back() = nullptr; }},
+    };
+    for (const Refused& r : refused) {
+        std::vector<TreeNodePtr> list = gone;
+        r.change(list);
+        EXPECT_EQ(ErrorNumberOf([&] { nodes.Reorder(list); }), errs::IndexOutOfBounds) << r.what;
+        EXPECT_EQ(keys(), before) << r.what;
+    }
+    EXPECT_EQ(LaidOut(*tree), drawn);
+}
+
 // The current node that goes in a build hands over as it does when the
 // drawing widget sees it go: to the row after it, else the row before, else
 // its parent, else to none.

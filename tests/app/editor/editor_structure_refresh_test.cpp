@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
@@ -1197,6 +1198,12 @@ TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNo
         {"two brought back under parents apart", "1:1 2:1 3:2 4:1 2:1 3:1 3:2 3:1 4:1 1:1", 1},
         {"a hidden paragraph right after the toggled one's children",
          "1:1 2:1 3:1 2:2 3:1 4:1 4:0 1:1 2:2 3:1 4:1 1:1", 1},
+        {"two brought back side by side, the second after the first's nodes",
+         "1:1 2:2 3:1 4:1 2:2 3:1 4:1 2:1 1:1", 1},
+        {"brought back as the first child, right after the toggled one",
+         "1:1 2:2 3:1 4:1 2:1 2:1 1:1 2:1", 1},
+        {"three side by side, the last children of their parent",
+         "1:1 2:1 2:2 3:1 2:2 3:1 4:1 5:1 2:2 3:1 4:1 1:1 2:1", 1},
     };
     for (const bool first : {true, false})
         for (const Case& c : cases) {
@@ -1273,6 +1280,102 @@ TEST_F(EditorRefreshTest, LiftingAParagraphWithShownGrandchildrenMovesTheLaterNo
                 << where;
             EXPECT_EQ(difference({{}, inPlace, {}}, {{}, builtOrder(*editor), {}}), "") << where;
         }
+}
+
+} // namespace korvel::test
+
+namespace korvel::test {
+
+// Brought back in place, the paragraphs under the toggled one come in below
+// it: the tree stays scrolled as it was, the toggled node where the engineer
+// clicked it, also where the tree was scrolled away from its top.
+TEST_F(EditorRefreshTest, LiftingInPlaceKeepsTheTreeScrolledWhereItWas) {
+    QByteArray shape = "1:1";
+    for (int i = 0; i < 40; ++i)
+        shape += " 2:1";
+    // P42, toggled, with a hidden child whose children are shown.
+    shape += " 2:1 3:2 4:1 4:1 3:1";
+    for (int i = 0; i < 40; ++i)
+        shape += " 2:1";
+    for (const bool first : {true, false}) {
+        if (first) {
+            openXml(outlineOf(shape.constData()));
+            editor->LoadMainForm();
+        } else {
+            openSettled(outlineOf(shape.constData()));
+        }
+        QApplication::processEvents();
+        QTreeView& view = *editor->tvTreeView()->Widget();
+        const TreeNodePtr toggled = editor->tvTreeView()->Nodes().Item(QStringLiteral("P42"));
+        // P0, then P1 with P2 to P41 before the toggled one.
+        const auto rowOfToggled = [&] {
+            const QAbstractItemModel& model = *view.model();
+            return model.index(40, 0, model.index(0, 0, model.index(0, 0, {})));
+        };
+        const QModelIndex at = rowOfToggled();
+        ASSERT_EQ(editor->tvTreeView()->NodeOf(at), toggled);
+        view.scrollTo(at, QAbstractItemView::PositionAtCenter);
+        QApplication::processEvents();
+        const int value = view.verticalScrollBar()->value();
+        const int y = view.visualRect(at).y();
+        ASSERT_GT(value, 0);
+        editor->ToggleInclusion(QStringLiteral("P42"));
+        QApplication::processEvents();
+        ASSERT_TRUE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P43")));
+        const QModelIndex now = rowOfToggled();
+        EXPECT_EQ(editor->tvTreeView()->NodeOf(now), toggled);
+        EXPECT_EQ(view.verticalScrollBar()->value(), value) << (first ? "first after the open" : "");
+        EXPECT_EQ(view.visualRect(now).y(), y) << (first ? "first after the open" : "");
+    }
+}
+
+} // namespace korvel::test
+
+namespace korvel::test {
+
+// The node current before the toggle may be one of those the lift takes
+// away and builds again, or one of the later nodes it moves: the tree then
+// draws what its nodes hold, and shows what a build shows with the toggled
+// node current.
+TEST_F(EditorRefreshTest, LiftingWhileANodeItTakesAwayIsCurrentEndsOnTheToggledNode) {
+    struct Case {
+        const char* name;
+        const char* shape;
+        long toggled;
+        long current;
+    };
+    const Case cases[] = {
+        {"a shown grandchild of the hidden one", "1:1 2:1 3:2 4:1 5:1 5:1 2:1 1:1 2:1", 2, 5},
+        {"the last node under the hidden one", "1:1 2:1 3:2 4:1 5:1 5:1 2:1 1:1 2:1", 2, 6},
+        {"a node after the subtree, moved", "1:1 2:1 3:1 3:2 4:1 5:1 3:1 4:1 2:1 3:0 1:1 2:1", 1,
+         8},
+        {"two brought back, inside the first",
+         "1:1 2:2 3:1 4:1 2:1 3:2 4:2 5:1 4:1 2:1 1:1 2:1", 1, 4},
+    };
+    for (const Case& c : cases) {
+        openSettled(outlineOf(c.shape));
+        const QString id = QStringLiteral("P") + QString::number(c.toggled);
+        const QString current = QStringLiteral("P") + QString::number(c.current);
+        TreeNodes& nodes = editor->tvTreeView()->Nodes();
+        ASSERT_TRUE(nodes.Exists(current)) << c.name;
+        editor->tvTreeView()->setSelectedItem(nodes.Item(current));
+        editor->tvTreeView_NodeClick(nodes.Item(current));
+        QApplication::processEvents();
+        {
+            ModelChecked checked(*editor->tvTreeView());
+            editor->ToggleInclusion(id);
+            EXPECT_EQ(ModelChecked::Failures(), QStringList()) << c.name;
+        }
+        QApplication::processEvents();
+        const TreeNodePtr selected = editor->tvTreeView()->SelectedItem();
+        ASSERT_TRUE(selected) << c.name;
+        EXPECT_EQ(selected->Key(), id) << c.name;
+        EXPECT_EQ(editor->tvTreeView()->NodeOf(editor->tvTreeView()->Widget()->currentIndex()),
+                  selected)
+            << c.name;
+        EXPECT_EQ(rowsUnlikeTheirNodes(*editor->tvTreeView()), QStringList()) << c.name;
+        EXPECT_EQ(differenceFromRefreshAndBuild(id), "") << c.name;
+    }
 }
 
 } // namespace korvel::test
