@@ -66,6 +66,9 @@ private:
     int Row() const;
     // Cut loose from the tree once the drawing widget no longer shows it.
     void Detach();
+    // Sets the brush position of a colour (back or fore) and tells the tree
+    // when the colour drawn changes.
+    void setShade(int& position, OleColor color);
 
     TreeView* m_tree = nullptr;
     // The tree's hidden root for a top-level node.
@@ -78,9 +81,8 @@ private:
     QString m_key;
     QString m_tag;
     QString m_text;
-    std::optional<OleColor> m_back;
-    std::optional<OleColor> m_fore;
-    // Positions in the tree's shared brushes; -1 for the default.
+    // Positions in the tree's shared brushes, which hold each colour as set
+    // and as drawn; -1 for the default, never set.
     int m_backBrush = -1;
     int m_foreBrush = -1;
     bool m_bold = false;
