@@ -77,7 +77,14 @@ private:
     mutable int m_row = 0;
     mutable int m_rowsKnown = 0;
     int m_index = 0;
-    int m_image = 0;
+    // The picture and the two flags share one word: a node of a tree of many
+    // thousand costs less so. A picture position is at most the image list's
+    // count, far below the field's 2^29.
+    int m_image : 30 = 0;
+    bool m_bold : 1 = false;
+    // Expanded or not, also while the node has no child nodes: the state it
+    // shows once it has some.
+    bool m_expanded : 1 = false;
     QString m_key;
     QString m_tag;
     QString m_text;
@@ -85,10 +92,6 @@ private:
     // and as drawn; -1 for the default, never set.
     int m_backBrush = -1;
     int m_foreBrush = -1;
-    bool m_bold = false;
-    // Expanded or not, also while the node has no child nodes: the state it
-    // shows once it has some.
-    bool m_expanded = false;
 };
 
 } // namespace korvel
