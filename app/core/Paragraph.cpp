@@ -83,6 +83,15 @@ private:
     Value m_overflow;
 };
 
+// ID, Level and Selected: the attributes the program itself sets on paragraph
+// elements. On an element that has them all it changes values only, and never
+// adds an attribute.
+bool holdsTheAttributesTheProgramSets(const xml::Node& element) {
+    for (const char* name : {"ID", "Level", "Selected"})
+        if (!element.hasAttribute(std::string_view(name))) return false;
+    return true;
+}
+
 bool editedFromBytes(const QByteArray& bytes) {
     if (bytes == "False") return false;
     if (bytes == "True") return true;
@@ -102,7 +111,9 @@ std::shared_ptr<Paragraph> paragraphFromElement(const xml::Node& element, const 
     level = ValuePool::levelOf(levelValue);
     p->setLevel(levelValue.text);
     p->setSelected(pool.shared(element.attributeBytes("Selected")).text);
-    p->setEdited(editedFromBytes(element.attributeBytes("Edited")));
+    // An element without Edited reads as False (see AddChildren).
+    const std::optional<QByteArray> edited = xml::attributeBytesOf(element.raw(), "Edited");
+    p->setEdited(edited && editedFromBytes(*edited));
     const xml::Node text = element.childElement("Text");
     if (text.isNull()) raiseObjectNotSet(source);
     p->setText(text.text());
@@ -131,6 +142,22 @@ const char* fnEditedToBytes(bool edited) {
 
 QString fnEditedToText(bool edited) {
     return QString::fromLatin1(fnEditedToBytes(edited));
+}
+
+void fnWriteEditedOfReadElements(xml::Document& doc) {
+    std::vector<xml::Node> pending;
+    if (const xml::Node root = doc.documentElement(); !root.isNull()) pending.push_back(root);
+    while (!pending.empty()) {
+        xml::Node node = pending.back();
+        pending.pop_back();
+        if (node.isMarked()) {
+            if (!node.hasAttribute(std::string_view("Edited")))
+                node.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
+            node.setMarked(false);
+        }
+        for (xml::Node child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            if (child.nodeType() == xml::NODE_ELEMENT) pending.push_back(child);
+    }
 }
 
 long fnParagraphLevelValue(const QString& level) {
@@ -251,8 +278,20 @@ void Paragraph::AddChildren(xml::Node& element) {
     while (true) {
         if (current.nodeType() != xml::NODE_ELEMENT)
             raiseTypeMismatch(QStringLiteral("AddChildren"));
-        if (!current.hasAttribute(std::string_view("Edited")))
-            current.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
+        // Every element the build reads has an Edited flag: its own, or False.
+        // Until a save writes the flags the False one is a mark on the element
+        // only (fnWriteEditedOfReadElements): the flag of a paragraph in the
+        // model lives in the model, and nothing but the save reads the
+        // attribute. The attribute goes last, after the element's own ones, as
+        // it would had it been added here: an element that lacks one of the
+        // attributes the program sets on paragraphs (which would then come
+        // after it) takes the attribute at once.
+        if (!current.hasAttribute(std::string_view("Edited"))) {
+            if (holdsTheAttributesTheProgramSets(current))
+                current.setMarked(true);
+            else
+                current.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
+        }
 
         Paragraph* receiver = open.back();
         long ownLevel = 0;

@@ -170,6 +170,13 @@ struct ModelAsBuiltAudit {
 };
 void SetModelAsBuiltAudit(std::function<void(const ModelAsBuiltAudit&)> audit);
 
+// Gives every element a build read without Edited (AddChildren) the attribute
+// Edited="False", as the last of its attributes; the save calls it before it
+// writes the model's flags, so that the elements no paragraph of the model
+// stands for any longer (after a build that stopped, or a build again that
+// stopped earlier) are written with it as well.
+void fnWriteEditedOfReadElements(xml::Document& doc);
+
 // A level or other whole number as the paragraph model reads it; anything but
 // a decimal whole number raises an Error.
 long fnParagraphLevelValue(const QString& level);

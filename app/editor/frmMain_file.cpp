@@ -210,6 +210,7 @@ bool frmMain::saveDocument(const QString& dialogTitle) {
 }
 
 void frmMain::WriteEditedFlags() {
+    fnWriteEditedOfReadElements(xmlDoc);
     for (const auto& [id, p] : colParagraphs()) {
         if (id == QLatin1String("P0")) continue;
         xml::Node element = xmlDoc.nodeFromID(id);

@@ -25,8 +25,6 @@ struct FlexGrid::CellFormat {
     int alignment = -1; // -1: the column's
     int pictureAlignment = LeftTop;
     Picture picture;
-    std::optional<OleColor> back;
-    std::optional<OleColor> fore;
     std::optional<bool> bold;
     double fontSize = 0.0; // 0: the grid's
 };
@@ -370,6 +368,7 @@ void FlexGrid::Clear() {
         for (auto& cell : row.cells) {
             cell.text.clear();
             cell.format.reset();
+            cell.back = cell.fore = kGridColor;
         }
     ContentChanged();
 }
@@ -627,20 +626,21 @@ void FlexGrid::setCellPicture(const Picture& picture) {
 
 OleColor FlexGrid::CellBackColor() const {
     const auto& cell = CurrentCell();
-    if (cell.format && cell.format->back) return *cell.format->back;
+    if (cell.back != kGridColor) return cell.back;
     return (m_row < m_fixedRows || m_col < m_fixedCols) ? m_backColorFixed : m_backColor;
 }
 
 void FlexGrid::setCellBackColor(OleColor color) {
     Colors::Check(color);
-    CurrentFormat().back = color;
+    CheckCurrent();
+    m_rows[m_row].cells[m_col].back = color;
     ContentChanged();
 }
 
 OleColor FlexGrid::CellBackColorAt(int row, int col) const {
     CheckRow(row);
     CheckCol(col);
-    if (const CellFormat* format = FormatAt(row, col); format && format->back) return *format->back;
+    if (const OleColor own = m_rows[row].cells[col].back; own != kGridColor) return own;
     return (row < m_fixedRows || col < m_fixedCols) ? m_backColorFixed : m_backColor;
 }
 
@@ -648,7 +648,7 @@ void FlexGrid::setCellBackColorAt(int row, int col, OleColor color) {
     CheckRow(row);
     CheckCol(col);
     Colors::Check(color);
-    FormatOf(row, col).back = color;
+    m_rows[row].cells[col].back = color;
     ContentChanged();
 }
 
@@ -666,12 +666,11 @@ int FlexGrid::setColBackColorsByData(int col, long value, OleColor matched, OleC
         const RowRec& rec = m_rows[r];
         const bool match = rec.data == value;
         const OleColor wanted = match ? matched : other;
-        const CellFormat* format = rec.cells[col].format.get();
-        const OleColor now = format && format->back
-                                 ? *format->back
-                                 : (r < m_fixedRows ? m_backColorFixed : fallback);
+        const OleColor own = rec.cells[col].back;
+        const OleColor now =
+            own != kGridColor ? own : (r < m_fixedRows ? m_backColorFixed : fallback);
         if (now != wanted) {
-            FormatOf(r, col).back = wanted;
+            m_rows[r].cells[col].back = wanted;
             changed = true;
         }
         if (match && first < 0) first = r;
@@ -682,20 +681,21 @@ int FlexGrid::setColBackColorsByData(int col, long value, OleColor matched, OleC
 
 OleColor FlexGrid::CellForeColor() const {
     const auto& cell = CurrentCell();
-    if (cell.format && cell.format->fore) return *cell.format->fore;
+    if (cell.fore != kGridColor) return cell.fore;
     return (m_row < m_fixedRows || m_col < m_fixedCols) ? m_foreColorFixed : m_foreColor;
 }
 
 void FlexGrid::setCellForeColor(OleColor color) {
     Colors::Check(color);
-    CurrentFormat().fore = color;
+    CheckCurrent();
+    m_rows[m_row].cells[m_col].fore = color;
     ContentChanged();
 }
 
 OleColor FlexGrid::CellForeColorAt(int row, int col) const {
     CheckRow(row);
     CheckCol(col);
-    if (const CellFormat* format = FormatAt(row, col); format && format->fore) return *format->fore;
+    if (const OleColor own = m_rows[row].cells[col].fore; own != kGridColor) return own;
     return (row < m_fixedRows || col < m_fixedCols) ? m_foreColorFixed : m_foreColor;
 }
 
@@ -703,7 +703,7 @@ void FlexGrid::setCellForeColorAt(int row, int col, OleColor color) {
     CheckRow(row);
     CheckCol(col);
     Colors::Check(color);
-    FormatOf(row, col).fore = color;
+    m_rows[row].cells[col].fore = color;
     ContentChanged();
 }
 
@@ -1195,9 +1195,9 @@ void FlexGrid::PaintRange(QPainter& painter, int row, int firstCol, int lastCol,
 
     OleColor back = fixed ? m_backColorFixed : m_backColor;
     OleColor fore = fixed ? m_foreColorFixed : m_foreColor;
-    if (format && format->back) back = *format->back;
-    if (format && format->fore) fore = *format->fore;
-    if (!isEnabled() && !(format && format->fore)) fore = Colors::GrayText;
+    if (cell.back != kGridColor) back = cell.back;
+    if (cell.fore != kGridColor) fore = cell.fore;
+    if (!isEnabled() && cell.fore == kGridColor) fore = Colors::GrayText;
 
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);

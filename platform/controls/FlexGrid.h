@@ -234,9 +234,16 @@ protected:
 
 private:
     struct CellFormat;
+    // No colour of the cell's own: the grid's is shown. No valid colour has
+    // every bit set.
+    static constexpr OleColor kGridColor = 0xFFFFFFFFu;
     struct Cell {
         QString text;
         std::unique_ptr<CellFormat> format;
+        // The cell's own colours, kept in the cell rather than in a format of
+        // its own: a highlight colours every cell of a column.
+        OleColor back = kGridColor;
+        OleColor fore = kGridColor;
     };
     struct RowRec {
         std::vector<Cell> cells;

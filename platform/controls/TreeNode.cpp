@@ -91,32 +91,35 @@ void TreeNode::setImage(int index) {
 
 OleColor TreeNode::BackColor() const {
     CheckAlive();
-    return m_back.value_or(Colors::WindowBackground);
+    return m_backBrush < 0 ? Colors::WindowBackground : m_tree->m_brushes[m_backBrush].color;
 }
 
 void TreeNode::setBackColor(OleColor color) {
     CheckAlive();
     Colors::Check(color);
-    m_back = color;
-    const int brush = m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette()));
-    if (brush == m_backBrush) return;
-    m_backBrush = brush;
-    m_tree->Changed(*this);
+    setShade(m_backBrush, color);
+}
+
+void TreeNode::setShade(int& position, OleColor color) {
+    const int brush = m_tree->BrushOf(color, Colors::ToQColor(color, m_tree->palette()));
+    if (brush == position) return;
+    // Another colour drawn alike changes nothing to show.
+    const bool drawnAlike =
+        position >= 0 && m_tree->m_brushes[position].brush.color() ==
+                             m_tree->m_brushes[brush].brush.color();
+    position = brush;
+    if (!drawnAlike) m_tree->Changed(*this);
 }
 
 OleColor TreeNode::ForeColor() const {
     CheckAlive();
-    return m_fore.value_or(Colors::WindowText);
+    return m_foreBrush < 0 ? Colors::WindowText : m_tree->m_brushes[m_foreBrush].color;
 }
 
 void TreeNode::setForeColor(OleColor color) {
     CheckAlive();
     Colors::Check(color);
-    m_fore = color;
-    const int brush = m_tree->BrushOf(Colors::ToQColor(color, m_tree->palette()));
-    if (brush == m_foreBrush) return;
-    m_foreBrush = brush;
-    m_tree->Changed(*this);
+    setShade(m_foreBrush, color);
 }
 
 bool TreeNode::Bold() const {

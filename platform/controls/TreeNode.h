@@ -66,6 +66,9 @@ private:
     int Row() const;
     // Cut loose from the tree once the drawing widget no longer shows it.
     void Detach();
+    // Sets the brush position of a colour (back or fore) and tells the tree
+    // when the colour drawn changes.
+    void setShade(int& position, OleColor color);
 
     TreeView* m_tree = nullptr;
     // The tree's hidden root for a top-level node.
@@ -74,19 +77,21 @@ private:
     mutable int m_row = 0;
     mutable int m_rowsKnown = 0;
     int m_index = 0;
-    int m_image = 0;
+    // The picture and the two flags share one word: a node of a tree of many
+    // thousand costs less so. A picture position is at most the image list's
+    // count, far below the field's 2^29.
+    int m_image : 30 = 0;
+    bool m_bold : 1 = false;
+    // Expanded or not, also while the node has no child nodes: the state it
+    // shows once it has some.
+    bool m_expanded : 1 = false;
     QString m_key;
     QString m_tag;
     QString m_text;
-    std::optional<OleColor> m_back;
-    std::optional<OleColor> m_fore;
-    // Positions in the tree's shared brushes; -1 for the default.
+    // Positions in the tree's shared brushes, which hold each colour as set
+    // and as drawn; -1 for the default, never set.
     int m_backBrush = -1;
     int m_foreBrush = -1;
-    bool m_bold = false;
-    // Expanded or not, also while the node has no child nodes: the state it
-    // shows once it has some.
-    bool m_expanded = false;
 };
 
 } // namespace korvel

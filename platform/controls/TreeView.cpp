@@ -123,7 +123,7 @@ private:
     }
     QVariant Brush(int position) const {
         if (position < 0) return {};
-        return m_owner.m_brushes[static_cast<std::size_t>(position)];
+        return m_owner.m_brushes[static_cast<std::size_t>(position)].brush;
     }
 
     TreeView& m_owner;
@@ -1005,10 +1005,11 @@ const QIcon& TreeView::IconOf(int index) const {
     return icon;
 }
 
-int TreeView::BrushOf(const QColor& color) {
+int TreeView::BrushOf(OleColor color, const QColor& shown) {
     for (std::size_t i = 0; i < m_brushes.size(); ++i)
-        if (m_brushes[i].color() == color) return static_cast<int>(i);
-    m_brushes.emplace_back(color);
+        if (m_brushes[i].color == color && m_brushes[i].brush.color() == shown)
+            return static_cast<int>(i);
+    m_brushes.push_back({color, QBrush(shown)});
     return static_cast<int>(m_brushes.size()) - 1;
 }
 

@@ -175,7 +175,9 @@ private:
     // Every node showing a picture or colour shares one icon or brush: a
     // tree of many thousand nodes would otherwise hold as many copies.
     const QIcon& IconOf(int index) const;
-    int BrushOf(const QColor& color);
+    // The position of the brush of that colour as given (color) and as drawn
+    // (shown): a node keeps only the position, which gives back both.
+    int BrushOf(OleColor color, const QColor& shown);
     // A node's text, picture, colours or font changed.
     void Changed(const TreeNode& node);
     void AllChanged();
@@ -207,7 +209,11 @@ private:
     QPointer<korvel::ImageList> m_images;
     // The icon made for each picture of the image list, by position from 1.
     mutable std::vector<std::pair<Picture, QIcon>> m_icons;
-    std::vector<QBrush> m_brushes;
+    struct Shade {
+        OleColor color;
+        QBrush brush;
+    };
+    std::vector<Shade> m_brushes;
     int m_appearanceBatch = 0;
     bool m_appearanceChanged = false;
     int m_building = 0;

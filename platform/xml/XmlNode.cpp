@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <libxml/dict.h>
 
 #include <libxml/valid.h>
@@ -109,6 +111,28 @@ void setAttrText(xmlAttrPtr attr, const std::string& value) {
         text->parent = reinterpret_cast<xmlNodePtr>(attr);
         attr->children = attr->last = text;
         shareValue(attr);
+    }
+}
+
+// The node field libxml2 leaves to the program (_private) holds the mark: the
+// address of this one byte, or nothing.
+const char kMark = 0;
+void* markValue() {
+    return const_cast<char*>(&kMark);
+}
+
+// Gives each node of copy the mark of the node it copies; the two trees have
+// the same shape, attributes aside (attribute nodes are not marked).
+void copyMarks(xmlNodePtr original, xmlNodePtr copy) {
+    std::vector<std::pair<xmlNodePtr, xmlNodePtr>> pending{{original, copy}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        if (from->type != to->type) continue;
+        if (from->_private == markValue()) to->_private = markValue();
+        if (from->type == XML_ATTRIBUTE_NODE) continue;
+        for (xmlNodePtr a = from->children, b = to->children; a && b; a = a->next, b = b->next)
+            pending.emplace_back(a, b);
     }
 }
 
@@ -628,8 +652,19 @@ Node Node::cloneNode(bool deep) const {
     if (!copy)
         fail(errors::InvalidProcedureCall, QStringLiteral("The node could not be copied."),
              "IXMLDOMNode.cloneNode");
+    copyMarks(m_node, copy);
     m_doc->keepDetached(copy);
     return Node(m_doc, copy);
+}
+
+void Node::setMarked(bool marked) {
+    require();
+    m_node->_private = marked ? markValue() : nullptr;
+}
+
+bool Node::isMarked() const {
+    require();
+    return m_node->_private == markValue();
 }
 
 QString Node::xml() const {

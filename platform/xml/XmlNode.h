@@ -113,6 +113,13 @@ public:
     Node removeChild(const Node& oldChild);
     Node cloneNode(bool deep) const;
 
+    // A mark of the program's own on an element or other node. No reader of
+    // the document sees it: it is no attribute, and neither saving nor
+    // serialising writes it. A copy made by cloneNode carries the marks of
+    // the nodes it copies; a new document's nodes are unmarked.
+    void setMarked(bool marked);
+    bool isMarked() const;
+
     // The document's own serialisation of this node.
     QString xml() const;
 

@@ -97,12 +97,58 @@ TEST_F(ParagraphModelTest, BuiltParagraphsCarryTheElementsValues) {
     EXPECT_EQ(p("P3").Parent().get(), &p("P1"));
     EXPECT_EQ(oRootParagraph->Parent(), oRootParagraph);
 
-    // Elements without Edited get it in xmlDoc, the others keep theirs.
+    // Elements without Edited get it in xmlDoc once the save writes it, the
+    // others keep theirs.
+    fnWriteEditedOfReadElements(xmlDoc);
     EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P3")).getAttribute(QStringLiteral("Edited")),
               fnEditedToText(false));
     EXPECT_EQ(xmlDoc.nodeFromID(QStringLiteral("P1")).getAttribute(QStringLiteral("Edited")),
               QStringLiteral("1"));
     EXPECT_TRUE(xmlDoc.xml().contains(QStringLiteral("Edited=\"False\"")));
+}
+
+// The Edited="False" of an element a build read reaches the saved document
+// however the model changed since: also when the paragraph left the model
+// (a build again from further on) or the element was copied; an element no
+// build read gets none.
+TEST_F(ParagraphModelTest, EveryElementABuildReadIsWrittenWithItsEditedFlag) {
+    // The build stops at P3 (no level-1 paragraph for the climb).
+    build(test::LevelsOnly({1, 3, 2, 1}));
+    // Built again from P2: P1 is no paragraph of the model any more.
+    oRootParagraph = test::NewRootParagraph();
+    xml::Node from = xmlDoc.nodeFromID(QStringLiteral("P2"));
+    oRootParagraph->AddChildren(from);
+    ASSERT_FALSE(colParagraphs().Exists(QStringLiteral("P1")));
+    xml::Node copy = xmlDoc.nodeFromID(QStringLiteral("P2")).cloneNode(true);
+    copy.setAttribute(QStringLiteral("ID"), QStringLiteral("P9"));
+    xmlDoc.nodeFromID(QStringLiteral("P4")).parentNode().appendChild(copy);
+
+    fnWriteEditedOfReadElements(xmlDoc);
+    const auto edited = [](const char* id) {
+        return xmlDoc.nodeFromID(QString::fromLatin1(id)).getAttribute(QStringLiteral("Edited"));
+    };
+    EXPECT_EQ(edited("P1"), fnEditedToText(false));
+    EXPECT_EQ(edited("P2"), fnEditedToText(false));
+    EXPECT_EQ(edited("P9"), fnEditedToText(false)) << "the copy of an element read";
+    EXPECT_EQ(edited("P3"), std::nullopt) << "no build read it";
+    EXPECT_EQ(edited("P4"), std::nullopt);
+}
+
+// An element without Selected (the build fails on it) takes Edited at the
+// build, so that the Selected the program gives it later comes after it, as it
+// always did.
+TEST_F(ParagraphModelTest, EditedComesBeforeASelectedTheProgramAddsLater) {
+    ASSERT_TRUE(test::LoadSpecDocument(
+        test::SpecDocumentText({}, QStringLiteral("<Paragraph ID=\"P1\" Level=\"1\">"
+                                                  "<Text>x</Text></Paragraph>"))));
+    xml::Node first = test::FirstBodyParagraph();
+    EXPECT_THROW(oRootParagraph->AddChildren(first), Error);
+    xml::Node element = xmlDoc.nodeFromID(QStringLiteral("P1"));
+    element.setAttribute(QStringLiteral("Selected"), QStringLiteral("1"));
+    fnWriteEditedOfReadElements(xmlDoc);
+    EXPECT_TRUE(element.xml().startsWith(
+        QStringLiteral("<Paragraph ID=\"P1\" Level=\"1\" Edited=\"False\" Selected=\"1\">")))
+        << element.xml().toStdString();
 }
 
 TEST_F(ParagraphModelTest, TheEditedReaderTakesNumbersAndTrueFalseOnly) {

@@ -190,6 +190,35 @@ TEST(ControlsTreeView, DrawnPicturesAndColoursFollowEachNodeAndTheImageList) {
     EXPECT_EQ(drawnItem(b).fore, QColor(Qt::red));
 }
 
+// A system colour and the colour it is drawn in are two colours: each node
+// reads back the one it was given, and both draw alike.
+TEST(ControlsTreeView, ColoursDrawnAlikeReadBackAsGiven) {
+    auto tree = MakeTree();
+    const QColor shown = korvel::Colors::ToQColor(korvel::Colors::WindowBackground, tree->palette());
+    const korvel::OleColor rgb = static_cast<korvel::OleColor>(shown.red()) |
+                                 static_cast<korvel::OleColor>(shown.green()) << 8 |
+                                 static_cast<korvel::OleColor>(shown.blue()) << 16;
+    auto a = tree->Nodes().Add("A", "a");
+    auto b = tree->Nodes().Add("B", "b");
+    auto c = tree->Nodes().Add("C", "c");
+    EXPECT_EQ(a->BackColor(), korvel::Colors::WindowBackground) << "never set";
+    EXPECT_EQ(a->ForeColor(), korvel::Colors::WindowText) << "never set";
+    a->setBackColor(korvel::Colors::WindowBackground);
+    b->setBackColor(rgb);
+    c->setForeColor(rgb);
+    EXPECT_EQ(a->BackColor(), korvel::Colors::WindowBackground);
+    EXPECT_EQ(b->BackColor(), rgb);
+    EXPECT_EQ(c->ForeColor(), rgb);
+    EXPECT_EQ(c->BackColor(), korvel::Colors::WindowBackground);
+    EXPECT_EQ(DrawnRowOf(*tree, "a").back, shown);
+    EXPECT_EQ(DrawnRowOf(*tree, "b").back, shown);
+    a->setBackColor(rgb);
+    b->setBackColor(korvel::Colors::WindowBackground);
+    EXPECT_EQ(a->BackColor(), rgb);
+    EXPECT_EQ(b->BackColor(), korvel::Colors::WindowBackground);
+    EXPECT_EQ(DrawnRowOf(*tree, "b").back, shown);
+}
+
 TEST(ControlsTreeView, CollapseAndExpandAreToldAlsoWhenCodeDoesIt) {
     auto tree = MakeTree();
     auto& nodes = tree->Nodes();

@@ -62,6 +62,69 @@ TEST_F(EditorFileTest, AnUntitledDocumentAlwaysAsksForANameThenSavesInPlace) {
     EXPECT_TRUE(read(target).contains("Second change"));
 }
 
+// Paragraphs with and without Edited, one edited, and a level skip that ends
+// the build: what the save writes, and what the Word writer is given, is the
+// file below, byte for byte. The paragraphs the build read carry Edited
+// (False unless they had one or were edited); the ones after the stop are
+// written as they came.
+TEST_F(EditorFileTest, TheSavedAndTheExportedFileCarryEditedAsReadAndEdited) {
+    const QByteArray body =
+        R"(<Paragraph ID="P1" Level="1" Selected="1"><Text>one</Text></Paragraph>
+<Paragraph ID="P2" Level="2" Selected="1" Edited="True"><Text>two</Text></Paragraph>
+<Paragraph ID="P3" Level="3" Selected="0"><Text>three</Text></Paragraph>
+<Paragraph ID="P4" Level="2" Selected="1" Edited="0"><Text>four</Text></Paragraph>
+<Paragraph ID="P5" Level="4" Selected="1"><Text>five</Text><Help>h</Help></Paragraph>
+<Paragraph ID="P6" Level="3" Selected="1"><Text>six</Text></Paragraph>
+<Paragraph ID="P7" Level="1" Selected="1"><Text>seven</Text></Paragraph>
+)";
+    const auto expected = [](const char* p1Text, const char* p1Edited) {
+        return QByteArray(R"(
+    <Paragraph ID="P1" Level="1" Selected="1" Edited=")") +
+               p1Edited + R"(">
+      <Text>)" + p1Text +
+               R"(</Text>
+    </Paragraph>
+    <Paragraph ID="P2" Level="2" Selected="1" Edited="True">
+      <Text>two</Text>
+    </Paragraph>
+    <Paragraph ID="P3" Level="3" Selected="0" Edited="False">
+      <Text>three</Text>
+    </Paragraph>
+    <Paragraph ID="P4" Level="2" Selected="1" Edited="False">
+      <Text>four</Text>
+    </Paragraph>
+    <Paragraph ID="P5" Level="4" Selected="1" Edited="False">
+      <Text>five</Text>
+      <Help>h</Help>
+    </Paragraph>
+    <Paragraph ID="P6" Level="3" Selected="1">
+      <Text>six</Text>
+    </Paragraph>
+    <Paragraph ID="P7" Level="1" Selected="1">
+      <Text>seven</Text>
+    </Paragraph>
+  )";
+    };
+    const auto bodyOf = [this](const QString& file) {
+        const QByteArray bytes = read(file);
+        const qsizetype from = bytes.indexOf("<DocumentBody>") + 14;
+        return bytes.mid(from, bytes.indexOf("</DocumentBody>") - from);
+    };
+    const QString target = path(QStringLiteral("documents/edited.kv3Doc"));
+
+    openXml(body);
+    dialogAnswers = {target};
+    ASSERT_TRUE(editor->mnuFileSave_Click());
+    EXPECT_EQ(bodyOf(target), expected("one", "False")) << "opened and saved";
+
+    openXml(body);
+    edit(1, QStringLiteral("one changed"));
+    dialogAnswers = {target};
+    editor->ExportToWord();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(bodyOf(written[0]), expected("one changed", "True")) << "opened and written";
+}
+
 TEST_F(EditorFileTest, CancelAndRefusedNamesWriteNothingAndChangeNothing) {
     openPanel();
     edit(9, QStringLiteral("Changed text"));
