@@ -117,21 +117,6 @@ struct Cache {
 };
 thread_local Cache* t_cache = nullptr;
 
-// The number an ID written as "P" and digits stands for, without sign or
-// leading zero (as paragraphIdOf writes it); -1 for any other ID.
-long canonicalNumber(QStringView id) {
-    const qsizetype n = id.size();
-    if (n < 2 || n > 10 || id.at(0) != QLatin1Char('P')) return -1;
-    if (id.at(1) == QLatin1Char('0') && n > 2) return -1;
-    long number = 0;
-    for (qsizetype i = 1; i < n; ++i) {
-        const char16_t c = id.at(i).unicode();
-        if (c < u'0' || c > u'9') return -1;
-        number = number * 10 + (c - u'0');
-    }
-    return number;
-}
-
 // Keys of numbers up to this are kept in the cache's table by number.
 constexpr long kNumbersKept = 1L << 22;
 
@@ -139,7 +124,7 @@ void makeByNumber(Cache& cache) {
     cache.byNumberMade = true;
     auto& table = cache.byNumber;
     for (const auto& item : colParagraphs()) {
-        const long number = canonicalNumber(item.first);
+        const long number = NumberOfParagraphID(item.first);
         if (number < 0 || number >= kNumbersKept) continue;
         const auto at = static_cast<std::size_t>(number);
         if (at >= table.size()) table.resize(std::max(at + 1, 2 * table.size()), nullptr);
@@ -166,7 +151,7 @@ const std::shared_ptr<Paragraph>* paragraphOfNumber(long number, const QString* 
 
 // What colParagraphs holds under id, or null where it holds none.
 const std::shared_ptr<Paragraph>* paragraphByID(const QString& id) {
-    const long number = t_cache ? canonicalNumber(id) : -1;
+    const long number = t_cache ? NumberOfParagraphID(id) : -1;
     return number >= 0 ? paragraphOfNumber(number, &id) : colParagraphs().Find(id);
 }
 
@@ -405,6 +390,19 @@ ParagraphNumberingCache::~ParagraphNumberingCache() {
 
 long NumberingLevelValue(const QString& level) {
     return levelValue(level);
+}
+
+long NumberOfParagraphID(QStringView id) {
+    const qsizetype n = id.size();
+    if (n < 2 || n > 10 || id.at(0) != QLatin1Char('P')) return -1;
+    if (id.at(1) == QLatin1Char('0') && n > 2) return -1;
+    long number = 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t c = id.at(i).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
 }
 
 std::shared_ptr<Paragraph> FindNumberedParagraph(long number) {

@@ -28,6 +28,11 @@ long fnGetParagraphIndex(const Paragraph& p);
 // lives, each distinct text is read once.
 long NumberingLevelValue(const QString& level);
 
+// The number an ID written as "P" and digits stands for, without sign or
+// leading zero (as the ID of a grid row's number is written); -1 for any
+// other ID.
+long NumberOfParagraphID(QStringView id);
+
 // What colParagraphs holds under "P" and the number, or null where it holds
 // nothing there; while a ParagraphNumberingCache lives, a stretch that looks
 // up many paragraphs finds them in a table made once.

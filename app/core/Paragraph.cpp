@@ -426,18 +426,9 @@ private:
     ValuePool m_pool;
 };
 
-// What is known between edits: that the full walk over the run from first
-// gave yes by reaching the end of the body, or the element stop the build
-// stops at, with every receiver consumed and every paragraph placed; for the
-// document doc and the model of root with count paragraphs.
-struct KnownAsBuilt {
-    bool known = false;
-    const void* doc = nullptr;
-    const Paragraph* root = nullptr;
-    long count = 0;
-    const _xmlNode* first = nullptr;
-    const _xmlNode* stop = nullptr;
-};
+// What is known between edits (ModelKnownAsBuilt), with every receiver
+// consumed and every paragraph placed.
+using KnownAsBuilt = ModelKnownAsBuilt;
 
 KnownAsBuilt& knownAsBuilt() {
     static KnownAsBuilt known;
@@ -712,7 +703,7 @@ bool fnModelReadsAsBuilt(const xml::Node& first) {
 ModelEditNote fnNoteBeforeAdding() {
     ModelEditNote note;
     if (const KnownAsBuilt* known = knownNow())
-        note = {true, known->doc, known->root, known->count, known->first, known->stop};
+        static_cast<ModelKnownAsBuilt&>(note) = *known;
     return note;
 }
 

@@ -125,17 +125,23 @@ const char* fnEditedToBytes(bool edited);
 // true: a build would change nothing for the better.
 bool fnModelReadsAsBuilt(const xml::Node& first);
 
-// What an add or a delete knows of the model just before it changes it:
-// whether the model then read as built, and where in the body the change
-// goes. Taken right before the change and handed back right after it, so that
-// fnModelReadsAsBuiltAfterEdit needs to read only the changed place.
-struct ModelEditNote {
+// What is known of the model between edits: that a whole walk over the run
+// from first said yes, ending at the end of the body or at the element stop
+// the build stops at; for the document doc and the model of root with count
+// paragraphs.
+struct ModelKnownAsBuilt {
     bool known = false;
     const void* doc = nullptr;
     const Paragraph* root = nullptr;
     long count = 0;
     const _xmlNode* first = nullptr;
     const _xmlNode* stop = nullptr;
+};
+// What an add or a delete knows of the model just before it changes it:
+// whether the model then read as built, and where in the body the change
+// goes. Taken right before the change and handed back right after it, so that
+// fnModelReadsAsBuiltAfterEdit needs to read only the changed place.
+struct ModelEditNote : ModelKnownAsBuilt {
     // A removal: the element before the removed run (none when the run
     // started the walk) and the element right after it.
     bool atStart = false;

@@ -376,20 +376,12 @@ public:
     }
 
 private:
-    // Numbers up to this many digits go in the table (paragraph numbers
-    // stay below 32768), so that it stays small whatever the IDs.
-    static constexpr int kDigits = 5;
+    // Numbers above this are looked up by their ID (paragraph numbers stay
+    // below 32768), so that the table stays small whatever the IDs.
+    static constexpr long kLargest = 99999;
     static long numberOf(const QString& key) {
-        const qsizetype digits = key.size() - 1;
-        if (digits < 1 || digits > kDigits || key.front() != QLatin1Char('P')) return -1;
-        if (digits > 1 && key.at(1) == QLatin1Char('0')) return -1;
-        long number = 0;
-        for (qsizetype i = 1; i <= digits; ++i) {
-            const char16_t c = key.at(i).unicode();
-            if (c < u'0' || c > u'9') return -1;
-            number = number * 10 + (c - u'0');
-        }
-        return number;
+        const long number = NumberOfParagraphID(key);
+        return number <= kLargest ? number : -1;
     }
     const Paragraph* held(long number) const {
         if (!m_made) {

@@ -2,6 +2,7 @@
 // its commands: after each, the check that the model reads as a reload would
 // build it, read around the change, answers as the walk over the whole body.
 #include "EditorFixture.h"
+#include "RandomPick.h"
 
 #include "app/core/Paragraph.h"
 #include "app/core/ParagraphCollection.h"
@@ -12,15 +13,6 @@
 
 namespace korvel::test {
 namespace {
-
-using Random = std::mt19937;
-
-int pick(Random& random, int count) {
-    return std::uniform_int_distribution<int>(0, count - 1)(random);
-}
-bool chance(Random& random, int percent) {
-    return pick(random, 100) < percent;
-}
 
 // Levels that skip down and climb anywhere, so that builds stop at elements
 // they cannot place; Levels written with blanks, a leading zero or a sign, a

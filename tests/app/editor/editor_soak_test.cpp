@@ -3,6 +3,7 @@
 // the tree and the grid still tell the same story.
 #include "DrawnTree.h"
 #include "EditorFixture.h"
+#include "RandomPick.h"
 
 #include "app/core/Numbering.h"
 #include "app/core/Paragraph.h"
@@ -23,15 +24,6 @@
 
 namespace korvel::test {
 namespace {
-
-using Random = std::mt19937;
-
-int pick(Random& random, int count) {
-    return std::uniform_int_distribution<int>(0, count - 1)(random);
-}
-bool chance(Random& random, int percent) {
-    return pick(random, 100) < percent;
-}
 
 // One generated paragraph: level and Selected.
 struct Generated {
