@@ -122,6 +122,8 @@ void Inet::onMetaData() {
 bool Inet::takeBody(QNetworkReply* reply) {
     // Reads no more than one byte past the limit, so a body that is too long
     // is known as such without holding it.
+    // A reply that broke off is closed already and has nothing more.
+    if (!reply->isOpen()) return true;
     const qint64 room = m_maxBody > 0 ? m_maxBody - m_body.size() + 1 : -1;
     m_body += room < 0 ? reply->readAll() : reply->read(room);
     return m_maxBody <= 0 || m_body.size() <= m_maxBody;
@@ -168,7 +170,12 @@ void Inet::onFinished() {
     m_failed =
         error != QNetworkReply::NoError && (!status.isValid() || transportError || successStatus);
     if (m_failed) {
-        m_failureText = failureText(error, reply->errorString());
+        const QUrl refused = RefusedRedirect(reply);
+        m_failureText = refused.isEmpty()
+                            ? failureText(error, reply->errorString())
+                            : QStringLiteral("The server sent the request on to another server, "
+                                             "%1, which is not followed.")
+                                  .arg(refused.toDisplayString());
         m_body = QByteArray();
         post(icError, true);
         return;

@@ -3,9 +3,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QVariant>
 
 namespace korvel::inet {
 namespace {
+
+// The reply's property that keeps the target of a redirect it refused.
+constexpr const char* kRefusedRedirect = "korvelRefusedRedirect";
 
 int portOf(const QUrl& url) {
     return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
@@ -29,9 +33,15 @@ void GuardRedirects(QNetworkReply* reply) {
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& target) {
         if (sameOrigin(origin, origin.resolved(target)))
             emit reply->redirectAllowed();
-        else
+        else {
+            reply->setProperty(kRefusedRedirect, origin.resolved(target));
             reply->abort();
+        }
     });
+}
+
+QUrl RefusedRedirect(const QNetworkReply* reply) {
+    return reply->property(kRefusedRedirect).toUrl();
 }
 
 } // namespace korvel::inet

@@ -210,3 +210,76 @@ TEST(InetTransfer, AFailureSaysWhatHappened) {
 
 } // namespace
 } // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Servers that get the answer wrong: each ends the transfer within its time
+// limits, as a failure with a sentence that says what happened, or with the
+// body exactly as its length declared.
+TEST(InetTransfer, AMisbehavingServerEndsTheTransferWithItsReason) {
+    using End = test::TinyHttpServer::RawEnd;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n";
+    const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        End end;
+        // Empty when the transfer succeeds with the body.
+        QString failure;
+        QByteArray body;
+    };
+    const QString stalled = "The server stopped answering, and the transfer timed out.";
+    const QString cut = "The server closed the connection before its answer was complete.";
+    const std::vector<Case> cases = {
+        {"accepts and sends nothing", "", End::Stall, stalled},
+        {"headers, then nothing", head + "Content-Length: 10\r\n\r\n", End::Stall, stalled},
+        {"stalls mid-body", head + "Content-Length: 10\r\n\r\nabcd", End::Stall, stalled},
+        {"shorter than its length", head + "Content-Length: 10\r\n\r\nabcd", End::Close, cut},
+        {"longer than its length",
+         head + "Content-Length: 4\r\n\r\nabcdefgh",
+         End::Close,
+         {},
+         "abcd"},
+        {"reset mid-body", head + "Content-Length: 100000\r\n\r\n" + QByteArray(3000, 'r'),
+         End::Reset, cut},
+        {"chunked", chunked + "4\r\nabcd\r\n3\r\nefg\r\n0\r\n\r\n", End::Close, {}, "abcdefg"},
+        {"chunked, cut off", chunked + "4\r\nabcd\r\n3\r\nef", End::Close, cut},
+        {"chunked, stalls", chunked + "4\r\nabcd\r\n", End::Stall, stalled},
+        {"no status line", "garbage\r\n\r\n", End::Close, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TinyHttpServer server;
+        server.serveRaw("/pkg.zip", c.bytes, c.end);
+        inet::Inet inet;
+        inet.setRequestTimeout(400);
+        ASSERT_TRUE(endsWithin(inet, server.url("/pkg.zip"), 20000));
+        if (c.failure.isEmpty() && !c.body.isEmpty()) {
+            EXPECT_FALSE(inet.TransferFailed()) << inet.FailureText().toStdString();
+            EXPECT_EQ(inet.GetChunk(1 << 20), c.body);
+            continue;
+        }
+        EXPECT_TRUE(inet.TransferFailed());
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(inet.FailureText(), c.failure);
+        }
+        EXPECT_TRUE(inet.GetChunk(512).isEmpty());
+    }
+}
+
+// A redirect to another server is refused, and the reason says so rather
+// than blaming a time-out.
+TEST(InetTransfer, ARefusedRedirectSaysWhereItLed) {
+    test::TinyHttpServer server, other;
+    other.serve("/pkg.zip", "elsewhere");
+    server.serve("/away.zip", "", 302, "Location: " + other.url("/pkg.zip").toUtf8() + "\r\n");
+    inet::Inet inet;
+    ASSERT_TRUE(endsWithin(inet, server.url("/away.zip"), 20000));
+    EXPECT_TRUE(inet.TransferFailed());
+    EXPECT_EQ(inet.FailureText(), "The server sent the request on to another server, " +
+                                      other.url("/pkg.zip") + ", which is not followed.");
+}
+
+} // namespace
+} // namespace korvel

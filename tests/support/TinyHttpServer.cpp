@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/socket.h>
 
 namespace korvel::test {
 
@@ -24,6 +25,15 @@ void TinyHttpServer::trickle(const QString& path, const QByteArray& body, int in
     m_routes[path] = {200, body, {}, intervalMs};
 }
 
+void TinyHttpServer::serveRaw(const QString& path, const QByteArray& bytes, RawEnd end) {
+    Route route;
+    route.status = 200;
+    route.body = bytes;
+    route.raw = true;
+    route.end = end;
+    m_routes[path] = route;
+}
+
 QString TinyHttpServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
 }
@@ -39,6 +49,20 @@ void TinyHttpServer::onConnection() {
             const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
             if (m_silent.contains(path)) return;
             const Route route = m_routes.value(path, Route{});
+            if (route.raw) {
+                socket->write(route.body);
+                socket->flush();
+                if (route.end == RawEnd::Close) {
+                    socket->disconnectFromHost();
+                } else if (route.end == RawEnd::Reset) {
+                    // A linger time of 0 makes the close a reset.
+                    const linger hard{1, 0};
+                    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET,
+                                 SO_LINGER, &hard, sizeof hard);
+                    socket->abort();
+                }
+                return;
+            }
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) +
                                (route.status == 200 ? " OK" : " Not Found") + "\r\n" +
                                route.headers +

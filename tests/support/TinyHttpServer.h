@@ -20,6 +20,12 @@ public:
     // Answers the path with its headers at once and then one byte of the body
     // every intervalMs, as a server that holds a client does.
     void trickle(const QString& path, const QByteArray& body, int intervalMs);
+    // What a raw answer does after its bytes: close the connection, keep it
+    // open and send nothing more, or break it off with a reset.
+    enum class RawEnd { Close, Stall, Reset };
+    // Answers the path with exactly these bytes, status line and headers
+    // included, as a server that gets HTTP wrong does.
+    void serveRaw(const QString& path, const QByteArray& bytes, RawEnd end);
     QString url(const QString& path) const;
     int requestCount() const { return m_requests; }
 
@@ -31,6 +37,8 @@ private:
         QByteArray body = "not found";
         QByteArray headers;
         int trickleMs = 0;
+        bool raw = false;
+        RawEnd end = RawEnd::Close;
     };
     QMap<QString, Route> m_routes;
     QList<QString> m_silent;
