@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <csignal>
@@ -187,6 +188,60 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
             }
         }
     }
+}
+
+// Run by the test below in a child process: downloads a package of many
+// chunks and is killed (SIGKILL) while it writes them to the disk.
+TEST_F(UpdateInterruptedTest, ChildDownloadsUntilKilled) {
+    const QString folder = qEnvironmentVariable("KORVEL_KILL_DOWNLOAD");
+    if (folder.isEmpty()) GTEST_SKIP() << "started by the kill test";
+    SetAppPath(folder);
+    // Bytes that do not compress, so the package is as large as its file.
+    QByteArray content(400000, '\0');
+    quint32 seed = 1;
+    for (char& c : content)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const QByteArray bytes = MakeZip({{"big.bin", content}});
+    test::WriteFile(folder + "/NimbrelLocal.xml", test::LocalManifest(manifestUrl(), {}));
+    servePackage("BIG.zip", bytes);
+    Package big{"BIG", "1"};
+    big.fileName = "BIG.zip";
+    big.size = QString::number(bytes.size() / 1024 + 1);
+    serveManifest({{"Updates", "", {big}}});
+    check();
+    ASSERT_EQ(caption(), "Update");
+    // The bar moves with each chunk written: half-way is mid-file.
+    QObject::connect(window->pbar, &QProgressBar::valueChanged, [&](int value) {
+        if (window->fg->TextMatrix(rowOf("BIG"), 5) == "Downloading..." &&
+            value > bytes.size() / 2)
+            ::kill(::getpid(), SIGKILL);
+    });
+    window->cmdUpdate->click();
+}
+
+// A download cut off while its bytes go to the disk leaves nothing in the
+// program folder after the next start: no package, and no part of one.
+TEST_F(UpdateInterruptedTest, ADownloadKilledMidFileLeavesNothingAfterTheNextStart) {
+    const QStringList before =
+        QDir(appPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVEL_KILL_DOWNLOAD", appPath());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=UpdateInterruptedTest.ChildDownloadsUntilKilled"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+        << child.readAllStandardOutput().constData();
+
+    EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
+    QStringList after =
+        QDir(appPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    after.removeAll("NimbrelLocal.xml");
+    QStringList expected = before;
+    expected.removeAll("NimbrelLocal.xml");
+    EXPECT_EQ(after, expected);
 }
 
 // The version of a self-replacement is recorded once the rename program has
