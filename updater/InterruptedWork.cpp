@@ -1,11 +1,13 @@
 #include "updater/InterruptedWork.h"
 
-#include "platform/xml/XmlLoading.h"
 #include "platform/common/AppPath.h"
 #include "platform/common/AtomicFile.h"
 #include "platform/common/Error.h"
+#include "platform/dialogs/MsgBox.h"
+#include "platform/xml/XmlLoading.h"
 #include "platform/zip/ZipArchive.h"
 #include "updater/ManifestText.h"
+#include "updater/RunLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -84,6 +86,20 @@ QStringList FinishInterruptedWork() {
     const QString replacement = finishSelfReplacement();
     if (!replacement.isEmpty()) problems << replacement;
     return problems;
+}
+
+bool PrepareStart(std::unique_ptr<RunLock>& lock) {
+    lock = std::make_unique<RunLock>(AppPath());
+    if (lock->HeldByAnother()) {
+        lock.reset();
+        MsgBox(QStringLiteral("The update utility is already running. Finish the update in its "
+                              "window, then start it again if need be."),
+               vbExclamation);
+        return false;
+    }
+    for (const QString& problem : FinishInterruptedWork())
+        MsgBox(problem, vbExclamation);
+    return true;
 }
 
 } // namespace korvel::nimbrel

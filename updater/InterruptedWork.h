@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace korvel::nimbrel {
 
@@ -23,5 +24,13 @@ void WriteReplacementRecord(const QString& id, const QString& version, const QSt
 //   again by the check.
 // Gives a plain sentence for each thing that could not be finished.
 QStringList FinishInterruptedWork();
+
+class RunLock;
+
+// What the update utility does before it shows its window: it takes the
+// program folder's run lock and, holding it, finishes what an earlier run
+// left, showing each problem. When another copy runs in the folder it says so
+// and gives false, and this copy touches nothing.
+bool PrepareStart(std::unique_ptr<RunLock>& lock);
 
 } // namespace korvel::nimbrel

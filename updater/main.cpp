@@ -1,6 +1,7 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/FormRegistry.h"
 #include "updater/InterruptedWork.h"
+#include "updater/RunLock.h"
 #include "updater/frmMain.h"
 
 #include <QApplication>
@@ -11,9 +12,10 @@ int main(int argc, char* argv[]) {
     korvel::SetMsgBoxDefaultTitle(QStringLiteral("Nimbrel"));
     // The caller's name and arguments, kept whole to start it again.
     const QStringList commandLine = QApplication::arguments().mid(1);
-    // What an earlier run left half done is finished before anything else.
-    for (const QString& problem : korvel::nimbrel::FinishInterruptedWork())
-        korvel::MsgBox(problem, korvel::vbExclamation);
+    // What an earlier run left half done is finished before anything else,
+    // unless another copy is at work in the folder.
+    std::unique_ptr<korvel::nimbrel::RunLock> lock;
+    if (!korvel::nimbrel::PrepareStart(lock)) return 0;
     korvel::FormRegistry::Register(QStringLiteral("frmMain"), [commandLine] {
         return new korvel::nimbrel::frmMain(commandLine);
     });

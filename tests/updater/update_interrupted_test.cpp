@@ -6,6 +6,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "support/ZipBuilder.h"
 #include "updater/InterruptedWork.h"
+#include "updater/RunLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -123,10 +124,14 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
     };
     const std::vector<Point> points = {
         {"staged", 1, false},
-        {"staged", kFiles / 2, false},  {"kept", kReplaced / 2, false},
-        {"journal", 1, true},           {"moved", 1, true},
-        {"moved", kReplaced / 2, true}, {"moved", kFiles - 1, true},
-        {"finished", 1, true},          {"undone", 1, false, true},
+        {"staged", kFiles / 2, false},
+        {"kept", kReplaced / 2, false},
+        {"journal", 1, true},
+        {"moved", 1, true},
+        {"moved", kReplaced / 2, true},
+        {"moved", kFiles - 1, true},
+        {"finished", 1, true},
+        {"undone", 1, false, true},
         {"undone", kFiles / 3, false, true},
     };
     for (const Point& point : points) {
@@ -212,8 +217,7 @@ TEST_F(UpdateInterruptedTest, ChildDownloadsUntilKilled) {
     ASSERT_EQ(caption(), "Update");
     // The bar moves with each chunk written: half-way is mid-file.
     QObject::connect(window->pbar, &QProgressBar::valueChanged, [&](int value) {
-        if (window->fg->TextMatrix(rowOf("BIG"), 5) == "Downloading..." &&
-            value > bytes.size() / 2)
+        if (window->fg->TextMatrix(rowOf("BIG"), 5) == "Downloading..." && value > bytes.size() / 2)
             ::kill(::getpid(), SIGKILL);
     });
     window->cmdUpdate->click();
@@ -232,8 +236,7 @@ TEST_F(UpdateInterruptedTest, ADownloadKilledMidFileLeavesNothingAfterTheNextSta
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=UpdateInterruptedTest.ChildDownloadsUntilKilled"});
     ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
-        << child.readAllStandardOutput().constData();
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().constData();
 
     EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
     QStringList after =
@@ -288,6 +291,52 @@ TEST_F(UpdateInterruptedTest, ASelfReplacementIsRecordedOnceFinishedAndOfferedAg
             EXPECT_EQ(caption(), "Update");
         }
     }
+}
+
+// A second copy started while one runs in the folder says so and touches
+// nothing of the first one's work; once the first has ended, the next start
+// finishes that work as usual.
+TEST_F(UpdateInterruptedTest, ASecondUtilityStartedWhileOneRunsLeavesItsWorkAlone) {
+    writeLocal({{"Nimbrel", "1.4"}});
+    test::WriteFile(path("nimbrel"), "old program");
+    const Package self = serveSelfReplacement();
+    serveManifest({{"Updates", "", {self}}});
+    check();
+    EXPECT_THROW(window->cmdUpdate_Click(), ProgramEnded);
+    // The rename program put the new copy in place; the first copy is still
+    // at work as far as the folder can tell.
+    QFile::remove(path("nimbrel"));
+    QFile::rename(path("NimbrelNew"), path("nimbrel"));
+    const QByteArray record = read("NimbrelNew.pending");
+    ASSERT_FALSE(record.isEmpty());
+
+    auto first = std::make_unique<nimbrel::RunLock>(appPath());
+    ASSERT_FALSE(first->HeldByAnother());
+    // A program the first copy starts does not keep the folder held.
+    QProcess started;
+    started.start("sleep", {"5"});
+    ASSERT_TRUE(started.waitForStarted());
+
+    shown.clear();
+    std::unique_ptr<nimbrel::RunLock> second;
+    EXPECT_FALSE(nimbrel::PrepareStart(second));
+    ASSERT_EQ(prompts(), std::vector<QString>{"The update utility is already running. Finish the "
+                                              "update in its window, then start it again if "
+                                              "need be."});
+    EXPECT_EQ(read("NimbrelNew.pending"), record);
+    EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
+
+    first.reset();
+    shown.clear();
+    EXPECT_TRUE(nimbrel::PrepareStart(second));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(exists("NimbrelNew.pending"));
+    EXPECT_EQ(savedVersion("Nimbrel"), "1.5");
+    // Held now by this start, against a third.
+    std::unique_ptr<nimbrel::RunLock> third;
+    EXPECT_FALSE(nimbrel::PrepareStart(third));
+    started.kill();
+    started.waitForFinished();
 }
 
 } // namespace
