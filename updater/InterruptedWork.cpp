@@ -44,7 +44,16 @@ bool readRecord(const QString& path, PendingReplacement& pending) {
 QString finishSelfReplacement() {
     const QString folder = AppPath();
     const QString record = folder + QLatin1Char('/') + kReplacementRecord;
-    if (!QFileInfo::exists(record)) return {};
+    if (!QFileInfo::exists(record)) {
+        // A new copy is put in place only with its record beside it; one
+        // without is what a replacement cut off before the record left.
+        try {
+            RemoveNewCopies();
+        } catch (const std::exception& e) {
+            return DescribeError(e);
+        }
+        return {};
+    }
     PendingReplacement pending;
     const bool readable = readRecord(record, pending);
     const QString program = FindFileIgnoringCase(folder, QStringLiteral("nimbrel"));

@@ -357,19 +357,26 @@ bool frmMain::fnUpdate(const QString& id) {
             QFile::remove(AppPath() + QLatin1Char('/') + kReplacementRecord);
             refuseProgramNameVariants(package, target);
             if (!ExtractFile(fileName, target)) return false;
-            // None, or two that differ only in letter case, is no new copy.
-            const QStringList copies = NewCopies();
-            if (copies.size() != 1 || !QFileInfo(copies.front()).isFile()) return false;
-            // The version is recorded at the next start, once the rename
-            // program has put the new copy in place; until then the record
-            // says which copy that is.
-            WriteReplacementRecord(id, AttributeText(entry, QStringLiteral("Version")),
-                                   copies.front());
+            // A replacement that goes no further leaves no new copy behind
+            // for a rename program started later to put in place unrecorded.
             try {
+                // None, or two that differ only in letter case, is no new copy.
+                const QStringList copies = NewCopies();
+                if (copies.size() != 1 || !QFileInfo(copies.front()).isFile()) {
+                    RemoveNewCopies();
+                    return false;
+                }
+                // The version is recorded at the next start, once the rename
+                // program has put the new copy in place; until then the
+                // record says which copy that is.
+                WriteReplacementRecord(id, AttributeText(entry, QStringLiteral("Version")),
+                                       copies.front());
                 startProgram(FindFileIgnoringCase(AppPath(), QStringLiteral("NimbrelRename")), {},
                              AppPath());
             } catch (...) {
                 QFile::remove(AppPath() + QLatin1Char('/') + kReplacementRecord);
+                for (const QString& copy : NewCopies())
+                    QFile::remove(copy);
                 throw;
             }
             // The caller is not started again: the rename program finishes

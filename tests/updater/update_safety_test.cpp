@@ -1,4 +1,5 @@
 #include "NimbrelFixture.h"
+#include "updater/InterruptedWork.h"
 
 #include "platform/controls/FlexGrid.h"
 #include "platform/dialogs/MsgBox.h"
@@ -332,6 +333,21 @@ TEST_F(UpdateSafetyTest, ASelfReplacementWhoseRenameProgramCannotStartIsReported
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].prompt.endsWith(" in fnUpdate")) << shown[0].prompt.toStdString();
     EXPECT_TRUE(shown[0].prompt.contains("NimbrelRename"));
+    // Nothing is left for a rename program started later by hand to put in
+    // place unrecorded.
+    EXPECT_FALSE(exists("NimbrelNew"));
+    EXPECT_FALSE(exists("NimbrelNew.pending"));
+}
+
+// A self-replacement cut off after its unpacking, before its record was
+// written, leaves a new copy that no record vouches for: the next start
+// removes it, and the check offers the replacement again.
+TEST_F(UpdateSafetyTest, ANewCopyWithoutItsRecordGoesAtTheNextStart) {
+    writeLocal({{"Nimbrel", "1.4"}});
+    test::WriteFile(path("NimbrelNew"), "new copy");
+    EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
+    EXPECT_FALSE(exists("NimbrelNew"));
+    EXPECT_EQ(savedVersion("Nimbrel"), "1.4");
 }
 
 TEST_F(UpdateSafetyTest, ARegistrationThatCannotStartFailsTheInstall) {
