@@ -354,9 +354,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void frmMain::Form_Unload(int& cancel) {
     if (m_runningUpdate || m_checking) {
-        // Closing during a check or a run cancels the transfer at work: its
-        // row reads unsuccessful, no further row starts, and the window
-        // unloads, and the caller starts again, once the run has ended.
+        // Closing during a check or a run cancels the transfer or the
+        // unpacking at work: its row reads unsuccessful, no further row
+        // starts, and the window unloads, and the caller starts again, once
+        // the run has ended.
         m_closeAfterRun = true;
         cancel = 1;
         m_checkInet->Cancel();

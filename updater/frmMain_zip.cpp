@@ -87,7 +87,8 @@ void frmMain::ZIPLightCtrl_FileStatus(const QString& fileName, int total, int do
     (void)fileSize;
     QCoreApplication::processEvents();
     if (percent != 0) pbar->setValue(static_cast<int>(percent));
-    if (m_bCancelExtract) {
+    // A close request stops the unpacking too: nothing of it is installed.
+    if (m_bCancelExtract || m_closeAfterRun) {
         cancel = true;
         m_bExtractAborted = true;
     }

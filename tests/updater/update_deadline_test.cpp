@@ -1,5 +1,6 @@
 #include "NimbrelFixture.h"
 #include "platform/controls/FlexGrid.h"
+#include "platform/zip/ZipArchive.h"
 #include "support/ZipBuilder.h"
 #include "updater/TransferDeadlines.h"
 
@@ -107,6 +108,36 @@ TEST_F(UpdateDeadlineTest, ClosingDuringARunCancelsTheTransferAndEndsTheWindow) 
     EXPECT_FALSE(exists("slow.zip"));
     EXPECT_FALSE(exists("next.txt")) << "no row starts after the close request";
     EXPECT_EQ(savedVersion("Slow"), "");
+}
+
+// A close request while a package unpacks stops the unpacking: nothing of it
+// is installed, its version is not recorded, and the window unloads.
+TEST_F(UpdateDeadlineTest, ClosingDuringAnUnpackingInstallsNothingAndEndsTheWindow) {
+    nimbrel::ResetTransferDeadlines();
+    writeLocal({});
+    std::vector<test::ZipMember> members;
+    for (int i = 0; i < 200; ++i)
+        members.push_back({QStringLiteral("many/f%1.txt").arg(i), "content"});
+    servePackage("many.zip", test::MakeZip(members));
+    Package many{"Many", "2"};
+    many.fileName = "many.zip";
+    serveManifest({{"Updates", "", {many}}});
+    check({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
+    ASSERT_EQ(caption(), "Update");
+    int files = 0;
+    QObject::connect(window->ZIPLightCtrl, &zip::ZipArchive::FileStatus, window.data(),
+                     [&](const QString&, int, int, double, double, bool&) {
+                         if (++files == 20) window->close();
+                     });
+    const QPointer<nimbrel::frmMain> running = window;
+    const int row = rowOf("Many");
+    window->cmdUpdate->click();
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(running->IsLoaded());
+    EXPECT_EQ(running->fg->TextMatrix(row, 5), "Update is unsuccessfull");
+    EXPECT_FALSE(exists("many"));
+    EXPECT_EQ(savedVersion("Many"), "");
+    EXPECT_EQ(shell->started.size(), 1u) << "the caller starts again";
 }
 
 TEST_F(UpdateDeadlineTest, ClosingDuringACheckCancelsItAndEndsTheWindowWithoutAMessage) {
