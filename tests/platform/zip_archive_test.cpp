@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace korvel {
 namespace {
@@ -160,6 +162,53 @@ TEST_F(ZipArchiveTest, AnyFailureInstallsNothing) {
                                         QDir::Name),
                   before);
     }
+}
+
+// Writes that stop part-way, as on a disk that fills up: the process may
+// write no file longer than the limit (and is told so rather than killed).
+TEST_F(ZipArchiveTest, ADiskThatFillsDuringTheUnpackingInstallsNothing) {
+    QByteArray big(300000, '\0');
+    quint32 seed = 7;
+    for (char& c : big)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    QDir().mkpath(out());
+    QFile keep(out() + "/keep.txt");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("old");
+    keep.close();
+    const QByteArray archive = MakeZip({{"keep.txt", "new"}, {"sub/big.bin", big}});
+
+    const QString path = dir.filePath(QStringLiteral("pkg.zip"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(archive);
+    f.close();
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    zip::ZipArchive unpacker;
+    QStringList failures;
+    bool ended = false;
+    QObject::connect(&unpacker, &zip::ZipArchive::ErrorOccurred,
+                     [&](int, const QString& description) { failures << description; });
+    QObject::connect(&unpacker, &zip::ZipArchive::ProcessEnded, [&] { ended = true; });
+    unpacker.setArchivePath(path);
+    unpacker.Open();
+    unpacker.setDestination(out());
+    unpacker.Extract();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+    EXPECT_TRUE(failures[0].startsWith("Cannot write ")) << failures[0].toStdString();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(read(out() + "/keep.txt"), "old");
+    EXPECT_EQ(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"keep.txt"});
 }
 
 TEST_F(ZipArchiveTest, ASuccessfulExtractionReplacesFilesAndLeavesNoStagingBehind) {
