@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korvel {
@@ -75,6 +76,90 @@ TEST_F(UpdateDeadlineTest, ATrickledPackageFailsItsRowAtTheDeadlineAndTheRunGoes
     EXPECT_FALSE(exists("slow.zip"));
     EXPECT_EQ(statusOf("Fast"), "File is updated successfully.");
     EXPECT_EQ(savedVersion("Slow"), "");
+    EXPECT_EQ(caption(), "Exit");
+}
+
+// One run, one package from each kind of misbehaving answer: each fails its
+// own row within the deadline, leaves no file, and the sound ones install.
+TEST_F(UpdateDeadlineTest, EachBrokenAnswerFailsOnlyItsOwnRow) {
+    using End = test::TinyHttpServer::RawEnd;
+    test::TinyHttpServer other;
+    writeLocal({});
+    struct Case {
+        const char* id;
+        bool installs;
+        std::function<void(const QString& path, const QByteArray& zip)> serve;
+    };
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n";
+    const auto length = [](qsizetype n) { return "Content-Length: " + QByteArray::number(n); };
+    const std::vector<Case> cases = {
+        {"Plain", true, [&](const QString& p, const QByteArray& z) { server.serve(p, z); }},
+        {"Chunked", true,
+         [&](const QString& p, const QByteArray& z) {
+             QByteArray body;
+             for (qsizetype at = 0; at < z.size(); at += 100)
+                 body += QByteArray::number(qMin<qsizetype>(100, z.size() - at), 16) + "\r\n" +
+                         z.mid(at, 100) + "\r\n";
+             server.serveRaw(p, head + "Transfer-Encoding: chunked\r\n\r\n" + body + "0\r\n\r\n",
+                             End::Close);
+         }},
+        {"Longer", true,
+         [&](const QString& p, const QByteArray& z) {
+             server.serveRaw(p, head + length(z.size()) + "\r\n\r\n" + z + "trailing bytes",
+                             End::Close);
+         }},
+        {"Moved", true,
+         [&](const QString& p, const QByteArray& z) {
+             server.serve(p + ".moved", z);
+             server.serve(p, "", 302, "Location: " + p.toUtf8() + ".moved\r\n");
+         }},
+        {"Elsewhere", false,
+         [&](const QString& p, const QByteArray& z) {
+             other.serve(p, z);
+             server.serve(p, "", 302, "Location: " + other.url(p).toUtf8() + "\r\n");
+         }},
+        {"NotFound", false, [&](const QString&, const QByteArray&) {}},
+        {"ServerError", false,
+         [&](const QString& p, const QByteArray& z) { server.serve(p, z, 500); }},
+        {"Shorter", false,
+         [&](const QString& p, const QByteArray& z) {
+             server.serveRaw(p, head + length(z.size()) + "\r\n\r\n" + z.left(z.size() / 2),
+                             End::Close);
+         }},
+        {"Reset", false,
+         [&](const QString& p, const QByteArray& z) {
+             server.serveRaw(p, head + length(z.size()) + "\r\n\r\n" + z.left(z.size() / 2),
+                             End::Reset);
+         }},
+        {"Stalled", false,
+         [&](const QString& p, const QByteArray& z) {
+             server.serveRaw(p, head + length(z.size()) + "\r\n\r\n" + z.left(10), End::Stall);
+         }},
+    };
+    std::vector<Package> packages;
+    for (const Case& c : cases) {
+        const QString name = QString(c.id) + ".zip";
+        const QByteArray zip = test::MakeZip({{QString(c.id) + ".txt", c.id}});
+        listOnly(name, zip);
+        c.serve("/updates/" + name, zip);
+        Package p{c.id, "1"};
+        p.fileName = name;
+        packages.push_back(p);
+    }
+    run(packages);
+    int failed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        failed += !c.installs;
+        EXPECT_EQ(statusOf(c.id),
+                  c.installs ? "File is updated successfully." : "Download is unsuccessfull");
+        EXPECT_EQ(exists(QString(c.id) + ".txt"), c.installs);
+        EXPECT_FALSE(exists(QString(c.id) + ".zip"));
+        EXPECT_EQ(savedVersion(c.id), c.installs ? "1" : "");
+    }
+    EXPECT_EQ(status(), QStringLiteral("%1 of %2 updates failed: see the Status column.")
+                            .arg(failed)
+                            .arg(cases.size()));
     EXPECT_EQ(caption(), "Exit");
 }
 
