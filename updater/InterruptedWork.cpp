@@ -82,7 +82,79 @@ QString finishSelfReplacement() {
     return {};
 }
 
+QString outsideRecordPath() {
+    return AppPath() + QLatin1Char('/') + kOutsideUnpackingRecord;
+}
+
+QStringList notedFolders() {
+    QFile in(outsideRecordPath());
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    QStringList folders;
+    for (const QByteArray& line : in.readAll().split('\n'))
+        if (line.startsWith('/')) folders << QString::fromUtf8(line);
+    return folders;
+}
+
+void writeNotedFolders(const QStringList& folders) {
+    if (folders.isEmpty()) {
+        if (QFileInfo::exists(outsideRecordPath()) && !QFile::remove(outsideRecordPath()))
+            throw Error(75,
+                        QStringLiteral("Path/File access error: %1")
+                            .arg(QDir::toNativeSeparators(outsideRecordPath())),
+                        QStringLiteral("Nimbrel"));
+        return;
+    }
+    WriteFileAtomically(outsideRecordPath(), folders.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+bool outsideProgramFolder(const QString& folder) {
+    const QString root = QDir::cleanPath(AppPath());
+    const QString path = QDir::cleanPath(folder);
+    return path != root && !path.startsWith(root + QLatin1Char('/'));
+}
+
+// The unpackings cut off in the noted folders; a folder whose recovery left
+// nothing to finish is forgotten.
+QStringList finishOutsideUnpackings() {
+    QStringList problems;
+    QStringList unfinished;
+    for (const QString& folder : notedFolders()) {
+        const QStringList found = zip::ZipArchive::RecoverInterrupted(folder, false);
+        if (!found.isEmpty()) unfinished << folder;
+        problems << found;
+    }
+    try {
+        writeNotedFolders(unfinished);
+    } catch (const std::exception& e) {
+        problems << DescribeError(e);
+    }
+    return problems;
+}
+
 } // namespace
+
+void NoteUnpackingIn(const QString& folder) {
+    if (!outsideProgramFolder(folder)) return;
+    QStringList folders = notedFolders();
+    if (folders.contains(QDir::cleanPath(folder))) return;
+    folders << QDir::cleanPath(folder);
+    writeNotedFolders(folders);
+}
+
+void ForgetUnpackingIn(const QString& folder) {
+    if (!outsideProgramFolder(folder)) return;
+    // An undo that could not be finished keeps its staging folder, and the
+    // note, for the next start.
+    if (!QDir(folder).entryList({QStringLiteral(".unpack-*")}, QDir::Dirs | QDir::Hidden).isEmpty())
+        return;
+    QStringList folders = notedFolders();
+    if (folders.removeAll(QDir::cleanPath(folder)) == 0) return;
+    try {
+        writeNotedFolders(folders);
+    } catch (const std::exception&) {
+        // Kept, the note costs the next start one look into the folder.
+    }
+}
 
 void WriteReplacementRecord(const QString& id, const QString& version, const QString& newCopy) {
     WriteFileAtomically(AppPath() + QLatin1Char('/') + kReplacementRecord,
@@ -92,6 +164,7 @@ void WriteReplacementRecord(const QString& id, const QString& version, const QSt
 
 QStringList FinishInterruptedWork() {
     QStringList problems = zip::ZipArchive::RecoverInterrupted(AppPath());
+    problems << finishOutsideUnpackings();
     const QString replacement = finishSelfReplacement();
     if (!replacement.isEmpty()) problems << replacement;
     return problems;

@@ -14,10 +14,19 @@ inline const QString kReplacementRecord = QStringLiteral("NimbrelNew.pending");
 // Raises an Error when the record cannot be written.
 void WriteReplacementRecord(const QString& id, const QString& version, const QString& newCopy);
 
+// The folders outside the program folder that an unpacking is at work in,
+// one full path a line, so that the next start finds one cut off there too.
+inline const QString kOutsideUnpackingRecord = QStringLiteral("NimbrelUnpack.pending");
+// Notes the folder before an unpacking into it when it lies outside the
+// program folder (Error when the note cannot be written), and forgets it
+// once the unpacking left nothing there to finish.
+void NoteUnpackingIn(const QString& folder);
+void ForgetUnpackingIn(const QString& folder);
+
 // What an earlier run left unfinished in the program folder, finished before
 // the update utility does anything else:
-// - every install cut off below the program folder is completed or undone and
-//   its staging folder removed;
+// - every install cut off below the program folder, or in a folder outside it
+//   that was noted, is completed or undone and its staging folder removed;
 // - a self-replacement is recorded in the local manifest once the rename
 //   program has put the new copy in place; one that did not finish leaves
 //   the version as it was, loses its new copy and record, and so is offered

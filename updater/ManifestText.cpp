@@ -85,10 +85,17 @@ void CheckPlainFileName(const QString& fileName) {
         throw Error(52, QStringLiteral("Bad file name or number"), QStringLiteral("Nimbrel"));
     // A package is stored under its name in the program folder, where these
     // are the program's own files and folders.
-    static const char* const own[] = {"NimbrelLocal.xml", "KorvelAppInfo.xml", "KorvelV3",
-                                      "nimbrel",          "NimbrelNew",        "NimbrelRename",
-                                      "Locales",          "documents",         "NimbrelNew.pending",
-                                      ".nimbrel.lock"};
+    static const char* const own[] = {"NimbrelLocal.xml",
+                                      "KorvelAppInfo.xml",
+                                      "KorvelV3",
+                                      "nimbrel",
+                                      "NimbrelNew",
+                                      "NimbrelRename",
+                                      "Locales",
+                                      "documents",
+                                      "NimbrelNew.pending",
+                                      ".nimbrel.lock",
+                                      "NimbrelUnpack.pending"};
     for (const char* name : own)
         if (fileName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             throw Error(52,

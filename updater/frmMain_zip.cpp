@@ -5,6 +5,7 @@
 #include "platform/controls/FlexGrid.h"
 #include "platform/dialogs/MsgBox.h"
 #include "platform/zip/ZipArchive.h"
+#include "updater/InterruptedWork.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -23,7 +24,9 @@ bool frmMain::ExtractFile(const QString& fileName, const QString& path) {
         ZIPLightCtrl->setDestination(path);
         setCursor(Qt::WaitCursor);
         repaint();
+        NoteUnpackingIn(path);
         ZIPLightCtrl->Extract();
+        ForgetUnpackingIn(path);
         bool extracted = false;
         QString outcome;
         if (m_nZipErrors != 0) {

@@ -641,9 +641,9 @@ QStringList ZipArchive::EntryNames() const {
     return names;
 }
 
-QStringList ZipArchive::RecoverInterrupted(const QString& folder) {
+QStringList ZipArchive::RecoverInterrupted(const QString& folder, bool below) {
     QStringList problems;
-    recoverBelow(QDir::cleanPath(folder), problems);
+    recoverBelow(QDir::cleanPath(folder), problems, below);
     return problems;
 }
 

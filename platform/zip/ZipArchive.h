@@ -59,11 +59,12 @@ public:
     // The names of the opened archive's members as stored, in archive order.
     QStringList EntryNames() const;
 
-    // Completes or undoes every unpacking that was cut off below folder and
-    // removes its staging folder; a staging folder of an unpacking still at
-    // work in another process is left alone. Gives a plain sentence for each
-    // one that could be neither completed nor undone.
-    static QStringList RecoverInterrupted(const QString& folder);
+    // Completes or undoes every unpacking that was cut off in folder, and
+    // with below in every folder below it too, and removes its staging
+    // folder; a staging folder of an unpacking still at work in another
+    // process is left alone. Gives a plain sentence for each one that could
+    // be neither completed nor undone.
+    static QStringList RecoverInterrupted(const QString& folder, bool below = true);
 
     // Tests stop an unpacking at a chosen step, as a kill would: the hook is
     // called with the step's name after each file staged ("staged"), each

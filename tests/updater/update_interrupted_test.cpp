@@ -90,7 +90,9 @@ TEST_F(UpdateInterruptedTest, ChildInstallsUntilKilled) {
     Package big{"BIG", "1"};
     big.fileName = "BIG.zip";
     big.size = QString::number(bytes.size() / 1024 + 1);
-    big.pathToInstall = "\\Locales\\BIG";
+    big.pathToInstall = qEnvironmentVariableIsSet("KORVEL_KILL_TARGET")
+                            ? qEnvironmentVariable("KORVEL_KILL_TARGET")
+                            : QStringLiteral("\\Locales\\BIG");
     run({big});
     zip::ZipArchive::SetStepHook(nullptr);
 }
@@ -193,6 +195,53 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
             }
         }
     }
+}
+
+// An install into a folder outside the program folder (a full path) that is
+// killed half-way through its moves is completed at the next start, too.
+TEST_F(UpdateInterruptedTest, AnInstallOutsideTheProgramFolderKilledMidWayIsCompleted) {
+    std::vector<test::ZipMember> members;
+    for (int i = 0; i < kFiles; ++i)
+        members.push_back({member(i), newContent(i)});
+    const QString memory = QStringLiteral("/dev/shm");
+    QTemporaryDir outside(QFileInfo(memory).isWritable()
+                              ? memory + "/korvel-kill-XXXXXX"
+                              : QDir::tempPath() + "/korvel-kill-XXXXXX");
+    ASSERT_TRUE(outside.isValid());
+    const QString archivePath = outside.filePath("BIG.zip");
+    test::WriteFile(archivePath, MakeZip(members));
+    const QString folder = outside.filePath("program");
+    test::CopyTree(appPath(), folder);
+    SetAppPath(folder);
+    const QString elsewhere = outside.filePath("elsewhere/BIG");
+    for (int i = 0; i < kReplaced; ++i)
+        test::WriteFile(elsewhere + "/" + member(i), oldContent(i));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVEL_KILL_FOLDER", folder);
+    env.insert("KORVEL_KILL_ARCHIVE", archivePath);
+    QDir().mkpath(outside.filePath("tmp"));
+    env.insert("TMPDIR", outside.filePath("tmp"));
+    env.insert("KORVEL_KILL_STEP", "moved");
+    env.insert("KORVEL_KILL_COUNT", QString::number(kReplaced / 2));
+    env.insert("KORVEL_KILL_TARGET", elsewhere);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=UpdateInterruptedTest.ChildInstallsUntilKilled"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().constData();
+
+    // The next start.
+    EXPECT_EQ(nimbrel::FinishInterruptedWork(), QStringList{});
+    EXPECT_EQ(stagingFolders(elsewhere), QStringList{});
+    int newFiles = 0;
+    for (int i = 0; i < kFiles; ++i)
+        newFiles += readAll(elsewhere + "/" + member(i)) == newContent(i);
+    EXPECT_EQ(newFiles, kFiles);
+    // Nothing of the install's bookkeeping stays in the program folder.
+    EXPECT_EQ(QDir(folder).entryList({"*.pending"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 // Run by the test below in a child process: downloads a package of many

@@ -74,6 +74,8 @@ TEST_F(UpdateRunTest, AFullPathIsTheTargetFolderUnchanged) {
     EXPECT_EQ(statusOf("Extra"), "File is updated successfully.");
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("a.txt")));
     EXPECT_FALSE(exists("a.txt"));
+    // Finished, the unpacking there leaves no note for the next start.
+    EXPECT_FALSE(exists("NimbrelUnpack.pending"));
 }
 
 TEST_F(UpdateRunTest, DownloadsAreStoredWholeWhateverTheirLength) {

@@ -85,8 +85,9 @@ TEST_F(UpdateSafetyTest, ThePackageNamesOfTheProgramsOwnFilesAreRefused) {
     const QByteArray appInfo = read("KorvelAppInfo.xml");
     std::vector<Package> packages;
     int n = 0;
-    for (const char* name : {"nimbrellocal.xml", "KORVELAPPINFO.XML", "KorvelV3", "Nimbrel",
-                             "NIMBRELRENAME", "locales", "Documents", "nimbrelnew.PENDING"}) {
+    for (const char* name :
+         {"nimbrellocal.xml", "KORVELAPPINFO.XML", "KorvelV3", "Nimbrel", "NIMBRELRENAME",
+          "locales", "Documents", "nimbrelnew.PENDING", ".Nimbrel.Lock", "NimbrelUnpack.pending"}) {
         Package p{QStringLiteral("P%1").arg(++n), "1"};
         p.fileName = name;
         p.action = "R";
@@ -103,7 +104,7 @@ TEST_F(UpdateSafetyTest, ThePackageNamesOfTheProgramsOwnFilesAreRefused) {
         EXPECT_EQ(read(name), "program") << name;
     EXPECT_TRUE(QFileInfo(path("Locales")).isDir());
     EXPECT_TRUE(QFileInfo(path("documents")).isDir());
-    EXPECT_EQ(status(), "8 of 8 updates failed: see the Status column.");
+    EXPECT_EQ(status(), "10 of 10 updates failed: see the Status column.");
 }
 
 // Whatever goes wrong with a download, the package stored before stays whole.
