@@ -199,6 +199,26 @@ TEST_F(UpdateCheckTest, AnUnreachableServerOffersRetryAndRetryListsBelow) {
     EXPECT_EQ(caption(), "Update");
 }
 
+// A manifest or listing sent on to another server is not fetched there, and
+// the message says why.
+TEST_F(UpdateCheckTest, AManifestOrListingSentToAnotherServerIsRefusedWithItsReason) {
+    test::TinyHttpServer other;
+    writeLocal({});
+    for (const char* part : {"/updates/NimbrelServer.xml", "/updates/NimbrelServer.xml.sig"}) {
+        SCOPED_TRACE(part);
+        serveManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
+        server.serve(part, "", 302, "Location: " + other.url(part).toUtf8() + "\r\n");
+        shown.clear();
+        check();
+        EXPECT_EQ(status(), "Unable to access to remote server! :(");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].prompt.contains("The server sent the request on to another server, " +
+                                             other.url(part) + ", which is not followed."))
+            << shown[0].prompt.toStdString();
+        EXPECT_EQ(other.requestCount(), 0);
+    }
+}
+
 TEST_F(UpdateCheckTest, TheBaseAddressEndsAtTheLastSlash) {
     writeLocal({});
     serveManifest({});
