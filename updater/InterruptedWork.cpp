@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 
 namespace korvel::nimbrel {
 namespace {
@@ -171,6 +172,9 @@ QStringList FinishInterruptedWork() {
 }
 
 bool PrepareStart(std::unique_ptr<RunLock>& lock) {
+    // A write past the file size limit fails as on a full disk, and the
+    // install reports it, rather than ending the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     lock = std::make_unique<RunLock>(AppPath());
     if (lock->HeldByAnother()) {
         lock.reset();

@@ -39,7 +39,8 @@ class RunLock;
 // What the update utility does before it shows its window: it takes the
 // program folder's run lock and, holding it, finishes what an earlier run
 // left, showing each problem. When another copy runs in the folder it says so
-// and gives false, and this copy touches nothing.
+// and gives false, and this copy touches nothing. From here on a write past
+// the process's file size limit fails rather than ending the program.
 bool PrepareStart(std::unique_ptr<RunLock>& lock);
 
 } // namespace korvel::nimbrel

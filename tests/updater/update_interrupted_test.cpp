@@ -18,8 +18,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace korvel {
@@ -242,6 +244,44 @@ TEST_F(UpdateInterruptedTest, AnInstallOutsideTheProgramFolderKilledMidWayIsComp
     EXPECT_EQ(newFiles, kFiles);
     // Nothing of the install's bookkeeping stays in the program folder.
     EXPECT_EQ(QDir(folder).entryList({"*.pending"}, QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// Run by the test below in a child process: started as the update utility
+// starts, it installs a package larger than the process may write.
+TEST_F(UpdateInterruptedTest, ChildInstallsUnderAFileSizeLimit) {
+    const QString folder = qEnvironmentVariable("KORVEL_LIMIT_FOLDER");
+    if (folder.isEmpty()) GTEST_SKIP() << "started by the file size test";
+    SetAppPath(folder);
+    std::unique_ptr<nimbrel::RunLock> lock;
+    ASSERT_TRUE(nimbrel::PrepareStart(lock));
+    test::WriteFile(folder + "/NimbrelLocal.xml", test::LocalManifest(manifestUrl(), {}));
+    // The package fits; what it unpacks to does not.
+    servePackage("BIG.zip", MakeZip({{"big.bin", QByteArray(300000, 'b')}}));
+    Package big{"BIG", "1"};
+    big.fileName = "BIG.zip";
+    const rlimit limited{100000, RLIM_INFINITY};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    run({big});
+    std::printf("status: %s\n", qPrintable(statusOf("BIG")));
+}
+
+// A file size limit (as a disk that fills up) fails the install with a
+// message; it does not end the utility half-way.
+TEST_F(UpdateInterruptedTest, AFileSizeLimitFailsTheInstallWithoutEndingTheUtility) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVEL_LIMIT_FOLDER", appPath());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=UpdateInterruptedTest.ChildInstallsUnderAFileSizeLimit"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.constData();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("status: Update is unsuccessfull")) << out.constData();
+    EXPECT_FALSE(exists("big.bin"));
+    EXPECT_EQ(stagingFolders(appPath()), QStringList{});
 }
 
 // Run by the test below in a child process: downloads a package of many
