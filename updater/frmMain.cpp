@@ -345,7 +345,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmdUpdate && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
-            mnuReset->popup(mouse->globalPosition().toPoint());
+            // A disabled button still shows its filter the click; while a
+            // check or a run is at work, Reset would empty the manifest under it.
+            if (cmdUpdate->isEnabled()) mnuReset->popup(mouse->globalPosition().toPoint());
             return true;
         }
     }

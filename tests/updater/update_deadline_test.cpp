@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 
+#include <QMenu>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -223,6 +225,36 @@ TEST_F(UpdateDeadlineTest, ClosingDuringAnUnpackingInstallsNothingAndEndsTheWind
     EXPECT_FALSE(exists("many"));
     EXPECT_EQ(savedVersion("Many"), "");
     EXPECT_EQ(shell->started.size(), 1u) << "the caller starts again";
+}
+
+// The right click that offers Reset on the button does nothing while the
+// button is disabled for a run: the run's versions are not reset under it.
+TEST_F(UpdateDeadlineTest, ResetIsNotOfferedWhileARunIsAtWork) {
+    nimbrel::ResetTransferDeadlines();
+    writeLocal({{"Other", "1"}});
+    const QByteArray body = test::MakeZip({{"slow.txt", "slow"}});
+    Package slow{"Slow", "2"};
+    slow.fileName = "slow.zip";
+    listOnly("slow.zip", body);
+    server.trickle("/updates/slow.zip", body, 5);
+    serveManifest({{"Updates", "", {slow}}});
+    check();
+    ASSERT_EQ(caption(), "Update");
+    bool offered = true;
+    QTimer::singleShot(100, window.data(), [&] {
+        QTest::mousePress(window->cmdUpdate, Qt::RightButton);
+        offered = window->mnuReset->isVisible();
+        window->mnuReset->hide();
+    });
+    window->cmdUpdate->click();
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(statusOf("Slow"), "File is updated successfully.");
+    EXPECT_EQ(savedVersion("Other"), "1");
+    // Once the run has ended, the button offers it again.
+    QTest::mousePress(window->cmdUpdate, Qt::RightButton);
+    EXPECT_TRUE(window->mnuReset->isVisible());
+    window->mnuReset->hide();
 }
 
 TEST_F(UpdateDeadlineTest, ClosingDuringACheckCancelsItAndEndsTheWindowWithoutAMessage) {
