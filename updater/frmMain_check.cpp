@@ -179,6 +179,8 @@ void frmMain::CheckForUpdates() {
         return;
     }
     QCoreApplication::processEvents();
+    // A close request let in just now ends the check before the server is asked.
+    if (m_closeAfterRun) return;
     if (!fnLoadNimbrelServerXMLDoc(m_sWebURL)) {
         QCoreApplication::processEvents();
         lblstatus->setText(QStringLiteral("Unable to access to remote server! :("));

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <QCloseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTcpServer>
@@ -255,6 +256,27 @@ TEST_F(UpdateDeadlineTest, ResetIsNotOfferedWhileARunIsAtWork) {
     QTest::mousePress(window->cmdUpdate, Qt::RightButton);
     EXPECT_TRUE(window->mnuReset->isVisible());
     window->mnuReset->hide();
+}
+
+// A close request that arrives just before the server is asked ends the
+// check there: no request is made, and the window unloads.
+TEST_F(UpdateDeadlineTest, ClosingJustBeforeTheServerIsAskedMakesNoRequest) {
+    writeLocal({});
+    serveManifest({{"Updates", "", {Package{"LocaleUSA", "9"}}}});
+    server.trickle("/updates/NimbrelServer.xml", kSlowBody, 50);
+    open({"KorvelV3", "-weburl=" + path("NimbrelLocal.xml")});
+    const QPointer<nimbrel::frmMain> checking = window;
+    // Fired while the status line is shown; the close it posts arrives with
+    // the events let run just before the server manifest is fetched.
+    QTimer::singleShot(0, window.data(), [w = window] {
+        if (w) QCoreApplication::postEvent(w, new QCloseEvent);
+    });
+    window->StartCheck();
+    EXPECT_EQ(server.requestCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(checking);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(shell->started.size(), 1u);
 }
 
 TEST_F(UpdateDeadlineTest, ClosingDuringACheckCancelsItAndEndsTheWindowWithoutAMessage) {
