@@ -320,6 +320,9 @@ TEST_F(UpdateInterruptedTest, ADownloadKilledMidFileLeavesNothingAfterTheNextSta
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KORVEL_KILL_DOWNLOAD", appPath());
+    // What the killed child leaves of its own temporary folders goes with ours.
+    QTemporaryDir scratch;
+    env.insert("TMPDIR", scratch.path());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
