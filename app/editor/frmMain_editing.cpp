@@ -368,11 +368,10 @@ void frmMain::fnUpdateXMLDomText(const QString& id) {
 void frmMain::fnUpdateTreeText(const QString& id) {
     if (id.isEmpty() || !tvTreeView()->Nodes().Exists(id)) return;
     TreeNodePtr node = tvTreeView()->Nodes().Item(id);
-    const QString text = channelText();
-    // Renumbering writes an empty text in another form (ShortText).
-    if (text.isEmpty()) m_refresh->retextedRows.push_back(numberOf(id));
+    // The node shows the text as a load of the document shows it; the box
+    // and the document keep what was typed.
     node->setText(node->Tag() + QStringLiteral("  ") +
-                  (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text));
+                  ShortText(Paragraph::TextAsKept(channelText())));
 }
 
 bool frmMain::fnIsBarcketwizardFinished() {
