@@ -201,8 +201,11 @@ void frmMain::fnSelectParagraph(const QString& key, int col, int row) {
         // The paragraph's own text: the cell shows its tabs as ".", and a
         // commit must not write that stand-in back.
         const xml::Node text = xmlDoc.nodeFromID(key).selectSingleNode(QStringLiteral("Text"));
-        m_boxOpenedWith = text.isNull() ? fgFlexGrid()->Text() : text.text();
-        txBox()->setText(m_boxOpenedWith);
+        txBox()->setText(text.isNull() ? fgFlexGrid()->Text() : text.text());
+        // The box shows a carriage return with its line feed, or a line
+        // separator, as one line break: left untouched, that is no edit, and
+        // the document keeps its own characters.
+        m_boxOpenedWith = txBox()->Text();
         txBox()->setTag(key);
         txBox()->setBackColor(kEditBack);
         txBox()->show();

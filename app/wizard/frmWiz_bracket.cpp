@@ -137,6 +137,10 @@ void frmWiz::writeBack() {
     EditorOperations* editor = EditorOperations::Loaded();
     const QString id = txbox()->Tag();
     if (!editor || id.isEmpty()) return;
+    // The channel carries the text in the editor's box: what the engineer
+    // typed there goes into its own paragraph first, not into this one's or
+    // (as the channel moves the grid's current cell) under it.
+    HideMainEditBox();
     editor->txBox()->setText(txbox()->Text());
     editor->UpdateTextinFlexGrid(id);
     editor->fnUpdateXMLDomText(id);

@@ -8,6 +8,8 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 
+#include <QWheelEvent>
+#include <functional>
 #include <map>
 
 namespace korvel::test {
@@ -156,6 +158,76 @@ TEST_F(EditorTypedTextTest, RestoreShowsWhatAReloadShows) {
         expectShownAsReloaded(c, QStringLiteral("P2"));
     }
     sPanelTemplatePath.clear();
+}
+
+// Opening a paragraph and leaving it untouched changes nothing, also where
+// the box shows the text otherwise than the document holds it (a carriage
+// return before a line feed, a line or paragraph separator).
+TEST_F(EditorTypedTextTest, AParagraphOpenedAndLeftUntouchedStaysAsItWas) {
+    const QString held[] = {QStringLiteral("A\r\nB"), QStringLiteral("C\rD"),
+                            QStringLiteral("E") + QChar(QChar::LineSeparator) + "F",
+                            QStringLiteral("G") + QChar(QChar::ParagraphSeparator) + "H",
+                            QStringLiteral("I") + QChar(QChar::Nbsp) + "J"};
+    for (const QString& text : held) {
+        openXml(kBody);
+        xmlDoc.nodeFromID(QStringLiteral("P2"))
+            .selectSingleNode(QStringLiteral("Text"))
+            .setText(text);
+        editor->bSaved = true;
+        for (const auto leave : {Qt::Key_Return, Qt::Key_Escape}) {
+            clickCell(rowOf(2), 2);
+            ASSERT_TRUE(editor->txBox()->isVisible());
+            QTest::keyClick(editor->txBox(), leave);
+            QApplication::processEvents();
+            EXPECT_EQ(xmlText(QStringLiteral("P2")), text) << text.toStdString();
+            EXPECT_FALSE(colParagraphs().Item(QStringLiteral("P2"))->Edited())
+                << text.toStdString();
+            EXPECT_TRUE(editor->bSaved) << text.toStdString();
+        }
+    }
+}
+
+// Ways out of the box other than Enter: each keeps what was typed.
+TEST_F(EditorTypedTextTest, LeavingTheBoxAnyWayButEscapeKeepsTheTyping) {
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } ways[] = {
+        {"a click on the marker column", [this] { clickCell(rowOf(2), 0); }},
+        {"a click on the number column", [this] { clickCell(rowOf(3), 1); }},
+        {"another window active",
+         [] {
+             QWidget other;
+             other.show();
+             other.activateWindow();
+             QApplication::processEvents();
+             (void)QTest::qWaitForWindowActive(&other);
+             QApplication::processEvents();
+         }},
+        {"the wheel",
+         [this] {
+             QWheelEvent wheel(QPointF(5, 5), grid().viewport()->mapToGlobal(QPointF(5, 5)),
+                               QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(grid().viewport(), &wheel);
+             QApplication::processEvents();
+         }},
+    };
+    for (const auto& way : ways) {
+        openXml(kBody);
+        editor->activateWindow();
+        (void)QTest::qWaitForWindowActive(editor);
+        clickCell(rowOf(2), 2);
+        ASSERT_TRUE(editor->txBox()->isVisible()) << way.what;
+        editor->txBox()->setText(QStringLiteral("typed"));
+        way.leave();
+        QApplication::processEvents();
+        if (editor->txBox()->isVisible()) {
+            EXPECT_EQ(editor->txBox()->Text(), QStringLiteral("typed")) << way.what;
+        } else {
+            EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("typed")) << way.what;
+        }
+    }
 }
 
 TEST(LeadingCharactersTest, CutsBetweenCharactersAsAReaderCountsThem) {

@@ -94,5 +94,28 @@ TEST_F(GuideTypedTextTest, EnterInEditParagraphIsALineBreakKeptAsTyped) {
         << body.toStdString();
 }
 
+// The guide writes its edit back when it is put away (Escape, or another
+// window taking over); the editor's in-place box may then be open on another
+// paragraph, with the engineer's typing in it.
+TEST_F(GuideTypedTextTest, PuttingTheGuideAwayKeepsWhatTheEditorsBoxHolds) {
+    openXml(para(1, "Pick [p] [q].") + para(2, "Then [r] [s]."));
+    frmWiz* guide = guideAt("N4");
+    ASSERT_NE(guide, nullptr);
+    click(guide->cmdNext());
+    click(guide->cmdEdit());
+    guide->txbox()->setText(QStringLiteral("Pick [p] [q], typed in the guide."));
+    clickCell(rowOf(2), 2);
+    ASSERT_TRUE(editor->txBox()->isVisible());
+    ASSERT_EQ(editor->txBox()->Tag(), QStringLiteral("P2"));
+    editor->txBox()->setText(QStringLiteral("Then [r] [s], typed in the editor."));
+    QTest::keyClick(guide, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(xmlText(QStringLiteral("P1")), QStringLiteral("Pick [p] [q], typed in the guide."));
+    EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("Then [r] [s], typed in the editor."));
+    EXPECT_EQ(gridText(QStringLiteral("P1")), QStringLiteral("Pick [p] [q], typed in the guide."));
+    EXPECT_EQ(gridText(QStringLiteral("P2")), QStringLiteral("Then [r] [s], typed in the editor."));
+    if (editor->txBox()->isVisible()) EXPECT_EQ(editor->txBox()->Tag(), QStringLiteral("P2"));
+}
+
 } // namespace
 } // namespace korvel::test
