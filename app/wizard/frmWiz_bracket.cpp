@@ -573,6 +573,9 @@ void frmWiz::cmdApply_Click() {
 }
 
 void frmWiz::cmdEdit_Click() {
+    // Typing left in the editor's box is in the document before the engineer
+    // edits the paragraph here, or deletes or restores it below.
+    HideMainEditBox();
     if (!paragraphText(txbox()->Tag())) return;
     lstOption()->clear();
     lblOptionNone()->setVisible(false);
@@ -592,6 +595,7 @@ void frmWiz::cmdDefaultParagraph_Click() {
     EditorOperations* editor = EditorOperations::Loaded();
     const QString id = txbox()->Tag();
     if (!editor || !paragraphText(id)) return;
+    HideMainEditBox();
     // The editor restores the paragraph of its grid's current row: that is made
     // the shown paragraph's row, whatever row the engineer clicked since.
     const int row = rowOfParagraph(id);
@@ -617,6 +621,7 @@ void frmWiz::cmdDelete_Click() {
     try {
         EditorOperations* editor = EditorOperations::Loaded();
         if (!editor) return;
+        HideMainEditBox();
         const QString id = txbox()->Tag();
         // Without the shown paragraph's row the editor would delete whatever row is
         // current.

@@ -43,6 +43,9 @@ std::vector<TypedCase> typedCases() {
         {"a combining sequence where the tree cuts", x29 + QStringLiteral("e\u0301tail"),
          x29 + QStringLiteral("e\u0301") + more},
         {"thirty pairs", pair.repeated(30), pair.repeated(30)},
+        {"only blanks, a tab and line breaks", QStringLiteral(" \n \t\n "),
+         QStringLiteral(" \n .\n ")},
+        {"blanks around the text", QStringLiteral("  padded  "), QStringLiteral("  padded  ")},
         {"a long text", QStringLiteral("Long words ").repeated(600),
          QStringLiteral("Long words Long words Long wor") + more},
     };

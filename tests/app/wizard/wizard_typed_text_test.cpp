@@ -117,5 +117,41 @@ TEST_F(GuideTypedTextTest, PuttingTheGuideAwayKeepsWhatTheEditorsBoxHolds) {
     if (editor->txBox()->isVisible()) EXPECT_EQ(editor->txBox()->Tag(), QStringLiteral("P2"));
 }
 
+// The guide's paragraph buttons act on what the document holds once the
+// editor's open box, and the typing in it, is in.
+TEST_F(GuideTypedTextTest, TheGuidesParagraphButtonsKeepTheEditorsTyping) {
+    const QString typed = QStringLiteral("Pick [p] [q], typed in the editor.");
+    const struct {
+        const char* what;
+        QPushButton* (frmWiz::*button)() const;
+        QString guideBox; // what the guide's box shows afterwards; empty: not looked at
+    } cases[] = {
+        {"Edit Paragraph", &frmWiz::cmdEdit, typed},
+        {"Delete Paragraph, answered No", &frmWiz::cmdDelete, QString()},
+        // Without its template nothing is restored.
+        {"Restore Paragraph to Default", &frmWiz::cmdDefaultParagraph, QString()},
+    };
+    sPanelTemplatePath = path(QStringLiteral("no such template.xml"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openXml(para(1, "Pick [p] [q].") + para(2, "Then [r] [s]."));
+        frmWiz* guide = guideAt("N4");
+        ASSERT_NE(guide, nullptr);
+        click(guide->cmdNext());
+        clickCell(rowOf(1), 2);
+        ASSERT_TRUE(editor->txBox()->isVisible());
+        editor->txBox()->setText(typed);
+        answers = {vbNo};
+        click((guide->*c.button)());
+        EXPECT_EQ(xmlText(QStringLiteral("P1")), typed);
+        EXPECT_EQ(gridText(QStringLiteral("P1")), typed);
+        if (!c.guideBox.isEmpty()) EXPECT_EQ(guide->txbox()->Text(), c.guideBox);
+        FormRegistry::Reset();
+        FormRegistry::Register(QStringLiteral("frmMain"), [] { return new frmMain(); });
+        FormRegistry::Register(QStringLiteral("frmWiz"), [] { return new frmWiz(); });
+    }
+    sPanelTemplatePath.clear();
+}
+
 } // namespace
 } // namespace korvel::test
