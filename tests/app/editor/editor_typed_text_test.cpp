@@ -8,6 +8,8 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QWheelEvent>
 #include <functional>
 #include <map>
@@ -231,6 +233,25 @@ TEST_F(EditorTypedTextTest, LeavingTheBoxAnyWayButEscapeKeepsTheTyping) {
             EXPECT_EQ(xmlText(QStringLiteral("P2")), QStringLiteral("typed")) << way.what;
         }
     }
+}
+
+// A word processor puts its text on the clipboard as rich text with a plain
+// copy whose lines end in CR LF: the box takes the plain text, with one line
+// break for each line end.
+TEST_F(EditorTypedTextTest, PastedRichTextArrivesAsItsPlainText) {
+    openXml(kBody);
+    clickCell(rowOf(2), 2);
+    ASSERT_TRUE(editor->txBox()->isVisible());
+    auto* clip = new QMimeData;
+    clip->setHtml(QStringLiteral("<p><b>Bold</b>\tpart</p><p>second&nbsp;line</p>"));
+    clip->setText(QStringLiteral("Bold\tpart\r\nsecond") + QChar(QChar::Nbsp) + "line\r\n");
+    QApplication::clipboard()->setMimeData(clip);
+    editor->txBox()->selectAll();
+    editor->txBox()->paste();
+    QTest::keyClick(editor->txBox(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(xmlText(QStringLiteral("P2")),
+              QStringLiteral("Bold\tpart\nsecond") + QChar(QChar::Nbsp) + "line\n");
 }
 
 TEST(LeadingCharactersTest, CutsBetweenCharactersAsAReaderCountsThem) {
