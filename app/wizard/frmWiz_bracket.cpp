@@ -61,6 +61,17 @@ xml::Node elementWithId(const xml::Node& parent, const QString& id) {
     return found;
 }
 
+// The box shows a carriage return with its line feed as one line break: a
+// place in the text lies one place earlier in the box for each such pair
+// before it.
+int boxPlace(const QString& text, qsizetype place) {
+    qsizetype pairs = 0;
+    for (qsizetype at = text.indexOf(QLatin1String("\r\n")); at >= 0 && at + 2 <= place;
+         at = text.indexOf(QLatin1String("\r\n"), at + 2))
+        ++pairs;
+    return static_cast<int>(place - pairs);
+}
+
 } // namespace
 
 void frmWiz::buildOptionsPanel() {
@@ -420,8 +431,8 @@ void frmWiz::showGroup(const QString& id, const QString& text, const QString& he
     txbox()->setSelStart(0);
     txbox()->setSelLength(static_cast<int>(txbox()->Text().size()));
     txbox()->setSelColor(kBlack);
-    txbox()->setSelStart(start);
-    txbox()->setSelLength(length);
+    txbox()->setSelStart(boxPlace(text, start));
+    txbox()->setSelLength(boxPlace(text, start + length) - boxPlace(text, start));
     txbox()->setSelColor(kBlue);
     m_boxEdited = false;
     m_groupId.clear();
@@ -558,8 +569,8 @@ void frmWiz::cmdApply_Click() {
         lBracketStart = static_cast<long>(text.size() - m_groupAfter.size()) + 1;
 
     txbox()->setText(text);
-    txbox()->setSelStart(start);
-    txbox()->setSelLength(length);
+    txbox()->setSelStart(boxPlace(text, start));
+    txbox()->setSelLength(boxPlace(text, start + length) - boxPlace(text, start));
     txbox()->setSelColor(kBlue);
     m_shownText = text;
     m_shownStart = start;

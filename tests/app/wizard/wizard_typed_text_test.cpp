@@ -117,6 +117,23 @@ TEST_F(GuideTypedTextTest, PuttingTheGuideAwayKeepsWhatTheEditorsBoxHolds) {
     if (editor->txBox()->isVisible()) EXPECT_EQ(editor->txBox()->Tag(), QStringLiteral("P2"));
 }
 
+// A text may hold a carriage return before a line feed, which the box shows
+// as one line break: the group is still the one marked, a choice takes its
+// place, and the rest of the text stays as it was, for the next tick too.
+TEST_F(GuideTypedTextTest, AGroupAfterACarriageReturnIsMarkedAndChosenInPlace) {
+    openXml(para(1, "Line one&#13;&#10;Pick [p] [q].&#13;&#10;End"));
+    frmWiz* guide = guideAt("N4");
+    ASSERT_NE(guide, nullptr);
+    click(guide->cmdNext());
+    EXPECT_EQ(guide->txbox()->SelText(), QStringLiteral("[p] [q]"));
+    tick(guide, 1);
+    EXPECT_EQ(xmlText(QStringLiteral("P1")), QStringLiteral("Line one\r\nPick q.\r\nEnd"));
+    EXPECT_EQ(guide->txbox()->SelText(), QStringLiteral("q"));
+    tick(guide, 0);
+    EXPECT_EQ(xmlText(QStringLiteral("P1")), QStringLiteral("Line one\r\nPick p q.\r\nEnd"));
+    EXPECT_EQ(guide->txbox()->SelText(), QStringLiteral("p q"));
+}
+
 // The guide's paragraph buttons act on what the document holds once the
 // editor's open box, and the typing in it, is in.
 TEST_F(GuideTypedTextTest, TheGuidesParagraphButtonsKeepTheEditorsTyping) {
