@@ -167,9 +167,14 @@ long fnParagraphLevelValue(const QString& level) {
     return value;
 }
 
-void Paragraph::setText(const QString& text) {
+QString Paragraph::TextAsKept(const QString& text) {
     QString replaced = text;
     replaced.replace(QLatin1Char('\t'), QLatin1Char('.'));
+    return replaced;
+}
+
+void Paragraph::setText(const QString& text) {
+    const QString replaced = TextAsKept(text);
     if (!m_text.isEmpty() && replaced != m_text) m_edited = true;
     m_text = replaced;
 }
@@ -702,8 +707,7 @@ bool fnModelReadsAsBuilt(const xml::Node& first) {
 
 ModelEditNote fnNoteBeforeAdding() {
     ModelEditNote note;
-    if (const KnownAsBuilt* known = knownNow())
-        static_cast<ModelKnownAsBuilt&>(note) = *known;
+    if (const KnownAsBuilt* known = knownNow()) static_cast<ModelKnownAsBuilt&>(note) = *known;
     return note;
 }
 

@@ -45,6 +45,8 @@ public:
     // an edit.
     void setText(const QString& text);
     const QString& Text() const { return m_text; }
+    // The text a paragraph keeps (and tree and grid show) for a given one.
+    static QString TextAsKept(const QString& text);
 
     void setSelected(const QString& selected) { m_selected = selected; }
     const QString& Selected() const { return m_selected; }

@@ -201,8 +201,11 @@ void frmMain::fnSelectParagraph(const QString& key, int col, int row) {
         // The paragraph's own text: the cell shows its tabs as ".", and a
         // commit must not write that stand-in back.
         const xml::Node text = xmlDoc.nodeFromID(key).selectSingleNode(QStringLiteral("Text"));
-        m_boxOpenedWith = text.isNull() ? fgFlexGrid()->Text() : text.text();
-        txBox()->setText(m_boxOpenedWith);
+        txBox()->setText(text.isNull() ? fgFlexGrid()->Text() : text.text());
+        // The box shows a carriage return with its line feed, or a line
+        // separator, as one line break: left untouched, that is no edit, and
+        // the document keeps its own characters.
+        m_boxOpenedWith = txBox()->Text();
         txBox()->setTag(key);
         txBox()->setBackColor(kEditBack);
         txBox()->show();
@@ -368,11 +371,10 @@ void frmMain::fnUpdateXMLDomText(const QString& id) {
 void frmMain::fnUpdateTreeText(const QString& id) {
     if (id.isEmpty() || !tvTreeView()->Nodes().Exists(id)) return;
     TreeNodePtr node = tvTreeView()->Nodes().Item(id);
-    const QString text = channelText();
-    // Renumbering writes an empty text in another form (ShortText).
-    if (text.isEmpty()) m_refresh->retextedRows.push_back(numberOf(id));
+    // The node shows the text as a load of the document shows it; the box
+    // and the document keep what was typed.
     node->setText(node->Tag() + QStringLiteral("  ") +
-                  (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text));
+                  ShortText(Paragraph::TextAsKept(channelText())));
 }
 
 bool frmMain::fnIsBarcketwizardFinished() {

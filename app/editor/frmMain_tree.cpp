@@ -20,6 +20,7 @@
 #include "platform/common/Digits.h"
 #include "platform/common/Error.h"
 #include "platform/common/Twips.h"
+#include "platform/common/XmlText.h"
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RedrawOff.h"
 #include "platform/controls/RichTextBox.h"
@@ -88,8 +89,9 @@ QString paragraphIdOf(long number) {
 // (ShortText), in one piece.
 QString nodeText(const QString& label, const QString& text) {
     if (text.isEmpty()) return label % QLatin1String("   ");
-    if (text.size() <= 30) return label % QLatin1String("  ") % text;
-    return label % QLatin1String("  ") % QStringView(text).left(30) % QLatin1String("...");
+    const QStringView lead = LeadingCharacters(text, 30);
+    if (lead.size() == text.size()) return label % QLatin1String("  ") % text;
+    return label % QLatin1String("  ") % lead % QLatin1String("...");
 }
 
 // A number label in the grid stands this many blanks further in for each
@@ -100,8 +102,11 @@ constexpr long kBlanksPerLevel = 5;
 
 QString frmMain::ShortText(const QString& text) {
     if (text.isEmpty()) return QStringLiteral(" ");
-    if (text.size() <= 30) return text;
-    return QStringView(text).left(30) % QLatin1String("...");
+    // Thirty characters as the engineer counts them: a cut inside a pair or
+    // before a combining mark would show a broken character.
+    const QStringView lead = LeadingCharacters(text, 30);
+    if (lead.size() == text.size()) return text;
+    return lead % QLatin1String("...");
 }
 
 void frmMain::ClearParagraphCollection() {
@@ -1156,9 +1161,10 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                 // which is nothing while no edit box is shown.
                 const auto ready = qScopeGuard([this] { m_refresh->rowsReady = 0; });
                 if (!txBox()->isVisible()) {
-                    m_refresh->rowsReady = static_cast<int>(std::count_if(
-                        subtree.begin(), subtree.end(),
-                        [this](const Paragraph* p) { return fnIsParagraphShown(*p); }));
+                    m_refresh->rowsReady = static_cast<int>(
+                        std::count_if(subtree.begin(), subtree.end(), [this](const Paragraph* p) {
+                            return fnIsParagraphShown(*p);
+                        }));
                     grid.InsertItems(lNextGridRow, m_refresh->rowsReady);
                 }
                 fnGetParagraphNodeDetails(*top);

@@ -61,6 +61,17 @@ xml::Node elementWithId(const xml::Node& parent, const QString& id) {
     return found;
 }
 
+// The box shows a carriage return with its line feed as one line break: a
+// place in the text lies one place earlier in the box for each such pair
+// before it.
+int boxPlace(const QString& text, qsizetype place) {
+    qsizetype pairs = 0;
+    for (qsizetype at = text.indexOf(QLatin1String("\r\n")); at >= 0 && at + 2 <= place;
+         at = text.indexOf(QLatin1String("\r\n"), at + 2))
+        ++pairs;
+    return static_cast<int>(place - pairs);
+}
+
 } // namespace
 
 void frmWiz::buildOptionsPanel() {
@@ -137,6 +148,10 @@ void frmWiz::writeBack() {
     EditorOperations* editor = EditorOperations::Loaded();
     const QString id = txbox()->Tag();
     if (!editor || id.isEmpty()) return;
+    // The channel carries the text in the editor's box: what the engineer
+    // typed there goes into its own paragraph first, not into this one's or
+    // (as the channel moves the grid's current cell) under it.
+    HideMainEditBox();
     editor->txBox()->setText(txbox()->Text());
     editor->UpdateTextinFlexGrid(id);
     editor->fnUpdateXMLDomText(id);
@@ -416,8 +431,8 @@ void frmWiz::showGroup(const QString& id, const QString& text, const QString& he
     txbox()->setSelStart(0);
     txbox()->setSelLength(static_cast<int>(txbox()->Text().size()));
     txbox()->setSelColor(kBlack);
-    txbox()->setSelStart(start);
-    txbox()->setSelLength(length);
+    txbox()->setSelStart(boxPlace(text, start));
+    txbox()->setSelLength(boxPlace(text, start + length) - boxPlace(text, start));
     txbox()->setSelColor(kBlue);
     m_boxEdited = false;
     m_groupId.clear();
@@ -554,8 +569,8 @@ void frmWiz::cmdApply_Click() {
         lBracketStart = static_cast<long>(text.size() - m_groupAfter.size()) + 1;
 
     txbox()->setText(text);
-    txbox()->setSelStart(start);
-    txbox()->setSelLength(length);
+    txbox()->setSelStart(boxPlace(text, start));
+    txbox()->setSelLength(boxPlace(text, start + length) - boxPlace(text, start));
     txbox()->setSelColor(kBlue);
     m_shownText = text;
     m_shownStart = start;
@@ -569,6 +584,9 @@ void frmWiz::cmdApply_Click() {
 }
 
 void frmWiz::cmdEdit_Click() {
+    // Typing left in the editor's box is in the document before the engineer
+    // edits the paragraph here, or deletes or restores it below.
+    HideMainEditBox();
     if (!paragraphText(txbox()->Tag())) return;
     lstOption()->clear();
     lblOptionNone()->setVisible(false);
@@ -588,6 +606,7 @@ void frmWiz::cmdDefaultParagraph_Click() {
     EditorOperations* editor = EditorOperations::Loaded();
     const QString id = txbox()->Tag();
     if (!editor || !paragraphText(id)) return;
+    HideMainEditBox();
     // The editor restores the paragraph of its grid's current row: that is made
     // the shown paragraph's row, whatever row the engineer clicked since.
     const int row = rowOfParagraph(id);
@@ -613,6 +632,7 @@ void frmWiz::cmdDelete_Click() {
     try {
         EditorOperations* editor = EditorOperations::Loaded();
         if (!editor) return;
+        HideMainEditBox();
         const QString id = txbox()->Tag();
         // Without the shown paragraph's row the editor would delete whatever row is
         // current.

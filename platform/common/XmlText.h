@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace korvel {
 
@@ -9,5 +10,12 @@ namespace korvel {
 // and surrogates that are not one half of a pair. Every text a window writes
 // into a document passes here, so that a saved document always loads again.
 QString XmlCharactersOnly(const QString& text);
+
+// The first count characters of the text as a reader counts them: a
+// character outside the basic plane (a surrogate pair), a letter with its
+// combining marks and a carriage return with its line feed are one each, so
+// a text cut here never ends in half a character. The whole text when it
+// holds no more than count.
+QStringView LeadingCharacters(QStringView text, qsizetype count);
 
 } // namespace korvel

@@ -31,7 +31,7 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
     setTabChangesFocus(false);
 }
 
-QString RichTextBox::Text() const {
+QString RichTextBox::shownText() const {
     // The raw text keeps non-breaking spaces, which the plain text turns into blanks.
     QString text = document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -39,11 +39,20 @@ QString RichTextBox::Text() const {
     return text;
 }
 
+QString RichTextBox::Text() const {
+    // The box shows each line end of a given text (CR LF, CR, a separator)
+    // as a line feed: unedited, the text is the one given.
+    QString shown = shownText();
+    return shown == m_givenShown ? m_given : shown;
+}
+
 void RichTextBox::setText(const QString& text) {
     setPlainText(text);
     QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::Start);
     setTextCursor(cursor);
+    m_given = text;
+    m_givenShown = shownText();
 }
 
 void RichTextBox::setBackColor(OleColor color) {

@@ -67,8 +67,12 @@ protected:
 
 private:
     int TextWidthPixels() const;
+    QString shownText() const;
 
     QString m_tag;
+    // The text last given to setText, and what the box shows of it.
+    QString m_given;
+    QString m_givenShown;
     OleColor m_backColor = Colors::WindowBackground;
 };
 

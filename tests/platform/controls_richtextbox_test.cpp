@@ -80,6 +80,29 @@ TEST(ControlsRichTextBox, TagAndTextRoundTrip) {
     EXPECT_EQ(box.SelText(), "one\nline\t");
 }
 
+// The box shows a carriage return with its line feed, a carriage return alone
+// and the line and paragraph separators each as one line break; a text given
+// comes back as given until it is edited, so that passing a text through the
+// box changes nothing of it.
+TEST(ControlsRichTextBox, AGivenTextComesBackAsGivenUntilItIsEdited) {
+    RichTextBox box;
+    const QString given = QStringLiteral("a\r\nb\rc") + QChar(QChar::LineSeparator) + "d" +
+                          QChar(QChar::ParagraphSeparator) + "e";
+    box.setText(given);
+    EXPECT_EQ(box.Text(), given);
+    box.setSelStart(0);
+    box.setSelLength(1);
+    box.setSelColor(0xFF0000);
+    EXPECT_EQ(box.Text(), given) << "a colour is no edit";
+    box.setSelStart(0);
+    box.setSelLength(1);
+    box.setSelText(QStringLiteral("x"));
+    EXPECT_EQ(box.Text(), QStringLiteral("x\nb\nc\nd\ne"));
+    box.setText(QStringLiteral("plain"));
+    box.insertPlainText(QStringLiteral("er"));
+    EXPECT_EQ(box.Text(), QStringLiteral("erplain"));
+}
+
 TEST(ControlsRichTextBox, LineCountFollowsWordWrapAtTheBoxWidth) {
     RichTextBox box;
     box.setFont(QFont("DejaVu Sans", 10));

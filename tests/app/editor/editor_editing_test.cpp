@@ -58,7 +58,8 @@ TEST_F(EditorEditingTest, EnterCommitsToGridDocumentTreeAndParagraph) {
     EXPECT_EQ(p->Text(), QStringLiteral("Product data.for each component."));
     EXPECT_TRUE(p->Edited());
     TreeNodePtr node = editor->tvTreeView()->Nodes().Item(QStringLiteral("P9"));
-    EXPECT_EQ(node->Text(), node->Tag() + QStringLiteral("  Product data\tfor each componen..."));
+    // The tree too, as a reload shows it; the document keeps the tab.
+    EXPECT_EQ(node->Text(), node->Tag() + QStringLiteral("  Product data.for each componen..."));
     EXPECT_FALSE(editor->bSaved);
     EXPECT_EQ(grid().ScrollBars(), 2);
     // The bracket went away: the picture and the edited colour follow.
