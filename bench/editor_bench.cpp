@@ -251,15 +251,22 @@ BENCHMARK(BM_Shaped_ToggleQuarter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
+// The toggle and the pass that paints it, on their own for a profile:
+//   valgrind --tool=callgrind --toggle-collect='*togglePainted*' ...
+[[gnu::noinline]] void togglePainted(frmMain* e, const QString& id) {
+    toggle(e, id);
+    painted(e);
+}
+
 // The first toggle after an open, no toggle before it.
 void BM_Shaped_FirstToggle(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         frmMain* e = openedShaped(n);
+        const QString id = quarterTop(n, 2);
         state.ResumeTiming();
-        toggle(e, quarterTop(n, 2));
-        painted(e);
+        togglePainted(e, id);
     }
 }
 BENCHMARK(BM_Shaped_FirstToggle)

@@ -161,6 +161,19 @@ void fnWriteEditedOfReadElements(xml::Document& doc) {
 }
 
 long fnParagraphLevelValue(const QString& level) {
+    // Nearly every level is a digit or two, read for each paragraph a pass
+    // places: read from the characters where they are plain digits, which
+    // the conversion reads the same.
+    if (const qsizetype n = level.size(); n > 0 && n <= 9) {
+        long value = 0;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = level.at(i).unicode();
+            if (c < u'0' || c > u'9') break;
+            value = value * 10 + (c - u'0');
+        }
+        if (i == n) return value;
+    }
     bool ok = false;
     const long value = level.trimmed().toLong(&ok);
     if (!ok) raiseTypeMismatch(QStringLiteral("Level"));

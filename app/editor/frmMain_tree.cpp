@@ -98,6 +98,31 @@ QString nodeText(const QString& label, const QString& text) {
 // level below the first, as built and as renumbered alike.
 constexpr long kBlanksPerLevel = 5;
 
+// For each level 1 to 9, the levels whose numbers its labels take in: its
+// pattern's "%" and the digit after it, as the numbering reads them (a
+// character that is no digit names level 0). None where the formats cannot
+// be read.
+using LevelsNamed = std::array<std::array<bool, 10>, 10>;
+std::optional<LevelsNamed> levelsNamedByLabels() {
+    try {
+        if (!oMasterFormats) return std::nullopt;
+        const QString& format = oMasterFormats->SelectedFormat();
+        LevelsNamed named{};
+        for (long level = 1; level <= 9; ++level) {
+            const QString& pattern = oMasterFormats->GetLevelFormat(format, level).numberFormat();
+            for (qsizetype at = pattern.indexOf(QLatin1Char('%')); at >= 0;
+                 at = pattern.indexOf(QLatin1Char('%'), at + 2)) {
+                const QChar digit = at + 1 < pattern.size() ? pattern.at(at + 1) : QChar();
+                named[static_cast<std::size_t>(level)]
+                     [static_cast<std::size_t>(std::max(DigitValue(digit), 0L))] = true;
+            }
+        }
+        return named;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString frmMain::ShortText(const QString& text) {
@@ -424,13 +449,22 @@ public:
                 if (const long held = m_grid.RowData(r); held <= kTabled)
                     highest = std::max(highest, held);
             m_rows.assign(static_cast<std::size_t>(highest + 1), -1);
+            m_more.assign(m_rows.size(), 0);
             for (int r = m_grid.Rows(); r-- > 0;) {
                 const long held = m_grid.RowData(r);
-                if (held >= 0 && held <= highest) m_rows[static_cast<std::size_t>(held)] = r;
+                if (held < 0 || held > highest) continue;
+                const auto at = static_cast<std::size_t>(held);
+                if (m_rows[at] >= 0) m_more[at] = 1;
+                m_rows[at] = r;
             }
         }
         return number < static_cast<long>(m_rows.size()) ? m_rows[static_cast<std::size_t>(number)]
                                                          : -1;
+    }
+    // True when one row alone held the number as the table was made.
+    bool alone(long number) const {
+        if (number < 0 || number > kTabled || of(number) < 0) return false;
+        return !m_more[static_cast<std::size_t>(number)];
     }
 
 private:
@@ -439,6 +473,7 @@ private:
     static constexpr long kTabled = 99999;
     const FlexGrid& m_grid;
     mutable std::vector<int> m_rows;
+    mutable std::vector<char> m_more;
     mutable bool m_made = false;
 };
 } // namespace
@@ -783,16 +818,22 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
         return tables ? firstRows.of(number) : grid.FindRowData(number);
     };
     const ParagraphsByNumber byNumber;
+    const std::optional<LevelsNamed> named = levelsNamedByLabels();
     // Rows whose tree text a commit wrote in its own form.
     const std::vector<long> retexted = std::move(m_refresh->retextedRows);
     m_refresh->retextedRows.clear();
     for (const long number : retexted)
         if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
-    // The rows renumbered last, and the parent they were renumbered for.
-    int done = -1;
+    // The rows renumbered for each place so far, and the parent they were
+    // renumbered for; the end of the last of them.
+    struct Renumbered {
+        int first;
+        int end;
+        QString parentID;
+    };
+    std::vector<Renumbered> done;
     int end = -1;
-    QString doneFor;
     for (const auto& [parentID, fromChildID] : places) {
         // The labels that move are those of the parent's children from the
         // changed place on, with everything under them: their rows follow
@@ -817,11 +858,16 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
             }
             return false;
         };
-        // A place whose first row lies among the rows just renumbered, under
-        // the parent they were renumbered for or one below it, has all its
-        // rows among them: the rows under a paragraph follow each other.
-        if (first >= done && first < end && (parentID == doneFor || isUnder(parent.get(), doneFor)))
-            continue;
+        // A place whose first row lies among the rows renumbered for another
+        // place has all its rows among them (the rows under a paragraph
+        // follow each other), and their labels are already its own where it
+        // has the same parent; or, while every row of a place is renumbered,
+        // where its parent is one below that place's.
+        const bool renumbered = std::any_of(done.begin(), done.end(), [&](const Renumbered& d) {
+            return first >= d.first && first < d.end &&
+                   (parentID == d.parentID || (!named && isUnder(parent.get(), d.parentID)));
+        });
+        if (renumbered) continue;
         const auto isUnderParent = [&](long number) {
             if (tables) {
                 const Paragraph* p = byNumber.find(number);
@@ -834,11 +880,39 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
         while (last >= 0 && last < fgFlexGrid()->Rows() &&
                isUnderParent(fgFlexGrid()->RowData(last)))
             ++last;
+        // Of the parent's children only the numbers of those from the place
+        // on move; a paragraph deeper under one of them takes a moved number
+        // only where its level's pattern names that child's level. The
+        // others keep their labels, as the rows after the place's do.
+        const auto labelMoves = [&](long number) {
+            if (!named) return true;
+            try {
+                const Paragraph* p = nullptr;
+                if (tables) {
+                    p = byNumber.find(number);
+                } else if (const QString id = paragraphIdOf(number); paragraphs.Exists(id)) {
+                    p = paragraphs.Item(id).get();
+                }
+                if (!p || p->parentID() == parentID) return true;
+                const Paragraph* child = p;
+                for (int steps = 0; steps < 64 && child->parentID() != parentID; ++steps) {
+                    if (child->ID() == kRootID) return true;
+                    child = paragraphs.Item(child->parentID()).get();
+                }
+                if (child->parentID() != parentID) return true;
+                const long level = NumberingLevelValue(p->Level());
+                const long childLevel = NumberingLevelValue(child->Level());
+                if (level < 1 || level > 9 || childLevel < 0 || childLevel > 9) return true;
+                return (
+                    *named)[static_cast<std::size_t>(level)][static_cast<std::size_t>(childLevel)];
+            } catch (const std::exception&) {
+                return true;
+            }
+        };
         for (int r = first; r >= 0 && r < last; ++r)
-            renumberRow(r);
-        done = first;
+            if (labelMoves(fgFlexGrid()->RowData(r))) renumberRow(r);
+        done.push_back({first, last, parentID});
         end = last;
-        doneFor = parentID;
     }
     redrawOff.end();
     return end;
@@ -1073,6 +1147,22 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         // Told before any changes, the rows of the anchors are found in one
         // walk over the rows.
         const FirstRows rowsBefore(grid);
+        // The numbers of the subtrees built again so far, and the rows they
+        // added less those they took away.
+        std::unordered_set<long> rebuiltNumbers;
+        int shift = 0;
+        // The row of a number now. The subtrees are built in document order,
+        // each after the rows of those before it: a row that one row alone
+        // held, and that none of them built again, stands where it stood,
+        // moved on by what they added. Anything else is looked for.
+        const auto rowNow = [&](long number) {
+            if (number > 0 && rebuiltNumbers.count(number) == 0 && rowsBefore.alone(number)) {
+                const int guess = rowsBefore.of(number) + shift;
+                if (guess >= 0 && guess < grid.Rows() && grid.RowData(guess) == number)
+                    return guess;
+            }
+            return grid.FindRowData(number);
+        };
         const auto regionOf = [&](Paragraph& top,
                                   const FirstRows* rows = nullptr) -> std::optional<Region> {
             Region region;
@@ -1090,8 +1180,8 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
                     region.anchor = paragraphs.Item(id).get();
             }
             if (!region.anchor) return std::nullopt;
-            region.anchorRow = rows ? rows->of(region.anchor->Number())
-                                    : grid.FindRowData(region.anchor->Number());
+            region.anchorRow =
+                rows ? rows->of(region.anchor->Number()) : rowNow(region.anchor->Number());
             if (region.anchorRow < 0) return std::nullopt;
             // The old nodes of the subtree hold nothing else, and their rows
             // follow the anchor's.
@@ -1185,6 +1275,8 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
             }
             if (firstBuilt < 0) firstBuilt = anchorRow + 1;
             lastBuilt = lNextGridRow - 1;
+            rebuiltNumbers.insert(numbers.begin(), numbers.end());
+            shift += made - static_cast<int>(old.size());
         }
         numbering.reset();
         if (!blocks.empty()) {

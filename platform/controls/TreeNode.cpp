@@ -104,9 +104,8 @@ void TreeNode::setShade(int& position, OleColor color) {
     const int brush = m_tree->BrushOf(color, Colors::ToQColor(color, m_tree->palette()));
     if (brush == position) return;
     // Another colour drawn alike changes nothing to show.
-    const bool drawnAlike =
-        position >= 0 && m_tree->m_brushes[position].brush.color() ==
-                             m_tree->m_brushes[brush].brush.color();
+    const bool drawnAlike = position >= 0 && m_tree->m_brushes[position].brush.color() ==
+                                                 m_tree->m_brushes[brush].brush.color();
     position = brush;
     if (!drawnAlike) m_tree->Changed(*this);
 }
@@ -154,6 +153,7 @@ void TreeNode::setExpanded(bool expanded) {
     // Held back by a build: shown so when the build ends, and told now, as
     // the drawing widget tells it.
     if (was == expanded) return;
+    m_tree->TouchedWhileHeld(this);
     if (expanded)
         emit m_tree->Expand(shared_from_this());
     else

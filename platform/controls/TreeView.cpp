@@ -48,10 +48,12 @@ public:
     using QAbstractItemModel::beginMoveRows;
     using QAbstractItemModel::beginRemoveRows;
     using QAbstractItemModel::beginResetModel;
+    using QAbstractItemModel::changePersistentIndexList;
     using QAbstractItemModel::endInsertRows;
     using QAbstractItemModel::endMoveRows;
     using QAbstractItemModel::endRemoveRows;
     using QAbstractItemModel::endResetModel;
+    using QAbstractItemModel::persistentIndexList;
 
     QModelIndex IndexOf(const TreeNode& node) const {
         return createIndex(node.Row(), 0, const_cast<TreeNode*>(&node));
@@ -321,6 +323,9 @@ public:
         setAutoExpandDelay(-1);
         setItemDelegate(&m_rows);
     }
+
+    // The layout the widget has pending, now.
+    void LayOutIfPending() { executeDelayedItemsLayout(); }
 
     QRect HitRect(const QModelIndex& index) const {
         QRect rect = visualRect(index);
@@ -611,8 +616,16 @@ void TreeView::EndBuild() {
 void TreeView::HoldForBuild() {
     if (m_held || !m_buildMayHold) return;
     m_currentBeforeBuild = NodeAt(m_widget->currentIndex());
-    m_model->beginResetModel();
+    // Told as a change of layout rather than a reset: the drawing widget
+    // keeps the expanded states of the nodes it knows, which a reset would
+    // have it take again node by node.
+    // The one column stays as it is, which the hint tells the header.
+    emit m_model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_held = true;
+}
+
+void TreeView::TouchedWhileHeld(TreeNode* node) {
+    if (m_held && node && node != m_root.get()) m_touchedWhileHeld.push_back(node);
 }
 
 void TreeView::AttachBuilt() const {
@@ -621,15 +634,33 @@ void TreeView::AttachBuilt() const {
     if (!m_held) return;
     self.m_held = false;
     TreeNode* const current = std::exchange(self.m_currentBeforeBuild, nullptr);
-    m_model->endResetModel();
-    self.m_goneWhileHeld.clear();
-    // Each node kept expanded shows so once it has child nodes, as it does
-    // when they are added one by one; that is no expansion to tell.
+    // Every row the drawing widget holds on to goes to its node's place now,
+    // or to none where the node went.
+    const QModelIndexList from = m_model->persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const TreeNode* node = NodeAt(index);
+        to.push_back(node && node->m_tree == this ? IndexOf(node) : QModelIndex());
+    }
+    m_model->changePersistentIndexList(from, to);
+    emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The nodes it knew show as they did; each node built, or given other
+    // child nodes or another expanded state meanwhile, shows expanded when
+    // it has child nodes and is kept expanded, as it does when they are
+    // added one by one. That is no expansion to tell.
+    std::vector<TreeNode*> touched = std::move(self.m_touchedWhileHeld);
+    self.m_touchedWhileHeld.clear();
     self.m_quietExpansion = true;
-    for (const TreeNodePtr& node : m_list)
-        if (node->m_expanded && !node->m_children.empty())
-            m_widget->setExpanded(IndexOf(node.get()), true);
+    for (TreeNode* node : touched) {
+        if (node->m_tree != this || node->m_children.empty()) continue;
+        const QModelIndex index = IndexOf(node);
+        if (m_widget->isExpanded(index) != node->m_expanded)
+            m_widget->setExpanded(index, node->m_expanded);
+    }
     self.m_quietExpansion = false;
+    // The selection and current row start afresh, as after a reset.
+    m_widget->selectionModel()->reset();
     // Made current again without scrolling to it, which would unfold the
     // nodes above it.
     if (current) {
@@ -637,6 +668,12 @@ void TreeView::AttachBuilt() const {
         m_widget->setAutoScroll(false);
         m_widget->setCurrentIndex(IndexOf(current));
         m_widget->setAutoScroll(scrolls);
+    }
+    // The rows it drew point at the nodes that went until it lays them out
+    // again; then they go from memory.
+    if (!m_goneWhileHeld.empty()) {
+        m_widget->LayOutIfPending();
+        self.m_goneWhileHeld.clear();
     }
 }
 
@@ -725,6 +762,7 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
     m_list.push_back(node);
     node->m_index = static_cast<int>(m_list.size());
     if (!key.isEmpty()) m_byKey.insert(key, node.get());
+    TouchedWhileHeld(parent);
     if (told) {
         m_model->endInsertRows();
         if (parent != m_root.get() && siblings.size() == 1) ShowKeptExpansion(*parent);
@@ -801,6 +839,7 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     if (m_held) {
         for (TreeNode* top : tops) {
             CurrentLeaving(top);
+            TouchedWhileHeld(top->m_parent);
             std::vector<TreeNode*>& siblings = top->m_parent->m_children;
             const int row = top->Row();
             siblings.erase(siblings.begin() + row);
@@ -914,6 +953,8 @@ void TreeView::MoveRun(const TreeNodePtr& first, const TreeNodePtr& last,
         to->m_rowsKnown = at + count;
     else
         to->m_rowsKnown = std::min(to->m_rowsKnown, at);
+    TouchedWhileHeld(from);
+    TouchedWhileHeld(to);
     if (told) {
         m_model->endMoveRows();
         if (to != m_root.get() && arriving.size() == run.size()) ShowKeptExpansion(*to);
@@ -948,9 +989,9 @@ void TreeView::Reorder(const std::vector<TreeNodePtr>& order) {
         if (whole) seen[static_cast<std::size_t>(node->m_index - 1)] = 1;
     }
     if (!whole)
-        throw TreeError(controlerrors::IndexOutOfBounds,
-                        QStringLiteral("The order does not hold each of the %1 nodes once")
-                            .arg(m_list.size()));
+        throw TreeError(
+            controlerrors::IndexOutOfBounds,
+            QStringLiteral("The order does not hold each of the %1 nodes once").arg(m_list.size()));
     m_list = order;
     Renumber();
 }

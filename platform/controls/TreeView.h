@@ -194,6 +194,7 @@ private:
     bool Held() const { return m_held; }
     void HoldForBuild();
     void AttachBuilt() const;
+    void TouchedWhileHeld(TreeNode* node);
     // The node current when a build began goes the way the drawing widget
     // moves its current row when the node goes.
     void CurrentLeaving(TreeNode* going);
@@ -224,6 +225,9 @@ private:
     // Nodes removed while held stay in memory until the drawing widget has
     // let go of every row it knew.
     std::vector<TreeNodePtr> m_goneWhileHeld;
+    // Nodes whose child nodes or expanded state changed while held, and the
+    // nodes added meanwhile, for the drawing widget to show expanded or not.
+    std::vector<TreeNode*> m_touchedWhileHeld;
     bool m_quietExpansion = false;
     int m_lineStyle = TreeLines;
 };

@@ -298,6 +298,35 @@ TEST_F(ParagraphModelTest, IDsGiveTheirNumberWithinSixteenBits) {
     }
 }
 
+// The level reader reads plain digits on its own; every text reads as the
+// whole-number conversion of the trimmed text reads it, or is refused as it
+// refuses it.
+TEST_F(ParagraphModelTest, LevelsReadAsTheTrimmedTextConverts) {
+    for (const QString& level :
+         {QStringLiteral("1"),          QStringLiteral("9"),
+          QStringLiteral("0"),          QStringLiteral("07"),
+          QStringLiteral("12"),         QStringLiteral("123456789"),
+          QStringLiteral("1234567890"), QStringLiteral("99999999999999999999"),
+          QStringLiteral(" 3"),         QStringLiteral("3 "),
+          QStringLiteral("\t4\n"),      QStringLiteral("+5"),
+          QStringLiteral("-2"),         QStringLiteral(""),
+          QStringLiteral(" "),          QStringLiteral("x"),
+          QStringLiteral("1x"),         QStringLiteral("1 2"),
+          QStringLiteral("0x1F"),       QString(QChar(0x0663)),
+          QString(QChar(0xFF13))}) {
+        bool ok = false;
+        const long want = level.trimmed().toLong(&ok);
+        try {
+            const long got = fnParagraphLevelValue(level);
+            EXPECT_TRUE(ok) << "read " << got << " from \"" << level.toStdString() << '"';
+            EXPECT_EQ(got, want) << '"' << level.toStdString() << '"';
+        } catch (const Error& e) {
+            EXPECT_FALSE(ok) << "refused \"" << level.toStdString() << '"';
+            EXPECT_EQ(e.Number(), errors::TypeMismatch);
+        }
+    }
+}
+
 TEST_F(ParagraphModelTest, ChildListOperations) {
     build(test::LevelsOnly({1, 2, 2, 1}));
     auto& p1 = p("P1");

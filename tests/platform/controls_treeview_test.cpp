@@ -194,7 +194,8 @@ TEST(ControlsTreeView, DrawnPicturesAndColoursFollowEachNodeAndTheImageList) {
 // reads back the one it was given, and both draw alike.
 TEST(ControlsTreeView, ColoursDrawnAlikeReadBackAsGiven) {
     auto tree = MakeTree();
-    const QColor shown = korvel::Colors::ToQColor(korvel::Colors::WindowBackground, tree->palette());
+    const QColor shown =
+        korvel::Colors::ToQColor(korvel::Colors::WindowBackground, tree->palette());
     const korvel::OleColor rgb = static_cast<korvel::OleColor>(shown.red()) |
                                  static_cast<korvel::OleColor>(shown.green()) << 8 |
                                  static_cast<korvel::OleColor>(shown.blue()) << 16;
@@ -538,10 +539,23 @@ TEST(ControlsTreeView, ABuildShowsWhatAddingOneByOneShows) {
                 for (int i = 0; i < 120; ++i)
                     RandomStep(*tree, random, made);
                 if (built) tree->EndBuild();
+                // The current node and the selection the build leaves.
+                QStringList& lines = described[built];
+                const auto selection = [&tree] {
+                    QStringList rows;
+                    for (const QModelIndex& index :
+                         tree->Widget()->selectionModel()->selectedIndexes())
+                        rows << index.data().toString();
+                    rows.sort();
+                    return rows.join(',');
+                };
+                const TreeNodePtr current = tree->SelectedItem();
+                lines << "current " + (current ? current->Key() : "-") << "selected " + selection();
                 // And edits after the build.
                 for (int i = 0; i < 40; ++i)
                     RandomStep(*tree, random, made);
-                described[built] = Described(*tree);
+                lines << Described(*tree);
+                lines << "selected " + selection();
             }
             EXPECT_EQ(FirstDifference(described[1], described[0]), "")
                 << "seed " << seed << ", " << before;
@@ -1118,8 +1132,8 @@ TEST(ControlsTreeView, ReorderGivesTheCollectionAWholeNewOrder) {
     const QStringList drawn = LaidOut(*tree);
     {
         ModelChecked checked(*tree);
-        for (const char* order : {"T2 T11 T1 C1 A11 A2 A1 D C B A P0",
-                                  "P0 A A1 A11 A2 B C C1 D T1 T11 T2"}) {
+        for (const char* order :
+             {"T2 T11 T1 C1 A11 A2 A1 D C B A P0", "P0 A A1 A11 A2 B C C1 D T1 T11 T2"}) {
             nodes.Reorder(listOf(order));
             EXPECT_EQ(keys(), order);
             EXPECT_EQ(LaidOut(*tree), drawn);

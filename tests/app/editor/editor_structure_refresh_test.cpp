@@ -20,8 +20,8 @@
 #include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -133,6 +133,12 @@ protected:
         if (!out.empty()) return "against a full refresh:\n" + out;
         out = difference(withoutNodeColours(after), withoutNodeColours(rebuilt(selected)));
         return out.empty() ? out : "against a build:\n" + out;
+    }
+
+    std::string differenceFromRefresh() {
+        const Shown after = shownNow();
+        fullRefresh();
+        return difference(after, shownNow());
     }
 
     QString selectedKey() {
@@ -1040,6 +1046,61 @@ TEST_F(EditorRefreshTest, ToggleThatLiftsAnExclusionLeavesWhatAFreshBuildGives) 
     EXPECT_GT(lifted, 0);
 }
 
+// A renumbering after a lift, an add or an insert rewrites only the labels
+// that take in a moved number, which depends on what each level's pattern
+// names: in every format, what it leaves is what a full refresh gives, and
+// after a lift what a fresh build gives (an added paragraph is shown edited
+// until the document is built again).
+TEST_F(EditorRefreshTest, RenumberingInEachFormatLeavesWhatAFullRefreshGives) {
+    FormRegistry::Register(QStringLiteral("FormatsDialog"), [] { return new FormatsDialog(); });
+    QStringList names;
+    oMasterFormats->GetStyleFormatListByName(names);
+    ASSERT_GE(names.size(), 2);
+    int lifted = 0;
+    for (const QString& format : names)
+        for (const unsigned seed : {kSeeds[0], kSeeds[2], kSeeds[4]}) {
+            const QByteArray doc = randomDocument(seed, kParagraphs);
+            const std::string where = format.toStdString() + " seed " + std::to_string(seed);
+            openSettled(doc);
+            selectFormat(format);
+            ASSERT_EQ(oMasterFormats->SelectedFormat(), format);
+            int liftedHere = 0;
+            for (int i = 2; i <= kParagraphs && liftedHere < 2; ++i) {
+                const QString id = QStringLiteral("P") + QString::number(i);
+                if (!colParagraphs().Exists(id) ||
+                    colParagraphs().Item(id)->Selected() != QLatin1String("2"))
+                    continue;
+                const auto parent = colParagraphs().Item(id)->Parent();
+                if (parent->ID() == QLatin1String("P0")) continue;
+                editor->ToggleInclusion(parent->ID());
+                EXPECT_EQ(differenceFromRefreshAndBuild(parent->ID()), "")
+                    << "toggle " << parent->ID().toStdString() << ", " << where;
+                ++lifted;
+                ++liftedHere;
+            }
+            std::mt19937 random(seed + 11);
+            for (int i = 0; i < 3; ++i) {
+                // First after a paragraph of the first level, whose later
+                // siblings hold labels of every level below.
+                long n = randomShown(random);
+                for (int r = 1; i == 0 && r < grid().Rows(); ++r) {
+                    const auto p = colParagraphs().Item(QStringLiteral("P") +
+                                                        QString::number(grid().RowData(r)));
+                    if (p->Level() == QLatin1String("1") && p->Children().Count() > 0) {
+                        n = p->Number();
+                        break;
+                    }
+                }
+                addAfter(n, QStringLiteral("added"));
+                EXPECT_EQ(differenceFromRefresh(), "") << "add after P" << n << ", " << where;
+                n = randomShown(random);
+                insertUnder(n, QStringLiteral("inserted"));
+                EXPECT_EQ(differenceFromRefresh(), "") << "insert under P" << n << ", " << where;
+            }
+        }
+    EXPECT_GT(lifted, 0);
+}
+
 } // namespace
 } // namespace korvel::test
 
@@ -1324,7 +1385,8 @@ TEST_F(EditorRefreshTest, LiftingInPlaceKeepsTheTreeScrolledWhereItWas) {
         ASSERT_TRUE(editor->tvTreeView()->Nodes().Exists(QStringLiteral("P43")));
         const QModelIndex now = rowOfToggled();
         EXPECT_EQ(editor->tvTreeView()->NodeOf(now), toggled);
-        EXPECT_EQ(view.verticalScrollBar()->value(), value) << (first ? "first after the open" : "");
+        EXPECT_EQ(view.verticalScrollBar()->value(), value)
+            << (first ? "first after the open" : "");
         EXPECT_EQ(view.visualRect(now).y(), y) << (first ? "first after the open" : "");
     }
 }
@@ -1349,8 +1411,8 @@ TEST_F(EditorRefreshTest, LiftingWhileANodeItTakesAwayIsCurrentEndsOnTheToggledN
         {"the last node under the hidden one", "1:1 2:1 3:2 4:1 5:1 5:1 2:1 1:1 2:1", 2, 6},
         {"a node after the subtree, moved", "1:1 2:1 3:1 3:2 4:1 5:1 3:1 4:1 2:1 3:0 1:1 2:1", 1,
          8},
-        {"two brought back, inside the first",
-         "1:1 2:2 3:1 4:1 2:1 3:2 4:2 5:1 4:1 2:1 1:1 2:1", 1, 4},
+        {"two brought back, inside the first", "1:1 2:2 3:1 4:1 2:1 3:2 4:2 5:1 4:1 2:1 1:1 2:1", 1,
+         4},
     };
     for (const Case& c : cases) {
         openSettled(outlineOf(c.shape));
