@@ -865,6 +865,9 @@ QByteArray Document::saveBytes() const {
     // document that names UTF-8 as its encoding is written as it stands,
     // characters beyond ASCII as they are, and the declaration names UTF-8,
     // whatever encoding the document was read in.
+    if (!d.doc)
+        throw Error(75, QStringLiteral("The document could not be written."),
+                    QStringLiteral("DOMDocument.save"));
     QByteArray bytes;
     bytes.reserve(d.lastSaveSize + d.lastSaveSize / 8 + 4096);
     const xmlChar* ownEncoding = d.doc->encoding;
