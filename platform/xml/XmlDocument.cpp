@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
@@ -856,6 +857,155 @@ int appendOutput(void* context, const char* buffer, int length) {
     return length;
 }
 
+// libxml2's formatted dump of a document in UTF-8, written here for the
+// documents the program keeps: a type declaration (written by libxml2
+// itself) and one root with elements, attributes and texts beneath it,
+// without namespaces. Its rules are those of libxml2's serialiser: an
+// element none of whose children is text is laid out one child a line,
+// indented two blanks a level (up to 30 levels); an element without
+// children is closed at once; texts escape <, >, & and carriage returns,
+// attribute values also quotes, line feeds and tabs, and characters beyond
+// ASCII stay as they are. Anything else (a comment, an instruction, a
+// section of text, an entity reference, a namespace, libxml2's layout
+// settings changed) leaves the whole document to libxml2.
+class PlainWriter {
+public:
+    explicit PlainWriter(QByteArray& out) : m_out(out) {}
+
+    // False, with the output left empty, where libxml2 must write it.
+    bool writeDocument(xmlDocPtr doc) {
+        if (xmlIndentTreeOutput != 1 || xmlSaveNoEmptyTags != 0 || !xmlTreeIndentString ||
+            std::strcmp(xmlTreeIndentString, "  ") != 0)
+            return false;
+        const char* version = doc->version ? reinterpret_cast<const char*>(doc->version) : "1.0";
+        if (std::strchr(version, '"')) return false;
+        xmlNodePtr root = nullptr;
+        for (xmlNodePtr child = doc->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE && !root)
+                root = child;
+            else if (child->type != XML_DTD_NODE)
+                return false;
+        }
+        m_doc = doc;
+        m_out += "<?xml version=\"";
+        m_out += version;
+        m_out += "\" encoding=\"UTF-8\"";
+        if (doc->standalone == 0) m_out += " standalone=\"no\"";
+        if (doc->standalone == 1) m_out += " standalone=\"yes\"";
+        m_out += "?>\n";
+        for (xmlNodePtr child = doc->children; child; child = child->next) {
+            if (child->type == XML_DTD_NODE ? !writeDeclaration(child)
+                                            : !writeElement(child, 0, true)) {
+                m_out.clear();
+                return false;
+            }
+            m_out += '\n';
+        }
+        return true;
+    }
+
+private:
+    bool writeDeclaration(xmlNodePtr dtd) {
+        xmlSaveCtxtPtr save =
+            xmlSaveToIO(appendOutput, nullptr, &m_out, nullptr, XML_SAVE_FORMAT | XML_SAVE_AS_XML);
+        if (!save) return false;
+        const long written = xmlSaveTree(save, dtd);
+        return xmlSaveClose(save) >= 0 && written >= 0;
+    }
+
+    void indent(int level) { m_out.append(2 * std::min(level, 30), ' '); }
+
+    void escaped(const xmlChar* text, bool attribute) {
+        const char* from = reinterpret_cast<const char*>(text);
+        for (const char* at = from;; ++at) {
+            const char* entity = nullptr;
+            switch (*at) {
+            case 0:
+                m_out.append(from, at - from);
+                return;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '&':
+                entity = "&amp;";
+                break;
+            case '\r':
+                entity = "&#13;";
+                break;
+            case '"':
+                entity = attribute ? "&quot;" : nullptr;
+                break;
+            case '\n':
+                entity = attribute ? "&#10;" : nullptr;
+                break;
+            case '\t':
+                entity = attribute ? "&#9;" : nullptr;
+                break;
+            default:
+                break;
+            }
+            if (!entity) continue;
+            m_out.append(from, at - from);
+            m_out += entity;
+            from = at + 1;
+        }
+    }
+
+    bool writeElement(xmlNodePtr element, int level, bool format) {
+        if (element->ns || element->nsDef) return false;
+        for (xmlNodePtr child = element->children; child && format; child = child->next)
+            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
+                child->type == XML_ENTITY_REF_NODE)
+                format = false;
+        m_out += '<';
+        m_out += reinterpret_cast<const char*>(element->name);
+        for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
+            if (attr->ns || attr->doc != m_doc) return false;
+            m_out += ' ';
+            m_out += reinterpret_cast<const char*>(attr->name);
+            m_out += "=\"";
+            for (xmlNodePtr text = attr->children; text; text = text->next) {
+                if (text->type != XML_TEXT_NODE) return false;
+                if (text->content) escaped(text->content, true);
+            }
+            m_out += '"';
+        }
+        if (!element->children) {
+            m_out += "/>";
+            return true;
+        }
+        m_out += '>';
+        if (format) m_out += '\n';
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                if (format) indent(level + 1);
+                if (!writeElement(child, level + 1, format)) return false;
+            } else if (child->type == XML_TEXT_NODE) {
+                if (child->content) {
+                    if (child->name == xmlStringTextNoenc)
+                        m_out += reinterpret_cast<const char*>(child->content);
+                    else
+                        escaped(child->content, false);
+                }
+            } else {
+                return false;
+            }
+            if (format) m_out += '\n';
+        }
+        if (format) indent(level);
+        m_out += "</";
+        m_out += reinterpret_cast<const char*>(element->name);
+        m_out += '>';
+        return true;
+    }
+
+    QByteArray& m_out;
+    xmlDocPtr m_doc = nullptr;
+};
+
 } // namespace
 
 QByteArray Document::saveBytes() const {
@@ -872,10 +1022,14 @@ QByteArray Document::saveBytes() const {
     bytes.reserve(d.lastSaveSize + d.lastSaveSize / 8 + 4096);
     const xmlChar* ownEncoding = d.doc->encoding;
     d.doc->encoding = reinterpret_cast<const xmlChar*>("UTF-8");
-    xmlSaveCtxtPtr save =
-        xmlSaveToIO(appendOutput, nullptr, &bytes, nullptr, XML_SAVE_FORMAT | XML_SAVE_AS_XML);
-    const long written = save ? xmlSaveDoc(save, d.doc) : -1;
-    const int closed = save ? xmlSaveClose(save) : -1;
+    long written = 0;
+    int closed = 0;
+    if (!PlainWriter(bytes).writeDocument(d.doc)) {
+        xmlSaveCtxtPtr save =
+            xmlSaveToIO(appendOutput, nullptr, &bytes, nullptr, XML_SAVE_FORMAT | XML_SAVE_AS_XML);
+        written = save ? xmlSaveDoc(save, d.doc) : -1;
+        closed = save ? xmlSaveClose(save) : -1;
+    }
     d.doc->encoding = ownEncoding;
     if (written < 0 || closed < 0 || bytes.isEmpty())
         throw Error(75, QStringLiteral("The document could not be written."),

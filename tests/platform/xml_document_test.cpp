@@ -1020,6 +1020,12 @@ TEST_F(XmlTest, SavedBytesAreLibxml2sDumpInUtf8) {
         "<![CDATA[<raw> \xc3\xa9]]>\xf0\x9f\x94\xa5 &#xD; &#x9;</b:x><!-- in --><e></e>"
         "<m>text<i>mixed</i> tail</m></r>",
         "<!DOCTYPE r [<!ENTITY e \"x&#233;y\"><!ATTLIST r d CDATA \"def\">]><r>&e;</r>",
+        // Layout: deep nesting past the indent's limit, mixed content whose
+        // elements are not laid out, empty elements, every character that
+        // is escaped in texts and in attribute values.
+        "<?xml version=\"1.0\" standalone=\"no\"?><r>" + QByteArray("<d><e/>").repeated(34) +
+            "<m a=\"&#9;t&#10;n&#13;r&gt;&quot;'\">x &#13; &gt; \t\n<i><j/><k>y</k></i> z</m>" +
+            QByteArray("</d>").repeated(34) + "<p><q/></p></r>",
     };
     for (const QByteArray& bytes : cases) {
         Document doc = Document::New();
@@ -1027,7 +1033,10 @@ TEST_F(XmlTest, SavedBytesAreLibxml2sDumpInUtf8) {
         ASSERT_TRUE(doc.loadBytes(bytes, {})) << bytes.toStdString();
         Node root = doc.documentElement();
         root.setAttribute(QStringLiteral("Edited"), QStringLiteral("\u00e9\"<>&'\u20ac"));
-        root.appendChild(doc.createTextNode(QStringLiteral("\u00fc > \U0001F525")));
+        // A text in the last element (or the root) leaves the layout above it.
+        Node last = root.lastChild();
+        (last.isNull() || last.nodeType() != korvel::xml::NODE_ELEMENT ? root : last)
+            .appendChild(doc.createTextNode(QStringLiteral("\u00fc > \U0001F525")));
         xmlChar* dumped = nullptr;
         int size = 0;
         xmlDocDumpFormatMemoryEnc(reinterpret_cast<xmlDocPtr>(doc.asNode().raw()), &dumped, &size,
