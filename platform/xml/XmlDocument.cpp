@@ -871,6 +871,7 @@ int appendOutput(void* context, const char* buffer, int length) {
 class PlainWriter {
 public:
     explicit PlainWriter(QByteArray& out) : m_out(out) {}
+    ~PlainWriter() { settle(); }
 
     // False, with the output left empty, where libxml2 must write it.
     bool writeDocument(xmlDocPtr doc) {
@@ -887,25 +888,27 @@ public:
                 return false;
         }
         m_doc = doc;
-        m_out += "<?xml version=\"";
-        m_out += version;
-        m_out += "\" encoding=\"UTF-8\"";
-        if (doc->standalone == 0) m_out += " standalone=\"no\"";
-        if (doc->standalone == 1) m_out += " standalone=\"yes\"";
-        m_out += "?>\n";
+        put("<?xml version=\"");
+        put(version);
+        put("\" encoding=\"UTF-8\"");
+        if (doc->standalone == 0) put(" standalone=\"no\"");
+        if (doc->standalone == 1) put(" standalone=\"yes\"");
+        put("?>\n");
         for (xmlNodePtr child = doc->children; child; child = child->next) {
             if (child->type == XML_DTD_NODE ? !writeDeclaration(child)
                                             : !writeElement(child, 0, true)) {
+                m_at = m_end = nullptr;
                 m_out.clear();
                 return false;
             }
-            m_out += '\n';
+            put('\n');
         }
         return true;
     }
 
 private:
     bool writeDeclaration(xmlNodePtr dtd) {
+        settle();
         xmlSaveCtxtPtr save =
             xmlSaveToIO(appendOutput, nullptr, &m_out, nullptr, XML_SAVE_FORMAT | XML_SAVE_AS_XML);
         if (!save) return false;
@@ -913,7 +916,39 @@ private:
         return xmlSaveClose(save) >= 0 && written >= 0;
     }
 
-    void indent(int level) { m_out.append(2 * std::min(level, 30), ' '); }
+    // The text is written into the output's own storage, which is taken in
+    // large steps and cut to what was written once the writer is done.
+    void reserve(std::size_t more) {
+        const qsizetype used = m_at ? m_at - m_out.data() : m_out.size();
+        if (m_at && more <= std::size_t(m_end - m_at)) return;
+        const qsizetype room = std::max<qsizetype>(
+            {m_out.capacity(), 2 * m_out.size(), used + static_cast<qsizetype>(more) + 65536});
+        m_out.resize(room);
+        m_at = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+    void settle() {
+        if (m_at) m_out.truncate(m_at - m_out.data());
+        m_at = m_end = nullptr;
+    }
+    void put(const char* text, std::size_t length) {
+        reserve(length);
+        std::memcpy(m_at, text, length);
+        m_at += length;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(const xmlChar* text) { put(reinterpret_cast<const char*>(text)); }
+    void put(char c) {
+        reserve(1);
+        *m_at++ = c;
+    }
+
+    void indent(int level) {
+        const std::size_t blanks = 2 * static_cast<std::size_t>(std::min(level, 30));
+        reserve(blanks);
+        std::memset(m_at, ' ', blanks);
+        m_at += blanks;
+    }
 
     void escaped(const xmlChar* text, bool attribute) {
         const char* from = reinterpret_cast<const char*>(text);
@@ -921,7 +956,7 @@ private:
             const char* entity = nullptr;
             switch (*at) {
             case 0:
-                m_out.append(from, at - from);
+                put(from, static_cast<std::size_t>(at - from));
                 return;
             case '<':
                 entity = "&lt;";
@@ -948,8 +983,8 @@ private:
                 break;
             }
             if (!entity) continue;
-            m_out.append(from, at - from);
-            m_out += entity;
+            put(from, static_cast<std::size_t>(at - from));
+            put(entity);
             from = at + 1;
         }
     }
@@ -960,25 +995,25 @@ private:
             if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
                 child->type == XML_ENTITY_REF_NODE)
                 format = false;
-        m_out += '<';
-        m_out += reinterpret_cast<const char*>(element->name);
+        put('<');
+        put(element->name);
         for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
             if (attr->ns || attr->doc != m_doc) return false;
-            m_out += ' ';
-            m_out += reinterpret_cast<const char*>(attr->name);
-            m_out += "=\"";
+            put(' ');
+            put(attr->name);
+            put("=\"");
             for (xmlNodePtr text = attr->children; text; text = text->next) {
                 if (text->type != XML_TEXT_NODE) return false;
                 if (text->content) escaped(text->content, true);
             }
-            m_out += '"';
+            put('"');
         }
         if (!element->children) {
-            m_out += "/>";
+            put("/>");
             return true;
         }
-        m_out += '>';
-        if (format) m_out += '\n';
+        put('>');
+        if (format) put('\n');
         for (xmlNodePtr child = element->children; child; child = child->next) {
             if (child->type == XML_ELEMENT_NODE) {
                 if (format) indent(level + 1);
@@ -986,23 +1021,25 @@ private:
             } else if (child->type == XML_TEXT_NODE) {
                 if (child->content) {
                     if (child->name == xmlStringTextNoenc)
-                        m_out += reinterpret_cast<const char*>(child->content);
+                        put(child->content);
                     else
                         escaped(child->content, false);
                 }
             } else {
                 return false;
             }
-            if (format) m_out += '\n';
+            if (format) put('\n');
         }
         if (format) indent(level);
-        m_out += "</";
-        m_out += reinterpret_cast<const char*>(element->name);
-        m_out += '>';
+        put("</");
+        put(element->name);
+        put('>');
         return true;
     }
 
     QByteArray& m_out;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
     xmlDocPtr m_doc = nullptr;
 };
 
