@@ -5,6 +5,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QStringList>
+#include <libxml/tree.h>
 #include <vector>
 
 using namespace korvel;
@@ -65,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         walk(doc);
+        // Save writes what libxml2's own dump in UTF-8 writes.
+        xmlChar* dumped = nullptr;
+        int dumpedSize = 0;
+        xmlDocDumpFormatMemoryEnc(reinterpret_cast<xmlDocPtr>(doc.asNode().raw()), &dumped,
+                                  &dumpedSize, "UTF-8", 1);
+        const QByteArray expected(reinterpret_cast<const char*>(dumped), dumped ? dumpedSize : 0);
+        xmlFree(dumped);
+        if (doc.saveBytes() != expected) fuzz::Fail("save writes other bytes than libxml2's dump");
         // What the layer writes of a document it accepted must load again.
         const QString written = doc.xml();
         xml::Document again = xml::Document::New();

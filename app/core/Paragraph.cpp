@@ -145,19 +145,9 @@ QString fnEditedToText(bool edited) {
 }
 
 void fnWriteEditedOfReadElements(xml::Document& doc) {
-    std::vector<xml::Node> pending;
-    if (const xml::Node root = doc.documentElement(); !root.isNull()) pending.push_back(root);
-    while (!pending.empty()) {
-        xml::Node node = pending.back();
-        pending.pop_back();
-        if (node.isMarked()) {
-            if (!node.hasAttribute(std::string_view("Edited")))
-                node.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
-            node.setMarked(false);
-        }
-        for (xml::Node child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-            if (child.nodeType() == xml::NODE_ELEMENT) pending.push_back(child);
-    }
+    for (xml::Node& node : doc.takeMarkedElements())
+        if (!node.hasAttribute(std::string_view("Edited")))
+            node.setAttribute(QStringLiteral("Edited"), fnEditedToText(false));
 }
 
 long fnParagraphLevelValue(const QString& level) {

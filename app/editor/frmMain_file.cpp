@@ -183,10 +183,14 @@ bool frmMain::saveDocument(const QString& dialogTitle) {
         }
         WriteEditedFlags();
         const QByteArray bytes = xmlDoc.saveBytes();
+        // The copy is written and brought to the disk while the bytes are
+        // checked; it replaces the file only once they pass.
+        std::optional<AtomicFileWrite> write(std::in_place, target, bytes);
         // A file that would not load again would lose the whole specification
         // to the program: the good file on the disk stays instead.
         xml::Document reread = NewValidatingDocument();
         if (!reread.wouldLoadBytesOfFile(bytes, target)) {
+            write.reset();
             MsgBox(QStringLiteral("The specification was not saved: the document would not load "
                                   "again (") +
                        reread.parseError().reason.trimmed() + QStringLiteral("). The file \"") +
@@ -194,7 +198,7 @@ bool frmMain::saveDocument(const QString& dialogTitle) {
                    vbOKOnly | vbExclamation);
             return false;
         }
-        WriteFileAtomically(target, bytes);
+        write->commit();
         DocumentFileRead(target, FileStamp::Of(target));
         // Only a written file names the document: after a failure the next
         // Save goes where the document was, or asks again.

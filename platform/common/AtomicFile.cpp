@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace korvel {
 namespace {
@@ -125,10 +128,25 @@ void SetAtomicWriteHook(AtomicWriteHook hook) {
     g_hook = std::move(hook);
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QString targetPath = finalTarget(path);
-    const QFileInfo target(targetPath);
-    const QString folder = target.absolutePath();
+namespace {
+
+// What the first step of a whole-file write leaves for the second: the copy,
+// complete and on the disk, without the name of the file it replaces.
+struct WrittenCopy {
+    QString targetPath;
+    QString folder;
+    QString fileName;
+    Scratch scratch;
+    bool unnamed = true;
+};
+
+void writeCopy(const QString& path, const QByteArray& bytes, WrittenCopy& copy) {
+    copy.targetPath = finalTarget(path);
+    const QFileInfo target(copy.targetPath);
+    copy.folder = target.absolutePath();
+    copy.fileName = target.fileName();
+    const QString& folder = copy.folder;
+    const QString& targetPath = copy.targetPath;
     if (target.isDir()) fail(path, QStringLiteral("a folder of that name is in the way"));
     if (!QFileInfo(folder).isDir()) fail(path, QStringLiteral("the folder does not exist"));
 
@@ -141,17 +159,17 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     // A replaced file keeps the permissions it had.
     const mode_t mode = exists ? (existing.st_mode & 07777) : 0644;
 
-    sweepStaleCopies(folder, target.fileName());
+    sweepStaleCopies(folder, copy.fileName);
 
     // The copy has no name while it is written (where the file system allows
     // it), so a writer killed meanwhile leaves nothing; it gets its name only
     // for the moment before the rename.
-    Scratch scratch;
-    bool unnamed = true;
+    Scratch& scratch = copy.scratch;
+    copy.unnamed = true;
     scratch.fd = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (scratch.fd < 0) {
-        unnamed = false;
-        scratch.name = temporaryName(folder, target.fileName());
+        copy.unnamed = false;
+        scratch.name = temporaryName(folder, copy.fileName);
         scratch.fd =
             ::open(native(scratch.name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
         if (scratch.fd < 0) {
@@ -162,9 +180,12 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     }
     if (!writeAll(scratch.fd, bytes) || ::fchmod(scratch.fd, mode) != 0 || ::fsync(scratch.fd) != 0)
         fail(path, systemReason(errno));
+}
 
-    if (unnamed) {
-        const QString name = temporaryName(folder, target.fileName());
+void replaceTarget(const QString& path, WrittenCopy& copy) {
+    Scratch& scratch = copy.scratch;
+    if (copy.unnamed) {
+        const QString name = temporaryName(copy.folder, copy.fileName);
         const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(scratch.fd);
         if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, native(name).constData(),
                      AT_SYMLINK_FOLLOW) != 0 &&
@@ -173,15 +194,57 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
         scratch.name = name;
     }
     if (g_hook) g_hook(scratch.name);
-    if (::rename(native(scratch.name).constData(), native(targetPath).constData()) != 0)
+    if (::rename(native(scratch.name).constData(), native(copy.targetPath).constData()) != 0)
         fail(path, systemReason(errno));
     scratch.keep = true;
     // The rename itself reaches the disk with the folder.
-    const int dirFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(native(copy.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+} // namespace
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    WrittenCopy copy;
+    writeCopy(path, bytes, copy);
+    replaceTarget(path, copy);
+}
+
+struct AtomicFileWrite::State {
+    QString path;
+    QByteArray bytes;
+    WrittenCopy copy;
+    std::exception_ptr failure;
+    std::thread writer;
+};
+
+AtomicFileWrite::AtomicFileWrite(const QString& path, const QByteArray& bytes)
+    : m_state(std::make_unique<State>()) {
+    State& state = *m_state;
+    state.path = path;
+    state.bytes = bytes;
+    state.writer = std::thread([&state] {
+        try {
+            writeCopy(state.path, state.bytes, state.copy);
+        } catch (...) {
+            state.failure = std::current_exception();
+        }
+    });
+}
+
+AtomicFileWrite::~AtomicFileWrite() {
+    // A write not committed leaves the target as it was: the copy goes.
+    if (m_state->writer.joinable()) m_state->writer.join();
+}
+
+void AtomicFileWrite::commit() {
+    State& state = *m_state;
+    if (state.writer.joinable()) state.writer.join();
+    if (state.failure) std::rethrow_exception(std::exchange(state.failure, nullptr));
+    replaceTarget(state.path, state.copy);
 }
 
 } // namespace korvel

@@ -32,6 +32,8 @@ public:
     bool async = true;
     int transferTimeoutMs = 30000;
     ParseError parseError;
+    // The length of the last save's text: the next one takes room for as much.
+    qsizetype lastSaveSize = 0;
 
     // Replaces the tree (after a load); frees the old one and everything detached.
     void adopt(xmlDocPtr newDoc);

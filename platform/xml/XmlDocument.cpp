@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel::xml {
@@ -314,6 +316,62 @@ struct LightElement {
     std::vector<std::string> values;
 };
 
+// The values of ID attributes met, each kept once: the check's own table,
+// which holds them back to back in one text and finds them by a hash of
+// their bytes, as many as the document has paragraphs without an
+// allocation or a dictionary entry for each.
+class IdValues {
+public:
+    // False when the value was there already.
+    bool insert(std::string_view value) {
+        if ((m_count + 1) * 2 > m_slots.size()) grow();
+        std::size_t at = slotOf(value);
+        if (m_slots[at].length != kEmpty) return false;
+        m_slots[at] = {m_text.size(), value.size()};
+        m_text.append(value);
+        ++m_count;
+        return true;
+    }
+    bool contains(std::string_view value) const {
+        return !m_slots.empty() && m_slots[slotOf(value)].length != kEmpty;
+    }
+
+private:
+    static constexpr std::size_t kEmpty = std::size_t(-1);
+    struct Slot {
+        std::size_t from = 0;
+        std::size_t length = kEmpty;
+    };
+    std::string_view textOf(const Slot& slot) const {
+        return std::string_view(m_text).substr(slot.from, slot.length);
+    }
+    // The value's slot, or the empty one where it would go.
+    std::size_t slotOf(std::string_view value) const {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = std::hash<std::string_view>{}(value)&mask;
+        while (m_slots[at].length != kEmpty && textOf(m_slots[at]) != value)
+            at = (at + 1) & mask;
+        return at;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
+        for (const Slot& slot : old)
+            if (slot.length != kEmpty) m_slots[slotOf(textOf(slot))] = slot;
+    }
+    std::string m_text;
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
+// One element name's declaration and those of its attributes, as the
+// validator looks them up (the internal subset first, then the external).
+struct NameDeclarations {
+    const xmlChar* name = nullptr;
+    bool declared = false;
+    std::vector<std::pair<const xmlChar*, xmlAttributePtr>> attributes;
+};
+
 // What a streaming check keeps while it reads: for each open element, whether
 // it went to the validator and whether it is a light one.
 struct StreamState {
@@ -329,10 +387,66 @@ struct StreamState {
     std::string qname;
     // Met something whose validity only a load's own tree decides.
     bool needsTree = false;
+    // What the type declaration says of each element name met, and of each
+    // of its attributes met (names are the parser's dictionary pointers).
+    std::vector<NameDeclarations> declarations;
+    // The values of the ID attributes of light elements, which the check
+    // keeps itself; a built element's go to the parser's table as a load's do.
+    IdValues ids;
 };
 
 StreamState& streamState(xmlParserCtxtPtr ctxt) {
     return *static_cast<StreamState*>(ctxt->_private);
+}
+
+NameDeclarations& declarationsOf(xmlParserCtxtPtr ctxt, StreamState& state,
+                                 const xmlChar* localname) {
+    for (NameDeclarations& known : state.declarations)
+        if (known.name == localname) return known;
+    NameDeclarations& made = state.declarations.emplace_back();
+    made.name = localname;
+    for (xmlDtdPtr dtd : {ctxt->myDoc->intSubset, ctxt->myDoc->extSubset}) {
+        const xmlElementPtr e = dtd ? xmlGetDtdQElementDesc(dtd, localname, nullptr) : nullptr;
+        made.declared = made.declared || (e && e->etype != XML_ELEMENT_TYPE_UNDEFINED);
+    }
+    return made;
+}
+
+xmlAttributePtr attributeDeclaration(xmlParserCtxtPtr ctxt, NameDeclarations& element,
+                                     const xmlChar* name) {
+    for (const auto& [known, declaration] : element.attributes)
+        if (known == name) return declaration;
+    xmlAttributePtr declaration = xmlGetDtdAttrDesc(ctxt->myDoc->intSubset, element.name, name);
+    if (!declaration && ctxt->myDoc->extSubset)
+        declaration = xmlGetDtdAttrDesc(ctxt->myDoc->extSubset, element.name, name);
+    element.attributes.emplace_back(name, declaration);
+    return declaration;
+}
+
+// A name in ASCII alone, which every edition of XML takes as a name.
+bool isAsciiName(std::string_view value) {
+    const auto start = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+    };
+    if (value.empty() || !start(value.front())) return false;
+    for (const char c : value)
+        if (!start(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+    return true;
+}
+
+// Validates an attribute of a light element that the validator would find
+// valid by its declaration alone: plain text (CDATA), or an ID that is an
+// ASCII name and not yet taken, which the check's own table takes. False
+// where the validator's own check must decide; taken tells a taken ID.
+bool validatedByDeclaration(xmlParserCtxtPtr ctxt, StreamState& state, xmlAttributePtr declaration,
+                            std::string_view value, bool& taken) {
+    if (!declaration || declaration->def == XML_ATTRIBUTE_FIXED) return false;
+    if (declaration->atype == XML_ATTRIBUTE_CDATA) return true;
+    if (declaration->atype != XML_ATTRIBUTE_ID || (ctxt->myDoc->properties & XML_DOC_OLD10) ||
+        !isAsciiName(value))
+        return false;
+    taken = !state.ids.insert(value);
+    return true;
 }
 
 bool streamValidates(xmlParserCtxtPtr ctxt) {
@@ -399,13 +513,25 @@ bool startLightElement(xmlParserCtxtPtr ctxt, StreamState& state, const xmlChar*
         attr.parent = &e.node;
         attr.doc = ctxt->myDoc;
         attr.next = i + 1 < n ? &e.attributes[i + 1] : nullptr;
-        e.values[i].assign(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
     }
     e.node.properties = n ? e.attributes.data() : nullptr;
-    for (std::size_t i = 0; i < n; ++i)
+    NameDeclarations& declarations = declarationsOf(ctxt, state, localname);
+    for (std::size_t i = 0; i < n; ++i) {
+        const xmlChar** a = attributes + i * 5;
+        const std::string_view value(reinterpret_cast<const char*>(a[3]),
+                                     static_cast<std::size_t>(a[4] - a[3]));
+        bool taken = false;
+        if (validatedByDeclaration(ctxt, state, attributeDeclaration(ctxt, declarations, a[0]),
+                                   value, taken)) {
+            // A taken ID fails the check; the load's parse gives its words.
+            if (taken) ctxt->valid = 0;
+            continue;
+        }
+        e.values[i].assign(value);
         ctxt->valid &=
             xmlValidateOneAttribute(&ctxt->vctxt, ctxt->myDoc, &e.node, &e.attributes[i],
                                     reinterpret_cast<const xmlChar*>(e.values[i].c_str()));
+    }
     nodePush(ctxt, &e.node);
     ctxt->valid &= xmlValidatePushElement(&ctxt->vctxt, ctxt->myDoc, &e.node, localname);
     // With the element open to the validator, this checks all but its
@@ -429,8 +555,9 @@ void streamStartElement(void* ctx, const xmlChar* localname, const xmlChar* pref
         const xmlElementPtr e = dtd ? xmlGetDtdQElementDesc(dtd, localname, prefix) : nullptr;
         return e && e->etype != XML_ELEMENT_TYPE_UNDEFINED;
     };
-    if (streamValidates(ctxt) && !declaredIn(ctxt->myDoc->intSubset) &&
-        !declaredIn(ctxt->myDoc->extSubset))
+    if (streamValidates(ctxt) &&
+        !(prefix ? declaredIn(ctxt->myDoc->intSubset) || declaredIn(ctxt->myDoc->extSubset)
+                 : declarationsOf(ctxt, state, localname).declared))
         state.needsTree = true;
     if (startLightElement(ctxt, state, localname, prefix, nbNamespaces,
                           attributeCount(ctxt, nbAttributes, nbDefaulted), attributes))
@@ -512,6 +639,24 @@ bool declaresGeneralEntities(xmlDocPtr doc) {
                    (doc->extSubset && doc->extSubset->entities));
 }
 
+// Whether an ID of a built element (in the parser's table) is also one of a
+// light element's (in the check's): a load would find it taken.
+bool idsMeetAcrossTables(xmlDocPtr parsed, const IdValues& ids) {
+    if (!parsed || !parsed->ids) return false;
+    struct Scan {
+        const IdValues& ids;
+        bool met = false;
+    } scan{ids};
+    xmlHashScan(
+        static_cast<xmlHashTablePtr>(parsed->ids),
+        [](void*, void* data, const xmlChar* name) {
+            auto& s = *static_cast<Scan*>(data);
+            if (name) s.met = s.met || s.ids.contains(reinterpret_cast<const char*>(name));
+        },
+        &scan);
+    return scan.met;
+}
+
 // Whether the bytes would load, decided by reading them once without
 // building their tree: each element is validated as it is read and forgotten
 // once read, so that the check needs little memory and little time. A
@@ -565,7 +710,8 @@ bool streamingWouldLoad(DocumentData& d, const QByteArray& bytes, const QString&
         ctxt->myDoc = nullptr;
         loads =
             parsed && ctxt->wellFormed && !failedParse(ctxt, parsed, collector, d.validateOnParse);
-        decided = loads && !state.needsTree && !declaresGeneralEntities(parsed);
+        decided = loads && !state.needsTree && !declaresGeneralEntities(parsed) &&
+                  !idsMeetAcrossTables(parsed, state.ids);
         // A parse that stopped early leaves elements open to the validator.
         while (ctxt->vctxt.vstateNr > 0)
             xmlValidatePopElement(&ctxt->vctxt, parsed, nullptr, nullptr);
@@ -702,16 +848,230 @@ void Document::save(const QString& path) const {
     WriteFileAtomically(path, saveBytes());
 }
 
+namespace {
+
+// The serialiser hands its output over in pieces of a few kilobytes: they go
+// straight into the text the save returns.
+int appendOutput(void* context, const char* buffer, int length) {
+    static_cast<QByteArray*>(context)->append(buffer, length);
+    return length;
+}
+
+// libxml2's formatted dump of a document in UTF-8, written here for the
+// documents the program keeps: a type declaration (written by libxml2
+// itself) and one root with elements, attributes and texts beneath it,
+// without namespaces. Its rules are those of libxml2's serialiser: an
+// element none of whose children is text is laid out one child a line,
+// indented two blanks a level (up to 30 levels); an element without
+// children is closed at once; texts escape <, >, & and carriage returns,
+// attribute values also quotes, line feeds and tabs, and characters beyond
+// ASCII stay as they are. Anything else (a comment, an instruction, a
+// section of text, an entity reference, a namespace, libxml2's layout
+// settings changed) leaves the whole document to libxml2.
+class PlainWriter {
+public:
+    explicit PlainWriter(QByteArray& out) : m_out(out) {}
+    ~PlainWriter() { settle(); }
+
+    // False, with the output left empty, where libxml2 must write it.
+    bool writeDocument(xmlDocPtr doc) {
+        if (xmlIndentTreeOutput != 1 || xmlSaveNoEmptyTags != 0 || !xmlTreeIndentString ||
+            std::strcmp(xmlTreeIndentString, "  ") != 0)
+            return false;
+        const char* version = doc->version ? reinterpret_cast<const char*>(doc->version) : "1.0";
+        if (std::strchr(version, '"')) return false;
+        xmlNodePtr root = nullptr;
+        for (xmlNodePtr child = doc->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE && !root)
+                root = child;
+            else if (child->type != XML_DTD_NODE)
+                return false;
+        }
+        m_doc = doc;
+        put("<?xml version=\"");
+        put(version);
+        put("\" encoding=\"UTF-8\"");
+        if (doc->standalone == 0) put(" standalone=\"no\"");
+        if (doc->standalone == 1) put(" standalone=\"yes\"");
+        put("?>\n");
+        for (xmlNodePtr child = doc->children; child; child = child->next) {
+            if (child->type == XML_DTD_NODE ? !writeDeclaration(child)
+                                            : !writeElement(child, 0, true)) {
+                m_at = m_end = nullptr;
+                m_out.clear();
+                return false;
+            }
+            put('\n');
+        }
+        return true;
+    }
+
+private:
+    bool writeDeclaration(xmlNodePtr dtd) {
+        settle();
+        xmlSaveCtxtPtr save =
+            xmlSaveToIO(appendOutput, nullptr, &m_out, nullptr, XML_SAVE_FORMAT | XML_SAVE_AS_XML);
+        if (!save) return false;
+        const long written = xmlSaveTree(save, dtd);
+        return xmlSaveClose(save) >= 0 && written >= 0;
+    }
+
+    // The text is written into the output's own storage, which is taken in
+    // large steps and cut to what was written once the writer is done.
+    void reserve(std::size_t more) {
+        const qsizetype used = m_at ? m_at - m_out.data() : m_out.size();
+        if (m_at && more <= std::size_t(m_end - m_at)) return;
+        const qsizetype room = std::max<qsizetype>(
+            {m_out.capacity(), 2 * m_out.size(), used + static_cast<qsizetype>(more) + 65536});
+        m_out.resize(room);
+        m_at = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+    void settle() {
+        if (m_at) m_out.truncate(m_at - m_out.data());
+        m_at = m_end = nullptr;
+    }
+    void put(const char* text, std::size_t length) {
+        reserve(length);
+        std::memcpy(m_at, text, length);
+        m_at += length;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
+    void put(const xmlChar* text) { put(reinterpret_cast<const char*>(text)); }
+    void put(char c) {
+        reserve(1);
+        *m_at++ = c;
+    }
+
+    void indent(int level) {
+        const std::size_t blanks = 2 * static_cast<std::size_t>(std::min(level, 30));
+        reserve(blanks);
+        std::memset(m_at, ' ', blanks);
+        m_at += blanks;
+    }
+
+    void escaped(const xmlChar* text, bool attribute) {
+        const char* from = reinterpret_cast<const char*>(text);
+        for (const char* at = from;; ++at) {
+            const char* entity = nullptr;
+            switch (*at) {
+            case 0:
+                put(from, static_cast<std::size_t>(at - from));
+                return;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '&':
+                entity = "&amp;";
+                break;
+            case '\r':
+                entity = "&#13;";
+                break;
+            case '"':
+                entity = attribute ? "&quot;" : nullptr;
+                break;
+            case '\n':
+                entity = attribute ? "&#10;" : nullptr;
+                break;
+            case '\t':
+                entity = attribute ? "&#9;" : nullptr;
+                break;
+            default:
+                break;
+            }
+            if (!entity) continue;
+            put(from, static_cast<std::size_t>(at - from));
+            put(entity);
+            from = at + 1;
+        }
+    }
+
+    bool writeElement(xmlNodePtr element, int level, bool format) {
+        if (element->ns || element->nsDef) return false;
+        for (xmlNodePtr child = element->children; child && format; child = child->next)
+            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
+                child->type == XML_ENTITY_REF_NODE)
+                format = false;
+        put('<');
+        put(element->name);
+        for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
+            if (attr->ns || attr->doc != m_doc) return false;
+            put(' ');
+            put(attr->name);
+            put("=\"");
+            for (xmlNodePtr text = attr->children; text; text = text->next) {
+                if (text->type != XML_TEXT_NODE) return false;
+                if (text->content) escaped(text->content, true);
+            }
+            put('"');
+        }
+        if (!element->children) {
+            put("/>");
+            return true;
+        }
+        put('>');
+        if (format) put('\n');
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                if (format) indent(level + 1);
+                if (!writeElement(child, level + 1, format)) return false;
+            } else if (child->type == XML_TEXT_NODE) {
+                if (child->content) {
+                    if (child->name == xmlStringTextNoenc)
+                        put(child->content);
+                    else
+                        escaped(child->content, false);
+                }
+            } else {
+                return false;
+            }
+            if (format) put('\n');
+        }
+        if (format) indent(level);
+        put("</");
+        put(element->name);
+        put('>');
+        return true;
+    }
+
+    QByteArray& m_out;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    xmlDocPtr m_doc = nullptr;
+};
+
+} // namespace
+
 QByteArray Document::saveBytes() const {
     DocumentData& d = data();
-    xmlChar* buffer = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(d.doc, &buffer, &size, "UTF-8", 1);
-    if (!buffer)
+    // The bytes are those of libxml2's dump in UTF-8 (xmlDocDumpFormatMemoryEnc),
+    // written without its pass through the UTF-8 encoder and its copies: a
+    // document that names UTF-8 as its encoding is written as it stands,
+    // characters beyond ASCII as they are, and the declaration names UTF-8,
+    // whatever encoding the document was read in.
+    if (!d.doc)
         throw Error(75, QStringLiteral("The document could not be written."),
                     QStringLiteral("DOMDocument.save"));
-    const QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
-    xmlFree(buffer);
+    QByteArray bytes;
+    bytes.reserve(d.lastSaveSize + d.lastSaveSize / 8 + 4096);
+    const xmlChar* ownEncoding = d.doc->encoding;
+    d.doc->encoding = reinterpret_cast<const xmlChar*>("UTF-8");
+    long written = 0;
+    int closed = 0;
+    if (!PlainWriter(bytes).writeDocument(d.doc)) {
+        xmlSaveCtxtPtr save =
+            xmlSaveToIO(appendOutput, nullptr, &bytes, nullptr, XML_SAVE_FORMAT | XML_SAVE_AS_XML);
+        written = save ? xmlSaveDoc(save, d.doc) : -1;
+        closed = save ? xmlSaveClose(save) : -1;
+    }
+    d.doc->encoding = ownEncoding;
+    if (written < 0 || closed < 0 || bytes.isEmpty())
+        throw Error(75, QStringLiteral("The document could not be written."),
+                    QStringLiteral("DOMDocument.save"));
+    d.lastSaveSize = bytes.size();
     return bytes;
 }
 

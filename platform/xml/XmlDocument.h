@@ -73,6 +73,10 @@ public:
     NodeList childNodes() const { return asNode().childNodes(); }
     Node appendChild(const Node& newChild) { return asNode().appendChild(newChild); }
 
+    // The root and the elements under it that carry the mark (Node::setMarked),
+    // in document order, with their marks taken away.
+    std::vector<Node> takeMarkedElements();
+
     Node createElement(const QString& tagName);
     Node createAttribute(const QString& name);
     Node createTextNode(const QString& text);

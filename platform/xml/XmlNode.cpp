@@ -7,9 +7,9 @@
 #include <QStringList>
 
 #include <cstring>
+#include <libxml/dict.h>
 #include <utility>
 #include <vector>
-#include <libxml/dict.h>
 
 #include <libxml/valid.h>
 
@@ -665,6 +665,36 @@ void Node::setMarked(bool marked) {
 bool Node::isMarked() const {
     require();
     return m_node->_private == markValue();
+}
+
+namespace {
+// The element at or after node among its siblings.
+xmlNodePtr elementFrom(xmlNodePtr node) {
+    while (node && node->type != XML_ELEMENT_NODE)
+        node = node->next;
+    return node;
+}
+} // namespace
+
+std::vector<Node> Document::takeMarkedElements() {
+    std::vector<Node> marked;
+    xmlNodePtr const root = xmlDocGetRootElement(data().doc);
+    // The walk follows the tree's own links: no handle is made for an
+    // element that carries no mark.
+    for (xmlNodePtr node = root; node;) {
+        if (node->_private == markValue()) {
+            node->_private = nullptr;
+            marked.push_back(Node(m_data, node));
+        }
+        if (xmlNodePtr child = elementFrom(node->children)) {
+            node = child;
+            continue;
+        }
+        while (node != root && !elementFrom(node->next))
+            node = node->parent;
+        node = node == root ? nullptr : elementFrom(node->next);
+    }
+    return marked;
 }
 
 QString Node::xml() const {

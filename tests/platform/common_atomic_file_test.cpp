@@ -52,6 +52,37 @@ TEST_F(AtomicFileTest, AReadOnlyFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(entries(), QStringList{QStringLiteral("spec.kv3Doc")});
 }
 
+// The write in two steps: the target changes only on commit; one left
+// without it leaves the target and the folder as they were; a failure comes
+// from commit, as WriteFileAtomically raises it.
+TEST_F(AtomicFileTest, AWriteInTwoStepsReplacesTheTargetOnlyOnCommit) {
+    write(QStringLiteral("spec.kv3Doc"), "old");
+    const QByteArray big(4 << 20, 'n');
+    { AtomicFileWrite left(path(QStringLiteral("spec.kv3Doc")), big); }
+    EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), "old");
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("spec.kv3Doc")}) << "no copy left";
+
+    AtomicFileWrite write(path(QStringLiteral("spec.kv3Doc")), big);
+    EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), "old") << "not before commit";
+    write.commit();
+    EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), big);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("spec.kv3Doc")});
+
+    QFile::setPermissions(path(QStringLiteral("spec.kv3Doc")),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    AtomicFileWrite refused(path(QStringLiteral("spec.kv3Doc")), "new");
+    try {
+        refused.commit();
+        FAIL() << "a read-only file was overwritten";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_TRUE(e.Description().contains(QStringLiteral("read-only"))) << e.what();
+    }
+    EXPECT_EQ(read(QStringLiteral("spec.kv3Doc")), big);
+    EXPECT_THROW(AtomicFileWrite(path(QStringLiteral("missing/x.kv3Doc")), "x").commit(), Error);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("spec.kv3Doc")});
+}
+
 TEST_F(AtomicFileTest, ALinkIsSavedThroughToItsTarget) {
     // The link's target lies in another folder; the copy is made there, next
     // to the target, and the link stays a link.

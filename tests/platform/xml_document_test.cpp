@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 #include <sys/stat.h>
 
 using korvel::xml::Document;
@@ -332,7 +333,8 @@ TEST_F(XmlTest, TheCheckOfSavedBytesRefusesWhatTheLoadRefuses) {
           "<!ELEMENT Doc (Head, Body)><!ELEMENT Head (#PCDATA)><!ELEMENT Body (Para*)>"
           "<!ELEMENT Para (Text, Note?)><!ELEMENT Text (#PCDATA|B)*><!ELEMENT B (#PCDATA)>"
           "<!ELEMENT Note EMPTY><!ATTLIST Para ID ID #REQUIRED Level CDATA #REQUIRED "
-          "Kind (a|b) \"a\" See IDREF #IMPLIED Fixed CDATA #FIXED \"f\">");
+          "Kind (a|b) \"a\" See IDREF #IMPLIED Fixed CDATA #FIXED \"f\">"
+          "<!ATTLIST Head Key ID #IMPLIED xmlns:k CDATA #IMPLIED>");
     const QString path = dir.filePath(QStringLiteral("saved.kv3Doc"));
     const QByteArray external = "<!DOCTYPE Doc SYSTEM \"model.dtd\">";
     const QByteArray internal =
@@ -389,6 +391,37 @@ TEST_F(XmlTest, TheCheckOfSavedBytesRefusesWhatTheLoadRefuses) {
         {"ID used twice, far apart", doc(external, "<Para ID=\"P1\" Level=\"1\"><Text/></Para>"),
          false},
         {"ID not a name", doc(external, "<Para ID=\"1\" Level=\"1\"><Text/></Para>"), false},
+        {"ID used twice in a row",
+         doc(external, "<Para ID=\"X\" Level=\"1\"><Text/></Para><Para ID=\"X\" Level=\"1\">"
+                       "<Text/></Para>"),
+         false},
+        {"IDs beyond ASCII, distinct",
+         doc(external, "<Para ID=\"\xc3\xa9t\xc3\xa9\" Level=\"1\"><Text/></Para><Para "
+                       "ID=\"\xc3\xa9t\xc3\xa9"
+                       "1\" Level=\"1\"><Text/></Para>"),
+         true},
+        {"an ID beyond ASCII used twice",
+         doc(external, "<Para ID=\"\xc3\xa9t\xc3\xa9\" Level=\"1\"><Text/></Para><Para "
+                       "ID=\"\xc3\xa9t\xc3\xa9\" Level=\"1\"><Text/></Para>"),
+         false},
+        // A built element's ID (the root's child Head is light, a namespaced
+        // one is built) taken again by a light one.
+        {"an ID of a built element taken by a light one",
+         doc(external, "").replace("<Head>h</Head>", "<Head xmlns:k=\"urn:k\" Key=\"Q7\">h</Head>"),
+         false},
+        {"an ID of a light element taken by a built one",
+         doc(external, "")
+             .replace("<Head>h</Head>", "<Head xmlns:k=\"urn:k\" Key=\"Q7\">h</Head>")
+             .replace("ID=\"Q7\"", "ID=\"Q7b\"")
+             .replace("ID=\"P2\"", "ID=\"Q7\""),
+         false},
+        {"a built element's ID of its own",
+         doc(external, "").replace("<Head>h</Head>", "<Head xmlns:k=\"urn:k\" Key=\"K1\">h</Head>"),
+         true},
+        {"a light element's ID of its own",
+         doc(external, "").replace("<Head>h</Head>", "<Head Key=\"K1\">h</Head>"), true},
+        {"a light element's ID taken by another",
+         doc(external, "").replace("<Head>h</Head>", "<Head Key=\"Q9\">h</Head>"), false},
         {"reference to no ID",
          doc(external, "<Para ID=\"X\" Level=\"1\" See=\"Nowhere\"><Text/></Para>"), false},
         {"a comment in an empty element",
@@ -972,6 +1005,48 @@ TEST_F(XmlTest, SaveWritesTheWholeDocumentAndKeepsDeclaredIds) {
     EXPECT_FALSE(again.nodeFromID(QStringLiteral("P3")).isNull());
     EXPECT_EQ(
         again.documentElement().selectNodes(QStringLiteral("DocumentBody/Paragraph")).length(), 3);
+}
+
+// Save writes what libxml2's own dump of the document in UTF-8 writes,
+// whatever encoding the document was read in and whatever it holds.
+TEST_F(XmlTest, SavedBytesAreLibxml2sDumpInUtf8) {
+    const QByteArray cases[] = {
+        kSpec,
+        "<new/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>"
+        "<r a=\"caf\xe9 &amp; &lt;&quot;\">\xe9t\xe9 &amp; more<e/></r>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- before -->\n<?pi data?>\n"
+        "<r xmlns=\"urn:a\" xmlns:b=\"urn:b\"><b:x b:y=\"\xe2\x82\xac\t\n\">"
+        "<![CDATA[<raw> \xc3\xa9]]>\xf0\x9f\x94\xa5 &#xD; &#x9;</b:x><!-- in --><e></e>"
+        "<m>text<i>mixed</i> tail</m></r>",
+        "<!DOCTYPE r [<!ENTITY e \"x&#233;y\"><!ATTLIST r d CDATA \"def\">]><r>&e;</r>",
+        // Layout: deep nesting past the indent's limit, mixed content whose
+        // elements are not laid out, empty elements, every character that
+        // is escaped in texts and in attribute values.
+        "<?xml version=\"1.0\" standalone=\"no\"?><r>" + QByteArray("<d><e/>").repeated(34) +
+            "<m a=\"&#9;t&#10;n&#13;r&gt;&quot;'\">x &#13; &gt; \t\n<i><j/><k>y</k></i> z</m>" +
+            QByteArray("</d>").repeated(34) + "<p><q/></p></r>",
+    };
+    for (const QByteArray& bytes : cases) {
+        Document doc = Document::New();
+        doc.setValidateOnParse(false);
+        ASSERT_TRUE(doc.loadBytes(bytes, {})) << bytes.toStdString();
+        Node root = doc.documentElement();
+        root.setAttribute(QStringLiteral("Edited"), QStringLiteral("\u00e9\"<>&'\u20ac"));
+        // A text in the last element (or the root) leaves the layout above it.
+        Node last = root.lastChild();
+        (last.isNull() || last.nodeType() != korvel::xml::NODE_ELEMENT ? root : last)
+            .appendChild(doc.createTextNode(QStringLiteral("\u00fc > \U0001F525")));
+        xmlChar* dumped = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemoryEnc(reinterpret_cast<xmlDocPtr>(doc.asNode().raw()), &dumped, &size,
+                                  "UTF-8", 1);
+        ASSERT_NE(dumped, nullptr);
+        const QByteArray expected(reinterpret_cast<const char*>(dumped), size);
+        xmlFree(dumped);
+        EXPECT_EQ(doc.saveBytes(), expected) << bytes.toStdString();
+        EXPECT_EQ(doc.saveBytes(), expected) << "and again, once its size is known";
+    }
 }
 
 TEST_F(XmlTest, FailedSaveRaisesAndWritesNothing) {

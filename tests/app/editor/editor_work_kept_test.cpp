@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <functional>
 
@@ -147,6 +148,11 @@ TEST_F(EditorWorkKeptTest, TextTheDocumentCannotHoldIsDroppedByEveryWriter) {
 TEST_F(EditorWorkKeptTest, SaveRefusesADocumentThatWouldNotLoadAgain) {
     const QString target = namedPanel();
     const QByteArray good = read(target);
+    const auto folderEntries = [&target] {
+        return QFileInfo(target).dir().entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList entriesBefore = folderEntries();
     const struct {
         const char* what;
         std::function<void()> spoil;
@@ -177,9 +183,27 @@ TEST_F(EditorWorkKeptTest, SaveRefusesADocumentThatWouldNotLoadAgain) {
             QStringLiteral("The specification was not saved: the document would not load again")))
             << shown[0].prompt.toStdString();
         EXPECT_EQ(read(target), good);
+        EXPECT_EQ(folderEntries(), entriesBefore) << "no copy is left beside the file";
         EXPECT_FALSE(editor->bSaved);
         closeEditor();
     }
+    // A file that could not be written either: the document's own fault is
+    // the one reported.
+    QFile::setPermissions(target, QFileDevice::ReadOwner);
+    openPanel();
+    sDocumentFilePath = target;
+    cases[0].spoil();
+    editor->bSaved = false;
+    shown.clear();
+    EXPECT_FALSE(editor->mnuFileSave_Click());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].prompt.startsWith(
+        QStringLiteral("The specification was not saved: the document would not load again")))
+        << shown[0].prompt.toStdString();
+    EXPECT_EQ(read(target), good);
+    EXPECT_EQ(folderEntries(), entriesBefore);
+    closeEditor();
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // Whatever is still open in the in-place box is written by the commands that
