@@ -73,34 +73,41 @@ void ScreenFit::Resize(QMainWindow& window, const QSize& client, bool fixed) {
         window.move(OnScreen(Area(window), window.frameGeometry().size(), window.pos()));
 }
 
+void ScreenFit::unwrapped(QMainWindow& window) {
+    if (QScrollArea* area = scroller(window)) {
+        QWidget* content = area->takeWidget();
+        content->setMinimumSize(0, 0);
+        window.setCentralWidget(content);
+    }
+}
+
+QScrollArea* ScreenFit::wrapped(QMainWindow& window) {
+    if (QScrollArea* area = scroller(window)) return area;
+    QWidget* content = window.takeCentralWidget();
+    auto* area = new QScrollArea;
+    area->setObjectName(QLatin1String(kScrollerName));
+    area->setFrameShape(QFrame::NoFrame);
+    // The content paints its own background; the area's shows only beside it.
+    area->setBackgroundRole(content ? content->backgroundRole() : QPalette::Window);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    window.setCentralWidget(area);
+    if (content) content->show();
+    return area;
+}
+
 void ScreenFit::sized(QMainWindow& window, const QSize& client, bool fixed) {
     const QSize room = Room(window);
-    QScrollArea* area = scroller(window);
     const bool fits = client.width() <= room.width() && client.height() <= room.height();
     if (fits) {
-        if (area) {
-            QWidget* content = area->takeWidget();
-            content->setMinimumSize(0, 0);
-            window.setCentralWidget(content);
-        }
+        unwrapped(window);
         if (fixed)
             window.setFixedSize(client);
         else
             window.resize(client);
         return;
     }
-    if (!area) {
-        QWidget* content = window.takeCentralWidget();
-        area = new QScrollArea;
-        area->setObjectName(QLatin1String(kScrollerName));
-        area->setFrameShape(QFrame::NoFrame);
-        // The content paints its own background; the area's shows only beside it.
-        area->setBackgroundRole(content ? content->backgroundRole() : QPalette::Window);
-        area->setWidgetResizable(true);
-        area->setWidget(content);
-        window.setCentralWidget(area);
-        if (content) content->show();
-    }
+    QScrollArea* area = wrapped(window);
     // The content keeps its size and grows with a larger window; a scroll
     // bar takes its room beside the content only where that side scrolls.
     area->widget()->setMinimumSize(client);

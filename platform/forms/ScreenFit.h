@@ -4,6 +4,7 @@
 #include <QSize>
 
 class QMainWindow;
+class QScrollArea;
 class QWidget;
 
 namespace korvel {
@@ -35,6 +36,8 @@ public:
 
 private:
     static void sized(QMainWindow& window, const QSize& client, bool fixed);
+    static QScrollArea* wrapped(QMainWindow& window);
+    static void unwrapped(QMainWindow& window);
 };
 
 } // namespace korvel
