@@ -337,6 +337,39 @@ void frmFirst::LayoutControls() {
         name->move(name->x(), std::min(Twips::ToPixelsY(kListLabelTop),
                                        picture->geometry().bottom() + 1 - name->height()));
     }
+    // The top bar is laid out from the right edge: a narrower window would
+    // push the locale list over the logo and the program's name where they
+    // share its rows, or off the window's left edge.
+    const QRect localeRows = cmdLocale()->geometry().united(lbLocale()->geometry());
+    int leftReach = 0;
+    for (const QWidget* left :
+         {static_cast<QWidget*>(imgLogo()), static_cast<QWidget*>(lblName())}) {
+        const QRect r = left->geometry();
+        if (r.top() <= localeRows.bottom() && r.bottom() >= localeRows.top())
+            leftReach = std::max(leftReach, r.right() + 1);
+    }
+    m_narrowestWidth = leftReach + Twips::ToPixelsX(kLogoLeft) + Twips::ToPixelsX(W - localeLeft);
+    // A screen narrower than that (a scaled display) cannot give the window
+    // that width: the lists and their names then take a row of their own
+    // under the logo's, from the left edge, and the rule and the grid move
+    // down under it.
+    const QSize available = screen() ? screen()->availableSize() : QSize(INT_MAX, INT_MAX);
+    if (available.width() < m_narrowestWidth && width() <= available.width()) {
+        int rowTop = 0;
+        for (const QWidget* w :
+             {static_cast<QWidget*>(imgLogo()), static_cast<QWidget*>(cmdEdit()),
+              static_cast<QWidget*>(cmdUpdate()), static_cast<QWidget*>(cmdHelp()),
+              static_cast<QWidget*>(cmdExit()), static_cast<QWidget*>(lblName()),
+              static_cast<QWidget*>(lblupdate())})
+            rowTop = std::max(rowTop, w->geometry().bottom() + 1);
+        const QPoint by(Twips::ToPixelsX(kLogoLeft) - cmdLocale()->x(),
+                        rowTop + kPictureGap - cmdLocale()->y());
+        for (QWidget* w :
+             {static_cast<QWidget*>(cmdLocale()), static_cast<QWidget*>(lbLocale()),
+              static_cast<QWidget*>(lbProductLine()), static_cast<QWidget*>(cmdProductLine()),
+              static_cast<QWidget*>(lblProductLine())})
+            w->move(w->pos() + by);
+    }
     // The rule and the grid under it keep clear of the top bar, which reaches
     // lower than the design's twips where a pixel is more than 15 twips or
     // the font is larger. The names are drawn at the top of their boxes.
@@ -353,20 +386,7 @@ void frmFirst::LayoutControls() {
         barBottom > Twips::ToPixelsY(kRuleTop) ? Twips::FromPixelsY(barBottom) - kRuleTop : 0;
     Twips::Move(*line1(), 0, kRuleTop + lowered, W, Twips::FromPixelsY(1));
 
-    // The top bar is laid out from the right edge: a narrower window would
-    // push the locale list over the logo and the program's name where they
-    // share its rows, or off the window's left edge.
-    const QRect localeRows = cmdLocale()->geometry().united(lbLocale()->geometry());
-    int leftReach = 0;
-    for (const QWidget* left :
-         {static_cast<QWidget*>(imgLogo()), static_cast<QWidget*>(lblName())}) {
-        const QRect r = left->geometry();
-        if (r.top() <= localeRows.bottom() && r.bottom() >= localeRows.top())
-            leftReach = std::max(leftReach, r.right() + 1);
-    }
-    m_narrowestWidth = leftReach + Twips::ToPixelsX(kLogoLeft) + Twips::ToPixelsX(W - localeLeft);
     // A screen smaller than that still gets the whole window.
-    const QSize available = screen() ? screen()->availableSize() : QSize(INT_MAX, INT_MAX);
     const int minimumWidth = std::min(m_narrowestWidth, available.width());
     const int minimumHeight =
         std::min(Twips::ToPixelsY(kGridTop + lowered + kGridHeightTaken + kLeastGridHeight),
@@ -386,11 +406,11 @@ void frmFirst::LayoutControls() {
 
     // A list opens under its picture, also where the picture reaches lower
     // than the design's twips.
-    Twips::Move(*cmbProductLine(), productLineLeft,
+    Twips::Move(*cmbProductLine(), Twips::Left(*cmdProductLine()),
                 std::max(Twips::Height(*lblProductLine()) + kListLabelTop,
                          Twips::FromPixelsY(cmdProductLine()->geometry().bottom() + 1)),
                 Twips::Width(*cmdProductLine()), Twips::Height(*cmbProductLine()));
-    Twips::Move(*cmbLocale(), localeLeft,
+    Twips::Move(*cmbLocale(), Twips::Left(*cmdLocale()),
                 std::max(Twips::Height(*lbLocale()) + kListLabelTop,
                          Twips::FromPixelsY(cmdLocale()->geometry().bottom() + 1)),
                 Twips::Width(*cmdLocale()), Twips::Height(*cmbLocale()));
