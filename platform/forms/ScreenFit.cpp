@@ -15,6 +15,31 @@ namespace {
 
 const char* const kScrollerName = "screenFit";
 
+// Whatever takes the focus inside the content, by Tab or an access key, is
+// scrolled into view whole, its top-left corner first where it is larger
+// than the view.
+class FitArea : public QScrollArea {
+public:
+    FitArea() {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            QWidget* content = widget();
+            if (!now || !content || !content->isAncestorOf(now)) return;
+            const QRect shown(now->mapTo(content, QPoint(0, 0)), now->size());
+            // A little room around it where the view has that room.
+            const QSize view = viewport()->size();
+            const int marginX = std::clamp((view.width() - shown.width()) / 2, 0, 4);
+            const int marginY = std::clamp((view.height() - shown.height()) / 2, 0, 4);
+            ensureVisible(shown.right(), shown.bottom(), marginX, marginY);
+            ensureVisible(shown.left(), shown.top(), marginX, marginY);
+        });
+    }
+
+protected:
+    // The scroll area's own step shows only a box's cursor or a list's
+    // current line, and after the whole control was shown.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QScrollArea* scroller(const QMainWindow& window) {
     auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
     return area && area->objectName() == QLatin1String(kScrollerName) ? area : nullptr;
@@ -84,7 +109,7 @@ void ScreenFit::unwrapped(QMainWindow& window) {
 QScrollArea* ScreenFit::wrapped(QMainWindow& window) {
     if (QScrollArea* area = scroller(window)) return area;
     QWidget* content = window.takeCentralWidget();
-    auto* area = new QScrollArea;
+    auto* area = new FitArea;
     area->setObjectName(QLatin1String(kScrollerName));
     area->setFrameShape(QFrame::NoFrame);
     // The content paints its own background; the area's shows only beside it.

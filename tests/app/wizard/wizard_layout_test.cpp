@@ -147,7 +147,7 @@ TEST_F(GuideLayoutTest, GuideButtonsFitTheirTextAndKeepTheirRow) {
                  guide->cmdSaveTemplate(), guide->cmdGenerateWord()})
             EXPECT_LE(inGuide(panel, guide).bottom(), inGuide(guide->frmNavigation(), guide).top())
                 << panel->objectName().toStdString();
-        expectInside(guide->frmNavigation(), guide->centralWidget());
+        expectInside(guide->frmNavigation(), ScreenFit::Content(*guide));
     }
 }
 
@@ -223,12 +223,18 @@ TEST_F(GuideLayoutTest, AGuideTallerThanItsScreenScrollsAndEveryControlStaysReac
                 ASSERT_EQ(QApplication::focusWidget(), control)
                     << control->objectName().toStdString();
                 QApplication::processEvents();
-                const QRect shown(control->mapTo(guide, QPoint(0, 0)), control->size());
-                EXPECT_TRUE(guide->rect().intersects(shown))
-                    << control->objectName().toStdString() << " out of view";
-                // A box or list brings its current line into view, a button itself.
-                if (qobject_cast<QAbstractButton*>(control)) {
-                    EXPECT_TRUE(guide->rect().contains(shown))
+                // Whole in view where the view can hold it, else in part.
+                const auto* area = qobject_cast<QScrollArea*>(guide->centralWidget());
+                const QWidget* view =
+                    ScreenFit::Scrolls(*guide) ? area->viewport() : static_cast<QWidget*>(guide);
+                const QRect shown(control->mapTo(view->window(), QPoint(0, 0)) -
+                                      view->mapTo(view->window(), QPoint(0, 0)),
+                                  control->size());
+                if (shown.height() <= view->height() && shown.width() <= view->width()) {
+                    EXPECT_TRUE(view->rect().contains(shown))
+                        << control->objectName().toStdString() << " out of view";
+                } else {
+                    EXPECT_TRUE(view->rect().intersects(shown))
                         << control->objectName().toStdString() << " out of view";
                 }
             }
