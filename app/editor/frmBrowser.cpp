@@ -80,6 +80,18 @@ frmBrowser::frmBrowser(QWidget* parent) : Form(QStringLiteral("frmBrowser"), par
         connect(button, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
     }
 
+    // The toolbar's buttons take no focus of their own in a toolbar; here they
+    // are the window's commands and Tab reaches them, then the address and the
+    // page, in the order they stand.
+    QWidget* previous = nullptr;
+    for (QAction* button : tbToolBar()->actions()) {
+        QWidget* face = tbToolBar()->widgetForAction(button);
+        if (!face) continue;
+        face->setFocusPolicy(Qt::TabFocus);
+        if (previous) setTabOrder(previous, face);
+        previous = face;
+    }
+
     m_picAddress = new QWidget(m_client);
     picAddress()->setObjectName(QStringLiteral("picAddress"));
     m_lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress());
@@ -103,6 +115,9 @@ frmBrowser::frmBrowser(QWidget* parent) : Form(QStringLiteral("frmBrowser"), par
             &frmBrowser::brwWebBrowser_DownloadComplete);
     connect(brwWebBrowser(), &WebBrowser::NavigateComplete2, this,
             &frmBrowser::brwWebBrowser_NavigateComplete2);
+
+    if (previous) setTabOrder(previous, cboAddress());
+    setTabOrder(cboAddress(), brwWebBrowser());
 
     m_timTimer = new QTimer(this);
     timTimer()->setObjectName(QStringLiteral("timTimer"));

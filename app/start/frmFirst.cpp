@@ -227,6 +227,19 @@ void frmFirst::buildControls() {
     txBox()->setObjectName(QStringLiteral("txBox"));
     txBox()->hide();
 
+    // Tab follows the window as it reads: the lists' pictures and the buttons
+    // from left to right, then the grid. The name on the product line picture
+    // is part of that picture, not a stop of its own. Back and Next stand
+    // where Update and Help do on the question screens.
+    lblProductLine()->setFocusPolicy(Qt::NoFocus);
+    QWidget* previous = cmdLocale();
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{cmdProductLine(), cmdEdit(), cmdUpdate(), cmdBack(),
+                                         cmdHelp(), cmdNext(), cmdExit(), fgFlexGrid()}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
     // The lists open over the grid.
     cmbProductLine()->raise();
     cmbLocale()->raise();

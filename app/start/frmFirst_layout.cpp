@@ -72,6 +72,10 @@ constexpr double kLabelHeight = 255;
 constexpr double kProductLineLabelWidth = 1215;
 constexpr double kUpdateNoticeWidth = 2895;
 constexpr double kProductLineListHeight = 672;
+constexpr double kLogoWidth = 2175;
+constexpr double kLogoHeight = 492;
+constexpr double kNameWidth = 4215;
+constexpr double kNameHeight = 375;
 constexpr double kLocaleListHeight = 1320;
 
 // Room between a list picture and its neighbour on the right, in pixels.
@@ -255,6 +259,16 @@ void frmFirst::FitTopBar() {
     fitPicture(*cmdLocale(), *lbLocale(), Twips::ToPixelsX(kLocaleTextLeft),
                widestName(*lbLocale(), lbLocale()->text(), *cmbLocale()), *cmbLocale(), true);
 
+    // The logo's box and the program's name hold their picture and text at any
+    // DPI: below 96 DPI the designed twips give fewer pixels than they take.
+    const QPixmap logo = imgLogo()->pixmap();
+    const QSize logoSize = logo.isNull() ? QSize() : logo.deviceIndependentSize().toSize();
+    imgLogo()->resize(std::max(Twips::ToPixelsX(kLogoWidth), logoSize.width()),
+                      std::max(Twips::ToPixelsY(kLogoHeight), logoSize.height()));
+    lblName()->resize(
+        std::max(Twips::ToPixelsX(kNameWidth), textWidth(*lblName(), lblName()->text()) + 2),
+        std::max(Twips::ToPixelsY(kNameHeight), textHeight(*lblName())));
+
     for (QLabel* label : {lbProductLine(), lblupdate()}) {
         const double designed =
             label == lbProductLine() ? kProductLineLabelWidth : kUpdateNoticeWidth;
@@ -273,21 +287,29 @@ void frmFirst::LayoutControls() {
     const double H = Twips::Height(*this);
 
     imgLogo()->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kLogoTop));
-    lblName()->move(Twips::ToPixelsX(kLogoLeft), Twips::ToPixelsY(kNameTop));
+    // Under the logo also where its picture takes more twips than designed.
+    lblName()->move(Twips::ToPixelsX(kLogoLeft),
+                    std::max(Twips::ToPixelsY(kNameTop), imgLogo()->geometry().bottom() + 1));
     // Under the Update button, also when its picture reaches below the notice's place.
     lblupdate()->move(
         lblupdate()->x(),
         std::max(Twips::ToPixelsY(kNameTop), Twips::ToPixelsY(kTopBarTop) + cmdUpdate()->height()));
-    Twips::Move(*line1(), 0, kRuleTop, W, Twips::FromPixelsY(1));
 
     for (QWidget* w : {static_cast<QWidget*>(cmdEdit()), static_cast<QWidget*>(cmdUpdate()),
                        static_cast<QWidget*>(cmdExit()), static_cast<QWidget*>(cmdHelp()),
                        static_cast<QWidget*>(cmdProductLine()), static_cast<QWidget*>(cmdLocale())})
         Twips::SetTop(*w, kTopBarTop);
-    const double exitLeft = W - kExitFromRight;
-    const double helpLeft = exitLeft - kButtonPitch;
-    const double updateLeft = helpLeft - kButtonPitch;
-    const double editLeft = updateLeft - kButtonPitch;
+    // A button's slot is the design's pitch, or its picture's width where a
+    // pixel is more than 15 twips (below 96 DPI), so that neighbours never
+    // overlap and Exit keeps the design's margin to the right edge.
+    const auto pitch = [](const QWidget& button) {
+        return std::max(kButtonPitch, Twips::FromPixelsX(button.width()));
+    };
+    const double exitLeft =
+        W - std::max(kExitFromRight, pitch(*cmdExit()) + (kExitFromRight - kButtonPitch));
+    const double helpLeft = exitLeft - pitch(*cmdHelp());
+    const double updateLeft = helpLeft - pitch(*cmdUpdate());
+    const double editLeft = updateLeft - pitch(*cmdEdit());
     Twips::SetLeft(*cmdExit(), exitLeft);
     Twips::SetLeft(*cmdHelp(), helpLeft);
     Twips::SetLeft(*cmdUpdate(), updateLeft);
@@ -327,16 +349,53 @@ void frmFirst::LayoutControls() {
             leftReach = std::max(leftReach, r.right() + 1);
     }
     m_narrowestWidth = leftReach + Twips::ToPixelsX(kLogoLeft) + Twips::ToPixelsX(W - localeLeft);
-    // A screen smaller than that still gets the whole window.
+    // A screen narrower than that (a scaled display) cannot give the window
+    // that width: the lists and their names then take a row of their own
+    // under the logo's, from the left edge, and the rule and the grid move
+    // down under it.
     const QSize available = screen() ? screen()->availableSize() : QSize(INT_MAX, INT_MAX);
+    if (available.width() < m_narrowestWidth && width() <= available.width()) {
+        int rowTop = 0;
+        for (const QWidget* w :
+             {static_cast<QWidget*>(imgLogo()), static_cast<QWidget*>(cmdEdit()),
+              static_cast<QWidget*>(cmdUpdate()), static_cast<QWidget*>(cmdHelp()),
+              static_cast<QWidget*>(cmdExit()), static_cast<QWidget*>(lblName()),
+              static_cast<QWidget*>(lblupdate())})
+            rowTop = std::max(rowTop, w->geometry().bottom() + 1);
+        const QPoint by(Twips::ToPixelsX(kLogoLeft) - cmdLocale()->x(),
+                        rowTop + kPictureGap - cmdLocale()->y());
+        for (QWidget* w :
+             {static_cast<QWidget*>(cmdLocale()), static_cast<QWidget*>(lbLocale()),
+              static_cast<QWidget*>(lbProductLine()), static_cast<QWidget*>(cmdProductLine()),
+              static_cast<QWidget*>(lblProductLine())})
+            w->move(w->pos() + by);
+    }
+    // The rule and the grid under it keep clear of the top bar, which reaches
+    // lower than the design's twips where a pixel is more than 15 twips or
+    // the font is larger. The names are drawn at the top of their boxes.
+    int barBottom = Twips::ToPixelsY(kRuleTop);
+    for (const QWidget* w :
+         {static_cast<QWidget*>(imgLogo()), static_cast<QWidget*>(cmdEdit()),
+          static_cast<QWidget*>(cmdUpdate()), static_cast<QWidget*>(cmdHelp()),
+          static_cast<QWidget*>(cmdExit()), static_cast<QWidget*>(cmdProductLine()),
+          static_cast<QWidget*>(cmdLocale()), static_cast<QWidget*>(lbProductLine())})
+        barBottom = std::max(barBottom, w->geometry().bottom() + 1);
+    for (const QLabel* label : {lblName(), lblupdate()})
+        barBottom = std::max(barBottom, label->y() + textHeight(*label));
+    const double lowered =
+        barBottom > Twips::ToPixelsY(kRuleTop) ? Twips::FromPixelsY(barBottom) - kRuleTop : 0;
+    Twips::Move(*line1(), 0, kRuleTop + lowered, W, Twips::FromPixelsY(1));
+
+    // A screen smaller than that still gets the whole window.
     const int minimumWidth = std::min(m_narrowestWidth, available.width());
-    const int minimumHeight = std::min(
-        Twips::ToPixelsY(kGridTop + kGridHeightTaken + kLeastGridHeight), available.height());
+    const int minimumHeight =
+        std::min(Twips::ToPixelsY(kGridTop + lowered + kGridHeightTaken + kLeastGridHeight),
+                 available.height());
     if (minimumSize() != QSize(minimumWidth, minimumHeight))
         setMinimumSize(minimumWidth, minimumHeight);
 
-    fgFlexGrid()->setTop(kGridTop);
-    if (H - kGridHeightTaken > 0) fgFlexGrid()->setHeight(H - kGridHeightTaken);
+    fgFlexGrid()->setTop(kGridTop + lowered);
+    if (H - kGridHeightTaken - lowered > 0) fgFlexGrid()->setHeight(H - kGridHeightTaken - lowered);
 
     Twips::SetTop(*cmdNext(), Twips::Top(*cmdHelp()));
     Twips::SetLeft(*cmdNext(), helpLeft);
@@ -345,10 +404,15 @@ void frmFirst::LayoutControls() {
     cmdNext()->hide();
     cmdBack()->hide();
 
-    Twips::Move(*cmbProductLine(), productLineLeft,
-                Twips::Height(*lblProductLine()) + kListLabelTop, Twips::Width(*cmdProductLine()),
-                Twips::Height(*cmbProductLine()));
-    Twips::Move(*cmbLocale(), localeLeft, Twips::Height(*lbLocale()) + kListLabelTop,
+    // A list opens under its picture, also where the picture reaches lower
+    // than the design's twips.
+    Twips::Move(*cmbProductLine(), Twips::Left(*cmdProductLine()),
+                std::max(Twips::Height(*lblProductLine()) + kListLabelTop,
+                         Twips::FromPixelsY(cmdProductLine()->geometry().bottom() + 1)),
+                Twips::Width(*cmdProductLine()), Twips::Height(*cmbProductLine()));
+    Twips::Move(*cmbLocale(), Twips::Left(*cmdLocale()),
+                std::max(Twips::Height(*lbLocale()) + kListLabelTop,
+                         Twips::FromPixelsY(cmdLocale()->geometry().bottom() + 1)),
                 Twips::Width(*cmdLocale()), Twips::Height(*cmbLocale()));
 
     QWidget* const screenOne[] = {cmdHelp(),        cmdUpdate(),     cmdProductLine(), cmdLocale(),

@@ -16,6 +16,7 @@
 #include "platform/dialogs/MsgBox.h"
 #include "platform/forms/EndProgram.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/ScreenFit.h"
 #include "platform/settings/Settings.h"
 
 #include <QCheckBox>
@@ -289,8 +290,10 @@ void frmWiz::Form_Load() {
         // Placed once its size follows the font.
         if (const QScreen* s = screen()) {
             const QRect area = s->availableGeometry();
-            move(area.left() + static_cast<int>((area.width() - frameGeometry().width()) * 0.75),
-                 area.top() + (area.height() - frameGeometry().height()) / 2);
+            move(ScreenFit::OnScreen(
+                area, frameGeometry().size(),
+                {area.left() + static_cast<int>((area.width() - frameGeometry().width()) * 0.75),
+                 area.top() + (area.height() - frameGeometry().height()) / 2}));
         }
         lblOptionNone()->setVisible(false);
 
@@ -483,19 +486,19 @@ void frmWiz::clearWizard() {
 void frmWiz::SetTipsLayout() {
     frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
     Twips::SetHeight(*lblstepinfo(), 2455);
-    resize(width(), m_guideHeight);
+    ScreenFit::Resize(*this, {ScreenFit::ClientSize(*this).width(), m_guideHeight});
 }
 
 void frmWiz::SetPanelLayout() {
     frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
     Twips::SetHeight(*lblstepinfo(), 1455);
-    resize(width(), m_guideHeight);
+    ScreenFit::Resize(*this, {ScreenFit::ClientSize(*this).width(), m_guideHeight});
 }
 
 void frmWiz::SetInfoLayout() {
     frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
     Twips::SetHeight(*lblstepinfo(), 4455);
-    resize(width(), m_guideHeight);
+    ScreenFit::Resize(*this, {ScreenFit::ClientSize(*this).width(), m_guideHeight});
 }
 
 void frmWiz::fillHeaderFooter() {

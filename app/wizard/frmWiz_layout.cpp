@@ -6,6 +6,7 @@
 #include "platform/controls/FlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/TreeView.h"
+#include "platform/forms/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,7 +190,7 @@ void frmWiz::fitToText() {
     m_navigationTop = top;
     m_guideHeight = top + frmNavigation()->height() + py(kRoomUnderStepButtons);
     frmNavigation()->move(frmNavigation()->x(), m_navigationTop);
-    resize(width(), m_guideHeight);
+    ScreenFit::Resize(*this, {ScreenFit::ClientSize(*this).width(), m_guideHeight});
 }
 
 void frmWiz::layOutOptionsPanel() {

@@ -1,12 +1,14 @@
 #include "platform/forms/Form.h"
 
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QEventLoopLocker>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QShowEvent>
 
 namespace korvel {
 
@@ -137,6 +139,18 @@ void Form::closeEvent(QCloseEvent* event) {
 void Form::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
     if (!event->spontaneous()) leaveModalLoop();
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Windows that can be resized lay themselves out for the size they get;
+    // only a fixed one needs its content kept whole.
+    if (event->spontaneous() || minimumSize() != maximumSize()) return;
+    const QSize client = ScreenFit::ClientSize(*this);
+    const QSize room = ScreenFit::Room(*this);
+    if (ScreenFit::Scrolls(*this) || client.width() > room.width() ||
+        client.height() > room.height())
+        ScreenFit::Resize(*this, client, true);
 }
 
 bool Form::event(QEvent* event) {

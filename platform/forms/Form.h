@@ -62,6 +62,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A fixed window larger than its screen offers takes the room there is
+    // and its content scrolls (ScreenFit).
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

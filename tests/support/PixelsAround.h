@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 
 namespace korvel::testing {
@@ -36,14 +37,17 @@ inline QImage GrabAround(const QWidget& control, int band = 3) {
 }
 
 // Two grabs of GrabAround compared: the share of the band's pixels that
-// changed clearly, and whether the control's own pixels stayed the same.
+// changed clearly, and whether the control's own pixels stayed the same. The
+// band is in the widgets' pixels; a grab at a higher device pixel ratio has
+// that many more of its own across it.
 struct AroundChange {
     double bandChanged = 0;
     bool insideSame = true;
 };
-inline AroundChange CompareAround(const QImage& before, const QImage& after, int band = 3) {
+inline AroundChange CompareAround(const QImage& before, const QImage& after, int logicalBand = 3) {
     AroundChange change;
     if (before.size() != after.size()) return {0, false};
+    const int band = static_cast<int>(std::lround(logicalBand * before.devicePixelRatio()));
     int bandPixels = 0;
     int changed = 0;
     for (int y = 0; y < before.height(); ++y) {

@@ -251,6 +251,32 @@ TEST_F(CatalogBrowserTest, WindowControlsAndLayout) {
     EXPECT_TRUE(b->IsLoaded());
 }
 
+// By keyboard alone: Tab walks the toolbar's buttons in their order, then
+// the address field; Space on a button runs it.
+TEST_F(CatalogBrowserTest, TabReachesTheToolbarButtonsAndTheAddressField) {
+    frmBrowser* b = openBrowser(QString());
+    b->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b));
+    std::vector<QWidget*> order;
+    for (QAction* a : b->tbToolBar()->actions())
+        order.push_back(b->tbToolBar()->widgetForAction(a));
+    order.push_back(b->cboAddress());
+    order.front()->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused == order[i] || order[i]->isAncestorOf(focused))
+            << "after " << order[i - 1]->objectName().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), order[order.size() - 2]);
+    // Refresh by keyboard starts the timer, as its click does.
+    QWidget* refresh = order[3];
+    refresh->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(refresh, Qt::Key_Space);
+    EXPECT_TRUE(b->timTimer()->isActive());
+}
+
 TEST_F(CatalogBrowserTest, TheEditorOpensANewIndependentWindowForEveryClick) {
     const QString before = ProductCatalogURL;
     ProductCatalogURL = server.url("/c");

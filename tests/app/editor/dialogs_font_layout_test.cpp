@@ -111,7 +111,12 @@ private:
 
 // The lowest row of dark pixels inside a rectangle of the picture: for texts
 // without descenders, their baseline.
-int lowestInk(const QImage& image, const QRect& within) {
+int lowestInk(const QImage& image, const QRect& logical) {
+    // The rectangle is in the widgets' pixels; a grab at a higher device pixel
+    // ratio has more of its own across it.
+    const qreal ratio = image.devicePixelRatio();
+    const QRect within(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
+                       QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
     for (int y = within.bottom(); y >= within.top(); --y)
         for (int x = within.left(); x <= within.right(); ++x)
             if (qGray(image.pixel(x, y)) < 128) return y;

@@ -98,5 +98,33 @@ TEST_F(StartGridKeysTest, TheMouseLeavesNoCurrentCellBox) {
     EXPECT_EQ(current(), std::make_pair(7, 0));
 }
 
+// Tab walks the window as it reads, left to right along the top bar and
+// then into the grid, and comes round again; Shift+Tab walks back. The name
+// on the product line picture is no stop of its own. The question screens
+// put Back and Next where Update and Help stand.
+TEST_F(StartGridKeysTest, TabWalksTheTopBarFromLeftToRightThenTheGridAndComesRound) {
+    start();
+    activate();
+    const auto walk = [&](const std::vector<QWidget*>& order) {
+        order.front()->setFocus(Qt::TabFocusReason);
+        for (std::size_t i = 1; i <= order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* expected = order[i % order.size()];
+            ASSERT_EQ(QApplication::focusWidget(), expected)
+                << "after " << order[i - 1]->objectName().toStdString();
+        }
+        for (std::size_t i = order.size(); i-- > 0;) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            ASSERT_EQ(QApplication::focusWidget(), order[i])
+                << "back from " << order[(i + 1) % order.size()]->objectName().toStdString();
+        }
+    };
+    walk({form->cmdLocale(), form->cmdProductLine(), form->cmdEdit(), form->cmdUpdate(),
+          form->cmdHelp(), form->cmdExit(), form->fgFlexGrid()});
+    lStartScreen = 2;
+    form->LayoutControls();
+    walk({form->cmdBack(), form->cmdNext(), form->cmdExit(), form->fgFlexGrid()});
+}
+
 } // namespace
 } // namespace korvel::test

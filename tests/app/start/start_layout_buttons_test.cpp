@@ -90,11 +90,15 @@ TEST_F(StartLayoutTest, TopBarFromTheRightEdge) {
 }
 
 // At its smallest the start window still holds its whole top bar beside the
-// logo and the program's name: every control inside the window and none over
-// another. A screen narrower than that caps the minimum at its own width, so
-// the narrowest width is taken from the window and tried on a window of it.
+// logo and the program's name: every control inside the window, none over
+// another, and all above the rule and the grid. A screen narrower than that
+// caps the minimum at its own width, where the lists take a row of their own
+// (the test screen is narrower than the bar at every DPI here); the
+// narrowest width is taken from the window and tried on a window of it. Below 96 DPI a pixel is
+// more than 15 twips: the pictures, whose size is in pixels, take more twips than designed; from 96
+// DPI up the rule and the grid keep the design's places.
 TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
-    for (const int dpi : {96, 192}) {
+    for (const int dpi : {72, 80, 90, 96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
         Twips::SetDpiOverride(dpi);
         start();
@@ -105,25 +109,63 @@ TEST_F(StartLayoutTest, TheSmallestWindowKeepsTheTopBarApart) {
         const int narrowest = form->NarrowestWidth();
         const int available = form->screen() ? form->screen()->availableSize().width() : INT_MAX;
         EXPECT_EQ(form->minimumWidth(), std::min(narrowest, available));
-        form->resize(narrowest, form->minimumHeight());
-        QApplication::processEvents();
-        ASSERT_EQ(form->width(), narrowest);
-        const std::vector<QWidget*> bar{
-            form->imgLogo(),       form->lblName(),        form->cmdLocale(), form->lbLocale(),
-            form->lbProductLine(), form->cmdProductLine(), form->cmdEdit(),   form->cmdUpdate(),
-            form->cmdHelp(),       form->cmdExit()};
-        const QRect inside = form->centralWidget()->rect();
-        for (std::size_t i = 0; i < bar.size(); ++i) {
-            EXPECT_TRUE(inside.contains(bar[i]->geometry())) << bar[i]->objectName().toStdString();
-            for (std::size_t j = i + 1; j < bar.size(); ++j) {
-                // A list's name lies on its own picture.
-                if ((bar[i] == form->cmdLocale() && bar[j] == form->lbLocale())) continue;
-                EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
-                    << bar[i]->objectName().toStdString() << " "
-                    << bar[j]->objectName().toStdString();
+        // First the window as narrow as the screen lets it be, which may be
+        // narrower than the bar's one row, then one of the bar's width.
+        for (const int width : {form->minimumWidth(), narrowest}) {
+            SCOPED_TRACE(width);
+            // The test screen is 800 pixels wide: at 192 DPI, 4 inches, less
+            // than the buttons alone take; no display of that DPI is so narrow.
+            if (width < narrowest && Twips::FromPixelsX(width) < 8000) continue;
+            form->resize(width, form->minimumHeight());
+            QApplication::processEvents();
+            ASSERT_EQ(form->width(), width);
+            const std::vector<QWidget*> bar{
+                form->imgLogo(),       form->lblName(),        form->cmdLocale(), form->lbLocale(),
+                form->lbProductLine(), form->cmdProductLine(), form->cmdEdit(),   form->cmdUpdate(),
+                form->cmdHelp(),       form->cmdExit()};
+            const QRect inside = form->centralWidget()->rect();
+            for (std::size_t i = 0; i < bar.size(); ++i) {
+                EXPECT_TRUE(inside.contains(bar[i]->geometry()))
+                    << bar[i]->objectName().toStdString();
+                for (std::size_t j = i + 1; j < bar.size(); ++j) {
+                    // A list's name lies on its own picture.
+                    if ((bar[i] == form->cmdLocale() && bar[j] == form->lbLocale())) continue;
+                    EXPECT_FALSE(bar[i]->geometry().intersects(bar[j]->geometry()))
+                        << bar[i]->objectName().toStdString() << " "
+                        << bar[j]->objectName().toStdString();
+                }
             }
+            // The notice under Update, as an update check shows it.
+            form->SetUpdateButtonState(true);
+            const QFontMetrics notice(form->lblupdate()->font());
+            const int noticeBottom = form->lblupdate()->y() + notice.height();
+            const QFontMetrics name(form->lblName()->font());
+            EXPECT_LE(name.horizontalAdvance(form->lblName()->text()), form->lblName()->width());
+            EXPECT_LE(form->lblName()->y() + name.height(), form->line1()->y());
+            EXPECT_LE(noticeBottom, form->line1()->y());
+            for (QWidget* w : bar) {
+                if (w == form->lblName()) continue;
+                EXPECT_LE(w->geometry().bottom() + 1, form->line1()->y())
+                    << w->objectName().toStdString() << " reaches the rule";
+            }
+            EXPECT_LT(form->line1()->y(), grid().y());
+            EXPECT_TRUE(form->imgLogo()->rect().contains(
+                QRect(QPoint(), form->imgLogo()->pixmap().deviceIndependentSize().toSize())))
+                << "the logo is cut";
+            // A list opens under its picture.
+            EXPECT_GT(form->cmbProductLine()->y(), form->cmdProductLine()->geometry().bottom());
+            EXPECT_GT(form->cmbLocale()->y(), form->cmdLocale()->geometry().bottom());
+            if (dpi >= 96) {
+                EXPECT_NEAR(Twips::Left(*form->cmdExit()), Twips::Width(*form) - 1505,
+                            Twips::PerPixelX());
+                EXPECT_NEAR(form->cmdExit()->x() - form->cmdHelp()->x(), Twips::ToPixelsX(1305), 1);
+                if (width == narrowest) {
+                    EXPECT_NEAR(Twips::Top(*form->line1()), 840, Twips::PerPixelY());
+                    EXPECT_NEAR(Twips::Top(grid()), 960, Twips::PerPixelY());
+                }
+            }
+            EXPECT_GT(grid().height(), 0);
         }
-        EXPECT_GT(grid().height(), 0);
         FormRegistry::Reset();
         RegisterApplicationWindows();
     }

@@ -113,6 +113,9 @@ TEST_F(StartTopBarTest, NoTextIsCutOrCoveredInTheNarrowestWindow) {
 // moves over to make room instead of running into the Open button.
 TEST_F(StartTopBarTest, ALongProductLineNameWidensItsPicture) {
     start();
+    // Wider than the test screen, so that the bar keeps its one row.
+    form->SetWindowState(vbNormal);
+    form->resize(3000, 800);
     form->cmbProductLine()->addItem(
         QStringLiteral("Emergency Voice Evacuation and Mass Notification"));
     form->LayoutControls();

@@ -1,5 +1,7 @@
 #include "WizardFixture.h"
 
+#include "platform/forms/ScreenFit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <vector>
 
 namespace korvel::test {
@@ -143,7 +147,7 @@ TEST_F(GuideLayoutTest, GuideButtonsFitTheirTextAndKeepTheirRow) {
                  guide->cmdSaveTemplate(), guide->cmdGenerateWord()})
             EXPECT_LE(inGuide(panel, guide).bottom(), inGuide(guide->frmNavigation(), guide).top())
                 << panel->objectName().toStdString();
-        expectInside(guide->frmNavigation(), guide->centralWidget());
+        expectInside(guide->frmNavigation(), ScreenFit::Content(*guide));
     }
 }
 
@@ -181,6 +185,61 @@ TEST_F(GuideLayoutTest, ProjectFieldsAndHeaderListsShowTheirWholeLabels) {
                                                           guide->lblFooter(), guide->cmbFooter(),
                                                           guide->cmdUpdateHeaderFooter()})
             expectInside(w, guide->frmHeader());
+    }
+}
+
+// A guide taller than its screen (a high DPI, or a scaled display) takes the
+// screen's room and scrolls: every control stays reachable by Tab, which
+// brings it into view; on a screen that holds it the guide does not scroll.
+TEST_F(GuideLayoutTest, AGuideTallerThanItsScreenScrollsAndEveryControlStaysReachable) {
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        Twips::SetDpiOverride(dpi);
+        frmWiz* guide = guideWithFont(0);
+        ASSERT_NE(guide, nullptr);
+        guide->show();
+        QApplication::processEvents();
+        const QRect area = guide->screen()->availableGeometry();
+        const bool taller = Twips::ToPixelsY(8868) > area.height();
+        EXPECT_EQ(ScreenFit::Scrolls(*guide), taller);
+        EXPECT_TRUE(area.contains(guide->frameGeometry()));
+        for (const char* step : {"N4", "N5", "N6", "N7"}) {
+            SCOPED_TRACE(step);
+            guide = guideAt(step);
+            ASSERT_NE(guide, nullptr);
+            ASSERT_TRUE(guide->isVisible());
+            EXPECT_TRUE(area.contains(guide->frameGeometry()));
+            std::vector<QWidget*> controls;
+            for (QWidget* w : guide->findChildren<QWidget*>())
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    !qobject_cast<QScrollArea*>(w) && w->window() == guide && !w->focusProxy())
+                    controls.push_back(w);
+            ASSERT_FALSE(controls.empty());
+            guide->activateWindow();
+            controls.front()->setFocus(Qt::TabFocusReason);
+            for (QWidget* control : controls) {
+                for (int tabs = 0; tabs < 60 && QApplication::focusWidget() != control; ++tabs)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), control)
+                    << control->objectName().toStdString();
+                QApplication::processEvents();
+                // Whole in view where the view can hold it, else in part.
+                const auto* area = qobject_cast<QScrollArea*>(guide->centralWidget());
+                const QWidget* view =
+                    ScreenFit::Scrolls(*guide) ? area->viewport() : static_cast<QWidget*>(guide);
+                const QRect shown(control->mapTo(view->window(), QPoint(0, 0)) -
+                                      view->mapTo(view->window(), QPoint(0, 0)),
+                                  control->size());
+                if (shown.height() <= view->height() && shown.width() <= view->width()) {
+                    EXPECT_TRUE(view->rect().contains(shown))
+                        << control->objectName().toStdString() << " out of view";
+                } else {
+                    EXPECT_TRUE(view->rect().intersects(shown))
+                        << control->objectName().toStdString() << " out of view";
+                }
+            }
+        }
+        FormRegistry::Reset();
     }
 }
 
