@@ -379,11 +379,20 @@ private:
     // Numbers above this are looked up by their ID (paragraph numbers stay
     // below 32768), so that the table stays small whatever the IDs.
     static constexpr long kLargest = 99999;
+    // The first lookups go by ID: a pass that looks up a few paragraphs (a
+    // renumbering after one add or delete) costs those alone, not a walk
+    // over the whole collection.
+    static constexpr int kByID = 16;
     static long numberOf(const QString& key) {
         const long number = NumberOfParagraphID(key);
         return number <= kLargest ? number : -1;
     }
     const Paragraph* held(long number) const {
+        if (!m_made && m_byID < kByID) {
+            ++m_byID;
+            const std::shared_ptr<Paragraph>* found = colParagraphs().Find(paragraphIdOf(number));
+            return found ? found->get() : nullptr;
+        }
         if (!m_made) {
             m_made = true;
             for (const auto& [key, p] : colParagraphs()) {
@@ -400,6 +409,7 @@ private:
     }
     mutable std::vector<const Paragraph*> m_table;
     mutable bool m_made = false;
+    mutable int m_byID = 0;
 };
 
 // The first row of the grid whose RowData is a number, as FindRowData finds
@@ -412,6 +422,12 @@ public:
     explicit FirstRows(const FlexGrid& grid) : m_grid(grid) {}
     int of(long number) const {
         if (number < 0 || number > kTabled) return m_grid.FindRowData(number);
+        // The first lookups go row by row: a pass that looks up a few rows
+        // costs those walks alone, each shorter than the table's two.
+        if (!m_made && m_byWalk < kByWalk) {
+            ++m_byWalk;
+            return m_grid.FindRowData(number);
+        }
         if (!m_made) {
             m_made = true;
             long highest = -1;
@@ -432,9 +448,11 @@ private:
     // Above any paragraph number (they stay below 32768), so that the
     // table stays small whatever the rows hold.
     static constexpr long kTabled = 99999;
+    static constexpr int kByWalk = 4;
     const FlexGrid& m_grid;
     mutable std::vector<int> m_rows;
     mutable bool m_made = false;
+    mutable int m_byWalk = 0;
 };
 } // namespace
 
