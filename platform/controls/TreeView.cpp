@@ -767,8 +767,8 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     QStringList keys;
     std::vector<TreeNode*> tops;
     std::vector<TreeNodePtr> gone;
-    // The nodes before the first that goes keep their places.
-    std::size_t kept = m_list.size();
+    // Where the nodes that go stand in the collection.
+    std::vector<std::size_t> places;
     for (const TreeNodePtr& node : nodes) {
         if (!node || node->m_tree != this) continue;
         tops.push_back(node.get());
@@ -779,7 +779,7 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
             // Listed before its ancestor: it and its descendants are counted.
             if (going->m_tree != this) continue;
             pending.insert(pending.end(), going->m_children.begin(), going->m_children.end());
-            kept = std::min(kept, static_cast<std::size_t>(going->m_index - 1));
+            places.push_back(static_cast<std::size_t>(PositionOf(*going) - 1));
             if (!going->m_key.isEmpty()) {
                 m_byKey.remove(going->m_key);
                 keys << going->m_key;
@@ -809,10 +809,17 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     } else {
         RemoveRuns(tops);
     }
-    m_list.erase(std::remove_if(m_list.begin() + static_cast<std::ptrdiff_t>(kept), m_list.end(),
-                                [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
-                 m_list.end());
-    Renumber(kept);
+    // Closed up by the places of the nodes that go, without reading the
+    // nodes that stay; those before the first that goes keep their places.
+    std::sort(places.begin(), places.end());
+    std::size_t to = places.front();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::size_t end = i + 1 < places.size() ? places[i + 1] : m_list.size();
+        for (std::size_t from = places[i] + 1; from < end; ++from)
+            m_list[to++] = std::move(m_list[from]);
+    }
+    m_list.resize(to);
+    Renumber(places.front());
     for (const TreeNodePtr& node : gone)
         node->Detach();
     if (m_held)
@@ -944,8 +951,11 @@ void TreeView::Reorder(const std::vector<TreeNodePtr>& order) {
     bool whole = order.size() == m_list.size();
     for (std::size_t i = 0; whole && i < order.size(); ++i) {
         const TreeNode* node = order[i].get();
-        whole = node && node->m_tree == this && !seen[static_cast<std::size_t>(node->m_index - 1)];
-        if (whole) seen[static_cast<std::size_t>(node->m_index - 1)] = 1;
+        whole = node && node->m_tree == this;
+        if (!whole) break;
+        const auto at = static_cast<std::size_t>(PositionOf(*node) - 1);
+        whole = !seen[at];
+        seen[at] = 1;
     }
     if (!whole)
         throw TreeError(controlerrors::IndexOutOfBounds,
@@ -975,8 +985,20 @@ void TreeView::ClearNodes() {
 }
 
 void TreeView::Renumber(std::size_t from) {
-    for (std::size_t i = from; i < m_list.size(); ++i)
+    m_movedFrom = std::min(m_movedFrom, from);
+}
+
+int TreeView::PositionOf(const TreeNode& node) const {
+    // A node that stands where its index says holds the right one.
+    const auto at = static_cast<std::size_t>(node.m_index) - 1;
+    if (at >= m_list.size() || m_list[at].get() != &node) NumberMoved();
+    return node.m_index;
+}
+
+void TreeView::NumberMoved() const {
+    for (std::size_t i = std::min(m_movedFrom, m_list.size()); i < m_list.size(); ++i)
         m_list[i]->m_index = static_cast<int>(i) + 1;
+    m_movedFrom = SIZE_MAX;
 }
 
 void TreeView::CheckImage(int index) const {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -182,8 +183,13 @@ private:
     void Changed(const TreeNode& node);
     void AllChanged();
     void RefreshImages();
-    // The indexes of the nodes from position from on.
+    // The indexes of the nodes from position from on are told again when
+    // next asked for: a removal near the top of a long tree would otherwise
+    // write to every node after it.
     void Renumber(std::size_t from = 0);
+    // A node's index, from 1, told again where it may have moved.
+    int PositionOf(const TreeNode& node) const;
+    void NumberMoved() const;
     void ItemExpanded(const QModelIndex& index, bool expanded);
     // A node that has just got its first child node shows the state kept for it.
     void ShowKeptExpansion(const TreeNode& node);
@@ -205,6 +211,9 @@ private:
     // The hidden parent of the top-level nodes.
     TreeNodePtr m_root;
     std::vector<TreeNodePtr> m_list;
+    // The nodes from this position on may hold the index of a place they
+    // had before (one at or after it); those before it hold theirs.
+    mutable std::size_t m_movedFrom = SIZE_MAX;
     QHash<QString, TreeNode*> m_byKey;
     QPointer<korvel::ImageList> m_images;
     // The icon made for each picture of the image list, by position from 1.
