@@ -38,6 +38,84 @@ TreeNode* NodeAt(const QModelIndex& index) {
 
 } // namespace
 
+// Nodes with their handles' counts, side by side in blocks in the order they
+// are made: the drawing widget's layout reads every unfolded node after each
+// change, and nodes spread over the heap among their texts make most of that
+// read a wait for memory. A slot freed is taken again by the next node. The
+// blocks live while any node made in them does.
+class TreeNodeArena {
+public:
+    TreeNodeArena() = default;
+    ~TreeNodeArena() {
+        for (void* block : m_blocks)
+            ::operator delete(block);
+    }
+    TreeNodeArena(const TreeNodeArena&) = delete;
+    TreeNodeArena& operator=(const TreeNodeArena&) = delete;
+
+    // Every node of a tree is made alike: the first size asked for is that
+    // of the slots.
+    void* Take(std::size_t size) {
+        if (m_size == 0) m_size = (std::max(size, sizeof(void*)) + 15) / 16 * 16;
+        if (size > m_size || kEachOnItsOwn) return ::operator new(size);
+        if (m_free) {
+            void* slot = m_free;
+            m_free = *static_cast<void**>(slot);
+            return slot;
+        }
+        if (m_used == kSlots) {
+            m_blocks.push_back(::operator new(m_size * kSlots));
+            m_used = 0;
+        }
+        return static_cast<char*>(m_blocks.back()) + m_size * m_used++;
+    }
+    void Give(void* slot, std::size_t size) {
+        if (size > m_size || kEachOnItsOwn) {
+            ::operator delete(slot);
+            return;
+        }
+        *static_cast<void**>(slot) = m_free;
+        m_free = slot;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 512;
+    // Under AddressSanitizer each node has a heap block of its own, so that
+    // a node read after it went is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kEachOnItsOwn = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool kEachOnItsOwn = true;
+#else
+    static constexpr bool kEachOnItsOwn = false;
+#endif
+#else
+    static constexpr bool kEachOnItsOwn = false;
+#endif
+    std::size_t m_size = 0;
+    std::vector<void*> m_blocks;
+    std::size_t m_used = kSlots;
+    void* m_free = nullptr;
+};
+
+namespace {
+
+// Hands the arena's slots to a node and its count, which keep the arena.
+template <class T> struct ArenaAllocator {
+    using value_type = T;
+    std::shared_ptr<TreeNodeArena> arena;
+    explicit ArenaAllocator(std::shared_ptr<TreeNodeArena> a) : arena(std::move(a)) {}
+    template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(arena->Take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { arena->Give(p, n * sizeof(T)); }
+    template <class U> bool operator==(const ArenaAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+};
+
+} // namespace
+
 // The rows the drawing widget shows: one column, each row a node of the tree,
 // addressed by the node itself.
 class TreeView::Model : public QAbstractItemModel {
@@ -701,7 +779,8 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
 
     // The node and its handle's count in one allocation.
     struct Made : TreeNode {};
-    TreeNodePtr node = std::make_shared<Made>();
+    if (!m_arena) m_arena = std::make_shared<TreeNodeArena>();
+    TreeNodePtr node = std::allocate_shared<Made>(ArenaAllocator<Made>(m_arena));
     node->m_tree = this;
     node->m_key = key;
     node->m_text = text;

@@ -20,6 +20,7 @@ class QTreeView;
 namespace korvel {
 
 class TreeView;
+class TreeNodeArena;
 
 // The Nodes collection of a TreeView: nodes in the order they were added,
 // addressed from 1 or by key.
@@ -210,6 +211,8 @@ private:
     DrawingWidget* m_widget = nullptr;
     // The hidden parent of the top-level nodes.
     TreeNodePtr m_root;
+    // Where the nodes are made.
+    std::shared_ptr<TreeNodeArena> m_arena;
     std::vector<TreeNodePtr> m_list;
     // The nodes from this position on may hold the index of a place they
     // had before (one at or after it); those before it hold theirs.

@@ -806,6 +806,41 @@ TEST(ControlsTreeView, IndexesAskedAfterSeveralChangesAreThePlaces) {
     allInPlace("a refused reorder");
 }
 
+// Nodes are made side by side and a node removed gives its place to a later
+// one: each node keeps what was set on it, and handles kept after their tree
+// is gone read as removed and let go of the tree's memory last.
+TEST(ControlsTreeView, NodesMadeWhereOthersWentKeepTheirOwnState) {
+    std::vector<TreeNodePtr> kept;
+    {
+        auto tree = MakeTree();
+        auto& nodes = tree->Nodes();
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 700; ++i) {
+                auto node = nodes.Add(QStringLiteral("R%1N%2").arg(round).arg(i),
+                                      QStringLiteral("text %1").arg(i));
+                node->setTag(QStringLiteral("tag %1").arg(i));
+                node->setBold(i % 2 == 0);
+            }
+            kept.push_back(nodes.Item(nodes.Count()));
+            std::vector<TreeNodePtr> going;
+            for (int i = 1; i <= nodes.Count(); i += 2)
+                going.push_back(nodes.Item(i));
+            nodes.Remove(going);
+        }
+        for (int i = 1; i <= nodes.Count(); ++i) {
+            const TreeNodePtr node = nodes.Item(i);
+            const QString number = node->Key().section(QLatin1Char('N'), 1);
+            ASSERT_EQ(node->Text(), QStringLiteral("text ") + number) << i;
+            ASSERT_EQ(node->Tag(), QStringLiteral("tag ") + number) << i;
+            ASSERT_EQ(node->Bold(), number.toInt() % 2 == 0) << i;
+            ASSERT_EQ(node->Index(), i);
+        }
+    }
+    for (const TreeNodePtr& node : kept)
+        EXPECT_TRUE(node->IsRemoved());
+    kept.clear();
+}
+
 // The current node stays current while nodes elsewhere come and go, and a
 // build followed by edits still draws the current node it had.
 TEST(ControlsTreeView, TheCurrentNodeSurvivesChangesElsewhere) {
