@@ -20,7 +20,7 @@ namespace {
 const QString kRootID = QStringLiteral("P0");
 
 // Defined with the check that the model reads as built.
-void setKnownAsBuilt(const _xmlNode* first, const _xmlNode* stop);
+void setKnownAsBuilt(const _xmlNode* first, const _xmlNode* stop, bool levelsFromOne);
 
 RemoveParagraphCallback& removeCallback() {
     static RemoveParagraphCallback callback;
@@ -43,6 +43,11 @@ bool isAllDigits(QStringView text) {
     return true;
 }
 
+bool levelFromOne(QByteArrayView bytes) {
+    const std::optional<long> digits = PlainDigits(bytes, 9);
+    return digits && *digits >= 1;
+}
+
 // The few distinct levels and inclusion states of a document, one copy of
 // each: every paragraph holding its own would cost a string apiece. They are
 // known by their bytes in the document, so reading one makes no text, and a
@@ -54,12 +59,15 @@ public:
         QString text;
         // The level the text gives; none when it is no number.
         std::optional<long> level;
+        // Plain digits that give 1 or more: every reader of levels reads them alike.
+        bool fromOne = false;
     };
 
     const Value& shared(const QByteArray& bytes) {
         for (const Value& known : m_values)
             if (known.bytes == bytes) return known;
         Value value{QByteArray(bytes.constData(), bytes.size()), QString::fromUtf8(bytes), {}};
+        value.fromOne = levelFromOne(bytes);
         try {
             value.level = fnParagraphLevelValue(value.text);
         } catch (const Error&) {
@@ -99,9 +107,10 @@ bool editedFromBytes(const QByteArray& bytes) {
 }
 
 // A new Paragraph from one paragraph element, parented under parentID; level
-// becomes its level.
+// becomes its level, and fromOne tells whether its Level is plain digits that
+// give 1 or more.
 std::shared_ptr<Paragraph> paragraphFromElement(const xml::Node& element, const QString& parentID,
-                                                ValuePool& pool, long& level) {
+                                                ValuePool& pool, long& level, bool& fromOne) {
     const QString source = QStringLiteral("AddChildren");
     auto p = std::make_shared<Paragraph>();
     p->setID(QString::fromUtf8(element.attributeBytes("ID")));
@@ -109,6 +118,7 @@ std::shared_ptr<Paragraph> paragraphFromElement(const xml::Node& element, const 
     const ValuePool::Value& levelValue = pool.shared(element.attributeBytes("Level"));
     // A level that is no number fails here, before the map sees it.
     level = ValuePool::levelOf(levelValue);
+    fromOne = levelValue.fromOne;
     p->setLevel(levelValue.text);
     p->setSelected(pool.shared(element.attributeBytes("Selected")).text);
     // An element without Edited reads as False (see AddChildren).
@@ -244,8 +254,9 @@ void Paragraph::AddChildren(xml::Node& element) {
         fromEmpty = false;
     }
     const _xmlNode* start = element.isNull() ? nullptr : element.raw();
+    bool levelsFromOne = true;
     const auto completed = [&](const _xmlNode* stop) {
-        if (fromEmpty) setKnownAsBuilt(start, stop);
+        if (fromEmpty) setKnownAsBuilt(start, stop, levelsFromOne);
     };
     if (element.isNull()) {
         completed(nullptr);
@@ -303,7 +314,9 @@ void Paragraph::AddChildren(xml::Node& element) {
 
         Paragraph* receiver = open.back();
         long ownLevel = 0;
-        auto p = paragraphFromElement(current, receiver->m_id, pool, ownLevel);
+        bool fromOne = false;
+        auto p = paragraphFromElement(current, receiver->m_id, pool, ownLevel, fromOne);
+        levelsFromOne = levelsFromOne && fromOne;
         paragraphs.Add(p->ID(), p);
         receiver->AddChild(p->ID());
 
@@ -395,6 +408,7 @@ public:
         const std::optional<QByteArray> levelBytes = xml::attributeBytesOf(current, "Level");
         if (!levelBytes) return Step::Unreadable;
         const long level = levelOf(*levelBytes);
+        const bool fromOne = levelFromOne(*levelBytes);
         if (previous && level > previousLevel) {
             open.push_back({previous, previousLevel, previous->Children().begin()});
         } else if (previous && level < previousLevel) {
@@ -415,6 +429,7 @@ public:
         if (!p) return Step::Differs;
         if ((*p)->parentID() != receiver.paragraph->ID()) return Step::Differs;
         ++built;
+        levelsFromOne = levelsFromOne && fromOne;
         previous = p->get();
         previousLevel = level;
         return Step::Placed;
@@ -428,6 +443,8 @@ public:
     const Paragraph* previous = nullptr;
     long previousLevel = 0;
     long built = 0;
+    // Every element placed had a Level of plain digits giving 1 or more.
+    bool levelsFromOne = true;
 
 private:
     ParagraphCollection& m_paragraphs;
@@ -467,14 +484,14 @@ const Paragraph* mapRoot() {
     return root ? root->get() : nullptr;
 }
 
-void setKnownAsBuilt(const _xmlNode* first, const _xmlNode* stop) {
+void setKnownAsBuilt(const _xmlNode* first, const _xmlNode* stop, bool levelsFromOne) {
     const void* doc = currentDoc();
     const Paragraph* root = mapRoot();
     if (!doc || !root || (first && first->doc != doc)) {
         knownAsBuilt() = {};
         return;
     }
-    knownAsBuilt() = {true, doc, root, colParagraphs().Count(), first, stop};
+    knownAsBuilt() = {true, doc, root, colParagraphs().Count(), first, stop, levelsFromOne};
 }
 
 // The known state when it still is that of this document and model.
@@ -665,7 +682,9 @@ std::optional<bool> readsAsBuiltAround(const PendingEdit& edit, const xml::Node&
             if (step == Step::Unreadable) return true;
             if (step == Step::Stops) break;
             if (current != added && elementOfID(walk.previous->ID()) == current) {
-                setKnownAsBuilt(first, note.stop);
+                // The run holds the elements of the one before (less those
+                // removed) and those the walk read since the change.
+                setKnownAsBuilt(first, note.stop, note.levelsFromOne && walk.levelsFromOne);
                 return true;
             }
         }
@@ -673,7 +692,7 @@ std::optional<bool> readsAsBuiltAround(const PendingEdit& edit, const xml::Node&
         return true;
     }
     const bool asBuilt = walk.allConsumed() && current == note.stop;
-    if (asBuilt) setKnownAsBuilt(first, current);
+    if (asBuilt) setKnownAsBuilt(first, current, note.levelsFromOne && walk.levelsFromOne);
     return asBuilt;
 }
 
@@ -701,7 +720,8 @@ bool fnModelReadsAsBuilt(const xml::Node& first) {
             if (step == Step::Stops) break;
         }
         const bool asBuilt = walk.allConsumed() && walk.built == paragraphs.Count() - 1;
-        if (asBuilt) setKnownAsBuilt(first.isNull() ? nullptr : first.raw(), current);
+        if (asBuilt)
+            setKnownAsBuilt(first.isNull() ? nullptr : first.raw(), current, walk.levelsFromOne);
         return asBuilt;
     } catch (const std::exception&) {
         return true;
@@ -774,10 +794,21 @@ std::function<void(const ModelAsBuiltAudit&)>& auditCallback() {
 
 bool sameKnown(const KnownAsBuilt& a, const KnownAsBuilt& b) {
     if (!a.known || !b.known) return a.known == b.known;
+    // A check around a change can leave the levels not known to be plain
+    // where the whole walk finds them so (a removal can take the only other
+    // Level away unseen), never the other way.
     return a.doc == b.doc && a.root == b.root && a.count == b.count && a.first == b.first &&
-           a.stop == b.stop;
+           a.stop == b.stop && (!a.levelsFromOne || b.levelsFromOne);
 }
 } // namespace
+
+std::optional<ModelRunPlace> fnPlaceInRunAsBuilt(const _xmlNode* element) {
+    const KnownAsBuilt* known = knownNow();
+    if (!known || !known->levelsFromOne) return std::nullopt;
+    const Paragraph* p = placedAt(element);
+    if (!p) return std::nullopt;
+    return ModelRunPlace{p, known->first};
+}
 
 void SetModelAsBuiltAudit(std::function<void(const ModelAsBuiltAudit&)> audit) {
     auditCallback() = std::move(audit);

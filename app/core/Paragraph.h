@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvel {
 
@@ -138,6 +139,9 @@ struct ModelKnownAsBuilt {
     long count = 0;
     const _xmlNode* first = nullptr;
     const _xmlNode* stop = nullptr;
+    // Every element of the run has a Level of plain digits that give 1 or
+    // more, which every reader of levels reads as the same number.
+    bool levelsFromOne = false;
 };
 // What an add or a delete knows of the model just before it changes it:
 // whether the model then read as built, and where in the body the change
@@ -166,6 +170,16 @@ void fnNoteAdded(const ModelEditNote& note, const xml::Node& element, const QStr
 // changed place when the model read as built before the change, and walks
 // the whole run otherwise.
 bool fnModelReadsAsBuiltAfterEdit(const xml::Node& first);
+// Where the model is known to read as built from a run whose Levels are all
+// plain digits that give 1 or more: the paragraph built from element, which
+// is one of the run's elements, and the run's first element. None where the
+// model is not known so, or element is no element of the run.
+struct ModelRunPlace {
+    const Paragraph* paragraph;
+    const _xmlNode* first;
+};
+std::optional<ModelRunPlace> fnPlaceInRunAsBuilt(const _xmlNode* element);
+
 // Called, when set, by every fnModelReadsAsBuiltAfterEdit with its answer,
 // whether that was read around the change, the whole walk's answer for the
 // same body and model, and whether both leave the same known for the next

@@ -409,11 +409,20 @@ private:
     // Numbers above this are looked up by their ID (paragraph numbers stay
     // below 32768), so that the table stays small whatever the IDs.
     static constexpr long kLargest = 99999;
+    // The first lookups go by ID: a pass that looks up a few paragraphs (a
+    // renumbering after one add or delete) costs those alone, not a walk
+    // over the whole collection.
+    static constexpr int kByID = 16;
     static long numberOf(const QString& key) {
         const long number = NumberOfParagraphID(key);
         return number <= kLargest ? number : -1;
     }
     const Paragraph* held(long number) const {
+        if (!m_made && m_byID < kByID) {
+            ++m_byID;
+            const std::shared_ptr<Paragraph>* found = colParagraphs().Find(paragraphIdOf(number));
+            return found ? found->get() : nullptr;
+        }
         if (!m_made) {
             m_made = true;
             for (const auto& [key, p] : colParagraphs()) {
@@ -430,6 +439,7 @@ private:
     }
     mutable std::vector<const Paragraph*> m_table;
     mutable bool m_made = false;
+    mutable int m_byID = 0;
 };
 
 // The first row of the grid whose RowData is a number, as FindRowData finds
@@ -442,6 +452,12 @@ public:
     explicit FirstRows(const FlexGrid& grid) : m_grid(grid) {}
     int of(long number) const {
         if (number < 0 || number > kTabled) return m_grid.FindRowData(number);
+        // The first lookups go row by row: a pass that looks up a few rows
+        // costs those walks alone, each shorter than the table's two.
+        if (!m_made && m_byWalk < kByWalk) {
+            ++m_byWalk;
+            return m_grid.FindRowData(number);
+        }
         if (!m_made) {
             m_made = true;
             long highest = -1;
@@ -471,10 +487,12 @@ private:
     // Above any paragraph number (they stay below 32768), so that the
     // table stays small whatever the rows hold.
     static constexpr long kTabled = 99999;
+    static constexpr int kByWalk = 4;
     const FlexGrid& m_grid;
     mutable std::vector<int> m_rows;
     mutable std::vector<char> m_more;
     mutable bool m_made = false;
+    mutable int m_byWalk = 0;
 };
 } // namespace
 
@@ -594,6 +612,44 @@ QStringList picturesReaching(const xml::Node& top,
     return ids;
 }
 
+// What picturesReaching(top, nullptr) gives, found in the model where it is
+// known to read as built from a run whose Levels are plain digits of 1 or
+// more (the pictures then read each Level as the build does), and nothing
+// lies before the run: the walk back from top collects the nearest element
+// before each one collected (top first) that is less deep, and it stops at
+// no node of the run, all being elements with a Level.
+// - A paragraph's parent, where it is not the root, is that element. The
+//   build places a deeper element under the one before it, one as deep
+//   beside it, and a higher one under the open paragraph one level above
+//   its own; so a paragraph below the root lies deeper than its parent, and
+//   so does everything under it. The elements between a parent and a child
+//   of it are the parent's descendants, in document order; each is at least
+//   as deep as the child: the first child comes right after its parent, one
+//   placed beside the one before it is as deep as that one (which holds by
+//   the same argument), and one placed higher sits under a parent exactly
+//   one level above it, whose descendants all lie at least one deeper.
+// - A paragraph under the root has no element before it that is less deep.
+//   The root takes the first element at its own level, those as deep placed
+//   beside it, and a level 1 after a climb; a level 1 under the root ends
+//   the first ones, and every later one under the root is a level 1 too.
+//   Before one of the first ones lie the first ones before it and their
+//   descendants, deeper; before a level 1, no Level is below 1.
+// So the walk collects the ancestors of top's paragraph, the root aside.
+QStringList picturesAbove(const xml::Node& top) {
+    const std::optional<ModelRunPlace> place = fnPlaceInRunAsBuilt(top.raw());
+    if (!place || !place->first || place->first->prev) return picturesReaching(top, nullptr);
+    auto& paragraphs = colParagraphs();
+    QStringList ids;
+    const Paragraph* at = place->paragraph;
+    for (long steps = paragraphs.Count(); at->parentID() != kRootID; --steps) {
+        const std::shared_ptr<Paragraph>* parent = paragraphs.Find(at->parentID());
+        if (!parent || steps <= 0) return picturesReaching(top, nullptr);
+        at = parent->get();
+        ids << at->ID();
+    }
+    return ids;
+}
+
 } // namespace
 
 QStringList frmMain::holdersBefore(const InclusionReport& report) {
@@ -620,7 +676,7 @@ QStringList frmMain::pictureHoldersOfPlace(const QString& id) {
             before = before.previousSibling();
         if (before.isNull()) return {};
         QStringList ids{elementID(before)};
-        ids << picturesReaching(before, nullptr);
+        ids << picturesAbove(before);
         return ids;
     } catch (const std::exception&) {
         return {};

@@ -201,7 +201,7 @@ TreeNodePtr TreeNode::LastSibling() const {
 
 int TreeNode::Index() const {
     CheckAlive();
-    return m_index;
+    return m_tree->PositionOf(*this);
 }
 
 } // namespace korvel

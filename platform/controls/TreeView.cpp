@@ -38,6 +38,84 @@ TreeNode* NodeAt(const QModelIndex& index) {
 
 } // namespace
 
+// Nodes with their handles' counts, side by side in blocks in the order they
+// are made: the drawing widget's layout reads every unfolded node after each
+// change, and nodes spread over the heap among their texts make most of that
+// read a wait for memory. A slot freed is taken again by the next node. The
+// blocks live while any node made in them does.
+class TreeNodeArena {
+public:
+    TreeNodeArena() = default;
+    ~TreeNodeArena() {
+        for (void* block : m_blocks)
+            ::operator delete(block);
+    }
+    TreeNodeArena(const TreeNodeArena&) = delete;
+    TreeNodeArena& operator=(const TreeNodeArena&) = delete;
+
+    // Every node of a tree is made alike: the first size asked for is that
+    // of the slots.
+    void* Take(std::size_t size) {
+        if (m_size == 0) m_size = (std::max(size, sizeof(void*)) + 15) / 16 * 16;
+        if (size > m_size || kEachOnItsOwn) return ::operator new(size);
+        if (m_free) {
+            void* slot = m_free;
+            m_free = *static_cast<void**>(slot);
+            return slot;
+        }
+        if (m_used == kSlots) {
+            m_blocks.push_back(::operator new(m_size * kSlots));
+            m_used = 0;
+        }
+        return static_cast<char*>(m_blocks.back()) + m_size * m_used++;
+    }
+    void Give(void* slot, std::size_t size) {
+        if (size > m_size || kEachOnItsOwn) {
+            ::operator delete(slot);
+            return;
+        }
+        *static_cast<void**>(slot) = m_free;
+        m_free = slot;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 512;
+    // Under AddressSanitizer each node has a heap block of its own, so that
+    // a node read after it went is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kEachOnItsOwn = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool kEachOnItsOwn = true;
+#else
+    static constexpr bool kEachOnItsOwn = false;
+#endif
+#else
+    static constexpr bool kEachOnItsOwn = false;
+#endif
+    std::size_t m_size = 0;
+    std::vector<void*> m_blocks;
+    std::size_t m_used = kSlots;
+    void* m_free = nullptr;
+};
+
+namespace {
+
+// Hands the arena's slots to a node and its count, which keep the arena.
+template <class T> struct ArenaAllocator {
+    using value_type = T;
+    std::shared_ptr<TreeNodeArena> arena;
+    explicit ArenaAllocator(std::shared_ptr<TreeNodeArena> a) : arena(std::move(a)) {}
+    template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(arena->Take(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { arena->Give(p, n * sizeof(T)); }
+    template <class U> bool operator==(const ArenaAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+};
+
+} // namespace
+
 // The rows the drawing widget shows: one column, each row a node of the tree,
 // addressed by the node itself.
 class TreeView::Model : public QAbstractItemModel {
@@ -738,7 +816,8 @@ TreeNodePtr TreeView::Insert(const TreeNodePtr& relative, int relationship, cons
 
     // The node and its handle's count in one allocation.
     struct Made : TreeNode {};
-    TreeNodePtr node = std::make_shared<Made>();
+    if (!m_arena) m_arena = std::make_shared<TreeNodeArena>();
+    TreeNodePtr node = std::allocate_shared<Made>(ArenaAllocator<Made>(m_arena));
     node->m_tree = this;
     node->m_key = key;
     node->m_text = text;
@@ -805,8 +884,8 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     QStringList keys;
     std::vector<TreeNode*> tops;
     std::vector<TreeNodePtr> gone;
-    // The nodes before the first that goes keep their places.
-    std::size_t kept = m_list.size();
+    // Where the nodes that go stand in the collection.
+    std::vector<std::size_t> places;
     for (const TreeNodePtr& node : nodes) {
         if (!node || node->m_tree != this) continue;
         tops.push_back(node.get());
@@ -817,7 +896,7 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
             // Listed before its ancestor: it and its descendants are counted.
             if (going->m_tree != this) continue;
             pending.insert(pending.end(), going->m_children.begin(), going->m_children.end());
-            kept = std::min(kept, static_cast<std::size_t>(going->m_index - 1));
+            places.push_back(static_cast<std::size_t>(PositionOf(*going) - 1));
             if (!going->m_key.isEmpty()) {
                 m_byKey.remove(going->m_key);
                 keys << going->m_key;
@@ -848,10 +927,17 @@ QStringList TreeView::RemoveNodes(const std::vector<TreeNodePtr>& nodes) {
     } else {
         RemoveRuns(tops);
     }
-    m_list.erase(std::remove_if(m_list.begin() + static_cast<std::ptrdiff_t>(kept), m_list.end(),
-                                [](const TreeNodePtr& entry) { return entry->m_tree == nullptr; }),
-                 m_list.end());
-    Renumber(kept);
+    // Closed up by the places of the nodes that go, without reading the
+    // nodes that stay; those before the first that goes keep their places.
+    std::sort(places.begin(), places.end());
+    std::size_t to = places.front();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::size_t end = i + 1 < places.size() ? places[i + 1] : m_list.size();
+        for (std::size_t from = places[i] + 1; from < end; ++from)
+            m_list[to++] = std::move(m_list[from]);
+    }
+    m_list.resize(to);
+    Renumber(places.front());
     for (const TreeNodePtr& node : gone)
         node->Detach();
     if (m_held)
@@ -985,8 +1071,11 @@ void TreeView::Reorder(const std::vector<TreeNodePtr>& order) {
     bool whole = order.size() == m_list.size();
     for (std::size_t i = 0; whole && i < order.size(); ++i) {
         const TreeNode* node = order[i].get();
-        whole = node && node->m_tree == this && !seen[static_cast<std::size_t>(node->m_index - 1)];
-        if (whole) seen[static_cast<std::size_t>(node->m_index - 1)] = 1;
+        whole = node && node->m_tree == this;
+        if (!whole) break;
+        const auto at = static_cast<std::size_t>(PositionOf(*node) - 1);
+        whole = !seen[at];
+        seen[at] = 1;
     }
     if (!whole)
         throw TreeError(
@@ -1016,8 +1105,20 @@ void TreeView::ClearNodes() {
 }
 
 void TreeView::Renumber(std::size_t from) {
-    for (std::size_t i = from; i < m_list.size(); ++i)
+    m_movedFrom = std::min(m_movedFrom, from);
+}
+
+int TreeView::PositionOf(const TreeNode& node) const {
+    // A node that stands where its index says holds the right one.
+    const auto at = static_cast<std::size_t>(node.m_index) - 1;
+    if (at >= m_list.size() || m_list[at].get() != &node) NumberMoved();
+    return node.m_index;
+}
+
+void TreeView::NumberMoved() const {
+    for (std::size_t i = std::min(m_movedFrom, m_list.size()); i < m_list.size(); ++i)
         m_list[i]->m_index = static_cast<int>(i) + 1;
+    m_movedFrom = SIZE_MAX;
 }
 
 void TreeView::CheckImage(int index) const {

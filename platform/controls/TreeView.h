@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@ class QTreeView;
 namespace korvel {
 
 class TreeView;
+class TreeNodeArena;
 
 // The Nodes collection of a TreeView: nodes in the order they were added,
 // addressed from 1 or by key.
@@ -182,8 +184,13 @@ private:
     void Changed(const TreeNode& node);
     void AllChanged();
     void RefreshImages();
-    // The indexes of the nodes from position from on.
+    // The indexes of the nodes from position from on are told again when
+    // next asked for: a removal near the top of a long tree would otherwise
+    // write to every node after it.
     void Renumber(std::size_t from = 0);
+    // A node's index, from 1, told again where it may have moved.
+    int PositionOf(const TreeNode& node) const;
+    void NumberMoved() const;
     void ItemExpanded(const QModelIndex& index, bool expanded);
     // A node that has just got its first child node shows the state kept for it.
     void ShowKeptExpansion(const TreeNode& node);
@@ -205,7 +212,12 @@ private:
     DrawingWidget* m_widget = nullptr;
     // The hidden parent of the top-level nodes.
     TreeNodePtr m_root;
+    // Where the nodes are made.
+    std::shared_ptr<TreeNodeArena> m_arena;
     std::vector<TreeNodePtr> m_list;
+    // The nodes from this position on may hold the index of a place they
+    // had before (one at or after it); those before it hold theirs.
+    mutable std::size_t m_movedFrom = SIZE_MAX;
     QHash<QString, TreeNode*> m_byKey;
     QPointer<korvel::ImageList> m_images;
     // The icon made for each picture of the image list, by position from 1.

@@ -776,6 +776,85 @@ TEST(ControlsTreeView, IndexesCloseUpAfterNestedRemovals) {
     EXPECT_EQ(TextsInDisplayOrder(*tree), (QStringList{"b", "c"}));
 }
 
+// Indexes are told afresh only when asked for after nodes went or moved:
+// removals, moves of indexes and reorders one after another, each followed by
+// a question about one node only, leave every node's index its place.
+TEST(ControlsTreeView, IndexesAskedAfterSeveralChangesAreThePlaces) {
+    auto tree = MakeTree();
+    auto& nodes = tree->Nodes();
+    for (int i = 0; i < 12; ++i) {
+        auto top = nodes.Add(QStringLiteral("T%1").arg(i), QStringLiteral("t"));
+        for (int j = 0; j < 3; ++j)
+            nodes.Add(top, TreeNodes::Child, QStringLiteral("T%1.%2").arg(i).arg(j),
+                      QStringLiteral("c"));
+    }
+    const auto allInPlace = [&](const char* after) {
+        for (int i = 1; i <= nodes.Count(); ++i)
+            ASSERT_EQ(nodes.Item(i)->Index(), i) << after << ", node " << i;
+    };
+    auto late = nodes.Item(nodes.Count() - 2);
+    nodes.Remove("T9");
+    nodes.Remove("T2.1");
+    EXPECT_EQ(late->Index(), nodes.Count() - 2);
+    nodes.Remove(QStringLiteral("T5"));
+    // Earlier than the one asked for since: a node between keeps no old index.
+    nodes.Remove("T0.0");
+    nodes.MoveIndexes(3, 4, 20);
+    EXPECT_EQ(nodes.Item("T7")->Index(), nodes.Item("T7")->Index());
+    allInPlace("removals and a move of indexes");
+    std::vector<TreeNodePtr> reversed;
+    for (int i = nodes.Count(); i >= 1; --i)
+        reversed.push_back(nodes.Item(i));
+    nodes.Reorder(reversed);
+    nodes.Remove("T11");
+    auto added = nodes.Add(QStringLiteral("N"), QStringLiteral("n"));
+    EXPECT_EQ(added->Index(), nodes.Count());
+    allInPlace("a reorder, a removal and an add");
+    // A reorder that names a node twice changes nothing, whatever the
+    // indexes held before it.
+    nodes.Remove("T1.0");
+    std::vector<TreeNodePtr> twice;
+    for (int i = 1; i <= nodes.Count(); ++i)
+        twice.push_back(nodes.Item(i == 2 ? 1 : i));
+    EXPECT_THROW(nodes.Reorder(twice), korvel::Error);
+    allInPlace("a refused reorder");
+}
+
+// Nodes are made side by side and a node removed gives its place to a later
+// one: each node keeps what was set on it, and handles kept after their tree
+// is gone read as removed and let go of the tree's memory last.
+TEST(ControlsTreeView, NodesMadeWhereOthersWentKeepTheirOwnState) {
+    std::vector<TreeNodePtr> kept;
+    {
+        auto tree = MakeTree();
+        auto& nodes = tree->Nodes();
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 700; ++i) {
+                auto node = nodes.Add(QStringLiteral("R%1N%2").arg(round).arg(i),
+                                      QStringLiteral("text %1").arg(i));
+                node->setTag(QStringLiteral("tag %1").arg(i));
+                node->setBold(i % 2 == 0);
+            }
+            kept.push_back(nodes.Item(nodes.Count()));
+            std::vector<TreeNodePtr> going;
+            for (int i = 1; i <= nodes.Count(); i += 2)
+                going.push_back(nodes.Item(i));
+            nodes.Remove(going);
+        }
+        for (int i = 1; i <= nodes.Count(); ++i) {
+            const TreeNodePtr node = nodes.Item(i);
+            const QString number = node->Key().section(QLatin1Char('N'), 1);
+            ASSERT_EQ(node->Text(), QStringLiteral("text ") + number) << i;
+            ASSERT_EQ(node->Tag(), QStringLiteral("tag ") + number) << i;
+            ASSERT_EQ(node->Bold(), number.toInt() % 2 == 0) << i;
+            ASSERT_EQ(node->Index(), i);
+        }
+    }
+    for (const TreeNodePtr& node : kept)
+        EXPECT_TRUE(node->IsRemoved());
+    kept.clear();
+}
+
 // The current node stays current while nodes elsewhere come and go, and a
 // build followed by edits still draws the current node it had.
 TEST(ControlsTreeView, TheCurrentNodeSurvivesChangesElsewhere) {

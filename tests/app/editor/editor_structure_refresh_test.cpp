@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -707,6 +708,131 @@ TEST_F(EditorRefreshTest, StructureActionsInOddOutlinesLeaveWhatAFullRefreshGive
             }
         }
     }
+}
+
+// An add or a delete repaints the paragraphs whose pictures take in its
+// place; where the model reads as built from Levels of plain digits of 1 or
+// more, those are found in the model, else by a walk back over the body.
+// Both must repaint what scanning every node repaints, on outlines whose
+// first paragraphs lie below level 1, with paragraphs out by the questions
+// ("2") and not included ("0"), and on outlines the model reads otherwise
+// than the pictures: a Level 0 first paragraph above all, and a Level with a
+// no-break space before its digits (a level 2 for the model, 0 for the
+// pictures).
+TEST_F(EditorRefreshTest, AddsAndDeletesRepaintThePicturesAboveTheirPlace) {
+    const auto paragraph = [](int id, const char* level, const char* selected) {
+        return "<Paragraph ID=\"P" + QByteArray::number(id) + "\" Level=\"" + level +
+               "\" Selected=\"" + selected + "\"><Text>Paragraph " + QByteArray::number(id) +
+               "</Text></Paragraph>\n";
+    };
+    const auto check = [&](const std::string& what) {
+        const Shown after = shownNow();
+        fullRefresh();
+        EXPECT_EQ(difference(after, shownNow()), "") << what;
+    };
+    // The delete of P4 changes the picture of P1 or P2 above it, which only
+    // the pictures' reading of the Levels finds.
+    struct Crafted {
+        const char* name;
+        QByteArray body;
+    };
+    for (const Crafted& c :
+         {Crafted{"level 0 first", paragraph(1, "0", "1") + paragraph(2, "5", "1") +
+                                       paragraph(3, "1", "1") + paragraph(4, "2", "0")},
+          Crafted{"no-break space", paragraph(1, "1", "1") +
+                                        paragraph(2,
+                                                  "\xC2\xA0"
+                                                  "2",
+                                                  "1") +
+                                        paragraph(3, "1", "1") + paragraph(4, "2", "0")},
+          Crafted{"level 3 first", paragraph(1, "3", "1") + paragraph(2, "3", "0") +
+                                       paragraph(3, "1", "1") + paragraph(4, "2", "0") +
+                                       paragraph(5, "2", "1")}}) {
+        openSettled(c.body);
+        selectRow(4);
+        answers = {vbYes};
+        editor->DeleteParagraph_Click();
+        check(std::string(c.name) + ": delete P4");
+        addAfter(3, QStringLiteral("added"));
+        check(std::string(c.name) + ": add after P3");
+    }
+    // Outlines shaped like the panel templates with few paragraphs not
+    // included, so that taking one away changes the pictures of the
+    // paragraphs above it, up to its part.
+    const auto fewOut = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        QByteArray body;
+        int level = 1;
+        for (int i = 1; i <= 120; ++i) {
+            level = i % 30 == 1 ? 1 : 2 + static_cast<int>(random() % std::min(level, 4));
+            const unsigned r = random() % 40;
+            body += paragraph(i, QByteArray::number(level).constData(),
+                              level == 1 ? "1"
+                              : r == 0   ? "0"
+                              : r == 1   ? "2"
+                                         : "1");
+        }
+        return body;
+    };
+    struct Outline {
+        const char* name;
+        std::function<QByteArray(unsigned)> make;
+    };
+    const std::vector<Outline> outlines{
+        {"shaped", fewOut},
+        {"below level 1 first",
+         [&](unsigned seed) {
+             return paragraph(500, "3", "1") + paragraph(501, "4", "0") + paragraph(502, "3", "2") +
+                    paragraph(503, "4", "1") + fewOut(seed);
+         }},
+        {"comment first", [&](unsigned seed) { return "<!-- first -->" + fewOut(seed); }},
+        {"level 0 first", [&](unsigned seed) { return paragraph(500, "0", "1") + fewOut(seed); }},
+        {"odd", [](unsigned seed) {
+             std::mt19937 random(seed);
+             return oddDocument(seed, random);
+         }}};
+    for (const Outline& outline : outlines)
+        for (const unsigned seed : kSeeds) {
+            openSettled(outline.make(seed));
+            std::mt19937 random(seed + 41);
+            // The paragraphs not included, each taken away in turn, then
+            // places at random.
+            std::vector<long> out;
+            for (int r = 1; r < grid().Rows(); ++r)
+                if (colParagraphs()
+                        .Item(QStringLiteral("P") + QString::number(grid().RowData(r)))
+                        ->Selected() == QLatin1String("0"))
+                    out.push_back(grid().RowData(r));
+            for (const long n : out) {
+                if (rowOf(n) < 0) continue;
+                selectRow(n);
+                answers = {vbYes};
+                editor->DeleteParagraph_Click();
+                check(std::string(outline.name) + " seed " + std::to_string(seed) + " delete P" +
+                      std::to_string(n));
+            }
+            for (int i = 0; i < 12; ++i) {
+                const long n = randomShown(random);
+                if (n == 0) break;
+                const std::string what = std::string(outline.name) + " seed " +
+                                         std::to_string(seed) + " P" + std::to_string(n);
+                switch (random() % 3) {
+                case 0:
+                    selectRow(n);
+                    answers = {vbYes};
+                    editor->DeleteParagraph_Click();
+                    check(what + " delete");
+                    break;
+                case 1:
+                    addAfter(n, QStringLiteral("added [a]"));
+                    check(what + " add");
+                    break;
+                default:
+                    insertUnder(n, QStringLiteral("inserted"));
+                    check(what + " insert");
+                }
+            }
+        }
 }
 
 TEST_F(EditorRefreshTest, TheFirstRenumberingAfterABuildGivesWhatAFullOneGives) {
