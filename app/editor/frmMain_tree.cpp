@@ -458,27 +458,32 @@ public:
             ++m_byWalk;
             return m_grid.FindRowData(number);
         }
-        if (!m_made) {
-            m_made = true;
-            long highest = -1;
-            for (int r = 0; r < m_grid.Rows(); ++r)
-                if (const long held = m_grid.RowData(r); held <= kTabled)
-                    highest = std::max(highest, held);
-            m_rows.assign(static_cast<std::size_t>(highest + 1), -1);
-            m_more.assign(m_rows.size(), 0);
-            for (int r = m_grid.Rows(); r-- > 0;) {
-                const long held = m_grid.RowData(r);
-                if (held < 0 || held > highest) continue;
-                const auto at = static_cast<std::size_t>(held);
-                if (m_rows[at] >= 0) m_more[at] = 1;
-                m_rows[at] = r;
-            }
-        }
+        makeTable();
         return number < static_cast<long>(m_rows.size()) ? m_rows[static_cast<std::size_t>(number)]
                                                          : -1;
     }
+    // The table made from the rows as they stand now, for a pass that asks
+    // later where rows stood before it changed them.
+    void makeTable() const {
+        if (m_made) return;
+        m_made = true;
+        long highest = -1;
+        for (int r = 0; r < m_grid.Rows(); ++r)
+            if (const long held = m_grid.RowData(r); held <= kTabled)
+                highest = std::max(highest, held);
+        m_rows.assign(static_cast<std::size_t>(highest + 1), -1);
+        m_more.assign(m_rows.size(), 0);
+        for (int r = m_grid.Rows(); r-- > 0;) {
+            const long held = m_grid.RowData(r);
+            if (held < 0 || held > highest) continue;
+            const auto at = static_cast<std::size_t>(held);
+            if (m_rows[at] >= 0) m_more[at] = 1;
+            m_rows[at] = r;
+        }
+    }
     // True when one row alone held the number as the table was made.
     bool alone(long number) const {
+        makeTable();
         if (number < 0 || number > kTabled || of(number) < 0) return false;
         return !m_more[static_cast<std::size_t>(number)];
     }
@@ -1203,6 +1208,7 @@ bool frmMain::showLiftedParagraphs(const InclusionReport& report, std::vector<lo
         // Told before any changes, the rows of the anchors are found in one
         // walk over the rows.
         const FirstRows rowsBefore(grid);
+        rowsBefore.makeTable();
         // The numbers of the subtrees built again so far, and the rows they
         // added less those they took away.
         std::unordered_set<long> rebuiltNumbers;
