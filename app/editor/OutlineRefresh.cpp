@@ -195,7 +195,6 @@ bool OutlineRefresh::labelsAsBuilt(const FlexGrid& grid) const {
 void OutlineRefresh::built() {
     numbersSettled = false;
     coloursSettled = false;
-    retextedRows.clear();
 }
 
 } // namespace korvel

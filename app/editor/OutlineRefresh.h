@@ -136,9 +136,6 @@ public:
     // Empty grid rows inserted ahead at the row the next paragraph placed
     // takes: each placed takes the first of them rather than inserting one.
     int rowsReady = 0;
-    // Paragraph numbers of rows whose tree text a commit wrote since the
-    // last renumbering.
-    std::vector<long> retextedRows;
     // A build starts: nothing of its labels and colours is settled yet.
     void built();
     // A build writes its labels for the grid's font and number column as

@@ -783,7 +783,6 @@ void frmMain::RefreshParagraphNumbers() {
         renumberRow(r);
     redrawOff.end();
     m_refresh->numbersSettled = true;
-    m_refresh->retextedRows.clear();
 }
 
 void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
@@ -816,7 +815,7 @@ void frmMain::RefreshParagraphNumbersForFormat(const QString& before) {
     } catch (const std::exception&) {
         all = true;
     }
-    if (all || !m_refresh->numbersSettled || !m_refresh->retextedRows.empty()) {
+    if (all || !m_refresh->numbersSettled) {
         RefreshParagraphNumbers();
         return;
     }
@@ -880,11 +879,6 @@ int frmMain::RefreshParagraphNumbers(const std::vector<std::pair<QString, QStrin
     };
     const ParagraphsByNumber byNumber;
     const std::optional<LevelsNamed> named = levelsNamedByLabels();
-    // Rows whose tree text a commit wrote in its own form.
-    const std::vector<long> retexted = std::move(m_refresh->retextedRows);
-    m_refresh->retextedRows.clear();
-    for (const long number : retexted)
-        if (const int r = rowOf(number); r >= 0) renumberRow(r);
 
     // The rows renumbered for each place so far, and the parent they were
     // renumbered for; the end of the last of them.
