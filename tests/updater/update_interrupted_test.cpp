@@ -65,6 +65,34 @@ QStringList stagingFolders(const QString& root) {
     return found;
 }
 
+// A copy of the program folder and the package's archive, in a temporary
+// folder of their own. The kills hit the same steps on any file system; one
+// in memory, where there is one, keeps the thousands of writes quick on a
+// busy machine.
+struct KillFolders {
+    std::unique_ptr<QTemporaryDir> outside;
+    QString archivePath;
+    QString folder;
+};
+
+KillFolders makeKillFolders(const QString& programFolder) {
+    KillFolders made;
+    const QString memory = QStringLiteral("/dev/shm");
+    made.outside = std::make_unique<QTemporaryDir>(QFileInfo(memory).isWritable()
+                                                       ? memory + "/korvel-kill-XXXXXX"
+                                                       : QDir::tempPath() + "/korvel-kill-XXXXXX");
+    if (!made.outside->isValid()) return made;
+    std::vector<test::ZipMember> members;
+    for (int i = 0; i < kFiles; ++i)
+        members.push_back({member(i), newContent(i)});
+    made.archivePath = made.outside->filePath("BIG.zip");
+    test::WriteFile(made.archivePath, MakeZip(members));
+    made.folder = made.outside->filePath("program");
+    test::CopyTree(programFolder, made.folder);
+    SetAppPath(made.folder);
+    return made;
+}
+
 // Run by the test below in a child process: installs the template through the
 // update window against a server of its own, and is killed (SIGKILL) when
 // the unpacking reaches the step it was told.
@@ -103,21 +131,11 @@ TEST_F(UpdateInterruptedTest, ChildInstallsUntilKilled) {
 // being undone: each file is always whole and none is missing, and the next
 // start leaves every old file or every new one, and no staging folder.
 TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheNextStart) {
-    std::vector<test::ZipMember> members;
-    for (int i = 0; i < kFiles; ++i)
-        members.push_back({member(i), newContent(i)});
-    // The kills hit the same steps on any file system; one in memory, where
-    // there is one, keeps the thousands of writes quick on a busy machine.
-    const QString memory = QStringLiteral("/dev/shm");
-    QTemporaryDir outside(QFileInfo(memory).isWritable()
-                              ? memory + "/korvel-kill-XXXXXX"
-                              : QDir::tempPath() + "/korvel-kill-XXXXXX");
-    ASSERT_TRUE(outside.isValid());
-    const QString archivePath = outside.filePath("BIG.zip");
-    test::WriteFile(archivePath, MakeZip(members));
-    const QString folder = outside.filePath("program");
-    test::CopyTree(appPath(), folder);
-    SetAppPath(folder);
+    const KillFolders kill = makeKillFolders(appPath());
+    ASSERT_TRUE(kill.outside->isValid());
+    const QTemporaryDir& outside = *kill.outside;
+    const QString& archivePath = kill.archivePath;
+    const QString& folder = kill.folder;
     const QString big = folder + "/Locales/BIG";
 
     struct Point {
@@ -202,19 +220,11 @@ TEST_F(UpdateInterruptedTest, AnInstallKilledAtAnyPointIsCompletedOrUndoneAtTheN
 // An install into a folder outside the program folder (a full path) that is
 // killed half-way through its moves is completed at the next start, too.
 TEST_F(UpdateInterruptedTest, AnInstallOutsideTheProgramFolderKilledMidWayIsCompleted) {
-    std::vector<test::ZipMember> members;
-    for (int i = 0; i < kFiles; ++i)
-        members.push_back({member(i), newContent(i)});
-    const QString memory = QStringLiteral("/dev/shm");
-    QTemporaryDir outside(QFileInfo(memory).isWritable()
-                              ? memory + "/korvel-kill-XXXXXX"
-                              : QDir::tempPath() + "/korvel-kill-XXXXXX");
-    ASSERT_TRUE(outside.isValid());
-    const QString archivePath = outside.filePath("BIG.zip");
-    test::WriteFile(archivePath, MakeZip(members));
-    const QString folder = outside.filePath("program");
-    test::CopyTree(appPath(), folder);
-    SetAppPath(folder);
+    const KillFolders kill = makeKillFolders(appPath());
+    ASSERT_TRUE(kill.outside->isValid());
+    const QTemporaryDir& outside = *kill.outside;
+    const QString& archivePath = kill.archivePath;
+    const QString& folder = kill.folder;
     const QString elsewhere = outside.filePath("elsewhere/BIG");
     for (int i = 0; i < kReplaced; ++i)
         test::WriteFile(elsewhere + "/" + member(i), oldContent(i));
